@@ -1,0 +1,231 @@
+#include "support/ChildTest.h"
+#include "support/LogCapture.h"
+#include "support/TextFixture.h"
+
+namespace {
+
+using corvel::afUnicodeItem;
+using uitest::MONO_CELL;
+
+class LayoutTest : public uitest::TextFixture {
+protected:
+    std::string describeItems() {
+        std::string text;
+        for (const afUnicodeItem& item : line.items()) {
+            text += "[" + std::to_string(item.firstChar) + "+" + std::to_string(item.charCount) + " k" +
+                    std::to_string(item.kind) + " w" + std::to_string(item.width) + "]";
+        }
+        return text;
+    }
+};
+
+TEST_F(LayoutTest, AnEmptyLineHasOneEmptyRow) {
+    ASSERT_TRUE(lay(L""));
+    EXPECT_TRUE(line.items().empty());
+    ASSERT_EQ(line.rowCount(), 1);
+    EXPECT_EQ(line.rowEnds()[0], -1);
+    EXPECT_EQ(line.rowWidths()[0], 0);
+    bool trailing = false;
+    int extra = -1;
+    EXPECT_EQ(line.getOffsetFromX(31, &trailing, &extra), 0);
+    EXPECT_EQ(extra, 3);
+    EXPECT_EQ(line.getXFromOffset(0, false, 2), 2 * MONO_CELL);
+    EXPECT_EQ(line.findCaretStop(0, true, false), 0);
+    bool soft = false;
+    EXPECT_EQ(line.getRowEnd(0, &soft), 0);
+}
+
+TEST_F(LayoutTest, TextLongerThanItsCellsIsRefused) {
+    zemtest::LogCapture log(0x629B9E5Bu);
+    line.reset();
+    line.setText(L"abcd");
+    line.cells().resize(3);
+    EXPECT_FALSE(line.process(*context));
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(log.lines().back().text,
+              L"afUnicode::process: Text and style data lengths are not compatible. T=4 > S=3");
+}
+
+TEST_F(LayoutTest, TabsLineBreaksAndControlsAreItemsOfTheirOwn) {
+    struct Row {
+        std::wstring text;
+        std::string items;
+    };
+    const std::vector<Row> rows = {
+        {L"a\tb", "[0+1 k0 w12][1+1 k1 w36][2+1 k0 w12]"},
+        {L"\t\tx", "[0+1 k1 w48][1+1 k1 w48][2+1 k0 w12]"},
+        {L"ab\n", "[0+2 k0 w24][2+1 k2 w12]"},
+        // Labels "07" and "001b" in 12-pixel cells, plus 4.
+        {L"x\x07y\x1b", "[0+1 k0 w12][1+1 k3 w28][2+1 k0 w12][3+1 k3 w52]"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(lay(row.text));
+        EXPECT_EQ(describeItems(), row.items) << ::testing::PrintToString(row.text);
+    }
+    ASSERT_TRUE(lay(L"a\tb"));
+    EXPECT_EQ(line.text(), L"a b"); // the tab is drawn as a space
+    EXPECT_EQ(line.lineWidth(), 60);
+    EXPECT_TRUE(line.attributes(1) & corvel::afUnicode::WHITE_SPACE);
+}
+
+TEST_F(LayoutTest, TabWidthsBelowOneCountAsOne) {
+    context->setTabWidth(0);
+    ASSERT_TRUE(lay(L"a\tb"));
+    EXPECT_EQ(line.items()[1].width, 1);
+}
+
+TEST_F(LayoutTest, AdjacentSimpleScriptsMergePairwise) {
+    // Latin, Greek, Cyrillic: three itemizer items of one level.
+    ASSERT_TRUE(lay(L"ab\x3b1\x3b2\x436"));
+    ASSERT_EQ(line.items().size(), 2u) << describeItems();
+    EXPECT_EQ(line.items()[0].itemizerScript, 0);
+    EXPECT_EQ(line.items()[0].charCount, 4);
+    EXPECT_NE(line.items()[1].itemizerScript, 0);
+}
+
+TEST_F(LayoutTest, LongItemsAreCutAtCharacterStops) {
+    ASSERT_TRUE(lay(std::wstring(40000, L'a')));
+    ASSERT_GE(line.items().size(), 2u);
+    int covered = 0;
+    for (const afUnicodeItem& item : line.items()) {
+        EXPECT_LE(item.charCount, 32768);
+        EXPECT_EQ(item.firstChar, covered);
+        covered += item.charCount;
+    }
+    EXPECT_EQ(covered, 40000);
+    EXPECT_EQ(line.lineWidth(), 40000 * MONO_CELL);
+}
+
+struct HitRow {
+    int x;
+    int offset;
+    bool trailing;
+    int extra;
+};
+
+::testing::AssertionResult hitsAs(corvel::afUnicode& line, const HitRow& row) {
+    bool trailing = false;
+    int extra = -1;
+    int offset = line.getOffsetFromX(row.x, &trailing, &extra);
+    if (offset == row.offset && trailing == row.trailing && extra == row.extra)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "x " << row.x << " gave offset " << offset << " trailing " << trailing
+                                         << " extra " << extra;
+}
+
+TEST_F(LayoutTest, OffsetsAndXMeetInBothDirections) {
+    ASSERT_TRUE(lay(L"abc"));
+    const std::vector<HitRow> rows = {
+        {0, 0, false, 0},  {5, 0, false, 0}, {7, 1, true, 0}, {13, 1, false, 0}, {-5, 0, false, 0},
+        {36 + 31, 3, true, 3}, // 2.6 cells beyond the end: three extra columns
+        {36 + 30, 3, true, 2}, {36, 3, true, 0},
+    };
+    for (const HitRow& row : rows)
+        EXPECT_TRUE(hitsAs(line, row));
+    EXPECT_EQ(line.getXFromOffset(0, false, 0), 0);
+    EXPECT_EQ(line.getXFromOffset(2, false, 0), 24);
+    EXPECT_EQ(line.getXFromOffset(2, true, 0), 24);
+    EXPECT_EQ(line.getXFromOffset(3, false, 2), 36 + 24);
+    EXPECT_EQ(line.getXFromOffset(9, false, 0), 36);
+}
+
+TEST_F(LayoutTest, AFinalLineBreakIsNotAPlace) {
+    ASSERT_TRUE(lay(L"ab\n"));
+    line.setLogicalLength(2);
+    bool soft = true;
+    EXPECT_EQ(line.getRowEnd(0, &soft), 2);
+    EXPECT_FALSE(soft);
+    EXPECT_EQ(line.getXFromOffset(5, false, 0), 24);
+    EXPECT_TRUE(hitsAs(line, {31, 2, true, 1}));
+}
+
+TEST_F(LayoutTest, CaretStopsLookFromTheOffsetItself) {
+    ASSERT_TRUE(lay(L"foo bar.\xD83D\xDE00x"));
+    struct Row {
+        int offset;
+        bool forward, byWord;
+        int stop;
+    };
+    const std::vector<Row> rows = {
+        {1, true, true, 3},  {4, true, true, 4},   {5, true, true, 7},  {6, false, true, 4},
+        {2, false, true, 0}, {1, true, false, 1},  {20, true, true, 20}, {11, true, true, 11},
+        // Caught: Wine marks the low surrogate as a stop; the caret went inside the pair.
+        {9, true, false, 10}, {9, false, false, 8},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(line.findCaretStop(row.offset, row.forward, row.byWord), row.stop)
+            << row.offset << (row.forward ? " forward" : " backward") << (row.byWord ? " by word" : "");
+}
+
+TEST_F(LayoutTest, WrappedRowsBreakAfterSpaces) {
+    context->setWrap(true, 30 * MONO_CELL);
+    const std::wstring text = L"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii"; // 44 characters
+    ASSERT_TRUE(lay(text));
+    ASSERT_EQ(line.rowCount(), 2);
+    EXPECT_EQ(line.getRowStart(1), 30);
+    EXPECT_EQ(line.rowWidths()[0], 30 * MONO_CELL);
+    EXPECT_EQ(line.rowWidths()[1], 14 * MONO_CELL);
+    EXPECT_EQ(line.widestRow(), 30 * MONO_CELL);
+    bool soft = false;
+    EXPECT_EQ(line.getRowEnd(0, &soft), 30);
+    EXPECT_TRUE(soft);
+    int row = -1;
+    EXPECT_EQ(line.getRowXFromOffset(32, false, 0, &row), 2 * MONO_CELL + 2 * MONO_CELL);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(line.getRowFromOffset(30, true), 0);
+    EXPECT_EQ(line.getRowFromOffset(30, false), 1);
+    bool trailing = false;
+    int extra = 0;
+    EXPECT_EQ(line.getOffsetFromRowX(1, 4 * MONO_CELL + 1, &trailing, &extra), 32);
+    EXPECT_EQ(line.getOffsetFromRowX(0, 40 * MONO_CELL, &trailing, &extra), 30);
+
+    // Spaces that overflow stay on the row they follow.
+    ASSERT_TRUE(lay(std::wstring(28, L'a') + L"     bbbb"));
+    ASSERT_EQ(line.rowCount(), 2);
+    EXPECT_EQ(line.getRowStart(1), 33);
+    // A line narrower than the wrap width keeps one row.
+    ASSERT_TRUE(lay(L"short line"));
+    EXPECT_EQ(line.rowCount(), 1);
+}
+
+TEST_F(LayoutTest, AWordWiderThanTheRowBreaksAtACharacter) {
+    context->setWrap(true, 30 * MONO_CELL);
+    ASSERT_TRUE(lay(std::wstring(50, L'x')));
+    ASSERT_EQ(line.rowCount(), 2);
+    EXPECT_EQ(line.getRowStart(1), 30);
+    ASSERT_TRUE(lay(L"ab " + std::wstring(50, L'x')));
+    ASSERT_GE(line.rowCount(), 2);
+    EXPECT_EQ(line.getRowStart(1), 3);
+}
+
+// Runs in a child: with no room on continuation rows the wrap loop used to split at the
+// row start for ever.
+TEST_F(LayoutTest, DISABLED_DeepIndentChild) {
+    context->setWrap(true, 30 * MONO_CELL);
+    ASSERT_TRUE(lay(std::wstring(80, L'x')));
+    line.setIndent(40);
+    ASSERT_TRUE(line.process(*context));
+    EXPECT_EQ(line.getRowStart(1), 30);
+    EXPECT_EQ(line.rowCount(), 1 + 50);
+}
+
+TEST_F(LayoutTest, ContinuationRowsWithoutRoomStillAdvance) {
+    EXPECT_EQ(uitest::runTestInChild("LayoutTest.DISABLED_DeepIndentChild", 30000), 0);
+}
+
+TEST_F(LayoutTest, RightToLeftRunsAreOrderedVisually) {
+    // a b space, three Hebrew letters, space c d
+    ASSERT_TRUE(lay(L"ab \x5d0\x5d1\x5d2 cd"));
+    bool sawRightToLeft = false;
+    for (const afUnicodeItem& item : line.items())
+        sawRightToLeft |= item.rightToLeft();
+    ASSERT_TRUE(sawRightToLeft) << describeItems();
+    // Logical order runs right to left inside the Hebrew run.
+    int first = line.getXFromOffset(3, false, 0);
+    int third = line.getXFromOffset(5, false, 0);
+    EXPECT_GT(first, third);
+    EXPECT_EQ(first, 6 * MONO_CELL);
+    EXPECT_EQ(line.getXFromOffset(7, false, 0), 7 * MONO_CELL);
+}
+
+} // namespace
