@@ -461,6 +461,44 @@ TEST_F(ShippedGrammarsTest, Cpp) {
           {9, L"\"C\"", "string.quoted.double.cpp"},
           {10, L"exported", "entity.name.function.cpp"},
           {10, L"code", "variable.parameter.cpp"}}},
+        // Declarators: default arguments, unnamed and pack parameters, a type before
+        // `operator`, trailing return types, aliases, assertions and handlers.
+        {L"std::ostream& operator<<(std::ostream& out, const Queue&) = delete;\n"
+         L"void on(Handler h, Priority level = Priority::Normal, int n = f(1, 2));\n"
+         L"bool emit(Args&&... args);\n"
+         L"static_assert(sizeof(Message) > 0, \"size\");\n"
+         L"using Clock = std::chrono::steady_clock;\n"
+         L"auto next() -> int;\n"
+         L"void g() {\n"
+         L"    auto h = [&seen](int x) -> void { try { x(); } catch (const std::exception& e) {} };\n"
+         L"    using demo::operator\"\"_kb;\n"
+         L"}",
+         {{0, L"ostream", "entity.name.type.cpp"},
+          {0, L"<<", "entity.name.function.operator.cpp"},
+          {0, L"Queue", "entity.name.type.cpp"},
+          {0, L"Queue|&", "storage.modifier.reference.cpp"},
+          {1, L"level", "variable.parameter.cpp"},
+          {1, L"Normal", "meta.parameter.default.cpp"},
+          {1, L"f(", "entity.name.function.cpp"},
+          {1, L"2", "constant.numeric.integer.decimal.cpp"},
+          {1, L"2|)", "punctuation.section.arguments.end.cpp"},
+          {2, L"Args", "entity.name.type.cpp"},
+          {2, L"&&", "storage.modifier.reference.cpp"},
+          {2, L"args", "variable.parameter.cpp"},
+          {3, L"static_assert", "keyword.other.static_assert.cpp"},
+          {3, L"(", "punctuation.section.arguments.begin.cpp"},
+          {3, L"\"size", "string.quoted.double.cpp"},
+          {3, L"\"|)", "punctuation.section.arguments.end.cpp"},
+          {4, L"chrono", "entity.name.scope_resolution.cpp"},
+          {4, L"steady_clock", "entity.name.type.cpp"},
+          {5, L"->", "punctuation.separator.return_type.cpp"},
+          {5, L"int", "storage.type.built_in.cpp"},
+          {7, L"-> void", "punctuation.separator.return_type.cpp"},
+          {7, L"catch", "keyword.control.exception.cpp"},
+          {7, L"exception", "entity.name.type.cpp"},
+          {7, L"e)", "variable.parameter.cpp"},
+          {8, L"_kb", "entity.name.function.operator.cpp"},
+          {9, L"}", "punctuation.section.block.end.cpp"}}},
     };
     checkAll(L"source.cpp", snippets);
 }
@@ -592,6 +630,30 @@ TEST_F(ShippedGrammarsTest, Python) {
           {2, L"is", "keyword.operator.logical.python"},
           {2, L"not", "keyword.operator.logical.python"},
           {3, L"print", "support.function.builtin.python"}}},
+        // Exceptions raised by calling their class; generic bases; a type alias's
+        // parameters and the type it names.
+        {L"raise ValueError(f\"bad {x!r}\") from None\n"
+         L"class Job(Generic[T], Base):\n"
+         L"    pass\n"
+         L"type Pair[K, V: int] = dict[K, list[V]]  # note\n"
+         L"x = Pair",
+         {{0, L"ValueError", "support.type.exception.python"},
+          {0, L"(", "punctuation.definition.arguments.begin.python"},
+          {0, L"x!", "meta.interpolation.python"},
+          {0, L"from", "keyword.control.import.python"},
+          {1, L"Generic", "entity.other.inherited_class.python"},
+          {1, L"T", "entity.name.type.python"},
+          {1, L"Base", "entity.other.inherited_class.python"},
+          {3, L"type", "storage.type.type_alias.python"},
+          {3, L"K,", "entity.name.type.type_parameter.python"},
+          {3, L"int", "support.type.python"},
+          {3, L"dict", "support.type.python"},
+          {3, L"dict|[", "punctuation.definition.arguments.begin.python"},
+          {3, L"dict[|K", "entity.name.type.python"},
+          {3, L"list[|V", "entity.name.type.python"},
+          {3, L"note", "comment.line.number_sign.python"},
+          {4, L"x", "source.python"},
+          {4, L"Pair", "source.python"}}},
     };
     checkAll(L"source.python", snippets);
 }
