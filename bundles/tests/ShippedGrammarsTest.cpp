@@ -499,6 +499,25 @@ TEST_F(ShippedGrammarsTest, Cpp) {
           {7, L"e)", "variable.parameter.cpp"},
           {8, L"_kb", "entity.name.function.operator.cpp"},
           {9, L"}", "punctuation.section.block.end.cpp"}}},
+        // Parentheses and brackets among member declarations; a qualified name after an
+        // arrow is not a member.
+        {L"class Base {\n"
+         L"    alignas(16) char buf[64];\n"
+         L"    void old() noexcept(false);\n"
+         L"};\n"
+         L"template <typename T>\n"
+         L"concept Hashable = requires(T a) {\n"
+         L"    { std::hash<T>{}(a) } -> std::convertible_to<std::size_t>;\n"
+         L"};",
+         {{1, L"(16", "punctuation.section.parens.begin.cpp"},
+          {1, L"16", "constant.numeric.integer.decimal.cpp"},
+          {1, L"[", "punctuation.section.brackets.begin.cpp"},
+          {1, L"]", "punctuation.section.brackets.end.cpp"},
+          {2, L"(false", "punctuation.section.parens.begin.cpp"},
+          {2, L"false", "constant.language.cpp"},
+          {3, L"}", "punctuation.section.block.end.cpp"},
+          {6, L"-> |std", "entity.name.scope_resolution.cpp"},
+          {6, L"convertible_to", "entity.name.type.cpp"}}},
     };
     checkAll(L"source.cpp", snippets);
 }
@@ -654,6 +673,23 @@ TEST_F(ShippedGrammarsTest, Python) {
           {3, L"note", "comment.line.number_sign.python"},
           {4, L"x", "source.python"},
           {4, L"Pair", "source.python"}}},
+        // Stars that unpack, in items, targets and arguments on lines of their own; the
+        // star of an exception group's handler.
+        {L"first, *others = items\n"
+         L"case [\"go\", *rest]:\n"
+         L"call(\n"
+         L"    *args,\n"
+         L"    **kw)\n"
+         L"merged = {**a, 'k': 2 * b}\n"
+         L"except* ValueError:",
+         {{0, L"*", "keyword.operator.unpacking.python"},
+          {1, L"*", "keyword.operator.unpacking.python"},
+          {3, L"*", "keyword.operator.unpacking.arguments.python"},
+          {4, L"**", "keyword.operator.unpacking.arguments.python"},
+          {5, L"**", "keyword.operator.unpacking.python"},
+          {5, L"2 |*", "keyword.operator.arithmetic.python"},
+          {6, L"except|*", "keyword.control.flow.python"},
+          {6, L"ValueError", "support.type.exception.python"}}},
     };
     checkAll(L"source.python", snippets);
 }
