@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -50,6 +51,19 @@ int columnOf(const std::wstring& line, std::wstring needle) {
     return at == std::wstring::npos ? -1 : static_cast<int>(at + offset);
 }
 
+// An example file's text, read as bytes (the examples are ASCII); empty when it cannot be read.
+std::wstring exampleText(const wchar_t* name) {
+    std::wstring path = std::wstring(L"Z:") + CORVEL_EXAMPLES_DIR + L"/" + name;
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file)
+        return std::wstring();
+    std::wstring text;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        text += static_cast<wchar_t>(c);
+    std::fclose(file);
+    return text;
+}
+
 class ShippedGrammarsTest : public ShippedFixture {
 protected:
     void SetUp() override {
@@ -89,6 +103,30 @@ protected:
             failures << "a line did not parse\n";
         if (!failures.str().empty())
             return ::testing::AssertionFailure() << narrow(snippet.text) << "\n" << failures.str();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Parses a whole example file: every line must parse, and after its last line no rule
+    // may stay open, so nothing in the file swallowed the lines after it.
+    ::testing::AssertionResult closesEverything(const wchar_t* grammar, const wchar_t* file) {
+        const ParserRule* root = m_languages->getRepository()->findRule(grammar);
+        if (!root)
+            return ::testing::AssertionFailure() << "no rule for " << narrow(grammar);
+        std::wstring text = exampleText(file);
+        if (text.empty())
+            return ::testing::AssertionFailure() << "cannot read " << narrow(file);
+        Document document(nullptr);
+        document.lockEdit();
+        bool parsed = parseWhole(*root, grammar, text, document);
+        int32_t last = document.getLineCount() - 1;
+        const DocumentScope* scope = scopeCovering(document, last, 0);
+        std::string actual = scope ? narrow(scope->getName()) : "<none>";
+        std::string runs = describeRuns(document, last);
+        document.unlockEdit();
+        if (!parsed)
+            return ::testing::AssertionFailure() << narrow(file) << ": a line did not parse";
+        if (actual != narrow(grammar))
+            return ::testing::AssertionFailure() << narrow(file) << " ends inside " << actual << "; runs " << runs;
         return ::testing::AssertionSuccess();
     }
 
@@ -692,4 +730,18 @@ TEST_F(ShippedGrammarsTest, Python) {
           {6, L"ValueError", "support.type.exception.python"}}},
     };
     checkAll(L"source.python", snippets);
+}
+
+// The README's example files end outside every rule their grammar opens.
+TEST_F(ShippedGrammarsTest, ExamplesCloseEverything) {
+    const struct {
+        const wchar_t* grammar;
+        const wchar_t* file;
+    } examples[] = {
+        {L"source.c", L"example.c"},
+        {L"source.cpp", L"example.cpp"},
+        {L"source.python", L"example.py"},
+    };
+    for (const auto& example : examples)
+        EXPECT_TRUE(closesEverything(example.grammar, example.file));
 }
