@@ -556,6 +556,26 @@ TEST_F(ShippedGrammarsTest, Cpp) {
           {3, L"}", "punctuation.section.block.end.cpp"},
           {6, L"-> |std", "entity.name.scope_resolution.cpp"},
           {6, L"convertible_to", "entity.name.type.cpp"}}},
+        // Pointer and reference marks of declarations in a body; multiplication and
+        // conjunction stay operators.
+        {L"void f() {\n"
+         L"    const char* text = name;\n"
+         L"    Widget** out = nullptr;\n"
+         L"    for (auto& [key, value] : table) {}\n"
+         L"    int n = a * b & c;\n"
+         L"    return sizeof(int) * 2;\n"
+         L"}",
+         {{1, L"char", "storage.type.built_in.cpp"},
+          {1, L"*", "storage.modifier.pointer.cpp"},
+          {2, L"Widget", "entity.name.type.cpp"},
+          {2, L"**", "storage.modifier.pointer.cpp"},
+          {3, L"auto", "storage.type.built_in.cpp"},
+          {3, L"&", "storage.modifier.reference.cpp"},
+          {3, L"key", "meta.brackets.cpp"},
+          {4, L"*", "keyword.operator.arithmetic.cpp"},
+          {4, L"&", "keyword.operator.bitwise.cpp"},
+          {5, L"*", "keyword.operator.arithmetic.cpp"},
+          {6, L"}", "punctuation.section.block.end.cpp"}}},
     };
     checkAll(L"source.cpp", snippets);
 }
