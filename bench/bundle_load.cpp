@@ -87,8 +87,10 @@ int main() {
     size_t shipped = host.shipped().size();
     int expressions = 0;
     // The first load warms the system's file cache and the program's own first-use costs.
-    host.reload(nullptr);
+    // It is waited for until its grammars are installed: a compilation still running when
+    // the timed load starts would be waited for by that load's reset, and timed with it.
     double compiledMs = 0;
+    host.reload(&compiledMs);
     double loadMs = host.reload(&compiledMs);
     double base = baseline(host.files(), expressions);
     report("shipped", shipped, host.files().size(), loadMs, compiledMs, base, expressions);
