@@ -401,8 +401,12 @@ void LanguageManager::installRepository(void* self, ParserRuleRepository* reposi
         manager->m_install(manager->m_installTarget, owned.release());
     else
         manager->m_repository = std::move(owned);
-    // The rules replaced are gone, and with them the last holders of their patterns.
-    RegExCache::prune();
+    // The rules replaced are gone, and with them the last holders of their patterns. While
+    // bundles load, the cache alone holds what their validation compiled for the grammar
+    // compilation still to come: let go then, each would be compiled a second time. A
+    // compilation installed after the load prunes.
+    if (!manager->m_bundles.isLoading())
+        RegExCache::prune();
     manager->onCompiled.invoke(manager);
 }
 
