@@ -5,6 +5,9 @@
 #include "BenchFiles.h"
 #include "corvel/bundles/BundleManager.h"
 #include "corvel/bundles/LanguageManager.h"
+#include "corvel/bundles/ScopePreferencesManager.h"
+#include "corvel/bundles/SnippetManager.h"
+#include "corvel/bundles/ThemeManager.h"
 #include "corvel/config/Config.h"
 #include "zem/base/Uuid.h"
 #include "zem/files/FileDeviceWin32.h"
@@ -147,7 +150,7 @@ template <class Condition> void pumpUntil(Condition done) {
 }
 
 // A temporary folder with "root" and "user" devices whose root holds a copy of the
-// shipped bundles, and the bundle and grammar managers over it. Removed with the object.
+// shipped bundles, and the bundle manager with every kind over it. Removed with the object.
 class ShippedBundleHost {
 public:
     ShippedBundleHost()
@@ -162,6 +165,17 @@ public:
         m_manager->onConfigReady(m_config);
         m_languages = new corvel::LanguageManager(*m_manager); // owned by the manager
         m_languages->onConfigReady(m_config);
+        // Every kind the program loads, so that a load reads every file it ships. Without a
+        // configuration manager they are registered here, as its settings would; owned by
+        // the manager.
+        corvel::BundleUiHost& none = corvel::BundleUiHost::none();
+        corvel::BundleEntryManager* kinds[] = {new corvel::ThemeManager(*m_manager, none),
+                                               new corvel::SnippetManager(*m_manager, none),
+                                               new corvel::ScopePreferencesManager(*m_manager, none)};
+        for (corvel::BundleEntryManager* kind : kinds) {
+            if (!m_manager->registerEntryManager(kind))
+                delete kind;
+        }
         m_manager->onLoadEnd.add(
             [](void* self, corvel::BundleManager*, bool) { ++static_cast<ShippedBundleHost*>(self)->m_loads; }, this);
         m_languages->onCompiled.add(
