@@ -11,6 +11,7 @@
 // Then single characters typed mid-file: the lines re-parsed until one's start state holds.
 #include "BenchBundles.h"
 #include "BenchCSource.h"
+#include "BenchSampler.h"
 #include "corvel/document/Document.h"
 #include "corvel/document/DocumentScope.h"
 #include "corvel/document/DocumentScopeStore.h"
@@ -293,20 +294,24 @@ int main(int argc, char** argv) {
     corvel::LineParser parser;
     double parseSeconds = 0;
     int32_t failed = 0;
-    for (int round = 0; round < ROUNDS; ++round) {
-        // From nothing again: no stored lines, no scopes, no end patterns.
-        document.setGrammar(root, root->getId(), L"source.c", true);
-        cache.clear();
-        double start = now();
-        failed = 0;
-        // Bound for each line, as a parse job's step is.
-        for (int32_t line = 0; line < lines; ++line) {
-            parser.bind(&document, &cache);
-            failed += parser.parseLine(line) ? 0 : 1;
-            parser.unbind();
+    {
+        // Where the rounds spend their time, with CORVEL_BENCH_SAMPLES set.
+        bench::Sampler sampler("parse");
+        for (int round = 0; round < ROUNDS; ++round) {
+            // From nothing again: no stored lines, no scopes, no end patterns.
+            document.setGrammar(root, root->getId(), L"source.c", true);
+            cache.clear();
+            double start = now();
+            failed = 0;
+            // Bound for each line, as a parse job's step is.
+            for (int32_t line = 0; line < lines; ++line) {
+                parser.bind(&document, &cache);
+                failed += parser.parseLine(line) ? 0 : 1;
+                parser.unbind();
+            }
+            double seconds = now() - start;
+            parseSeconds = round == 0 ? seconds : std::min(parseSeconds, seconds);
         }
-        double seconds = now() - start;
-        parseSeconds = round == 0 ? seconds : std::min(parseSeconds, seconds);
     }
 
     // Printed before the baseline runs, which takes many times as long.

@@ -248,3 +248,42 @@ TEST_F(LineParserAnchorTest, AnchorStandsWhereTheLastMatchEnded) {
     for (const ParseCase& c : cases)
         EXPECT_TRUE(parsesAs(c.text, c.lines)) << c.name;
 }
+
+// Children the parser matches itself (words, literals) and children the engine is asked
+// about are looked at in two rounds; the place the first round finds bounds the second.
+// Whatever the order of looking, the earliest match wins and at one place the first child.
+class LineParserChildOrderTest : public GrammarFixture {
+protected:
+    void SetUp() override {
+        corvel::ParserRule* root = grammar.root();
+        grammar.match(root, L"\\b(?=\\w+\\()\\w+", L"call");
+        grammar.match(root, L"\\b(?:if|foo)\\b", L"keyword");
+        grammar.match(root, L"\\bfoo\\w*", L"foolike");
+        grammar.match(root, L"\\(", L"paren");
+        grammar.match(root, L"x+", L"xs");
+        grammar.match(root, L"xy", L"xy");
+        grammar.match(root, L"[0-9]+(?=;)", L"number");
+    }
+};
+
+TEST_F(LineParserChildOrderTest, TheFirstChildWinsAtOnePlace) {
+    const ParseCase cases[] = {
+        {"an engine child before a word child", L"foo(if)", {"0:call 3:paren 4:keyword 6:source.test"}},
+        {"a word child before an engine child", L"foo bar", {"0:keyword 3:source.test"}},
+        {"a word that goes on is no keyword", L"foox", {"0:foolike 4:source.test"}},
+        {"an engine child before a literal", L"axy", {"0:source.test 1:xs 2:source.test"}},
+        {"a literal before an engine child", L"(x", {"0:paren 1:xs 2:source.test"}},
+        {"places that fail before the bound, then a search",
+         L"1 2 3 4 5; (",
+         {"0:source.test 8:number 9:source.test 11:paren 12:source.test"}},
+        {"an answer kept from an earlier step",
+         L"if x if foo(",
+         {"0:keyword 2:source.test 3:xs 4:source.test 5:keyword 7:source.test 8:call 11:paren 12:source.test"}},
+        // Beside a unit outside ASCII the engine says where a word ends.
+        {"a word unit outside ASCII before", L"\u00e9if if", {"0:source.test 4:keyword 6:source.test"}},
+        {"a word unit outside ASCII after", L"if\u00e9 foo", {"0:source.test 4:keyword 7:source.test"}},
+        {"a unit outside ASCII that is no word unit", L"\u00a0if\u00a0", {"0:source.test 1:keyword 3:source.test"}},
+    };
+    for (const ParseCase& c : cases)
+        EXPECT_TRUE(parsesAs(c.text, c.lines)) << c.name;
+}

@@ -144,9 +144,26 @@ TEST(PatternStartTest, LiteralPatternsMatchAsTheEngineDoes) {
     const LiteralCase cases[] = {
         {L";", 0},           {L"(\\()", 1}, {L"==|!=|<=|>=", 0},   {L"[+\\-*\\/%]", 0}, {L"->|\\.\\.\\.", 0},
         {L"(?:if|else)", 0}, {L"a|ab", -1}, {L"\\.(?![0-9])", -1}, {L"(a)(b)", -1},     {L"(?<n>a)", -1},
-        {L"(a)|b", -1},      {L"x+", -1},   {L"\\bif\\b", -1},     {L"(x|y)z", -1},
+        {L"(a)|b", -1},      {L"x+", -1},   {L"(x|y)z", -1},
+        // Words between two \b, a word that begins another among them.
+        {L"\\bif\\b", 0},
+        {L"\\b(?:int|int8_t|u?int(?:16|32)_t)\\b", 0},
+        {L"\\b(case)\\b", 1},
+        {L"\\bif", -1},
+        {L"\\b(?:if|->)\\b", -1},
+        {L"\\b(?:if|)\\b", -1},
+        {L"\\b(?:if|else)\\b(?=\\s)", -1},
+        {L"\\bif\\\\b", -1},
+        {L"\\b(if)(else)\\b", -1},
     };
-    const std::wstring lines[] = {L"a == b; c != (d) <= e >= f", L"p->q... if else ab", L"+-*/% ;(("};
+    const std::wstring lines[] = {
+        L"a == b; c != (d) <= e >= f",
+        L"p->q... if else ab",
+        L"+-*/% ;((",
+        L"int8_t int8 xint uint16_t int32_t_ (int) case_ case:",
+        L"if\\b ifelse if(else) _if",
+        L"\u00e9if if\u00e9 \u00e9int int",
+    };
     for (const LiteralCase& c : cases) {
         PatternStart start = PatternStart::of(c.pattern, zem::REGEX_CAPTURE_GROUP);
         EXPECT_EQ(c.groups, start.literalGroups()) << narrow(c.pattern);
@@ -157,9 +174,14 @@ TEST(PatternStartTest, LiteralPatternsMatchAsTheEngineDoes) {
         for (const std::wstring& line : lines) {
             for (int32_t at = 0; at < static_cast<int32_t>(line.size()); ++at) {
                 zem::RegEx::match(results.get(), regex.get(), line.data(), line.data() + line.size(), line.data() + at);
-                size_t length = start.literalLengthAt(line.data(), static_cast<int32_t>(line.size()), at);
+                int32_t length = start.literalLengthAt(line.data(), static_cast<int32_t>(line.size()), at);
+                // Only a unit outside ASCII beside a word leaves it to the engine.
+                if (length == PatternStart::ASK_ENGINE) {
+                    EXPECT_TRUE(std::any_of(line.begin(), line.end(), [](wchar_t u) { return u >= 0x80; }));
+                    continue;
+                }
                 int32_t engine = results->isMatched() ? results->getEnd(0) - at : 0;
-                EXPECT_EQ(engine, static_cast<int32_t>(length))
+                EXPECT_EQ(engine, length)
                     << narrow(c.pattern) << " at " << at << " of \"" << narrow(line) << "\"";
                 if (results->isMatched()) {
                     EXPECT_EQ(c.groups + 1, results->getCount()) << narrow(c.pattern);

@@ -19,6 +19,11 @@ namespace {
 constexpr int32_t NO_MATCH = INT32_MAX;
 constexpr size_t HEADER_BYTES = 16;
 constexpr size_t BLOCK_STEP = 128;
+// A pattern is tried anchored at this many places where it can start before the one to
+// beat; past them one search walks the rest of the line. Most places fail, and a try costs
+// little more than the engine's set-up, while a search also walks the places after the one
+// to beat, which a nearer match makes useless.
+constexpr int ANCHORED_TRIES = 2;
 // Beside an end-pattern cache index in the stack (which stays below it).
 constexpr uint16_t BEGIN_TOOK_LINE_END = 0x8000;
 
@@ -126,6 +131,8 @@ bool LineParser::parseText(const wchar_t* text, int32_t length, const uint16_t* 
     size_t ruleSlots = m_rules ? 2 * (m_rules->getRules().size() + 1) : 0;
     if (m_ruleSlots.size() < ruleSlots)
         m_ruleSlots.resize(ruleSlots);
+    if (m_viable.size() < ruleSlots / 2)
+        m_viable.resize(ruleSlots / 2);
     // Wrapping around would take 2^32 lines; slots of parse 0 are never current.
     if (++m_parse == 0)
         m_parse = 1;
@@ -162,92 +169,164 @@ LineParser::ScanSlot& LineParser::childSlot(const ScanChild& child, size_t ordin
     return m_looseSlots[ordinal];
 }
 
+const std::vector<uint16_t>& LineParser::childrenOnLine(const ParserRule& rule) {
+    const std::vector<ScanChild>& children = rule.getScanChildren();
+    size_t id = rule.getId();
+    ViableChildren& viable = id > 0 && id < m_viable.size() ? m_viable[id] : m_looseViable;
+    if (viable.parse == m_parse && viable.rule == &rule)
+        return viable.children;
+    viable.parse = m_parse;
+    viable.rule = &rule;
+    viable.children.clear();
+    for (size_t k = 0; k < children.size(); ++k) {
+        if (children[k].pattern->start.canMatchIn(m_line.present))
+            viable.children.push_back(static_cast<uint16_t>(k));
+    }
+    return viable.children;
+}
+
 void LineParser::step() {
     // The end pattern first, then the children in order: the earliest match wins, and
     // among matches at one position the first of them.
     const int32_t i = m_position;
     const bool atAnchor = i == m_anchor;
-    const ScanSlot* best = nullptr;
-    const ScanChild* bestChild = nullptr;
-    int32_t bestAt = NO_MATCH;
+    Best best;
     if (m_endPattern) {
         const RegEx* pattern = atAnchor ? m_endPattern : m_endElsewhere;
-        bestAt = probe(*m_endSlot, pattern, m_endStart, atAnchor && pattern != m_endElsewhere, i);
-        best = m_endSlot;
+        best.at = probe(*m_endSlot, pattern, m_endStart, atAnchor && pattern != m_endElsewhere, i, NO_MATCH);
+        best.slot = m_endSlot;
     }
-    if (bestAt != i && m_rule) {
+    if (best.at != i && m_rule) {
         const std::vector<ScanChild>& children = m_rule->getScanChildren();
-        for (size_t k = 0; k < children.size(); ++k) {
+        // Children that cannot match anywhere on the line are not looked at again. Those
+        // the engine must be asked about wait until the answers at hand (earlier searches,
+        // literals) have brought the place to beat as near as they can.
+        m_deferred.clear();
+        for (uint16_t k : childrenOnLine(*m_rule)) {
             const ScanChild& child = children[k];
             const ScanPattern& pattern = *child.pattern;
             bool anchorForm = atAnchor && pattern.holdsAnchor();
             ScanSlot& slot = childSlot(child, k);
             const RegEx* form = anchorForm ? pattern.atAnchor.get() : pattern.elsewhere.get();
-            // Most children keep the answer of an earlier search on the line.
-            int32_t at =
-                isCurrent(slot, form, anchorForm, i) ? slot.found : probe(slot, form, &pattern.start, anchorForm, i);
-            if (at >= bestAt)
-                continue;
-            bestAt = at;
-            best = &slot;
-            bestChild = &child;
-            if (at == i)
+            int32_t at = NO_MATCH;
+            if (isCurrent(slot, form, anchorForm, i) && (slot.exact || slot.found >= best.at))
+                at = slot.found;
+            else if (anchorForm || pattern.start.literalGroups() < 0)
+                m_deferred.push_back(k);
+            else
+                at = probe(slot, form, &pattern.start, false, i, best.at);
+            if (at < best.at)
+                best = Best{at, &slot, &child, k};
+        }
+        for (uint16_t k : m_deferred) {
+            if (best.at == i && best.child && best.index < k)
                 break; // nothing can come before it
+            const ScanChild& child = children[k];
+            const ScanPattern& pattern = *child.pattern;
+            bool anchorForm = atAnchor && pattern.holdsAnchor();
+            ScanSlot& slot = childSlot(child, k);
+            const RegEx* form = anchorForm ? pattern.atAnchor.get() : pattern.elsewhere.get();
+            // A match at the best place so far wins only over a child after this one.
+            bool winsTie = best.child && best.index > k;
+            int32_t before = best.at == NO_MATCH ? NO_MATCH : best.at + (winsTie ? 1 : 0);
+            int32_t at = probe(slot, form, &pattern.start, anchorForm, i, before);
+            if (at < best.at || (at == best.at && winsTie))
+                best = Best{at, &slot, &child, k};
         }
     }
-    if (bestAt == NO_MATCH) {
+    if (best.at == NO_MATCH) {
         skipPlain(m_length);
         return;
     }
-    if (bestAt > i)
-        skipPlain(bestAt);
-    if (bestChild)
-        takeChild(bestAt, *bestChild, *best->results);
+    if (best.at > i)
+        skipPlain(best.at);
+    if (best.child)
+        takeChild(best.at, *best.child, *best.slot->results);
     else
-        takeEnd(*best->results);
+        takeEnd(*best.slot->results);
 }
 
-int32_t LineParser::probe(ScanSlot& slot, const RegEx* pattern, const PatternStart* start, bool atAnchor, int32_t i) {
-    if (isCurrent(slot, pattern, atAnchor, i))
-        return slot.found;
-    slot.parse = m_parse;
-    slot.pattern = pattern;
-    slot.from = i;
-    slot.found = NO_MATCH;
-    // Most patterns of a large grammar cannot start anywhere on a given line: the engine
-    // is not asked.
-    if (start && !start->canMatchIn(m_line.present)) {
-        slot.from = 0;
-        return NO_MATCH;
+int32_t LineParser::probe(ScanSlot& slot, const RegEx* pattern, const PatternStart* start, bool atAnchor, int32_t i,
+                          int32_t before) {
+    int32_t from = i;
+    if (isCurrent(slot, pattern, atAnchor, i)) {
+        if (slot.exact || slot.found >= before)
+            return slot.found;
+        // Nothing starts before slot.found: the search goes on from there.
+        from = slot.found;
+    } else {
+        slot.parse = m_parse;
+        slot.pattern = pattern;
+        slot.from = i;
+        slot.found = NO_MATCH;
+        slot.exact = true;
+        // Most patterns of a large grammar cannot start anywhere on a given line: the engine
+        // is not asked.
+        if (start && !start->canMatchIn(m_line.present)) {
+            slot.from = 0;
+            return NO_MATCH;
+        }
     }
     if (!slot.results)
         slot.results.reset(new MatchResultsRegEx());
-    // A search moved past i would see \G at its new start. Elsewhere the search starts at
-    // the first place a match can start: one call, however many places fail, since each
-    // call of the engine costs it a heap block for its stack.
+    // A search moved past i would see \G at its new start.
     if (!start || atAnchor) {
         search(slot, pattern, i);
         return slot.found;
     }
+    from = start->next(m_line, from);
+    slot.found = NO_MATCH;
+    slot.exact = true;
+    if (from >= m_length)
+        return NO_MATCH;
     if (start->literalGroups() >= 0)
-        return findLiteral(slot, *start, i);
-    int32_t from = start->next(m_line, i);
-    if (from < m_length)
-        search(slot, pattern, from);
-    return slot.found;
+        return findLiteral(slot, pattern, *start, from, before);
+    return matchAtPlaces(slot, pattern, *start, from, before);
 }
 
-int32_t LineParser::findLiteral(ScanSlot& slot, const PatternStart& start, int32_t i) {
-    for (int32_t at = start.next(m_line, i); at < m_length; at = start.next(m_line, at + 1)) {
-        size_t length = start.literalLengthAt(m_text, m_length, at);
+int32_t LineParser::findLiteral(ScanSlot& slot, const RegEx* pattern, const PatternStart& start, int32_t first,
+                                int32_t before) {
+    for (int32_t at = first; at < m_length; at = start.next(m_line, at + 1)) {
+        if (at >= before) {
+            slot.found = at;
+            slot.exact = false;
+            return at;
+        }
+        int32_t length = start.literalLengthAt(m_text, m_length, at);
+        if (length == PatternStart::ASK_ENGINE) {
+            search(slot, pattern, at);
+            return slot.found;
+        }
         if (length == 0)
             continue;
-        int32_t end = at + static_cast<int32_t>(length);
+        int32_t end = at + length;
         slot.results->clear();
         for (int group = 0; group <= start.literalGroups(); ++group)
             slot.results->set(group, at, end);
         slot.found = at;
         return at;
+    }
+    return NO_MATCH;
+}
+
+int32_t LineParser::matchAtPlaces(ScanSlot& slot, const RegEx* pattern, const PatternStart& start, int32_t first,
+                                  int32_t before) {
+    int tries = ANCHORED_TRIES;
+    for (int32_t at = first; at < m_length; at = start.next(m_line, at + 1)) {
+        if (at >= before) {
+            slot.found = at;
+            slot.exact = false;
+            return at;
+        }
+        if (tries-- == 0) {
+            search(slot, pattern, at);
+            return slot.found;
+        }
+        RegEx::match(slot.results.get(), pattern, m_text, m_text + m_length, m_text + at);
+        if (slot.results->isMatched()) {
+            slot.found = at;
+            return at;
+        }
     }
     return NO_MATCH;
 }

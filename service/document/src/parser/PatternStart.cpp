@@ -433,6 +433,40 @@ bool noneBeginsAnother(const Literals& literals) {
     return true;
 }
 
+// Words of ASCII letters, digits and underscores: a \b on either side of one then asks
+// only about the units beside it.
+bool allAsciiWords(const Literals& literals) {
+    for (const std::wstring& literal : literals) {
+        if (literal.empty() || !std::all_of(literal.begin(), literal.end(), isAsciiWord))
+            return false;
+    }
+    return true;
+}
+
+// The text between a \b at the pattern's start and one at its end, or false. The closing
+// one must not be an escaped backslash followed by a "b".
+bool betweenBoundaries(const std::wstring& pattern, std::wstring& inner) {
+    const size_t n = pattern.size();
+    if (n < 5 || pattern.compare(0, 2, L"\\b") != 0 || pattern.compare(n - 2, 2, L"\\b") != 0)
+        return false;
+    size_t slashes = 0;
+    for (size_t at = n - 2; at > 2 && pattern[at - 1] == L'\\'; --at)
+        ++slashes;
+    if (slashes % 2 != 0)
+        return false;
+    inner = pattern.substr(2, n - 4);
+    return true;
+}
+
+// The capture groups of a pattern whose match is one of the part's literals, found as the
+// engine would without it; -1 when that cannot be said.
+int plainLiteralGroups(const Part& part, const StartReader& reader) {
+    int captures = reader.captures();
+    if (part.kind != Part::EXACT || part.zeroWidth || holdsEmpty(part.literals))
+        return -1;
+    return captures == 0 || (captures == 1 && reader.wrapped()) ? captures : -1;
+}
+
 } // namespace
 
 PatternStart PatternStart::of(const std::wstring& pattern, uint32_t options) {
@@ -454,10 +488,19 @@ PatternStart PatternStart::of(const std::wstring& pattern, uint32_t options) {
         return out;
     out.m_literals = part.literals;
     // Without assertions the match is the literal at the place: the engine adds nothing.
-    int captures = reader.captures();
-    if (part.kind == Part::EXACT && !part.asserts && noneBeginsAnother(part.literals) &&
-        (captures == 0 || (captures == 1 && reader.wrapped())))
-        out.m_literalGroups = captures;
+    if (!part.asserts && noneBeginsAnother(part.literals))
+        out.m_literalGroups = plainLiteralGroups(part, reader);
+    // Keywords: of words between two \b at most one can stand at a place, since a word
+    // that begins a longer one is followed there by a word unit.
+    std::wstring inner;
+    if (out.m_literalGroups < 0 && betweenBoundaries(pattern, inner)) {
+        Part words;
+        StartReader wordReader(inner);
+        if (wordReader.read(words) && !words.asserts && allAsciiWords(words.literals)) {
+            out.m_literalGroups = plainLiteralGroups(words, wordReader);
+            out.m_wordBounded = out.m_literalGroups >= 0;
+        }
+    }
     for (const std::wstring& literal : out.m_literals) {
         if (literal.size() == 1)
             out.m_singles.add(literal[0]);
@@ -515,13 +558,28 @@ int32_t PatternStart::nextAmong(const std::vector<int32_t>& places, const Scanne
     return line.length;
 }
 
-size_t PatternStart::literalLengthAt(const wchar_t* text, int32_t length, int32_t at) const {
+int32_t PatternStart::literalLengthAt(const wchar_t* text, int32_t length, int32_t at) const {
+    // Outside ASCII the engine's idea of a word unit is not followed here.
+    if (m_wordBounded && at > 0) {
+        if (text[at - 1] >= 0x80)
+            return ASK_ENGINE;
+        if (isAsciiWord(text[at - 1]))
+            return 0;
+    }
     auto it = std::lower_bound(m_literals.begin(), m_literals.end(), text[at],
                                [](const std::wstring& literal, wchar_t unit) { return literal[0] < unit; });
     size_t left = static_cast<size_t>(length - at);
     for (; it != m_literals.end() && (*it)[0] == text[at]; ++it) {
-        if (it->size() <= left && std::equal(it->begin(), it->end(), text + at))
-            return it->size();
+        if (it->size() > left || !std::equal(it->begin(), it->end(), text + at))
+            continue;
+        int32_t end = at + static_cast<int32_t>(it->size());
+        if (m_wordBounded && end < length) {
+            if (text[end] >= 0x80)
+                return ASK_ENGINE;
+            if (isAsciiWord(text[end]))
+                continue;
+        }
+        return static_cast<int32_t>(it->size());
     }
     return 0;
 }

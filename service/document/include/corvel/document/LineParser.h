@@ -60,16 +60,32 @@ private:
         uint16_t generation; // valid when it is the parser's current one
     };
     static constexpr size_t SCOPE_CACHE_SIZE = 8192;
+    static constexpr int32_t NO_MATCH_AT = INT32_MAX;
 
     // One pattern's last search on the current line: a search from `from` found the
     // leftmost match at `found` (NO_MATCH: none), so every search from a position up to
-    // `found` finds the same match and need not run.
+    // `found` finds the same match and need not run. A slot that is not exact knows only
+    // that no match starts before `found`.
     struct ScanSlot {
         uint32_t parse = 0;             // the line parse the search belongs to
         const RegEx* pattern = nullptr; // the form searched (with or without \G)
         int32_t from = 0;
         int32_t found = 0;
+        bool exact = true;
         std::unique_ptr<MatchResultsRegEx> results;
+    };
+    // The match to beat in a step: the end pattern's (child null) or a child's.
+    struct Best {
+        int32_t at = NO_MATCH_AT;
+        const ScanSlot* slot = nullptr;
+        const ScanChild* child = nullptr;
+        size_t index = 0; // the child's place among its rule's children
+    };
+    // The children of a rule that can match somewhere on the current line, by place.
+    struct ViableChildren {
+        uint32_t parse = 0;
+        const ParserRule* rule = nullptr;
+        std::vector<uint16_t> children;
     };
 
     bool parseText(const wchar_t* text, int32_t length, const uint16_t* startStack, size_t startUnits);
@@ -80,11 +96,21 @@ private:
         return slot.parse == m_parse && slot.pattern == pattern && slot.from <= i && slot.found >= i &&
                (!atAnchor || slot.from == i);
     }
-    // start: where a match can start (null: anywhere).
-    int32_t probe(ScanSlot& slot, const RegEx* pattern, const PatternStart* start, bool atAnchor, int32_t i);
-    // The first literal of a pattern made of literals alone at or after i, its match filled
-    // in as the engine would have.
-    int32_t findLiteral(ScanSlot& slot, const PatternStart& start, int32_t i);
+    // start: where a match can start (null: anywhere). A match at or after `before` is of no
+    // use: the answer is then only some place at or after it.
+    int32_t probe(ScanSlot& slot, const RegEx* pattern, const PatternStart* start, bool atAnchor, int32_t i,
+                  int32_t before);
+    // The first literal of a pattern made of literals alone from `first` (a place where one
+    // can start) on, its match filled in as the engine would have (or the engine's answer
+    // where it must say); as for probe(), no further than `before`.
+    int32_t findLiteral(ScanSlot& slot, const RegEx* pattern, const PatternStart& start, int32_t first,
+                        int32_t before);
+    // The first match from `first` (a place where one can start) on, as for probe() no
+    // further than `before`: tried anchored at the first few places it can start, then
+    // searched for.
+    int32_t matchAtPlaces(ScanSlot& slot, const RegEx* pattern, const PatternStart& start, int32_t first,
+                          int32_t before);
+    const std::vector<uint16_t>& childrenOnLine(const ParserRule& rule);
     // The slot's pattern searched from `from` to the line's end.
     void search(ScanSlot& slot, const RegEx* pattern, int32_t from);
     ScanSlot& childSlot(const ScanChild& child, size_t ordinal);
@@ -120,6 +146,9 @@ private:
     std::vector<ScanSlot> m_ruleSlots;
     std::deque<ScanSlot> m_cacheSlots;
     std::deque<ScanSlot> m_looseSlots;
+    std::vector<ViableChildren> m_viable; // by rule id
+    std::vector<uint16_t> m_deferred;     // children of a step the engine is asked about
+    ViableChildren m_looseViable;
     ScanSlot m_looseEndSlot;
     uint32_t m_parse = 0; // counts line parses: a slot of an earlier one is stale
 
