@@ -114,10 +114,26 @@ fetch_source() {
 
 mkdir -p "$CACHE" "$DEPS"
 
-# Oniguruma
-ONIG_DONE="$DEPS/.onig-$ONIG_VER"
+# Oniguruma. At the end of every match the engine copies the stack it took on the machine
+# stack into a new heap block, only so that a later start of the same search can take that
+# block instead of the machine stack, and frees it when the search ends: a heap block, a
+# copy of a few kilobytes and a free for every search, which under Wine cost more than most
+# matches of a grammar's patterns. The copy is left out; a stack that had to grow onto the
+# heap is still kept for the rest of the search.
+ONIG_DONE="$DEPS/.onig-$ONIG_VER-unsaved"
+onig_leave_stack_unsaved() {
+    local file="$1/src/regexec.c"
+    sed -i -e 's|^    (msa)->stack_p = xmalloc(size);\\$|    (msa)->stack_p = NULL; (void )size;\\|' \
+        -e '/^    CHECK_NULL_RETURN_MEMERR((msa)->stack_p);\\$/d' \
+        -e '/^    xmemcpy((msa)->stack_p, (alloc_base), size);\\$/d' "$file"
+    if grep -q 'xmemcpy((msa)->stack_p' "$file" || ! grep -q '(msa)->stack_p = NULL; (void )size;' "$file"; then
+        echo "setup: the Oniguruma source is not laid out as expected: $file" >&2
+        return 1
+    fi
+}
 if [ ! -f "$ONIG_DONE" ]; then
     fetch_source libonig "$ONIG_VER" "$CACHE/src/onig-$ONIG_VER"
+    onig_leave_stack_unsaved "$CACHE/src/onig-$ONIG_VER"
     step "cross-building Oniguruma $ONIG_VER"
     rm -rf "$CACHE/build/onig-$ARCH" && mkdir -p "$CACHE/build/onig-$ARCH"
     quiet cmake -S "$CACHE/src/onig-$ONIG_VER" -B "$CACHE/build/onig-$ARCH" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
