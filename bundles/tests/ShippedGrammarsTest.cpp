@@ -53,7 +53,7 @@ int columnOf(const std::wstring& line, std::wstring needle) {
 
 // An example file's text, read as bytes (the examples are ASCII); empty when it cannot be read.
 std::wstring exampleText(const wchar_t* name) {
-    std::wstring path = std::wstring(L"Z:") + CORVEL_EXAMPLES_DIR + L"/" + name;
+    std::wstring path = bundletest::sourceFolder(CORVEL_EXAMPLES_DIR) + L"\\" + name;
     FILE* file = _wfopen(path.c_str(), L"rb");
     if (!file)
         return std::wstring();

@@ -22,14 +22,19 @@
 
 namespace bundletest {
 
-// The folder the build keeps the shipped bundles in, as a Windows path.
-inline std::wstring shippedFolder() {
-    std::wstring path = std::wstring(L"Z:") + CORVEL_SHIPPED_DIR;
+// A folder of the source tree, named by the build as a Unix path, as a Windows path.
+inline std::wstring sourceFolder(const wchar_t* unixPath) {
+    std::wstring path = std::wstring(L"Z:") + unixPath;
     for (wchar_t& c : path) {
         if (c == L'/')
             c = L'\\';
     }
     return path;
+}
+
+// The folder the build keeps the shipped bundles in, as a Windows path.
+inline std::wstring shippedFolder() {
+    return sourceFolder(CORVEL_SHIPPED_DIR);
 }
 
 inline bool copyTree(const std::wstring& from, const std::wstring& to) {
