@@ -8,7 +8,6 @@
 #include "zem/base/Crc.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <string>
 
@@ -16,7 +15,6 @@ namespace corvel {
 
 namespace {
 
-constexpr int32_t NO_MATCH = INT32_MAX;
 constexpr size_t HEADER_BYTES = 16;
 constexpr size_t BLOCK_STEP = 128;
 // A pattern is tried anchored at this many places where it can start before the one to

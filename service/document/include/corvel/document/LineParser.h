@@ -60,7 +60,7 @@ private:
         uint16_t generation; // valid when it is the parser's current one
     };
     static constexpr size_t SCOPE_CACHE_SIZE = 8192;
-    static constexpr int32_t NO_MATCH_AT = INT32_MAX;
+    static constexpr int32_t NO_MATCH = INT32_MAX; // where a search found nothing
 
     // One pattern's last search on the current line: a search from `from` found the
     // leftmost match at `found` (NO_MATCH: none), so every search from a position up to
@@ -76,7 +76,7 @@ private:
     };
     // The match to beat in a step: the end pattern's (child null) or a child's.
     struct Best {
-        int32_t at = NO_MATCH_AT;
+        int32_t at = NO_MATCH;
         const ScanSlot* slot = nullptr;
         const ScanChild* child = nullptr;
         size_t index = 0; // the child's place among its rule's children
