@@ -167,7 +167,7 @@ LineParser::ScanSlot& LineParser::childSlot(const ScanChild& child, size_t ordin
     return m_looseSlots[ordinal];
 }
 
-const std::vector<uint16_t>& LineParser::childrenOnLine(const ParserRule& rule) {
+const std::vector<LineParser::ChildScan>& LineParser::childrenOnLine(const ParserRule& rule) {
     const std::vector<ScanChild>& children = rule.getScanChildren();
     size_t id = rule.getId();
     ViableChildren& viable = id > 0 && id < m_viable.size() ? m_viable[id] : m_looseViable;
@@ -177,8 +177,10 @@ const std::vector<uint16_t>& LineParser::childrenOnLine(const ParserRule& rule) 
     viable.rule = &rule;
     viable.children.clear();
     for (size_t k = 0; k < children.size(); ++k) {
-        if (children[k].pattern->start.canMatchIn(m_line.present))
-            viable.children.push_back(static_cast<uint16_t>(k));
+        const ScanChild& child = children[k];
+        if (!child.canMatchIn(m_line.present))
+            continue;
+        viable.children.push_back(ChildScan{&child, &childSlot(child, k), k});
     }
     return viable.children;
 }
@@ -189,47 +191,45 @@ void LineParser::step() {
     const int32_t i = m_position;
     const bool atAnchor = i == m_anchor;
     Best best;
-    if (m_endPattern) {
+    // Most patterns of a large grammar cannot match anywhere on a given line: the engine is
+    // not asked (the children are sorted out once a line, in childrenOnLine).
+    if (m_endPattern && (!m_endStart || m_endStart->canMatchIn(m_line.present))) {
         const RegEx* pattern = atAnchor ? m_endPattern : m_endElsewhere;
         best.at = probe(*m_endSlot, pattern, m_endStart, atAnchor && pattern != m_endElsewhere, i, NO_MATCH);
         best.slot = m_endSlot;
     }
     if (best.at != i && m_rule) {
-        const std::vector<ScanChild>& children = m_rule->getScanChildren();
-        // Children that cannot match anywhere on the line are not looked at again. Those
-        // the engine must be asked about wait until the answers at hand (earlier searches,
-        // literals) have brought the place to beat as near as they can.
+        // Those the engine must be asked about wait until the answers at hand (earlier
+        // searches, literals) have brought the place to beat as near as they can.
         m_deferred.clear();
-        for (uint16_t k : childrenOnLine(*m_rule)) {
-            const ScanChild& child = children[k];
-            const ScanPattern& pattern = *child.pattern;
-            bool anchorForm = atAnchor && pattern.holdsAnchor();
-            ScanSlot& slot = childSlot(child, k);
-            const RegEx* form = anchorForm ? pattern.atAnchor.get() : pattern.elsewhere.get();
+        for (const ChildScan& scan : childrenOnLine(*m_rule)) {
+            const ScanChild& child = *scan.child;
+            ScanSlot& slot = *scan.slot;
+            bool anchorForm = atAnchor && child.holdsAnchor;
+            const RegEx* form = anchorForm ? child.atAnchor : child.elsewhere;
             int32_t at = NO_MATCH;
             if (isCurrent(slot, form, anchorForm, i) && (slot.exact || slot.found >= best.at))
                 at = slot.found;
-            else if (anchorForm || pattern.start.literalGroups() < 0)
-                m_deferred.push_back(k);
+            else if (anchorForm || !child.literal)
+                m_deferred.push_back(&scan);
             else
-                at = probe(slot, form, &pattern.start, false, i, best.at);
+                at = probe(slot, form, child.start, false, i, best.at);
             if (at < best.at)
-                best = Best{at, &slot, &child, k};
+                best = Best{at, &slot, &scan};
         }
-        for (uint16_t k : m_deferred) {
-            if (best.at == i && best.child && best.index < k)
+        for (const ChildScan* scan : m_deferred) {
+            if (best.at == i && best.child && best.child->index < scan->index)
                 break; // nothing can come before it
-            const ScanChild& child = children[k];
-            const ScanPattern& pattern = *child.pattern;
-            bool anchorForm = atAnchor && pattern.holdsAnchor();
-            ScanSlot& slot = childSlot(child, k);
-            const RegEx* form = anchorForm ? pattern.atAnchor.get() : pattern.elsewhere.get();
+            const ScanChild& child = *scan->child;
+            ScanSlot& slot = *scan->slot;
+            bool anchorForm = atAnchor && child.holdsAnchor;
+            const RegEx* form = anchorForm ? child.atAnchor : child.elsewhere;
             // A match at the best place so far wins only over a child after this one.
-            bool winsTie = best.child && best.index > k;
+            bool winsTie = best.child && best.child->index > scan->index;
             int32_t before = best.at == NO_MATCH ? NO_MATCH : best.at + (winsTie ? 1 : 0);
-            int32_t at = probe(slot, form, &pattern.start, anchorForm, i, before);
+            int32_t at = probe(slot, form, child.start, anchorForm, i, before);
             if (at < best.at || (at == best.at && winsTie))
-                best = Best{at, &slot, &child, k};
+                best = Best{at, &slot, scan};
         }
     }
     if (best.at == NO_MATCH) {
@@ -239,7 +239,7 @@ void LineParser::step() {
     if (best.at > i)
         skipPlain(best.at);
     if (best.child)
-        takeChild(best.at, *best.child, *best.slot->results);
+        takeChild(best.at, *best.child->child, *best.slot->results);
     else
         takeEnd(*best.slot->results);
 }
@@ -258,12 +258,6 @@ int32_t LineParser::probe(ScanSlot& slot, const RegEx* pattern, const PatternSta
         slot.from = i;
         slot.found = NO_MATCH;
         slot.exact = true;
-        // Most patterns of a large grammar cannot start anywhere on a given line: the engine
-        // is not asked.
-        if (start && !start->canMatchIn(m_line.present)) {
-            slot.from = 0;
-            return NO_MATCH;
-        }
     }
     if (!slot.results)
         slot.results.reset(new MatchResultsRegEx());
@@ -272,19 +266,30 @@ int32_t LineParser::probe(ScanSlot& slot, const RegEx* pattern, const PatternSta
         search(slot, pattern, i);
         return slot.found;
     }
-    from = start->next(m_line, from);
+    const uint64_t* places = placesFor(slot, *start);
+    from = m_line.first(places, from);
     slot.found = NO_MATCH;
     slot.exact = true;
     if (from >= m_length)
         return NO_MATCH;
     if (start->literalGroups() >= 0)
-        return findLiteral(slot, pattern, *start, from, before);
-    return matchAtPlaces(slot, pattern, *start, from, before);
+        return findLiteral(slot, pattern, *start, places, from, before);
+    return matchAtPlaces(slot, pattern, places, from, before);
 }
 
-int32_t LineParser::findLiteral(ScanSlot& slot, const RegEx* pattern, const PatternStart& start, int32_t first,
-                                int32_t before) {
-    for (int32_t at = first; at < m_length; at = start.next(m_line, at + 1)) {
+const uint64_t* LineParser::placesFor(ScanSlot& slot, const PatternStart& start) {
+    if (slot.placesParse != m_parse || slot.placesOf != &start) {
+        slot.places.resize(static_cast<size_t>(m_line.words));
+        start.places(m_line, slot.places.data());
+        slot.placesParse = m_parse;
+        slot.placesOf = &start;
+    }
+    return slot.places.data();
+}
+
+int32_t LineParser::findLiteral(ScanSlot& slot, const RegEx* pattern, const PatternStart& start,
+                                const uint64_t* places, int32_t first, int32_t before) {
+    for (int32_t at = first; at < m_length; at = m_line.first(places, at + 1)) {
         if (at >= before) {
             slot.found = at;
             slot.exact = false;
@@ -307,10 +312,10 @@ int32_t LineParser::findLiteral(ScanSlot& slot, const RegEx* pattern, const Patt
     return NO_MATCH;
 }
 
-int32_t LineParser::matchAtPlaces(ScanSlot& slot, const RegEx* pattern, const PatternStart& start, int32_t first,
+int32_t LineParser::matchAtPlaces(ScanSlot& slot, const RegEx* pattern, const uint64_t* places, int32_t first,
                                   int32_t before) {
     int tries = ANCHORED_TRIES;
-    for (int32_t at = first; at < m_length; at = start.next(m_line, at + 1)) {
+    for (int32_t at = first; at < m_length; at = m_line.first(places, at + 1)) {
         if (at >= before) {
             slot.found = at;
             slot.exact = false;

@@ -119,7 +119,7 @@ bool ParserRule::addChild(const RegExLiteral& pattern, ParserRule* child) {
                                               compiled->atAnchor->captureCount(), child);
     m_children.push_back(child);
     m_childGroups.push_back(ChildGroup{group, child});
-    m_scanChildren.push_back(ScanChild{child, compiled, own});
+    m_scanChildren.emplace_back(child, compiled, own);
     m_childPattern.reset();
     m_childPatternReady.store(false);
     return false;

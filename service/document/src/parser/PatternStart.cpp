@@ -71,6 +71,12 @@ bool isLowSurrogate(wchar_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+// The lowest set bit of a word that has one; a 32-bit target has no instruction for 64 bits.
+int lowestBit(uint64_t bits) {
+    uint32_t low = static_cast<uint32_t>(bits);
+    return low ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(bits >> 32));
+}
+
 bool isLineTerminator(wchar_t c) {
     return c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
@@ -502,60 +508,118 @@ PatternStart PatternStart::of(const std::wstring& pattern, uint32_t options) {
         }
     }
     for (const std::wstring& literal : out.m_literals) {
-        if (literal.size() == 1)
+        if (literal.size() == 1) {
             out.m_singles.add(literal[0]);
-        else
-            out.m_leads.push_back(uint32_t(literal[0]) << 16 | literal[1]);
+            continue;
+        }
+        uint32_t bit = leadBit(literal[0], literal[1]);
+        out.m_leads[bit / 64] |= 1ull << (bit % 64);
     }
-    std::sort(out.m_leads.begin(), out.m_leads.end());
     return out;
 }
 
 void ScannedLine::scan(const wchar_t* lineText, int32_t lineLength) {
     text = lineText;
     length = lineLength;
+    words = (lineLength + 63) / 64;
     present = FirstUnits();
-    boundaries.clear();
-    lineStarts.clear();
+    unitPlaces.resize(static_cast<size_t>(OTHER_ROW + 1) * static_cast<size_t>(words));
+    boundaries.assign(static_cast<size_t>(words), 0);
+    lineStarts.assign(static_cast<size_t>(words), 0);
     wchar_t before = 0;
     for (int32_t at = 0; at < length; ++at) {
         wchar_t unit = text[at];
-        present.add(unit);
+        int rowIndex = unit < 0x80 ? unit : OTHER_ROW;
+        uint64_t* place = &unitPlaces[static_cast<size_t>(rowIndex) * static_cast<size_t>(words)];
+        // A row is cleared when its unit is first met on the line: the others are never read.
+        if (!present.has(unit)) {
+            std::fill(place, place + words, 0);
+            present.add(unit);
+        }
+        const uint64_t bit = 1ull << (at & 63);
+        const size_t word = static_cast<size_t>(at >> 6);
+        place[word] |= bit;
         // Outside ASCII the engine's idea of a word character is not followed here.
         if (at == 0 || before >= 0x80 || unit >= 0x80 || isAsciiWord(before) != isAsciiWord(unit))
-            boundaries.push_back(at);
+            boundaries[word] |= bit;
         if (at == 0 || isLineTerminator(before))
-            lineStarts.push_back(at);
+            lineStarts[word] |= bit;
         before = unit;
     }
 }
 
-int32_t PatternStart::next(const ScannedLine& line, int32_t from) const {
-    int32_t at = line.length;
-    if (m_lineStart) {
-        at = nextAmong(line.lineStarts, line, from);
-    } else if (m_boundary) {
-        at = nextAmong(line.boundaries, line, from);
-    } else {
-        for (at = std::max(from, 0); at < line.length && !canStartAt(line.text, line.length, at); ++at) {
+int32_t ScannedLine::first(const uint64_t* places, int32_t from) const {
+    if (from < 0)
+        from = 0;
+    int32_t at = length;
+    for (int32_t word = from >> 6; word < words; ++word) {
+        uint64_t bits = places[word];
+        if (word == from >> 6)
+            bits &= ~0ull << (from & 63);
+        if (bits) {
+            at = word * 64 + lowestBit(bits);
+            break;
         }
     }
     // The engine takes a surrogate pair as one character: a search never starts inside one.
-    if (at > from && at < line.length && isLowSurrogate(line.text[at]) && isHighSurrogate(line.text[at - 1]))
+    if (at > from && at < length && isLowSurrogate(text[at]) && isHighSurrogate(text[at - 1]))
         --at;
     return at;
 }
 
-int32_t PatternStart::nextAmong(const std::vector<int32_t>& places, const ScannedLine& line, int32_t from) const {
-    auto it = std::lower_bound(places.begin(), places.end(), from);
-    for (; it != places.end(); ++it) {
+void PatternStart::places(const ScannedLine& line, uint64_t* out) const {
+    const int32_t words = line.words;
+    const FirstUnits units = m_first.common(line.present);
+    if (words == 1) {
+        // Most lines: one word, kept in a register.
+        const uint64_t* rows = line.unitPlaces.data();
+        uint64_t set = units.hasOther() ? rows[ScannedLine::OTHER_ROW] : 0;
+        for (uint64_t bits = units.asciiWord(0); bits; bits &= bits - 1)
+            set |= rows[lowestBit(bits)];
+        for (uint64_t bits = units.asciiWord(1); bits; bits &= bits - 1)
+            set |= rows[64 + lowestBit(bits)];
         // A ^ also stands under a \b only where that holds too.
-        if (m_lineStart && m_boundary && !std::binary_search(line.boundaries.begin(), line.boundaries.end(), *it))
-            continue;
-        if (canStartAt(line.text, line.length, *it))
-            return *it;
+        if (m_lineStart)
+            set &= line.lineStarts[0];
+        if (m_boundary)
+            set &= line.boundaries[0];
+        out[0] = set;
+    } else {
+        std::fill(out, out + words, 0);
+        for (int half = 0; half < 2; ++half) {
+            for (uint64_t bits = units.asciiWord(half); bits; bits &= bits - 1) {
+                const uint64_t* row = line.row(half * 64 + lowestBit(bits));
+                for (int32_t word = 0; word < words; ++word)
+                    out[word] |= row[word];
+            }
+        }
+        if (units.hasOther()) {
+            const uint64_t* row = line.row(ScannedLine::OTHER_ROW);
+            for (int32_t word = 0; word < words; ++word)
+                out[word] |= row[word];
+        }
+        for (int32_t word = 0; word < words; ++word) {
+            if (m_lineStart)
+                out[word] &= line.lineStarts[word];
+            if (m_boundary)
+                out[word] &= line.boundaries[word];
+        }
     }
-    return line.length;
+    if (m_literals.empty())
+        return;
+    for (int32_t word = 0; word < words; ++word) {
+        for (uint64_t bits = out[word]; bits; bits &= bits - 1) {
+            const int bit = lowestBit(bits);
+            if (!literalAt(line.text, line.length, word * 64 + bit))
+                out[word] &= ~(1ull << bit);
+        }
+    }
+}
+
+int32_t PatternStart::next(const ScannedLine& line, int32_t from) const {
+    std::vector<uint64_t> set(static_cast<size_t>(line.words));
+    places(line, set.data());
+    return line.first(set.data(), from);
 }
 
 int32_t PatternStart::literalLengthAt(const wchar_t* text, int32_t length, int32_t at) const {
@@ -590,8 +654,8 @@ bool PatternStart::literalAt(const wchar_t* text, int32_t length, int32_t at) co
         return true;
     if (at + 1 >= length)
         return false;
-    uint32_t lead = uint32_t(text[at]) << 16 | text[at + 1];
-    return std::binary_search(m_leads.begin(), m_leads.end(), lead);
+    uint32_t bit = leadBit(text[at], text[at + 1]);
+    return (m_leads[bit / 64] >> (bit % 64)) & 1;
 }
 
 } // namespace corvel

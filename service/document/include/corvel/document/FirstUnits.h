@@ -23,6 +23,17 @@ public:
     }
 
     bool has(wchar_t unit) const { return unit >= 128 ? m_other : ((m_ascii[unit >> 6] >> (unit & 63)) & 1) != 0; }
+    // The units of both sets.
+    FirstUnits common(const FirstUnits& other) const {
+        FirstUnits out;
+        out.m_ascii[0] = m_ascii[0] & other.m_ascii[0];
+        out.m_ascii[1] = m_ascii[1] & other.m_ascii[1];
+        out.m_other = m_other && other.m_other;
+        return out;
+    }
+    // Units 0-63 (word 0) and 64-127 (word 1), a bit each; and whether any from 128 on is in.
+    uint64_t asciiWord(int word) const { return m_ascii[word]; }
+    bool hasOther() const { return m_other; }
 
     // How many units the set holds, all those from 128 on counted as many.
     int weight() const;

@@ -73,29 +73,38 @@ private:
         int32_t found = 0;
         bool exact = true;
         std::unique_ptr<MatchResultsRegEx> results;
+        // Where the pattern can start on the line of parse `placesParse`, worked out once.
+        uint32_t placesParse = 0;
+        const PatternStart* placesOf = nullptr;
+        std::vector<uint64_t> places;
+    };
+    // A child of a rule that can match somewhere on the current line.
+    struct ChildScan {
+        const ScanChild* child;
+        ScanSlot* slot;
+        size_t index; // its place among the rule's children
     };
     // The match to beat in a step: the end pattern's (child null) or a child's.
     struct Best {
         int32_t at = NO_MATCH;
         const ScanSlot* slot = nullptr;
-        const ScanChild* child = nullptr;
-        size_t index = 0; // the child's place among its rule's children
+        const ChildScan* child = nullptr;
     };
     // The children of a rule that can match somewhere on the current line, by place.
     struct ViableChildren {
         uint32_t parse = 0;
         const ParserRule* rule = nullptr;
-        std::vector<uint16_t> children;
+        std::vector<ChildScan> children;
     };
 
     bool parseText(const wchar_t* text, int32_t length, const uint16_t* startStack, size_t startUnits);
-    // The leftmost match of the pattern at or after i, or NO_MATCH; its groups stay in the
-    // slot. atAnchor: the pattern's \G matches at i, so no other start can reuse it.
     // Whether the slot's last search answers a search of the pattern from i.
     bool isCurrent(const ScanSlot& slot, const RegEx* pattern, bool atAnchor, int32_t i) const {
         return slot.parse == m_parse && slot.pattern == pattern && slot.from <= i && slot.found >= i &&
                (!atAnchor || slot.from == i);
     }
+    // The leftmost match of the pattern at or after i, or NO_MATCH; its groups stay in the
+    // slot. atAnchor: the pattern's \G matches at i, so no other start can reuse it.
     // start: where a match can start (null: anywhere). A match at or after `before` is of no
     // use: the answer is then only some place at or after it.
     int32_t probe(ScanSlot& slot, const RegEx* pattern, const PatternStart* start, bool atAnchor, int32_t i,
@@ -103,14 +112,15 @@ private:
     // The first literal of a pattern made of literals alone from `first` (a place where one
     // can start) on, its match filled in as the engine would have (or the engine's answer
     // where it must say); as for probe(), no further than `before`.
-    int32_t findLiteral(ScanSlot& slot, const RegEx* pattern, const PatternStart& start, int32_t first,
-                        int32_t before);
+    int32_t findLiteral(ScanSlot& slot, const RegEx* pattern, const PatternStart& start, const uint64_t* places,
+                        int32_t first, int32_t before);
     // The first match from `first` (a place where one can start) on, as for probe() no
     // further than `before`: tried anchored at the first few places it can start, then
     // searched for.
-    int32_t matchAtPlaces(ScanSlot& slot, const RegEx* pattern, const PatternStart& start, int32_t first,
+    int32_t matchAtPlaces(ScanSlot& slot, const RegEx* pattern, const uint64_t* places, int32_t first,
                           int32_t before);
-    const std::vector<uint16_t>& childrenOnLine(const ParserRule& rule);
+    const std::vector<ChildScan>& childrenOnLine(const ParserRule& rule);
+    const uint64_t* placesFor(ScanSlot& slot, const PatternStart& start);
     // The slot's pattern searched from `from` to the line's end.
     void search(ScanSlot& slot, const RegEx* pattern, int32_t from);
     ScanSlot& childSlot(const ScanChild& child, size_t ordinal);
@@ -147,7 +157,7 @@ private:
     std::deque<ScanSlot> m_cacheSlots;
     std::deque<ScanSlot> m_looseSlots;
     std::vector<ViableChildren> m_viable; // by rule id
-    std::vector<uint16_t> m_deferred;     // children of a step the engine is asked about
+    std::vector<const ChildScan*> m_deferred; // children of a step the engine is asked about
     ViableChildren m_looseViable;
     ScanSlot m_looseEndSlot;
     uint32_t m_parse = 0; // counts line parses: a slot of an earlier one is stale

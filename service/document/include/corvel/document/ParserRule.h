@@ -43,11 +43,28 @@ struct ScanPattern {
                                                       uint8_t globalFlag);
 };
 
-// A child as its parent searches for it.
+// A child as its parent searches for it. What the line parser reads of the pattern at
+// every step is copied here, beside the other children, out of the shared pattern.
 struct ScanChild {
+    ScanChild(ParserRule* childRule, std::shared_ptr<const ScanPattern> childPattern, bool ownPattern)
+        : rule(childRule), pattern(std::move(childPattern)), own(ownPattern), first(pattern->start.first()),
+          required(pattern->start.required()), atAnchor(pattern->atAnchor.get()),
+          elsewhere(pattern->elsewhere.get()), start(&pattern->start), holdsAnchor(pattern->holdsAnchor()),
+          literal(pattern->start.literalGroups() >= 0) {}
+
     ParserRule* rule;
     std::shared_ptr<const ScanPattern> pattern;
     bool own; // the child's own pattern, shared by every parent (added with one text)
+    FirstUnits first;
+    FirstUnits required;
+    const RegEx* atAnchor;
+    const RegEx* elsewhere;
+    const PatternStart* start;
+    bool holdsAnchor;
+    bool literal; // its match is a literal found without the engine
+
+    // Whether a line holding these units can hold a match.
+    bool canMatchIn(const FirstUnits& present) const { return first.meets(present) && required.meets(present); }
 };
 
 class ParserRule {

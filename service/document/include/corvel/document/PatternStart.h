@@ -12,15 +12,26 @@
 
 namespace corvel {
 
-// One line as PatternStart reads it, worked out once per line for every pattern.
+// One line as PatternStart reads it, worked out once per line for every pattern. Sets of
+// places are bits, `words` 64-bit words a set, place p at bit p % 64 of word p / 64.
 struct ScannedLine {
+    static constexpr int OTHER_ROW = 128; // the row of every unit from 128 on
+
     const wchar_t* text = nullptr;
     int32_t length = 0;
-    FirstUnits present;              // the units the line holds
-    std::vector<int32_t> boundaries; // where a \b can hold, in order
-    std::vector<int32_t> lineStarts; // where a ^ can hold, in order
+    int32_t words = 0;
+    FirstUnits present; // the units the line holds
+    // Where each unit stands, a row of `words` words per ASCII unit and one for all the
+    // others; only the rows of units the line holds are written.
+    std::vector<uint64_t> unitPlaces;
+    std::vector<uint64_t> boundaries; // where a \b can hold
+    std::vector<uint64_t> lineStarts; // where a ^ can hold
 
     void scan(const wchar_t* lineText, int32_t lineLength);
+    const uint64_t* row(int unit) const { return &unitPlaces[static_cast<size_t>(unit) * static_cast<size_t>(words)]; }
+    // The first place of the set at or after `from`, moved back to the start of a surrogate
+    // pair that it would split; the line's length when none.
+    int32_t first(const uint64_t* places, int32_t from) const;
 };
 
 class PatternStart {
@@ -36,6 +47,8 @@ public:
     bool canMatchIn(const FirstUnits& present) const {
         return m_first.meets(present) && (!m_hasRequired || m_required.meets(present));
     }
+    // The units every match holds one of: every unit when nothing is known.
+    FirstUnits required() const { return m_hasRequired ? m_required : FirstUnits::any(); }
     bool startsAtBoundary() const { return m_boundary; }
     bool startsAtLineStart() const { return m_lineStart; }
     // Sorted; every match begins with one of them (empty: not known).
@@ -51,24 +64,25 @@ public:
     // The length of the literal at the place, 0 when none stands there, or ASK_ENGINE.
     int32_t literalLengthAt(const wchar_t* text, int32_t length, int32_t at) const;
 
+    // Every place of the line where a match can start, as `line.words` words.
+    void places(const ScannedLine& line, uint64_t* out) const;
     // The first place at or after `from` where a match can start; the line's length when none.
+    // Works the places out afresh: a caller asking often keeps places() instead.
     int32_t next(const ScannedLine& line, int32_t from) const;
 
 private:
-    // Whether a match can start at a place that passed the boundary and line-start tests.
-    bool canStartAt(const wchar_t* text, int32_t length, int32_t at) const {
-        return m_first.has(text[at]) && (m_literals.empty() || literalAt(text, length, at));
-    }
     bool literalAt(const wchar_t* text, int32_t length, int32_t at) const;
-    int32_t nextAmong(const std::vector<int32_t>& places, const ScannedLine& line, int32_t from) const;
 
     FirstUnits m_first;
     bool m_boundary = false;  // a \b stands at the start of every match
     bool m_lineStart = false; // a ^ or \A stands at the start of every match
     std::vector<std::wstring> m_literals;
-    // The first two units of each literal of two or more, as first << 16 | second, sorted;
-    // and the literals of one unit.
-    std::vector<uint32_t> m_leads;
+    // The first two units of each literal of two or more, hashed into a set of bits (a unit
+    // pair that shares a bit with a lead is a place too many, never one too few); and the
+    // literals of one unit.
+    static constexpr uint32_t LEAD_BITS = 1024;
+    static uint32_t leadBit(wchar_t first, wchar_t second) { return (uint32_t(first) * 37u + second) % LEAD_BITS; }
+    uint64_t m_leads[LEAD_BITS / 64] = {};
     FirstUnits m_singles;
     FirstUnits m_required; // every match holds one of these
     int m_literalGroups = -1;
