@@ -31,7 +31,7 @@ void padTo4(std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-LineParser::LineParser() {
+LineParser::LineParser() : m_scopeCache(size_t(1) << SCOPE_CACHE_BITS, ScopeCacheEntry{0, 0, 0}) {
     m_block.reserve(BLOCK_STEP);
 }
 
@@ -167,22 +167,28 @@ LineParser::ScanSlot& LineParser::childSlot(const ScanChild& child, size_t ordin
     return m_looseSlots[ordinal];
 }
 
-const std::vector<LineParser::ChildScan>& LineParser::childrenOnLine(const ParserRule& rule) {
+LineParser::ViableChildren& LineParser::childrenOnLine(const ParserRule& rule) {
     const std::vector<ScanChild>& children = rule.getScanChildren();
     size_t id = rule.getId();
     ViableChildren& viable = id > 0 && id < m_viable.size() ? m_viable[id] : m_looseViable;
     if (viable.parse == m_parse && viable.rule == &rule)
-        return viable.children;
+        return viable;
     viable.parse = m_parse;
     viable.rule = &rule;
     viable.children.clear();
     for (size_t k = 0; k < children.size(); ++k) {
         const ScanChild& child = children[k];
-        if (!child.canMatchIn(m_line.present))
-            continue;
-        viable.children.push_back(ChildScan{&child, &childSlot(child, k), k});
+        if (!child.inTable && child.canMatchIn(m_line.present))
+            viable.children.push_back(ChildScan{&child, &childSlot(child, k), k});
     }
-    return viable.children;
+    const LiteralChildren& literals = rule.getLiteralChildren();
+    viable.literal.from = 1;
+    viable.literal.found = 0;
+    if (!literals.empty()) {
+        viable.literalPlaces.resize(static_cast<size_t>(m_line.words));
+        m_line.placesOf(literals.first(), viable.literalPlaces.data());
+    }
+    return viable;
 }
 
 void LineParser::step() {
@@ -196,40 +202,58 @@ void LineParser::step() {
     if (m_endPattern && (!m_endStart || m_endStart->canMatchIn(m_line.present))) {
         const RegEx* pattern = atAnchor ? m_endPattern : m_endElsewhere;
         best.at = probe(*m_endSlot, pattern, m_endStart, atAnchor && pattern != m_endElsewhere, i, NO_MATCH);
-        best.slot = m_endSlot;
+        best.results = m_endSlot->results.get();
     }
     if (best.at != i && m_rule) {
+        ViableChildren& viable = childrenOnLine(*m_rule);
+        if (!m_rule->getLiteralChildren().empty()) {
+            // The end pattern wins a tie.
+            int32_t at = probeLiterals(viable, i, best.at);
+            if (at < best.at)
+                best = Best{at, viable.literal.results.get(), viable.literal.child, viable.literal.index};
+        }
         // Those the engine must be asked about wait until the answers at hand (earlier
         // searches, literals) have brought the place to beat as near as they can.
         m_deferred.clear();
-        for (const ChildScan& scan : childrenOnLine(*m_rule)) {
+        // A child without \G that has no match from here on has none anywhere further on
+        // the line: it leaves the rule's list for the rest of the line.
+        std::vector<ChildScan>& children = viable.children;
+        size_t kept = 0;
+        for (size_t k = 0; k < children.size(); ++k) {
+            const ChildScan scan = children[k];
             const ScanChild& child = *scan.child;
             ScanSlot& slot = *scan.slot;
             bool anchorForm = atAnchor && child.holdsAnchor;
             const RegEx* form = anchorForm ? child.atAnchor : child.elsewhere;
             int32_t at = NO_MATCH;
-            if (isCurrent(slot, form, anchorForm, i) && (slot.exact || slot.found >= best.at))
+            bool deferred = false;
+            if (isCurrent(slot, form, anchorForm, i) && (slot.exact || slot.found >= best.bound(scan.index)))
                 at = slot.found;
             else if (anchorForm || !child.literal)
-                m_deferred.push_back(&scan);
+                deferred = true;
             else
-                at = probe(slot, form, child.start, false, i, best.at);
-            if (at < best.at)
-                best = Best{at, &slot, &scan};
+                at = probe(slot, form, child.start, false, i, best.bound(scan.index));
+            if (!deferred && at == NO_MATCH && slot.exact && !child.holdsAnchor)
+                continue;
+            ChildScan& place = children[kept++];
+            place = scan;
+            if (deferred)
+                m_deferred.push_back(&place);
+            else if (best.loses(at, scan.index))
+                best = Best{at, slot.results.get(), &child, scan.index};
         }
+        children.resize(kept);
         for (const ChildScan* scan : m_deferred) {
-            if (best.at == i && best.child && best.child->index < scan->index)
+            if (best.at == i && best.child && best.index < scan->index)
                 break; // nothing can come before it
             const ScanChild& child = *scan->child;
             ScanSlot& slot = *scan->slot;
             bool anchorForm = atAnchor && child.holdsAnchor;
             const RegEx* form = anchorForm ? child.atAnchor : child.elsewhere;
-            // A match at the best place so far wins only over a child after this one.
-            bool winsTie = best.child && best.child->index > scan->index;
-            int32_t before = best.at == NO_MATCH ? NO_MATCH : best.at + (winsTie ? 1 : 0);
+            int32_t before = best.bound(scan->index);
             int32_t at = probe(slot, form, child.start, anchorForm, i, before);
-            if (at < best.at || (at == best.at && winsTie))
-                best = Best{at, &slot, scan};
+            if (at < before && best.loses(at, scan->index))
+                best = Best{at, slot.results.get(), &child, scan->index};
         }
     }
     if (best.at == NO_MATCH) {
@@ -239,9 +263,55 @@ void LineParser::step() {
     if (best.at > i)
         skipPlain(best.at);
     if (best.child)
-        takeChild(best.at, *best.child->child, *best.slot->results);
+        takeChild(best.at, *best.child, *best.results);
     else
-        takeEnd(*best.slot->results);
+        takeEnd(*best.results);
+}
+
+int32_t LineParser::probeLiterals(ViableChildren& viable, int32_t i, int32_t before) {
+    LiteralSlot& slot = viable.literal;
+    int32_t from = i;
+    if (slot.from <= i && i <= slot.found) {
+        if (slot.exact || slot.found >= before)
+            return slot.found;
+        // Nothing starts before slot.found: the search goes on from there.
+        from = slot.found;
+    } else {
+        slot.from = i;
+    }
+    if (!slot.results)
+        slot.results.reset(new MatchResultsRegEx());
+    const LiteralChildren& literals = viable.rule->getLiteralChildren();
+    const std::vector<ScanChild>& children = viable.rule->getScanChildren();
+    const uint64_t* places = viable.literalPlaces.data();
+    slot.exact = true;
+    for (int32_t at = m_line.first(places, from); at < m_length; at = m_line.first(places, at + 1)) {
+        if (at >= before) {
+            slot.found = at;
+            slot.exact = false;
+            return at;
+        }
+        size_t cursor = 0;
+        LiteralChildren::Found found;
+        while (literals.next(m_text, m_length, at, cursor, found)) {
+            const ScanChild& child = children[found.index];
+            if (found.length == PatternStart::ASK_ENGINE) {
+                RegEx::match(slot.results.get(), child.elsewhere, m_text, m_text + m_length, m_text + at);
+                if (!slot.results->isMatched())
+                    continue;
+            } else {
+                slot.results->clear();
+                for (int group = 0; group <= found.groups; ++group)
+                    slot.results->set(group, at, at + found.length);
+            }
+            slot.found = at;
+            slot.child = &child;
+            slot.index = found.index;
+            return at;
+        }
+    }
+    slot.found = NO_MATCH;
+    return NO_MATCH;
 }
 
 int32_t LineParser::probe(ScanSlot& slot, const RegEx* pattern, const PatternStart* start, bool atAnchor, int32_t i,
@@ -443,7 +513,7 @@ const ParserRule* LineParser::ruleForScope(uint16_t scope) const {
 uint16_t LineParser::scopeForRule(const ParserRule* rule, uint16_t parent) {
     // Most matches open a scope met just before: a small cache spares the store's lookup.
     uint32_t key = (uint32_t(rule->getId()) << 16) | parent;
-    ScopeCacheEntry& cached = m_scopeCache[(key * 2654435761u) >> 19];
+    ScopeCacheEntry& cached = m_scopeCache[(key * 2654435761u) >> (32 - SCOPE_CACHE_BITS)];
     if (cached.generation == m_scopeGeneration && cached.key == key)
         return cached.scope;
     // Scope ids are 16-bit: a store that is full opens no more scopes.

@@ -120,6 +120,8 @@ bool ParserRule::addChild(const RegExLiteral& pattern, ParserRule* child) {
     m_children.push_back(child);
     m_childGroups.push_back(ChildGroup{group, child});
     m_scanChildren.emplace_back(child, compiled, own);
+    if (m_scanChildren.back().inTable)
+        m_literalChildren.add(m_scanChildren.size() - 1, compiled->start);
     m_childPattern.reset();
     m_childPatternReady.store(false);
     return false;

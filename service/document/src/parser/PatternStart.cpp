@@ -519,32 +519,62 @@ PatternStart PatternStart::of(const std::wstring& pattern, uint32_t options) {
 }
 
 void ScannedLine::scan(const wchar_t* lineText, int32_t lineLength) {
+    // ASCII word units, and the line terminators below 128.
+    static const FirstUnits wordUnits = [] {
+        FirstUnits units;
+        for (wchar_t c = 0; c < 0x80; ++c) {
+            if (isAsciiWord(c))
+                units.add(c);
+        }
+        return units;
+    }();
     text = lineText;
     length = lineLength;
     words = (lineLength + 63) / 64;
     present = FirstUnits();
     unitPlaces.resize(static_cast<size_t>(OTHER_ROW + 1) * static_cast<size_t>(words));
-    boundaries.assign(static_cast<size_t>(words), 0);
-    lineStarts.assign(static_cast<size_t>(words), 0);
-    wchar_t before = 0;
-    for (int32_t at = 0; at < length; ++at) {
-        wchar_t unit = text[at];
-        int rowIndex = unit < 0x80 ? unit : OTHER_ROW;
-        uint64_t* place = &unitPlaces[static_cast<size_t>(rowIndex) * static_cast<size_t>(words)];
-        // A row is cleared when its unit is first met on the line: the others are never read.
-        if (!present.has(unit)) {
-            std::fill(place, place + words, 0);
-            present.add(unit);
+    boundaries.resize(static_cast<size_t>(words));
+    lineStarts.resize(static_cast<size_t>(words));
+    uint64_t carryWord = 0;     // the last place of the word before held a word unit
+    uint64_t carryOther = 0;    // ... a unit outside ASCII
+    uint64_t carryEnd = 1;      // ... a line terminator (the line's start counts as one)
+    for (int32_t word = 0; word < words; ++word) {
+        const int32_t base = word * 64;
+        const int32_t end = std::min(length, base + 64);
+        uint64_t wordPlaces = 0, otherPlaces = 0, endPlaces = 0;
+        for (int32_t at = base; at < end; ++at) {
+            const wchar_t unit = text[at];
+            const uint64_t bit = 1ull << (at - base);
+            int rowIndex = OTHER_ROW;
+            if (unit < 0x80) {
+                rowIndex = unit;
+                if (wordUnits.has(unit))
+                    wordPlaces |= bit;
+                else if (unit == L'\n' || unit == L'\r' || unit == L'\v' || unit == L'\f')
+                    endPlaces |= bit;
+            } else {
+                otherPlaces |= bit;
+                if (isLineTerminator(unit))
+                    endPlaces |= bit;
+            }
+            uint64_t* place = &unitPlaces[static_cast<size_t>(rowIndex) * static_cast<size_t>(words)];
+            // A row is cleared when its unit is first met on the line: the others are never read.
+            if (!present.has(unit)) {
+                std::fill(place, place + words, 0);
+                present.add(unit);
+            }
+            place[word] |= bit;
         }
-        const uint64_t bit = 1ull << (at & 63);
-        const size_t word = static_cast<size_t>(at >> 6);
-        place[word] |= bit;
-        // Outside ASCII the engine's idea of a word character is not followed here.
-        if (at == 0 || before >= 0x80 || unit >= 0x80 || isAsciiWord(before) != isAsciiWord(unit))
-            boundaries[word] |= bit;
-        if (at == 0 || isLineTerminator(before))
-            lineStarts[word] |= bit;
-        before = unit;
+        const uint64_t valid = end - base == 64 ? ~0ull : (1ull << (end - base)) - 1;
+        // A \b can hold between a word unit and another, and beside any unit outside ASCII,
+        // whose idea of a word the engine keeps to itself; a ^ after a line terminator.
+        const uint64_t wordBefore = wordPlaces << 1 | carryWord;
+        const uint64_t otherBefore = otherPlaces << 1 | carryOther;
+        boundaries[word] = ((wordPlaces ^ wordBefore) | otherPlaces | otherBefore | (word == 0 ? 1 : 0)) & valid;
+        lineStarts[word] = (endPlaces << 1 | carryEnd) & valid;
+        carryWord = wordPlaces >> 63;
+        carryOther = otherPlaces >> 63;
+        carryEnd = endPlaces >> 63;
     }
 }
 
@@ -567,51 +597,60 @@ int32_t ScannedLine::first(const uint64_t* places, int32_t from) const {
     return at;
 }
 
-void PatternStart::places(const ScannedLine& line, uint64_t* out) const {
-    const int32_t words = line.words;
-    const FirstUnits units = m_first.common(line.present);
+void ScannedLine::placesOf(const FirstUnits& units, uint64_t* out) const {
+    const FirstUnits both = units.common(present);
     if (words == 1) {
         // Most lines: one word, kept in a register.
-        const uint64_t* rows = line.unitPlaces.data();
-        uint64_t set = units.hasOther() ? rows[ScannedLine::OTHER_ROW] : 0;
-        for (uint64_t bits = units.asciiWord(0); bits; bits &= bits - 1)
+        const uint64_t* rows = unitPlaces.data();
+        uint64_t set = both.hasOther() ? rows[OTHER_ROW] : 0;
+        for (uint64_t bits = both.asciiWord(0); bits; bits &= bits - 1)
             set |= rows[lowestBit(bits)];
-        for (uint64_t bits = units.asciiWord(1); bits; bits &= bits - 1)
+        for (uint64_t bits = both.asciiWord(1); bits; bits &= bits - 1)
             set |= rows[64 + lowestBit(bits)];
-        // A ^ also stands under a \b only where that holds too.
-        if (m_lineStart)
-            set &= line.lineStarts[0];
-        if (m_boundary)
-            set &= line.boundaries[0];
         out[0] = set;
-    } else {
-        std::fill(out, out + words, 0);
-        for (int half = 0; half < 2; ++half) {
-            for (uint64_t bits = units.asciiWord(half); bits; bits &= bits - 1) {
-                const uint64_t* row = line.row(half * 64 + lowestBit(bits));
-                for (int32_t word = 0; word < words; ++word)
-                    out[word] |= row[word];
-            }
-        }
-        if (units.hasOther()) {
-            const uint64_t* row = line.row(ScannedLine::OTHER_ROW);
+        return;
+    }
+    std::fill(out, out + words, 0);
+    for (int half = 0; half < 2; ++half) {
+        for (uint64_t bits = both.asciiWord(half); bits; bits &= bits - 1) {
+            const uint64_t* unitRow = row(half * 64 + lowestBit(bits));
             for (int32_t word = 0; word < words; ++word)
-                out[word] |= row[word];
+                out[word] |= unitRow[word];
         }
-        for (int32_t word = 0; word < words; ++word) {
-            if (m_lineStart)
-                out[word] &= line.lineStarts[word];
-            if (m_boundary)
-                out[word] &= line.boundaries[word];
-        }
+    }
+    if (both.hasOther()) {
+        const uint64_t* unitRow = row(OTHER_ROW);
+        for (int32_t word = 0; word < words; ++word)
+            out[word] |= unitRow[word];
+    }
+}
+
+void PatternStart::places(const ScannedLine& line, uint64_t* out) const {
+    const int32_t words = line.words;
+    line.placesOf(m_first, out);
+    // A ^ also stands under a \b only where that holds too.
+    for (int32_t word = 0; word < words; ++word) {
+        if (m_lineStart)
+            out[word] &= line.lineStarts[word];
+        if (m_boundary)
+            out[word] &= line.boundaries[word];
     }
     if (m_literals.empty())
         return;
+    // The first two units decide: the engine, or the literal's own test, tells the rest.
+    const wchar_t* text = line.text;
     for (int32_t word = 0; word < words; ++word) {
         for (uint64_t bits = out[word]; bits; bits &= bits - 1) {
             const int bit = lowestBit(bits);
-            if (!literalAt(line.text, line.length, word * 64 + bit))
-                out[word] &= ~(1ull << bit);
+            const int32_t at = word * 64 + bit;
+            if (m_singles.has(text[at]))
+                continue;
+            if (at + 1 < line.length) {
+                const uint32_t lead = leadBit(text[at], text[at + 1]);
+                if ((m_leads[lead / 64] >> (lead % 64)) & 1)
+                    continue;
+            }
+            out[word] &= ~(1ull << bit);
         }
     }
 }
@@ -646,16 +685,6 @@ int32_t PatternStart::literalLengthAt(const wchar_t* text, int32_t length, int32
         return static_cast<int32_t>(it->size());
     }
     return 0;
-}
-
-bool PatternStart::literalAt(const wchar_t* text, int32_t length, int32_t at) const {
-    // The first two units decide: the engine tells the rest.
-    if (m_singles.has(text[at]))
-        return true;
-    if (at + 1 >= length)
-        return false;
-    uint32_t bit = leadBit(text[at], text[at + 1]);
-    return (m_leads[bit / 64] >> (bit % 64)) & 1;
 }
 
 } // namespace corvel

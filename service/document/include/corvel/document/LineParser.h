@@ -59,7 +59,9 @@ private:
         uint16_t scope;
         uint16_t generation; // valid when it is the parser's current one
     };
-    static constexpr size_t SCOPE_CACHE_SIZE = 8192;
+    // A large C file opens about ten thousand scopes: fewer entries than that keep pushing
+    // each other out.
+    static constexpr int SCOPE_CACHE_BITS = 15;
     static constexpr int32_t NO_MATCH = INT32_MAX; // where a search found nothing
 
     // One pattern's last search on the current line: a search from `from` found the
@@ -84,17 +86,37 @@ private:
         ScanSlot* slot;
         size_t index; // its place among the rule's children
     };
+    // The last answer of a rule's table of literal children on the line: as for a ScanSlot,
+    // the first of them from `from` on stands at `found`.
+    struct LiteralSlot {
+        int32_t from = 1;
+        int32_t found = 0; // before `from`: no answer yet
+        bool exact = true;
+        const ScanChild* child = nullptr;
+        size_t index = 0;
+        std::unique_ptr<MatchResultsRegEx> results;
+    };
     // The match to beat in a step: the end pattern's (child null) or a child's.
     struct Best {
         int32_t at = NO_MATCH;
-        const ScanSlot* slot = nullptr;
-        const ChildScan* child = nullptr;
+        const MatchResults* results = nullptr;
+        const ScanChild* child = nullptr;
+        size_t index = 0; // the child's place among its rule's children
+
+        // Whether a match at `place` of the child at `order` comes first: the end pattern
+        // wins a tie, and among children the one added first.
+        bool loses(int32_t place, size_t order) const { return place < at || (place == at && child && order < index); }
+        // From here on a match of the child at `order` cannot come first.
+        int32_t bound(size_t order) const { return at == NO_MATCH ? NO_MATCH : at + (child && index > order ? 1 : 0); }
     };
-    // The children of a rule that can match somewhere on the current line, by place.
+    // The children of a rule that can match somewhere on the current line, by place, but
+    // for those found through the rule's table of literal children, which answers for them.
     struct ViableChildren {
         uint32_t parse = 0;
         const ParserRule* rule = nullptr;
         std::vector<ChildScan> children;
+        std::vector<uint64_t> literalPlaces; // where a literal of the table can start
+        LiteralSlot literal;
     };
 
     bool parseText(const wchar_t* text, int32_t length, const uint16_t* startStack, size_t startUnits);
@@ -119,7 +141,10 @@ private:
     // searched for.
     int32_t matchAtPlaces(ScanSlot& slot, const RegEx* pattern, const uint64_t* places, int32_t first,
                           int32_t before);
-    const std::vector<ChildScan>& childrenOnLine(const ParserRule& rule);
+    ViableChildren& childrenOnLine(const ParserRule& rule);
+    // The first literal of the rule's table at or after i, as for probe() no further than
+    // `before`; its match in viable.literal.
+    int32_t probeLiterals(ViableChildren& viable, int32_t i, int32_t before);
     const uint64_t* placesFor(ScanSlot& slot, const PatternStart& start);
     // The slot's pattern searched from `from` to the line's end.
     void search(ScanSlot& slot, const RegEx* pattern, int32_t from);
@@ -182,7 +207,7 @@ private:
     // A document's scope store holds thousands of scopes. Entries hold while the store's
     // epoch does: binding another store, or one cleared since, moves on the generation
     // (0: never valid).
-    ScopeCacheEntry m_scopeCache[SCOPE_CACHE_SIZE] = {};
+    std::vector<ScopeCacheEntry> m_scopeCache;
     uint16_t m_scopeGeneration = 0;
     uint32_t m_scopeEpoch = 0;          // of the store the entries came from
     std::vector<uint16_t> m_startStack; // the stack the line started with

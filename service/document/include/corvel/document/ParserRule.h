@@ -3,6 +3,7 @@
 // match) and the rules that name its captures. Built by the grammar compiler on one
 // thread, then only read by the line parsers.
 #pragma once
+#include "corvel/document/LiteralChildren.h"
 #include "corvel/document/PatternStart.h"
 #include "corvel/text/RegEx.h"
 #include "corvel/text/RegExComposite.h"
@@ -50,7 +51,7 @@ struct ScanChild {
         : rule(childRule), pattern(std::move(childPattern)), own(ownPattern), first(pattern->start.first()),
           required(pattern->start.required()), atAnchor(pattern->atAnchor.get()),
           elsewhere(pattern->elsewhere.get()), start(&pattern->start), holdsAnchor(pattern->holdsAnchor()),
-          literal(pattern->start.literalGroups() >= 0) {}
+          literal(pattern->start.literalGroups() >= 0), inTable(literal && !holdsAnchor) {}
 
     ParserRule* rule;
     std::shared_ptr<const ScanPattern> pattern;
@@ -62,6 +63,7 @@ struct ScanChild {
     const PatternStart* start;
     bool holdsAnchor;
     bool literal; // its match is a literal found without the engine
+    bool inTable; // found through its rule's table of literal children
 
     // Whether a line holding these units can hold a match.
     bool canMatchIn(const FirstUnits& present) const { return first.meets(present) && required.meets(present); }
@@ -97,6 +99,8 @@ public:
     const std::vector<ParserRule*>& getChildren() const { return m_children; }
     // The children in order, each with its pattern compiled once for all parents.
     const std::vector<ScanChild>& getScanChildren() const { return m_scanChildren; }
+    // The children marked inTable, as one table.
+    const LiteralChildren& getLiteralChildren() const { return m_literalChildren; }
 
     // Makes the rule a begin/end rule: a template when the pattern has back-references,
     // else a compiled static pattern (one that does not compile never matches).
@@ -152,6 +156,7 @@ private:
     std::vector<ParserRule*> m_children;   // in the order they were added
     std::vector<ChildGroup> m_childGroups; // by increasing group
     std::vector<ScanChild> m_scanChildren; // beside m_children
+    LiteralChildren m_literalChildren;
     // This rule's pattern as a child, compiled at its first addChild, and its text.
     std::shared_ptr<const ScanPattern> m_ownPattern;
     RegExLiteral m_ownLiteral;

@@ -28,6 +28,8 @@ struct ScannedLine {
     std::vector<uint64_t> lineStarts; // where a ^ can hold
 
     void scan(const wchar_t* lineText, int32_t lineLength);
+    // Where the units stand, as `words` words.
+    void placesOf(const FirstUnits& units, uint64_t* out) const;
     const uint64_t* row(int unit) const { return &unitPlaces[static_cast<size_t>(unit) * static_cast<size_t>(words)]; }
     // The first place of the set at or after `from`, moved back to the start of a surrogate
     // pair that it would split; the line's length when none.
@@ -59,6 +61,8 @@ public:
     // asserts, or the literals are words between a \b on either side. Its match at a place
     // is the literal standing there, found without the engine.
     int literalGroups() const { return m_literalGroups; }
+    // The literals are words between a \b on either side.
+    bool wordBounded() const { return m_wordBounded; }
     // Where the engine must say: a \b beside a unit outside ASCII.
     static constexpr int32_t ASK_ENGINE = -1;
     // The length of the literal at the place, 0 when none stands there, or ASK_ENGINE.
@@ -71,7 +75,6 @@ public:
     int32_t next(const ScannedLine& line, int32_t from) const;
 
 private:
-    bool literalAt(const wchar_t* text, int32_t length, int32_t at) const;
 
     FirstUnits m_first;
     bool m_boundary = false;  // a \b stands at the start of every match

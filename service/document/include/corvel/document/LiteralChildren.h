@@ -1,0 +1,57 @@
+// The children of a rule whose match is one of a few literal texts, in one table: at a
+// place, the first of them in the rule's order whose literal stands there is the match, and
+// the line parser asks the table once where it would ask each of those children. Built with
+// the rule on one thread, then only read.
+#pragma once
+#include "corvel/document/FirstUnits.h"
+#include "corvel/document/PatternStart.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvel {
+
+class LiteralChildren {
+public:
+    // A literal standing at a place.
+    struct Found {
+        size_t index;   // the child's place among the rule's children
+        int32_t length; // or PatternStart::ASK_ENGINE: a unit outside ASCII beside a word
+                        // literal leaves the \b to the engine
+        int groups;     // the capture groups the literal fills besides group 0: 0 or 1
+    };
+
+    // The child at `index` (after every child added before), whose pattern matches exactly
+    // one of its literals (literalGroups() >= 0).
+    void add(size_t index, const PatternStart& start);
+    bool empty() const { return m_entries.empty(); }
+    // The units a literal begins with.
+    const FirstUnits& first() const { return m_first; }
+
+    // The literals standing at the place, first child first: `cursor` starts at 0 and moves
+    // on with each call; false when none is left.
+    bool next(const wchar_t* text, int32_t length, int32_t at, size_t& cursor, Found& found) const;
+
+private:
+    static constexpr int OTHER_ROW = 128; // literals beginning with a unit from 128 on
+
+    struct Entry {
+        uint32_t offset; // of the text in m_texts
+        uint32_t length;
+        uint32_t index;
+        wchar_t second; // the literal's second unit, 0 for one of one unit
+        uint8_t groups;
+        bool wordBounded;
+    };
+
+    static int rowOf(wchar_t unit) { return unit < 0x80 ? unit : OTHER_ROW; }
+
+    std::vector<Entry> m_entries;   // by (row of the first unit, child)
+    uint32_t m_rows[OTHER_ROW + 2] = {}; // where each row's entries start
+    std::wstring m_texts;
+    FirstUnits m_first;
+};
+
+} // namespace corvel

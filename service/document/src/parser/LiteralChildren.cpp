@@ -1,0 +1,74 @@
+#include "corvel/document/LiteralChildren.h"
+
+#include <algorithm>
+
+namespace corvel {
+
+namespace {
+
+bool isAsciiWord(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
+}
+
+// What a unit beside a word literal says of its \b: 1 it holds, 0 it does not, -1 the engine
+// must say (outside ASCII its idea of a word unit is not followed here).
+int boundaryBeside(wchar_t unit) {
+    if (unit >= 0x80)
+        return -1;
+    return isAsciiWord(unit) ? 0 : 1;
+}
+
+} // namespace
+
+void LiteralChildren::add(size_t index, const PatternStart& start) {
+    for (const std::wstring& literal : start.literals()) {
+        if (literal.empty())
+            continue;
+        Entry entry;
+        entry.offset = static_cast<uint32_t>(m_texts.size());
+        entry.length = static_cast<uint32_t>(literal.size());
+        entry.index = static_cast<uint32_t>(index);
+        entry.second = literal.size() > 1 ? literal[1] : 0;
+        entry.groups = static_cast<uint8_t>(start.literalGroups());
+        entry.wordBounded = start.wordBounded();
+        m_texts += literal;
+        m_first.add(literal[0]);
+        // Children come in order: a child's literals go at the end of their rows.
+        const int row = rowOf(literal[0]);
+        m_entries.insert(m_entries.begin() + m_rows[row + 1], entry);
+        for (int later = row + 1; later <= OTHER_ROW + 1; ++later)
+            ++m_rows[later];
+    }
+}
+
+bool LiteralChildren::next(const wchar_t* text, int32_t length, int32_t at, size_t& cursor, Found& found) const {
+    const wchar_t unit = text[at];
+    const int row = rowOf(unit);
+    const size_t end = m_rows[row + 1];
+    const size_t left = static_cast<size_t>(length - at);
+    const wchar_t second = left > 1 ? text[at + 1] : 0;
+    for (size_t k = std::max<size_t>(cursor, m_rows[row]); k < end; ++k) {
+        const Entry& entry = m_entries[k];
+        const wchar_t* literal = m_texts.data() + entry.offset;
+        if (entry.length > left || literal[0] != unit || (entry.length > 1 && entry.second != second) ||
+            !std::equal(literal, literal + entry.length, text + at))
+            continue;
+        int32_t matched = static_cast<int32_t>(entry.length);
+        if (entry.wordBounded) {
+            const int32_t after = at + matched;
+            const int before = at > 0 ? boundaryBeside(text[at - 1]) : 1;
+            const int behind = after < length ? boundaryBeside(text[after]) : 1;
+            if (before == 0 || behind == 0)
+                continue;
+            if (before < 0 || behind < 0)
+                matched = PatternStart::ASK_ENGINE;
+        }
+        cursor = k + 1;
+        found = Found{entry.index, matched, entry.groups};
+        return true;
+    }
+    cursor = end;
+    return false;
+}
+
+} // namespace corvel
