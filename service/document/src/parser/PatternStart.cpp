@@ -518,52 +518,60 @@ PatternStart PatternStart::of(const std::wstring& pattern, uint32_t options) {
     return out;
 }
 
+namespace {
+
+// Per ASCII unit: bit 0 a word unit, bit 1 a line terminator.
+const uint8_t WORD_UNIT = 1;
+const uint8_t LINE_END = 2;
+struct AsciiKinds {
+    uint8_t kind[0x80];
+    AsciiKinds() {
+        for (wchar_t c = 0; c < 0x80; ++c)
+            kind[c] = static_cast<uint8_t>((isAsciiWord(c) ? WORD_UNIT : 0) | (isLineTerminator(c) ? LINE_END : 0));
+    }
+};
+const AsciiKinds ASCII_KINDS;
+
+} // namespace
+
 void ScannedLine::scan(const wchar_t* lineText, int32_t lineLength) {
-    // ASCII word units, and the line terminators below 128.
-    static const FirstUnits wordUnits = [] {
-        FirstUnits units;
-        for (wchar_t c = 0; c < 0x80; ++c) {
-            if (isAsciiWord(c))
-                units.add(c);
-        }
-        return units;
-    }();
     text = lineText;
     length = lineLength;
     words = (lineLength + 63) / 64;
-    present = FirstUnits();
-    unitPlaces.resize(static_cast<size_t>(OTHER_ROW + 1) * static_cast<size_t>(words));
+    const size_t rows = static_cast<size_t>(OTHER_ROW + 1) * static_cast<size_t>(words);
+    unitPlaces.resize(rows);
+    std::fill(unitPlaces.begin(), unitPlaces.begin() + rows, 0);
     boundaries.resize(static_cast<size_t>(words));
     lineStarts.resize(static_cast<size_t>(words));
-    uint64_t carryWord = 0;     // the last place of the word before held a word unit
-    uint64_t carryOther = 0;    // ... a unit outside ASCII
-    uint64_t carryEnd = 1;      // ... a line terminator (the line's start counts as one)
+    m_memoCount = 0;
+    uint64_t units[2] = {0, 0};
+    uint64_t carryWord = 0;  // the last place of the word before held a word unit
+    uint64_t carryOther = 0; // ... a unit outside ASCII
+    uint64_t carryEnd = 1;   // ... a line terminator (the line's start counts as one)
+    bool other = false;
+    uint64_t* places = unitPlaces.data();
     for (int32_t word = 0; word < words; ++word) {
         const int32_t base = word * 64;
         const int32_t end = std::min(length, base + 64);
         uint64_t wordPlaces = 0, otherPlaces = 0, endPlaces = 0;
         for (int32_t at = base; at < end; ++at) {
             const wchar_t unit = text[at];
-            const uint64_t bit = 1ull << (at - base);
-            int rowIndex = OTHER_ROW;
+            const int shift = at - base;
             if (unit < 0x80) {
-                rowIndex = unit;
-                if (wordUnits.has(unit))
-                    wordPlaces |= bit;
-                else if (unit == L'\n' || unit == L'\r' || unit == L'\v' || unit == L'\f')
-                    endPlaces |= bit;
+                const uint8_t kind = ASCII_KINDS.kind[unit];
+                wordPlaces |= uint64_t(kind & WORD_UNIT) << shift;
+                endPlaces |= uint64_t((kind & LINE_END) >> 1) << shift;
+                units[unit >> 6] |= 1ull << (unit & 63);
+                places[static_cast<size_t>(unit) * static_cast<size_t>(words) + static_cast<size_t>(word)] |= 1ull
+                                                                                                             << shift;
             } else {
-                otherPlaces |= bit;
+                otherPlaces |= 1ull << shift;
                 if (isLineTerminator(unit))
-                    endPlaces |= bit;
+                    endPlaces |= 1ull << shift;
+                other = true;
+                places[static_cast<size_t>(OTHER_ROW) * static_cast<size_t>(words) + static_cast<size_t>(word)] |=
+                    1ull << shift;
             }
-            uint64_t* place = &unitPlaces[static_cast<size_t>(rowIndex) * static_cast<size_t>(words)];
-            // A row is cleared when its unit is first met on the line: the others are never read.
-            if (!present.has(unit)) {
-                std::fill(place, place + words, 0);
-                present.add(unit);
-            }
-            place[word] |= bit;
         }
         const uint64_t valid = end - base == 64 ? ~0ull : (1ull << (end - base)) - 1;
         // A \b can hold between a word unit and another, and beside any unit outside ASCII,
@@ -576,6 +584,7 @@ void ScannedLine::scan(const wchar_t* lineText, int32_t lineLength) {
         carryOther = otherPlaces >> 63;
         carryEnd = endPlaces >> 63;
     }
+    present = FirstUnits::ofWords(units[0], units[1], other);
 }
 
 int32_t ScannedLine::first(const uint64_t* places, int32_t from) const {
@@ -600,7 +609,23 @@ int32_t ScannedLine::first(const uint64_t* places, int32_t from) const {
 void ScannedLine::placesOf(const FirstUnits& units, uint64_t* out) const {
     const FirstUnits both = units.common(present);
     if (words == 1) {
-        // Most lines: one word, kept in a register.
+        // Most lines: one word. Many patterns start with one of many units (a name, a
+        // number): their places are worked out once for them all.
+        uint64_t low = both.asciiWord(0), high = both.asciiWord(1);
+        int counted = 0;
+        for (; (low | high) && counted < MEMO_FROM; ++counted) {
+            if (low)
+                low &= low - 1;
+            else
+                high &= high - 1;
+        }
+        const bool many = counted == MEMO_FROM;
+        for (int k = 0; many && k < m_memoCount; ++k) {
+            if (m_memo[k].units == both) {
+                out[0] = m_memo[k].places;
+                return;
+            }
+        }
         const uint64_t* rows = unitPlaces.data();
         uint64_t set = both.hasOther() ? rows[OTHER_ROW] : 0;
         for (uint64_t bits = both.asciiWord(0); bits; bits &= bits - 1)
@@ -608,6 +633,8 @@ void ScannedLine::placesOf(const FirstUnits& units, uint64_t* out) const {
         for (uint64_t bits = both.asciiWord(1); bits; bits &= bits - 1)
             set |= rows[64 + lowestBit(bits)];
         out[0] = set;
+        if (many)
+            m_memo[m_memoCount < MEMO_SIZE ? m_memoCount++ : MEMO_SIZE - 1] = Memo{both, set};
         return;
     }
     std::fill(out, out + words, 0);

@@ -11,6 +11,17 @@ class FirstUnits {
 public:
     // Every unit: what an unknown pattern, or one that can match empty text, starts with.
     static FirstUnits any();
+    // Units 0-63 and 64-127 as bits, and whether the units from 128 on are in.
+    static FirstUnits ofWords(uint64_t low, uint64_t high, bool other) {
+        FirstUnits out;
+        out.m_ascii[0] = low;
+        out.m_ascii[1] = high;
+        out.m_other = other;
+        return out;
+    }
+    bool operator==(const FirstUnits& other) const {
+        return m_ascii[0] == other.m_ascii[0] && m_ascii[1] == other.m_ascii[1] && m_other == other.m_other;
+    }
     // From a pattern's text and its engine option bits.
     static FirstUnits of(const std::wstring& pattern, uint32_t options);
     // The units present in a text.

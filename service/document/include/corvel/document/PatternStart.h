@@ -34,6 +34,17 @@ struct ScannedLine {
     // The first place of the set at or after `from`, moved back to the start of a surrogate
     // pair that it would split; the line's length when none.
     int32_t first(const uint64_t* places, int32_t from) const;
+
+private:
+    // The places of the last few unit sets asked about, on a line of one word.
+    struct Memo {
+        FirstUnits units;
+        uint64_t places;
+    };
+    static constexpr int MEMO_SIZE = 8;
+    static constexpr int MEMO_FROM = 4; // fewer units are quicker to put together than to look up
+    mutable Memo m_memo[MEMO_SIZE];
+    mutable int m_memoCount = 0;
 };
 
 class PatternStart {
