@@ -93,6 +93,26 @@ TEST(PatternStartTest, OffersEveryPlaceWhereTheEngineMatches) {
         L"\\b(?=x)",
         L"\\b\\w",
         L"[^a-z ]",
+        // What a match holds from its place on.
+        L"\\w*\\w",
+        L"a*ab",
+        L"[^)]*\\)",
+        L".\\.",
+        L"(?:ab)?c",
+        L"(?:ab)+c",
+        L"(a|b)c",
+        L"(?<n>x)y",
+        L"\\s*(?!else\\b)([A-Za-z_]\\w*)\\s*(:)(?!:)",
+        L"(\\()\\s*(\\*+)",
+        L"/\\*[*!](?!/)",
+        L"x(?=[0-9]+\\b)",
+        L"(?=\\w+\\()\\w+",
+        L"a\\Kb",
+        L"[\\w-]+=",
+        L"\\d+(?:\\.\\d+)?x",
+        L"(?:\\d|\\.\\d)\\w*",
+        L"\\S+\\s",
+        L"[^\\d\\s]\\W",
     };
     const wchar_t* lines[] = {
         L"if (else) ifx xif else",
@@ -110,6 +130,16 @@ TEST(PatternStartTest, OffersEveryPlaceWhereTheEngineMatches) {
         L"-= += <<= =",
         L"\u00e9t\u00e9 x\u00e9t\u00e9 \u00e9t\u00e9s",
         L"a\U0001F600b \U0001F600\U0001F600 x",
+        L"x: y default: z else:",
+        L"( *p) (x) (  **q",
+        L"/** a /*! b /* c /*/",
+        L"x12 x1a x 5",
+        L"foo( bar (baz",
+        L"ab ac abc aab",
+        L"a-b=c _=d",
+        L"12.5x 3.x .4y x.4",
+        L"a)b) \u00e9)",
+        L"\u00e9. a.b \u00e9\u00e9",
     };
     for (const wchar_t* pattern : patterns) {
         zem::RegExPtr regex = zem::RegEx::create(pattern);
@@ -128,8 +158,45 @@ TEST(PatternStartTest, OffersEveryPlaceWhereTheEngineMatches) {
                 bool isOffered = std::find(offered.begin(), offered.end(), int32_t(at)) != offered.end();
                 EXPECT_TRUE(!results->isMatched() || isOffered)
                     << narrow(pattern) << " matches at " << at << " of \"" << narrow(text) << "\", not offered";
+                EXPECT_TRUE(!results->isMatched() ||
+                            start.leadHoldsAt(text.data(), static_cast<int32_t>(text.size()), static_cast<int32_t>(at)))
+                    << narrow(pattern) << " matches at " << at << " of \"" << narrow(text) << "\", said not to";
             }
         }
+    }
+}
+
+struct LeadCase {
+    const wchar_t* pattern;
+    const wchar_t* line;
+    std::vector<int32_t> holds; // the places where a match is not ruled out
+};
+
+// The engine is asked only where what a match holds from its place on stands: a name
+// followed by a parenthesis, a comment's opening with its third unit, a number after a
+// point.
+TEST(PatternStartTest, RulesOutPlacesWhereAMatchCannotBegin) {
+    const LeadCase cases[] = {
+        {L"\\b(?=[A-Za-z_]\\w*\\s*\\()\\w+", L"ab cd (e(", {3, 4, 7}},
+        {L"/\\*[*!](?!/)", L"/* /** /*!", {3, 7}},
+        {L"(\\()\\s*(\\*+)", L"(x ( *p (*", {3, 8}},
+        {L"(?:\\b[0-9]+|(?<![\\w.])\\.[0-9])", L"p.x .5 7", {4, 5, 7}},
+        {L"^\\s*([A-Za-z_]\\w*)\\s*(:)", L"  ab : c", {0, 1, 2, 3}},
+        {L"^\\s*([A-Za-z_]\\w*)\\s*(:)", L"  ab(x): c", {}},
+        // Where a repeat's end is not known, nothing after it is looked at.
+        {L"\\w*\\w:", L"ab ;", {0, 1, 2, 3}},
+        {L"a|b", L"xab", {1, 2}},
+        {L"(?i)ab", L"xAB", {0, 1, 2}},
+    };
+    for (const LeadCase& c : cases) {
+        PatternStart start = PatternStart::of(c.pattern, zem::REGEX_CAPTURE_GROUP);
+        std::wstring text(c.line);
+        std::vector<int32_t> holds;
+        for (int32_t at = 0; at < static_cast<int32_t>(text.size()); ++at) {
+            if (start.leadHoldsAt(text.data(), static_cast<int32_t>(text.size()), at))
+                holds.push_back(at);
+        }
+        EXPECT_EQ(c.holds, holds) << narrow(c.pattern) << " on \"" << narrow(c.line) << "\"";
     }
 }
 

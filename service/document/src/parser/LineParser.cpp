@@ -344,7 +344,7 @@ int32_t LineParser::probe(ScanSlot& slot, const RegEx* pattern, const PatternSta
         return NO_MATCH;
     if (start->literalGroups() >= 0)
         return findLiteral(slot, pattern, *start, places, from, before);
-    return matchAtPlaces(slot, pattern, places, from, before);
+    return matchAtPlaces(slot, pattern, *start, places, from, before);
 }
 
 const uint64_t* LineParser::placesFor(ScanSlot& slot, const PatternStart& start) {
@@ -382,8 +382,8 @@ int32_t LineParser::findLiteral(ScanSlot& slot, const RegEx* pattern, const Patt
     return NO_MATCH;
 }
 
-int32_t LineParser::matchAtPlaces(ScanSlot& slot, const RegEx* pattern, const uint64_t* places, int32_t first,
-                                  int32_t before) {
+int32_t LineParser::matchAtPlaces(ScanSlot& slot, const RegEx* pattern, const PatternStart& start,
+                                  const uint64_t* places, int32_t first, int32_t before) {
     int tries = ANCHORED_TRIES;
     for (int32_t at = first; at < m_length; at = m_line.first(places, at + 1)) {
         if (at >= before) {
@@ -391,6 +391,8 @@ int32_t LineParser::matchAtPlaces(ScanSlot& slot, const RegEx* pattern, const ui
             slot.exact = false;
             return at;
         }
+        if (!start.leadHoldsAt(m_text, m_length, at))
+            continue;
         if (tries-- == 0) {
             search(slot, pattern, at);
             return slot.found;

@@ -478,6 +478,7 @@ int plainLiteralGroups(const Part& part, const StartReader& reader) {
 PatternStart PatternStart::of(const std::wstring& pattern, uint32_t options) {
     PatternStart out;
     out.m_first = FirstUnits::of(pattern, options);
+    out.m_lead = LeadSequence::of(pattern, options);
     // Under ignore-case or extended syntax a unit stands for more than itself.
     if (options & (zem::REGEX_IGNORE_CASE | zem::REGEX_EXTENDED))
         return out;
@@ -608,24 +609,26 @@ int32_t ScannedLine::first(const uint64_t* places, int32_t from) const {
 
 void ScannedLine::placesOf(const FirstUnits& units, uint64_t* out) const {
     const FirstUnits both = units.common(present);
+    // Many patterns start with one of many units (a name, a number): their places are
+    // worked out once a line for them all.
+    uint64_t low = both.asciiWord(0), high = both.asciiWord(1);
+    int counted = 0;
+    for (; (low | high) && counted < MEMO_FROM; ++counted) {
+        if (low)
+            low &= low - 1;
+        else
+            high &= high - 1;
+    }
+    const bool many = counted == MEMO_FROM;
+    const size_t size = static_cast<size_t>(words);
+    for (int k = 0; many && k < m_memoCount; ++k) {
+        if (m_memo[k] == both) {
+            std::copy(m_memoPlaces.begin() + k * size, m_memoPlaces.begin() + (k + 1) * size, out);
+            return;
+        }
+    }
     if (words == 1) {
-        // Most lines: one word. Many patterns start with one of many units (a name, a
-        // number): their places are worked out once for them all.
-        uint64_t low = both.asciiWord(0), high = both.asciiWord(1);
-        int counted = 0;
-        for (; (low | high) && counted < MEMO_FROM; ++counted) {
-            if (low)
-                low &= low - 1;
-            else
-                high &= high - 1;
-        }
-        const bool many = counted == MEMO_FROM;
-        for (int k = 0; many && k < m_memoCount; ++k) {
-            if (m_memo[k].units == both) {
-                out[0] = m_memo[k].places;
-                return;
-            }
-        }
+        // Most lines: one word, kept in a register.
         const uint64_t* rows = unitPlaces.data();
         uint64_t set = both.hasOther() ? rows[OTHER_ROW] : 0;
         for (uint64_t bits = both.asciiWord(0); bits; bits &= bits - 1)
@@ -633,23 +636,27 @@ void ScannedLine::placesOf(const FirstUnits& units, uint64_t* out) const {
         for (uint64_t bits = both.asciiWord(1); bits; bits &= bits - 1)
             set |= rows[64 + lowestBit(bits)];
         out[0] = set;
-        if (many)
-            m_memo[m_memoCount < MEMO_SIZE ? m_memoCount++ : MEMO_SIZE - 1] = Memo{both, set};
-        return;
-    }
-    std::fill(out, out + words, 0);
-    for (int half = 0; half < 2; ++half) {
-        for (uint64_t bits = both.asciiWord(half); bits; bits &= bits - 1) {
-            const uint64_t* unitRow = row(half * 64 + lowestBit(bits));
+    } else {
+        std::fill(out, out + words, 0);
+        for (int half = 0; half < 2; ++half) {
+            for (uint64_t bits = both.asciiWord(half); bits; bits &= bits - 1) {
+                const uint64_t* unitRow = row(half * 64 + lowestBit(bits));
+                for (int32_t word = 0; word < words; ++word)
+                    out[word] |= unitRow[word];
+            }
+        }
+        if (both.hasOther()) {
+            const uint64_t* unitRow = row(OTHER_ROW);
             for (int32_t word = 0; word < words; ++word)
                 out[word] |= unitRow[word];
         }
     }
-    if (both.hasOther()) {
-        const uint64_t* unitRow = row(OTHER_ROW);
-        for (int32_t word = 0; word < words; ++word)
-            out[word] |= unitRow[word];
-    }
+    if (!many)
+        return;
+    const int k = m_memoCount < MEMO_SIZE ? m_memoCount++ : MEMO_SIZE - 1;
+    m_memo[k] = both;
+    m_memoPlaces.resize(MEMO_SIZE * size);
+    std::copy(out, out + words, m_memoPlaces.begin() + k * size);
 }
 
 void PatternStart::places(const ScannedLine& line, uint64_t* out) const {

@@ -139,8 +139,8 @@ private:
     // The first match from `first` (a place where one can start) on, as for probe() no
     // further than `before`: tried anchored at the first few places it can start, then
     // searched for.
-    int32_t matchAtPlaces(ScanSlot& slot, const RegEx* pattern, const uint64_t* places, int32_t first,
-                          int32_t before);
+    int32_t matchAtPlaces(ScanSlot& slot, const RegEx* pattern, const PatternStart& start, const uint64_t* places,
+                          int32_t first, int32_t before);
     ViableChildren& childrenOnLine(const ParserRule& rule);
     // The first literal of the rule's table at or after i, as for probe() no further than
     // `before`; its match in viable.literal.

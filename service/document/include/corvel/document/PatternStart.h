@@ -5,6 +5,7 @@
 // Whatever the reading does not know widens the places; it never narrows them.
 #pragma once
 #include "corvel/document/FirstUnits.h"
+#include "corvel/document/LeadSequence.h"
 
 #include <cstdint>
 #include <string>
@@ -36,14 +37,11 @@ struct ScannedLine {
     int32_t first(const uint64_t* places, int32_t from) const;
 
 private:
-    // The places of the last few unit sets asked about, on a line of one word.
-    struct Memo {
-        FirstUnits units;
-        uint64_t places;
-    };
+    // The last few large unit sets asked about, and their places, `words` words each.
     static constexpr int MEMO_SIZE = 8;
     static constexpr int MEMO_FROM = 4; // fewer units are quicker to put together than to look up
-    mutable Memo m_memo[MEMO_SIZE];
+    mutable FirstUnits m_memo[MEMO_SIZE];
+    mutable std::vector<uint64_t> m_memoPlaces;
     mutable int m_memoCount = 0;
 };
 
@@ -81,6 +79,11 @@ public:
 
     // Every place of the line where a match can start, as `line.words` words.
     void places(const ScannedLine& line, uint64_t* out) const;
+    // Whether a match can start at a place of places(), as far as what a match holds from
+    // its place on tells; asked only where the engine would be.
+    bool leadHoldsAt(const wchar_t* text, int32_t length, int32_t at) const {
+        return m_lead.asksNothing() || m_lead.holdsAt(text, length, at);
+    }
     // The first place at or after `from` where a match can start; the line's length when none.
     // Works the places out afresh: a caller asking often keeps places() instead.
     int32_t next(const ScannedLine& line, int32_t from) const;
@@ -99,6 +102,7 @@ private:
     uint64_t m_leads[LEAD_BITS / 64] = {};
     FirstUnits m_singles;
     FirstUnits m_required; // every match holds one of these
+    LeadSequence m_lead;   // what a match holds from its place on
     int m_literalGroups = -1;
     bool m_wordBounded = false; // the literals stand between a \b on either side
     bool m_hasRequired = false;

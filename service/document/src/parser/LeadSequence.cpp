@@ -1,0 +1,494 @@
+#include "corvel/document/LeadSequence.h"
+
+#include "PatternRepeat.h"
+
+#include "zem/text/RegEx.h"
+
+namespace corvel {
+
+namespace {
+
+typedef LeadSequence::Item Item;
+typedef LeadSequence::Run Run;
+
+enum Member { NO, YES, UNKNOWN };
+
+// Units from 128 on are not followed here: the engine's classes of them are its own.
+Member member(const FirstUnits& units, wchar_t unit) {
+    if (unit < 0x80)
+        return units.has(unit) ? YES : NO;
+    return units.hasOther() ? UNKNOWN : NO;
+}
+
+FirstUnits allBut(const FirstUnits& units) {
+    return FirstUnits::ofWords(~units.asciiWord(0), ~units.asciiWord(1), true);
+}
+
+bool asciiMeets(const FirstUnits& a, const FirstUnits& b) {
+    return (a.asciiWord(0) & b.asciiWord(0)) != 0 || (a.asciiWord(1) & b.asciiWord(1)) != 0;
+}
+
+// How long the opening of a group that consumes is at the text's start, or 0.
+size_t groupOpening(const std::wstring& text) {
+    if (text.empty() || text[0] != L'(')
+        return 0;
+    if (text.size() < 2 || text[1] != L'?')
+        return 1;
+    if (text.compare(0, 3, L"(?:") == 0 || text.compare(0, 3, L"(?>") == 0)
+        return 3;
+    if (text.size() > 3 && text.compare(0, 3, L"(?<") == 0 && text[3] != L'=' && text[3] != L'!') {
+        const size_t close = text.find(L'>');
+        return close == std::wstring::npos ? 0 : close + 1;
+    }
+    return 0;
+}
+
+// Where each | outside every group and class stands, and whether the text is one group
+// around everything (a look-around excepted).
+void topLevel(const std::wstring& text, std::vector<size_t>& bars, bool& wrapped) {
+    int depth = 0;
+    // A plain, non-capturing, atomic or named group; not a look-around, options or the like.
+    wrapped = groupOpening(text) > 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const wchar_t c = text[at];
+        if (c == L'\\') {
+            ++at;
+        } else if (c == L'[') {
+            // A class, nested ones too; a ] first in a class stands for itself.
+            int classes = 1;
+            ++at;
+            if (at < text.size() && text[at] == L'^')
+                ++at;
+            if (at < text.size() && text[at] == L']')
+                ++at;
+            for (; at < text.size() && classes > 0; ++at) {
+                if (text[at] == L'\\')
+                    ++at;
+                else if (text[at] == L'[')
+                    ++classes;
+                else if (text[at] == L']')
+                    --classes;
+            }
+            --at;
+        } else if (c == L'(') {
+            ++depth;
+        } else if (c == L')') {
+            // The group that opened at 0 closes before the end: it does not wrap everything.
+            if (--depth == 0 && at + 1 < text.size())
+                wrapped = false;
+        } else if (c == L'|' && depth == 0) {
+            bars.push_back(at);
+        }
+    }
+    wrapped = wrapped && depth == 0 && text.back() == L')' && bars.empty();
+}
+
+// Reads a run from the pattern's start as long as its syntax reads plainly, and the
+// look-aheads that stand before anything the pattern consumes.
+class RunReader {
+public:
+    RunReader(const std::wstring& text, bool dotMatchesLineFeed) : m_text(text), m_dotAll(dotMatchesLineFeed) {}
+
+    // The run of the text from `m_at` up to its end or a ) of its own level; complete when
+    // everything up to there was read.
+    void sequence(Run& run, bool& complete, std::vector<Run>* leading) {
+        complete = false;
+        while (more() && peek() != L')') {
+            if (peek() == L'|')
+                return;
+            Run items;
+            bool zeroWidth = false;
+            if (!atom(items, zeroWidth, run.empty() ? leading : nullptr))
+                return;
+            if (zeroWidth) {
+                if (!noRepeat())
+                    return;
+                continue;
+            }
+            wchar_t repeat = 0;
+            if (!readRepeat(m_text, m_at, repeat))
+                return;
+            if (repeat) {
+                // Only a single class repeats here.
+                if (items.size() != 1 || items[0].least != 1 || items[0].many || !endRepeat(m_text, m_at))
+                    return;
+                items[0].least = repeat == L'+' ? 1 : 0;
+                items[0].many = repeat != L'?';
+            }
+            run.insert(run.end(), items.begin(), items.end());
+        }
+        complete = true;
+    }
+
+private:
+    bool more() const { return m_at < m_text.size(); }
+    wchar_t peek() const { return m_text[m_at]; }
+
+    bool noRepeat() const {
+        return !more() || (peek() != L'*' && peek() != L'+' && peek() != L'?' && peek() != L'{');
+    }
+
+    static Item once(const FirstUnits& units) { return Item{units, 1, false, false}; }
+
+    // One item; false when nothing could be read. A group adds its run, whole or not.
+    bool atom(Run& items, bool& zeroWidth, std::vector<Run>* leading) {
+        const wchar_t c = m_text[m_at++];
+        switch (c) {
+        case L'^':
+        case L'$':
+            zeroWidth = true;
+            return true;
+        case L'.':
+            items.push_back(once(allBut(m_dotAll ? FirstUnits() : FirstUnits::ofWords(1ull << L'\n', 0, false))));
+            return true;
+        case L'[': {
+            FirstUnits units;
+            if (!characterClass(units))
+                return false;
+            items.push_back(once(units));
+            return true;
+        }
+        case L'(':
+            return group(items, zeroWidth, leading);
+        case L'\\':
+            return escape(items, zeroWidth);
+        case L'*':
+        case L'+':
+        case L'?':
+        case L'{':
+        case L')':
+        case L'|':
+            return false;
+        default: {
+            FirstUnits units;
+            units.add(c);
+            items.push_back(once(units));
+            return true;
+        }
+        }
+    }
+
+    bool group(Run& items, bool& zeroWidth, std::vector<Run>* leading) {
+        bool ahead = false;
+        bool lookAround = false;
+        if (more() && peek() == L'?') {
+            ++m_at;
+            if (!more())
+                return false;
+            const wchar_t kind = m_text[m_at++];
+            if (kind == L'=' || kind == L'!') {
+                lookAround = true;
+                ahead = kind == L'=';
+            } else if (kind == L'<' && more() && (peek() == L'=' || peek() == L'!')) {
+                ++m_at;
+                lookAround = true;
+            } else if (kind == L'<') { // a named group
+                const size_t close = m_text.find(L'>', m_at);
+                if (close == std::wstring::npos)
+                    return false;
+                m_at = close + 1;
+            } else if (kind != L':' && kind != L'>') {
+                return false; // options, comments, conditions, absent groups
+            }
+        }
+        if (lookAround) {
+            // It consumes nothing; a look-ahead before anything consumed asks its run of the
+            // match's place too.
+            zeroWidth = true;
+            const size_t inside = m_at;
+            if (ahead && leading) {
+                Run inner;
+                bool innerComplete = false;
+                sequence(inner, innerComplete, nullptr);
+                if (innerComplete && more() && peek() == L')') {
+                    ++m_at;
+                    if (!inner.empty())
+                        leading->push_back(inner);
+                    return true;
+                }
+                m_at = inside;
+            }
+            return skipGroup();
+        }
+        // A group adds its run when the whole of it was read.
+        Run inner;
+        bool innerComplete = false;
+        sequence(inner, innerComplete, nullptr);
+        if (!innerComplete || !more() || peek() != L')')
+            return false;
+        ++m_at;
+        items = inner;
+        return true;
+    }
+
+    // Passes over the rest of a group, up to and past its ).
+    bool skipGroup() {
+        int depth = 1;
+        while (more()) {
+            const wchar_t c = m_text[m_at++];
+            if (c == L'\\') {
+                ++m_at;
+            } else if (c == L'[') {
+                FirstUnits ignored;
+                if (!characterClass(ignored))
+                    return false;
+            } else if (c == L'(') {
+                ++depth;
+            } else if (c == L')' && --depth == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool escape(Run& items, bool& zeroWidth) {
+        if (!more())
+            return false;
+        const wchar_t c = m_text[m_at++];
+        FirstUnits units;
+        switch (c) {
+        case L'b':
+        case L'B':
+        case L'A':
+        case L'z':
+        case L'Z':
+        case L'G':
+            zeroWidth = true;
+            return true;
+        case L'w':
+        case L'W':
+        case L'd':
+        case L'D':
+        case L's':
+        case L'S':
+        case L't':
+        case L'n':
+        case L'r':
+        case L'f':
+        case L'v':
+            if (!shorthand(c, units))
+                return false;
+            items.push_back(once(units));
+            return true;
+        default:
+            // Letters and digits name classes, references and code points not read here.
+            if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c >= 0x80)
+                return false;
+            units.add(c);
+            items.push_back(once(units));
+            return true;
+        }
+    }
+
+    static bool shorthand(wchar_t c, FirstUnits& units) {
+        switch (c) {
+        case L'w':
+        case L'W':
+            units.addRange(L'a', L'z');
+            units.addRange(L'A', L'Z');
+            units.addRange(L'0', L'9');
+            units.add(L'_');
+            break;
+        case L'd':
+        case L'D':
+            units.addRange(L'0', L'9');
+            break;
+        case L's':
+        case L'S':
+            units.addRange(L'\t', L'\r');
+            units.add(L' ');
+            break;
+        case L't':
+            units.add(L'\t');
+            return true;
+        case L'n':
+            units.add(L'\n');
+            return true;
+        case L'r':
+            units.add(L'\r');
+            return true;
+        case L'f':
+            units.add(L'\f');
+            return true;
+        case L'v':
+            units.add(L'\v');
+            return true;
+        default:
+            return false;
+        }
+        // Letters, digits and spaces of other scripts are in the class, and the units of
+        // the negated ones from 128 on mostly are.
+        units = c >= L'a' ? FirstUnits::ofWords(units.asciiWord(0), units.asciiWord(1), true) : allBut(units);
+        return true;
+    }
+
+    bool characterClass(FirstUnits& units) {
+        const bool negated = more() && peek() == L'^';
+        if (negated)
+            ++m_at;
+        FirstUnits listed;
+        bool start = true;
+        while (more()) {
+            const wchar_t c = m_text[m_at++];
+            if (c == L']' && !start) {
+                units = negated ? allBut(listed) : listed;
+                return true;
+            }
+            start = false;
+            if (c == L'[' || (c == L'&' && more() && peek() == L'&'))
+                return false; // nested classes and intersections
+            if (c == L'\\') {
+                if (!more())
+                    return false;
+                const wchar_t e = m_text[m_at++];
+                FirstUnits shortUnits;
+                if (shorthand(e, shortUnits)) {
+                    listed.addAll(shortUnits);
+                    continue;
+                }
+                if ((e >= L'a' && e <= L'z') || (e >= L'A' && e <= L'Z') || (e >= L'0' && e <= L'9') || e >= 0x80)
+                    return false;
+                if (more() && peek() == L'-')
+                    return false; // a range from an escaped unit is not read
+                listed.add(e);
+                continue;
+            }
+            if (more() && peek() == L'-' && m_at + 1 < m_text.size() && m_text[m_at + 1] != L']') {
+                const wchar_t last = m_text[m_at + 1];
+                if (last == L'\\' || last == L'[' || last < c)
+                    return false;
+                m_at += 2;
+                listed.addRange(c, last);
+                continue;
+            }
+            listed.add(c);
+        }
+        return false;
+    }
+
+    const std::wstring& m_text;
+    bool m_dotAll;
+    size_t m_at = 0;
+};
+
+// Marks the repeats after which nothing is looked at: where what may follow can start with
+// a unit of the repeat's class, a match need not take the longest repeat.
+void markLastLooked(Run& run, bool complete) {
+    // What the rest after an item can start with: the units of each item up to the first
+    // that must be there; past the end of an incomplete run, anything.
+    FirstUnits rest = complete ? FirstUnits() : FirstUnits::any();
+    for (size_t k = run.size(); k-- > 0;) {
+        Item& item = run[k];
+        item.lastLooked = (item.least == 0 || item.many) && asciiMeets(item.units, rest);
+        FirstUnits before = item.units;
+        if (item.least == 0)
+            before.addAll(rest);
+        rest = before;
+    }
+}
+
+// Whether the run holds at the place; a unit whose class is not known here ends the
+// looking with a yes.
+bool runHolds(const Run& run, const wchar_t* text, int32_t length, int32_t at) {
+    int32_t pos = at;
+    for (const Item& item : run) {
+        if (item.least == 1 && !item.many) {
+            if (pos >= length)
+                return false;
+            const Member m = member(item.units, text[pos]);
+            if (m != YES)
+                return m == UNKNOWN;
+            ++pos;
+            continue;
+        }
+        if (item.lastLooked) {
+            if (item.least == 0)
+                return true;
+            if (pos >= length)
+                return false;
+            return member(item.units, text[pos]) != NO;
+        }
+        int32_t count = 0;
+        while (pos < length && (item.many || count == 0)) {
+            const Member m = member(item.units, text[pos]);
+            if (m == UNKNOWN)
+                return true;
+            if (m == NO)
+                break;
+            ++pos;
+            ++count;
+        }
+        if (count < item.least)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// The runs of one branch, or none when it asks nothing.
+std::vector<Run> branchRuns(const std::wstring& text, bool dotAll) {
+    RunReader reader(text, dotAll);
+    Run run;
+    bool complete = false;
+    std::vector<Run> runs;
+    reader.sequence(run, complete, &runs);
+    for (Run& ahead : runs)
+        markLastLooked(ahead, true);
+    if (!run.empty()) {
+        markLastLooked(run, complete);
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+// The branches of a text, each with its runs; none when one of them asks nothing.
+void readBranches(const std::wstring& text, bool dotAll, std::vector<std::vector<Run>>& out) {
+    std::vector<size_t> bars;
+    bool wrapped = false;
+    topLevel(text, bars, wrapped);
+    if (wrapped) {
+        // Inside a group of everything: its own branches, or its one.
+        const size_t open = groupOpening(text);
+        readBranches(text.substr(open, text.size() - open - 1), dotAll, out);
+        return;
+    }
+    size_t from = 0;
+    bars.push_back(text.size());
+    for (size_t bar : bars) {
+        std::vector<Run> runs = branchRuns(text.substr(from, bar - from), dotAll);
+        if (runs.empty()) {
+            out.clear();
+            return;
+        }
+        out.push_back(runs);
+        from = bar + 1;
+    }
+}
+
+} // namespace
+
+LeadSequence LeadSequence::of(const std::wstring& pattern, uint32_t options) {
+    LeadSequence out;
+    // Under ignore-case or extended syntax a unit stands for more than itself; \K moves the
+    // match's start to a place the runs know nothing of.
+    if ((options & (zem::REGEX_IGNORE_CASE | zem::REGEX_EXTENDED)) || pattern.find(L"\\K") != std::wstring::npos)
+        return out;
+    readBranches(pattern, (options & zem::REGEX_MULTILINE) != 0, out.m_branches);
+    return out;
+}
+
+bool LeadSequence::holdsAt(const wchar_t* text, int32_t length, int32_t at) const {
+    for (const std::vector<Run>& runs : m_branches) {
+        bool holds = true;
+        for (size_t k = 0; holds && k < runs.size(); ++k)
+            holds = runHolds(runs[k], text, length, at);
+        if (holds)
+            return true;
+    }
+    return false;
+}
+
+} // namespace corvel
