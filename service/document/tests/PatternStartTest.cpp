@@ -113,6 +113,12 @@ TEST(PatternStartTest, OffersEveryPlaceWhereTheEngineMatches) {
         L"(?:\\d|\\.\\d)\\w*",
         L"\\S+\\s",
         L"[^\\d\\s]\\W",
+        L"[0-9](?:'?[0-9])*\\.",
+        L"(?:ab|c)+d",
+        L"(?:a|)b",
+        L"x(?:y|z)?y",
+        L"(?:a\\w)*a:",
+        L"(?:[0-9]+|\\.[0-9])e",
     };
     const wchar_t* lines[] = {
         L"if (else) ifx xif else",
@@ -140,6 +146,8 @@ TEST(PatternStartTest, OffersEveryPlaceWhereTheEngineMatches) {
         L"12.5x 3.x .4y x.4",
         L"a)b) \u00e9)",
         L"\u00e9. a.b \u00e9\u00e9",
+        L"1'000.5 12 3. abcd cd abd",
+        L"xy xzy xyy ab: a1a2a: .5e 12e",
     };
     for (const wchar_t* pattern : patterns) {
         zem::RegExPtr regex = zem::RegEx::create(pattern);
@@ -186,6 +194,7 @@ TEST(PatternStartTest, RulesOutPlacesWhereAMatchCannotBegin) {
         // Where a repeat's end is not known, nothing after it is looked at.
         {L"\\w*\\w:", L"ab ;", {0, 1, 2, 3}},
         {L"a|b", L"xab", {1, 2}},
+        {L"(?:\\b[0-9](?:'?[0-9])*\\.|\\b[0-9](?:'?[0-9])*[eE])", L"12 3.5 4'0e1", {3, 7, 9}},
         {L"(?i)ab", L"xAB", {0, 1, 2}},
     };
     for (const LeadCase& c : cases) {

@@ -4,11 +4,16 @@
 
 #include "zem/text/RegEx.h"
 
+#include <algorithm>
+
 namespace corvel {
 
 namespace {
 
 typedef LeadSequence::Item Item;
+
+// Beyond these, looking at every branch costs more than the engine.
+constexpr size_t MAX_BRANCHES = 16;
 typedef LeadSequence::Run Run;
 
 enum Member { NO, YES, UNKNOWN };
@@ -43,44 +48,102 @@ size_t groupOpening(const std::wstring& text) {
     return 0;
 }
 
-// Where each | outside every group and class stands, and whether the text is one group
-// around everything (a look-around excepted).
-void topLevel(const std::wstring& text, std::vector<size_t>& bars, bool& wrapped) {
+// The place after a class that opens at `at`, nested classes too; a ] first in a class
+// stands for itself.
+size_t pastClass(const std::wstring& text, size_t at) {
+    int classes = 1;
+    ++at;
+    if (at < text.size() && text[at] == L'^')
+        ++at;
+    if (at < text.size() && text[at] == L']')
+        ++at;
+    for (; at < text.size() && classes > 0; ++at) {
+        if (text[at] == L'\\')
+            ++at;
+        else if (text[at] == L'[')
+            ++classes;
+        else if (text[at] == L']')
+            --classes;
+    }
+    return at;
+}
+
+// Calls `visit(place, depth)` for each ( ) and | outside classes, depth counted before it.
+template <class Visit>
+void walkGroups(const std::wstring& text, size_t from, Visit visit) {
     int depth = 0;
-    // A plain, non-capturing, atomic or named group; not a look-around, options or the like.
-    wrapped = groupOpening(text) > 0;
-    for (size_t at = 0; at < text.size(); ++at) {
+    for (size_t at = from; at < text.size(); ++at) {
         const wchar_t c = text[at];
         if (c == L'\\') {
             ++at;
         } else if (c == L'[') {
-            // A class, nested ones too; a ] first in a class stands for itself.
-            int classes = 1;
-            ++at;
-            if (at < text.size() && text[at] == L'^')
-                ++at;
-            if (at < text.size() && text[at] == L']')
-                ++at;
-            for (; at < text.size() && classes > 0; ++at) {
-                if (text[at] == L'\\')
-                    ++at;
-                else if (text[at] == L'[')
-                    ++classes;
-                else if (text[at] == L']')
-                    --classes;
-            }
-            --at;
-        } else if (c == L'(') {
-            ++depth;
-        } else if (c == L')') {
-            // The group that opened at 0 closes before the end: it does not wrap everything.
-            if (--depth == 0 && at + 1 < text.size())
-                wrapped = false;
-        } else if (c == L'|' && depth == 0) {
-            bars.push_back(at);
+            at = pastClass(text, at) - 1;
+        } else if (c == L'(' || c == L')' || c == L'|') {
+            if (c == L')')
+                --depth;
+            if (!visit(at, depth))
+                return;
+            if (c == L'(')
+                ++depth;
         }
     }
-    wrapped = wrapped && depth == 0 && text.back() == L')' && bars.empty();
+}
+
+// Where each | outside every group and class stands, and whether the text is one group
+// around everything (a look-around excepted).
+void topLevel(const std::wstring& text, std::vector<size_t>& bars, bool& wrapped) {
+    // A plain, non-capturing, atomic or named group; not a look-around, options or the like.
+    wrapped = groupOpening(text) > 0;
+    int last = 0;
+    walkGroups(text, 0, [&](size_t at, int depth) {
+        // The group that opened at 0 closes before the end: it does not wrap everything.
+        if (text[at] == L')' && depth == 0 && at + 1 < text.size())
+            wrapped = false;
+        if (text[at] == L'|' && depth == 0)
+            bars.push_back(at);
+        last = text[at] == L'(' ? depth + 1 : depth;
+        return true;
+    });
+    wrapped = wrapped && last == 0 && text.back() == L')' && bars.empty();
+}
+
+// Where the group that opens at `open` closes, and the | of its own level; npos when it
+// does not close.
+size_t groupClose(const std::wstring& text, size_t open, std::vector<size_t>& bars) {
+    size_t close = std::wstring::npos;
+    walkGroups(text, open, [&](size_t at, int depth) {
+        if (depth == 1 && text[at] == L'|')
+            bars.push_back(at);
+        if (depth == 0 && text[at] == L')') {
+            close = at;
+            return false;
+        }
+        return true;
+    });
+    return close;
+}
+
+// The length of the assertions at the text's start (\b, ^, look-arounds and the like).
+size_t leadingAssertions(const std::wstring& text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == L'^') {
+            ++at;
+        } else if (text[at] == L'\\' && at + 1 < text.size() &&
+                   (text[at + 1] == L'b' || text[at + 1] == L'B' || text[at + 1] == L'A' || text[at + 1] == L'G')) {
+            at += 2;
+        } else if (text.compare(at, 3, L"(?=") == 0 || text.compare(at, 3, L"(?!") == 0 ||
+                   text.compare(at, 4, L"(?<=") == 0 || text.compare(at, 4, L"(?<!") == 0) {
+            std::vector<size_t> ignored;
+            const size_t close = groupClose(text, at, ignored);
+            if (close == std::wstring::npos)
+                return at;
+            at = close + 1;
+        } else {
+            break;
+        }
+    }
+    return at;
 }
 
 // Reads a run from the pattern's start as long as its syntax reads plainly, and the
@@ -89,36 +152,42 @@ class RunReader {
 public:
     RunReader(const std::wstring& text, bool dotMatchesLineFeed) : m_text(text), m_dotAll(dotMatchesLineFeed) {}
 
-    // The run of the text from `m_at` up to its end or a ) of its own level; complete when
-    // everything up to there was read.
-    void sequence(Run& run, bool& complete, std::vector<Run>* leading) {
-        complete = false;
+    enum Stop { AT_END, AT_BAR, UNREAD };
+
+    // The run of the text from `m_at` up to its end, a | or a ) of its own level; AT_END or
+    // AT_BAR when everything up to there was read.
+    Stop sequence(Run& run, std::vector<Run>* leading) {
         while (more() && peek() != L')') {
             if (peek() == L'|')
-                return;
+                return AT_BAR;
             Run items;
             bool zeroWidth = false;
             if (!atom(items, zeroWidth, run.empty() ? leading : nullptr))
-                return;
+                return UNREAD;
             if (zeroWidth) {
                 if (!noRepeat())
-                    return;
+                    return UNREAD;
                 continue;
             }
             wchar_t repeat = 0;
-            if (!readRepeat(m_text, m_at, repeat))
-                return;
-            if (repeat) {
-                // Only a single class repeats here.
-                if (items.size() != 1 || items[0].least != 1 || items[0].many || !endRepeat(m_text, m_at))
-                    return;
+            if (!readRepeat(m_text, m_at, repeat) || (repeat && !endRepeat(m_text, m_at)))
+                return UNREAD;
+            if (repeat && items.size() == 1 && items[0].least == 1 && !items[0].many) {
                 items[0].least = repeat == L'+' ? 1 : 0;
                 items[0].many = repeat != L'?';
+            } else if (repeat) {
+                // A repeated group: whatever it matches is made of its units.
+                Item any = unite(items);
+                if (repeat != L'+')
+                    any.least = 0;
+                items.assign(1, any);
             }
             run.insert(run.end(), items.begin(), items.end());
         }
-        complete = true;
+        return AT_END;
     }
+
+    bool atEnd() const { return !more(); }
 
 private:
     bool more() const { return m_at < m_text.size(); }
@@ -129,6 +198,18 @@ private:
     }
 
     static Item once(const FirstUnits& units) { return Item{units, 1, false, false}; }
+
+    // One item for a run of items, matched any number of times: every unit they match is in
+    // it, and at least one when one of them must match.
+    static Item unite(const Run& items) {
+        Item out{FirstUnits(), 0, true, false};
+        for (const Item& item : items) {
+            out.units.addAll(item.units);
+            if (item.least > 0)
+                out.least = 1;
+        }
+        return out;
+    }
 
     // One item; false when nothing could be read. A group adds its run, whole or not.
     bool atom(Run& items, bool& zeroWidth, std::vector<Run>* leading) {
@@ -198,9 +279,7 @@ private:
             const size_t inside = m_at;
             if (ahead && leading) {
                 Run inner;
-                bool innerComplete = false;
-                sequence(inner, innerComplete, nullptr);
-                if (innerComplete && more() && peek() == L')') {
+                if (sequence(inner, nullptr) == AT_END && more() && peek() == L')') {
                     ++m_at;
                     if (!inner.empty())
                         leading->push_back(inner);
@@ -210,14 +289,30 @@ private:
             }
             return skipGroup();
         }
-        // A group adds its run when the whole of it was read.
-        Run inner;
-        bool innerComplete = false;
-        sequence(inner, innerComplete, nullptr);
-        if (!innerComplete || !more() || peek() != L')')
-            return false;
+        // A group adds its run when the whole of it was read; a group of branches, a class
+        // of all their units.
+        std::vector<Run> branches(1);
+        for (;;) {
+            const Stop stop = sequence(branches.back(), nullptr);
+            if (stop == UNREAD || !more())
+                return false;
+            if (stop == AT_END)
+                break;
+            ++m_at;
+            branches.emplace_back();
+        }
         ++m_at;
-        items = inner;
+        if (branches.size() == 1) {
+            items = branches[0];
+            return true;
+        }
+        Item any{FirstUnits(), 1, true, false};
+        for (const Run& branch : branches) {
+            Item unit = unite(branch);
+            any.units.addAll(unit.units);
+            any.least = std::min(any.least, unit.least);
+        }
+        items.assign(1, any);
         return true;
     }
 
@@ -432,9 +527,8 @@ namespace {
 std::vector<Run> branchRuns(const std::wstring& text, bool dotAll) {
     RunReader reader(text, dotAll);
     Run run;
-    bool complete = false;
     std::vector<Run> runs;
-    reader.sequence(run, complete, &runs);
+    const bool complete = reader.sequence(run, &runs) == RunReader::AT_END && reader.atEnd();
     for (Run& ahead : runs)
         markLastLooked(ahead, true);
     if (!run.empty()) {
@@ -444,28 +538,55 @@ std::vector<Run> branchRuns(const std::wstring& text, bool dotAll) {
     return runs;
 }
 
-// The branches of a text, each with its runs; none when one of them asks nothing.
-void readBranches(const std::wstring& text, bool dotAll, std::vector<std::vector<Run>>& out) {
+// The branches of a text, each with its runs; false when one of them asks nothing. A group
+// of branches that comes first is shared out: (?:a|b)c is read as ac|bc, so far.
+bool readBranches(const std::wstring& text, bool dotAll, int shares, std::vector<std::vector<Run>>& out) {
     std::vector<size_t> bars;
     bool wrapped = false;
     topLevel(text, bars, wrapped);
     if (wrapped) {
         // Inside a group of everything: its own branches, or its one.
         const size_t open = groupOpening(text);
-        readBranches(text.substr(open, text.size() - open - 1), dotAll, out);
-        return;
+        return readBranches(text.substr(open, text.size() - open - 1), dotAll, shares, out);
     }
-    size_t from = 0;
-    bars.push_back(text.size());
-    for (size_t bar : bars) {
-        std::vector<Run> runs = branchRuns(text.substr(from, bar - from), dotAll);
-        if (runs.empty()) {
-            out.clear();
-            return;
+    if (!bars.empty()) {
+        size_t from = 0;
+        bars.push_back(text.size());
+        for (size_t bar : bars) {
+            if (!readBranches(text.substr(from, bar - from), dotAll, shares, out))
+                return false;
+            from = bar + 1;
         }
-        out.push_back(runs);
-        from = bar + 1;
+        return true;
     }
+    const size_t open = leadingAssertions(text);
+    const size_t opening = open < text.size() ? groupOpening(text.substr(open)) : 0;
+    std::vector<size_t> inner;
+    const size_t close = opening > 0 ? groupClose(text, open, inner) : std::wstring::npos;
+    if (shares > 0 && close != std::wstring::npos && !inner.empty() &&
+        (close + 1 >= text.size() || std::wstring(L"*+?{").find(text[close + 1]) == std::wstring::npos)) {
+        const std::wstring before = text.substr(0, open);
+        const std::wstring after = text.substr(close + 1);
+        size_t from = open + opening;
+        inner.push_back(close);
+        std::vector<std::vector<Run>> shared;
+        bool read = true;
+        for (size_t k = 0; read && k < inner.size(); ++k) {
+            read = readBranches(before + text.substr(from, inner[k] - from) + after, dotAll, shares - 1, shared) &&
+                   out.size() + shared.size() <= MAX_BRANCHES;
+            from = inner[k] + 1;
+        }
+        // Too many branches, or one that asks nothing: the group is read as one.
+        if (read) {
+            out.insert(out.end(), shared.begin(), shared.end());
+            return true;
+        }
+    }
+    std::vector<Run> runs = branchRuns(text, dotAll);
+    if (runs.empty())
+        return false;
+    out.push_back(runs);
+    return true;
 }
 
 } // namespace
@@ -476,7 +597,10 @@ LeadSequence LeadSequence::of(const std::wstring& pattern, uint32_t options) {
     // match's start to a place the runs know nothing of.
     if ((options & (zem::REGEX_IGNORE_CASE | zem::REGEX_EXTENDED)) || pattern.find(L"\\K") != std::wstring::npos)
         return out;
-    readBranches(pattern, (options & zem::REGEX_MULTILINE) != 0, out.m_branches);
+    // Shared-out groups multiply the branches: two levels at most.
+    if (!readBranches(pattern, (options & zem::REGEX_MULTILINE) != 0, 2, out.m_branches) ||
+        out.m_branches.size() > MAX_BRANCHES)
+        out.m_branches.clear();
     return out;
 }
 

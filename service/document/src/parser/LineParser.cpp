@@ -176,17 +176,22 @@ LineParser::ViableChildren& LineParser::childrenOnLine(const ParserRule& rule) {
     viable.parse = m_parse;
     viable.rule = &rule;
     viable.children.clear();
-    for (size_t k = 0; k < children.size(); ++k) {
+    for (uint32_t k : rule.getSearchedChildren()) {
         const ScanChild& child = children[k];
-        if (!child.inTable && child.canMatchIn(m_line.present))
+        if (child.canMatchIn(m_line.present))
             viable.children.push_back(ChildScan{&child, &childSlot(child, k), k});
     }
     const LiteralChildren& literals = rule.getLiteralChildren();
     viable.literal.from = 1;
     viable.literal.found = 0;
     if (!literals.empty()) {
-        viable.literalPlaces.resize(static_cast<size_t>(m_line.words));
-        m_line.placesOf(literals.first(), viable.literalPlaces.data());
+        const size_t words = static_cast<size_t>(m_line.words);
+        viable.literalPlaces.resize(2 * words);
+        uint64_t* places = viable.literalPlaces.data();
+        m_line.placesOf(literals.firstAnywhere(), places);
+        m_line.placesOf(literals.firstOfWords(), places + words);
+        for (size_t word = 0; word < words; ++word)
+            places[word] |= places[words + word] & m_line.boundaries[word];
     }
     return viable;
 }

@@ -32,7 +32,12 @@ void LiteralChildren::add(size_t index, const PatternStart& start) {
         entry.groups = static_cast<uint8_t>(start.literalGroups());
         entry.wordBounded = start.wordBounded();
         m_texts += literal;
-        m_first.add(literal[0]);
+        if (!entry.wordBounded) {
+            m_firstAnywhere.add(literal[0]);
+            m_firstOfWords = m_firstOfWords.without(m_firstAnywhere);
+        } else if (!m_firstAnywhere.has(literal[0])) {
+            m_firstOfWords.add(literal[0]);
+        }
         // Children come in order: a child's literals go at the end of their rows.
         const int row = rowOf(literal[0]);
         m_entries.insert(m_entries.begin() + m_rows[row + 1], entry);
@@ -49,9 +54,14 @@ bool LiteralChildren::next(const wchar_t* text, int32_t length, int32_t at, size
     const wchar_t second = left > 1 ? text[at + 1] : 0;
     for (size_t k = std::max<size_t>(cursor, m_rows[row]); k < end; ++k) {
         const Entry& entry = m_entries[k];
+        if (entry.length > left || (entry.length > 1 && entry.second != second))
+            continue;
+        // Literals are short: a loop, not a call, compares them.
         const wchar_t* literal = m_texts.data() + entry.offset;
-        if (entry.length > left || literal[0] != unit || (entry.length > 1 && entry.second != second) ||
-            !std::equal(literal, literal + entry.length, text + at))
+        uint32_t same = 0;
+        while (same < entry.length && literal[same] == text[at + same])
+            ++same;
+        if (same < entry.length)
             continue;
         int32_t matched = static_cast<int32_t>(entry.length);
         if (entry.wordBounded) {

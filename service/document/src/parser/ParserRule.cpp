@@ -122,6 +122,8 @@ bool ParserRule::addChild(const RegExLiteral& pattern, ParserRule* child) {
     m_scanChildren.emplace_back(child, compiled, own);
     if (m_scanChildren.back().inTable)
         m_literalChildren.add(m_scanChildren.size() - 1, compiled->start);
+    else
+        m_searchedChildren.push_back(static_cast<uint32_t>(m_scanChildren.size() - 1));
     m_childPattern.reset();
     m_childPatternReady.store(false);
     return false;

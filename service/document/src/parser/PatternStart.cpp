@@ -540,8 +540,18 @@ void ScannedLine::scan(const wchar_t* lineText, int32_t lineLength) {
     length = lineLength;
     words = (lineLength + 63) / 64;
     const size_t rows = static_cast<size_t>(OTHER_ROW + 1) * static_cast<size_t>(words);
-    unitPlaces.resize(rows);
-    std::fill(unitPlaces.begin(), unitPlaces.begin() + rows, 0);
+    if (words == 1 && m_rowWords == 1) {
+        // Only the rows of the line before hold bits.
+        for (int half = 0; half < 2; ++half) {
+            for (uint64_t bits = present.asciiWord(half); bits; bits &= bits - 1)
+                unitPlaces[static_cast<size_t>(half * 64 + lowestBit(bits))] = 0;
+        }
+        unitPlaces[OTHER_ROW] = 0;
+    } else {
+        unitPlaces.resize(rows);
+        std::fill(unitPlaces.begin(), unitPlaces.begin() + rows, 0);
+    }
+    m_rowWords = words;
     boundaries.resize(static_cast<size_t>(words));
     lineStarts.resize(static_cast<size_t>(words));
     m_memoCount = 0;

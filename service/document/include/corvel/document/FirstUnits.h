@@ -42,6 +42,14 @@ public:
         out.m_other = m_other && other.m_other;
         return out;
     }
+    // The units of this set that are not in the other.
+    FirstUnits without(const FirstUnits& other) const {
+        FirstUnits out;
+        out.m_ascii[0] = m_ascii[0] & ~other.m_ascii[0];
+        out.m_ascii[1] = m_ascii[1] & ~other.m_ascii[1];
+        out.m_other = m_other && !other.m_other;
+        return out;
+    }
     // Units 0-63 (word 0) and 64-127 (word 1), a bit each; and whether any from 128 on is in.
     uint64_t asciiWord(int word) const { return m_ascii[word]; }
     bool hasOther() const { return m_other; }

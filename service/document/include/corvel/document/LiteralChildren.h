@@ -27,8 +27,10 @@ public:
     // one of its literals (literalGroups() >= 0).
     void add(size_t index, const PatternStart& start);
     bool empty() const { return m_entries.empty(); }
-    // The units a literal begins with.
-    const FirstUnits& first() const { return m_first; }
+    // The units a literal begins with: where a word literal of \b-bounded ones begins, only
+    // a place where a \b can hold can start a match.
+    const FirstUnits& firstAnywhere() const { return m_firstAnywhere; }
+    const FirstUnits& firstOfWords() const { return m_firstOfWords; }
 
     // The literals standing at the place, first child first: `cursor` starts at 0 and moves
     // on with each call; false when none is left.
@@ -51,7 +53,8 @@ private:
     std::vector<Entry> m_entries;   // by (row of the first unit, child)
     uint32_t m_rows[OTHER_ROW + 2] = {}; // where each row's entries start
     std::wstring m_texts;
-    FirstUnits m_first;
+    FirstUnits m_firstAnywhere;
+    FirstUnits m_firstOfWords; // but not of any other literal
 };
 
 } // namespace corvel

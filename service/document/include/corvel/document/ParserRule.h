@@ -101,6 +101,8 @@ public:
     const std::vector<ScanChild>& getScanChildren() const { return m_scanChildren; }
     // The children marked inTable, as one table.
     const LiteralChildren& getLiteralChildren() const { return m_literalChildren; }
+    // The places among the children of the others, in order.
+    const std::vector<uint32_t>& getSearchedChildren() const { return m_searchedChildren; }
 
     // Makes the rule a begin/end rule: a template when the pattern has back-references,
     // else a compiled static pattern (one that does not compile never matches).
@@ -157,6 +159,7 @@ private:
     std::vector<ChildGroup> m_childGroups; // by increasing group
     std::vector<ScanChild> m_scanChildren; // beside m_children
     LiteralChildren m_literalChildren;
+    std::vector<uint32_t> m_searchedChildren;
     // This rule's pattern as a child, compiled at its first addChild, and its text.
     std::shared_ptr<const ScanPattern> m_ownPattern;
     RegExLiteral m_ownLiteral;

@@ -41,6 +41,7 @@ private:
     static constexpr int MEMO_SIZE = 8;
     static constexpr int MEMO_FROM = 4; // fewer units are quicker to put together than to look up
     mutable FirstUnits m_memo[MEMO_SIZE];
+    int32_t m_rowWords = 0; // the words a row had on the line before
     mutable std::vector<uint64_t> m_memoPlaces;
     mutable int m_memoCount = 0;
 };
