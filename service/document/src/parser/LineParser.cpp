@@ -179,7 +179,8 @@ LineParser::ViableChildren& LineParser::childrenOnLine(const ParserRule& rule) {
     for (uint32_t k : rule.getSearchedChildren()) {
         const ScanChild& child = children[k];
         if (child.canMatchIn(m_line.present))
-            viable.children.push_back(ChildScan{&child, &childSlot(child, k), k});
+            viable.children.push_back(
+                ChildScan{&childSlot(child, k), child.elsewhere, &child, k, child.holdsAnchor, child.literal});
     }
     const LiteralChildren& literals = rule.getLiteralChildren();
     viable.literal.from = 1;
@@ -226,26 +227,25 @@ void LineParser::step() {
         size_t kept = 0;
         for (size_t k = 0; k < children.size(); ++k) {
             const ChildScan scan = children[k];
-            const ScanChild& child = *scan.child;
             ScanSlot& slot = *scan.slot;
-            bool anchorForm = atAnchor && child.holdsAnchor;
-            const RegEx* form = anchorForm ? child.atAnchor : child.elsewhere;
+            bool anchorForm = atAnchor && scan.holdsAnchor;
+            const RegEx* form = anchorForm ? scan.child->atAnchor : scan.elsewhere;
             int32_t at = NO_MATCH;
             bool deferred = false;
             if (isCurrent(slot, form, anchorForm, i) && (slot.exact || slot.found >= best.bound(scan.index)))
                 at = slot.found;
-            else if (anchorForm || !child.literal)
+            else if (anchorForm || !scan.literal)
                 deferred = true;
             else
-                at = probe(slot, form, child.start, false, i, best.bound(scan.index));
-            if (!deferred && at == NO_MATCH && slot.exact && !child.holdsAnchor)
+                at = probe(slot, form, scan.child->start, false, i, best.bound(scan.index));
+            if (!deferred && at == NO_MATCH && slot.exact && !scan.holdsAnchor)
                 continue;
             ChildScan& place = children[kept++];
             place = scan;
             if (deferred)
                 m_deferred.push_back(&place);
             else if (best.loses(at, scan.index))
-                best = Best{at, slot.results.get(), &child, scan.index};
+                best = Best{at, slot.results.get(), scan.child, scan.index};
         }
         children.resize(kept);
         for (const ChildScan* scan : m_deferred) {

@@ -80,11 +80,15 @@ private:
         const PatternStart* placesOf = nullptr;
         std::vector<uint64_t> places;
     };
-    // A child of a rule that can match somewhere on the current line.
+    // A child of a rule that can match somewhere on the current line, with what a step
+    // reads of it at every position.
     struct ChildScan {
-        const ScanChild* child;
         ScanSlot* slot;
-        size_t index; // its place among the rule's children
+        const RegEx* elsewhere; // its pattern where \G does not match
+        const ScanChild* child;
+        uint32_t index; // its place among the rule's children
+        bool holdsAnchor;
+        bool literal;
     };
     // The last answer of a rule's table of literal children on the line: as for a ScanSlot,
     // the first of them from `from` on stands at `found`.
