@@ -27,6 +27,12 @@ bool isDigit(wchar_t c) {
 // \(n + base). The whole decimal number is read, so \12 is group 12 of the partial.
 // False when nothing was renumbered.
 bool renumberBackReferences(const std::wstring& text, int base, std::wstring& out) {
+    // Most partials have none: they are not copied unit by unit.
+    bool any = false;
+    for (size_t at = text.find(L'\\'); at != std::wstring::npos && !any; at = text.find(L'\\', at + 2))
+        any = at + 1 < text.size() && text[at + 1] >= L'1' && text[at + 1] <= L'9';
+    if (!any)
+        return false;
     out.clear();
     out.reserve(text.size() + 8);
     bool changed = false;

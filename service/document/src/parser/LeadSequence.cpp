@@ -160,29 +160,34 @@ public:
         while (more() && peek() != L')') {
             if (peek() == L'|')
                 return AT_BAR;
-            Run items;
+            // Each item goes straight onto the run; one that cannot be read is taken off.
+            const size_t start = run.size();
             bool zeroWidth = false;
-            if (!atom(items, zeroWidth, run.empty() ? leading : nullptr))
+            if (!atom(run, zeroWidth, start == 0 ? leading : nullptr)) {
+                run.resize(start);
                 return UNREAD;
+            }
             if (zeroWidth) {
                 if (!noRepeat())
                     return UNREAD;
                 continue;
             }
             wchar_t repeat = 0;
-            if (!readRepeat(m_text, m_at, repeat) || (repeat && !endRepeat(m_text, m_at)))
+            if (!readRepeat(m_text, m_at, repeat) || (repeat && !endRepeat(m_text, m_at))) {
+                run.resize(start);
                 return UNREAD;
-            if (repeat && items.size() == 1 && items[0].least == 1 && !items[0].many) {
-                items[0].least = repeat == L'+' ? 1 : 0;
-                items[0].many = repeat != L'?';
+            }
+            if (repeat && run.size() == start + 1 && run[start].least == 1 && !run[start].many) {
+                run[start].least = repeat == L'+' ? 1 : 0;
+                run[start].many = repeat != L'?';
             } else if (repeat) {
                 // A repeated group: whatever it matches is made of its units.
-                Item any = unite(items);
+                Item any = unite(run.begin() + start, run.end());
                 if (repeat != L'+')
                     any.least = 0;
-                items.assign(1, any);
+                run.resize(start);
+                run.push_back(any);
             }
-            run.insert(run.end(), items.begin(), items.end());
         }
         return AT_END;
     }
@@ -201,18 +206,18 @@ private:
 
     // One item for a run of items, matched any number of times: every unit they match is in
     // it, and at least one when one of them must match.
-    static Item unite(const Run& items) {
+    static Item unite(Run::const_iterator begin, Run::const_iterator end) {
         Item out{FirstUnits(), 0, true, false};
-        for (const Item& item : items) {
-            out.units.addAll(item.units);
-            if (item.least > 0)
+        for (; begin != end; ++begin) {
+            out.units.addAll(begin->units);
+            if (begin->least > 0)
                 out.least = 1;
         }
         return out;
     }
 
     // One item; false when nothing could be read. A group adds its run, whole or not.
-    bool atom(Run& items, bool& zeroWidth, std::vector<Run>* leading) {
+    bool atom(Run& run, bool& zeroWidth, std::vector<Run>* leading) {
         const wchar_t c = m_text[m_at++];
         switch (c) {
         case L'^':
@@ -220,19 +225,19 @@ private:
             zeroWidth = true;
             return true;
         case L'.':
-            items.push_back(once(allBut(m_dotAll ? FirstUnits() : FirstUnits::ofWords(1ull << L'\n', 0, false))));
+            run.push_back(once(allBut(m_dotAll ? FirstUnits() : FirstUnits::ofWords(1ull << L'\n', 0, false))));
             return true;
         case L'[': {
             FirstUnits units;
             if (!characterClass(units))
                 return false;
-            items.push_back(once(units));
+            run.push_back(once(units));
             return true;
         }
         case L'(':
-            return group(items, zeroWidth, leading);
+            return group(run, zeroWidth, leading);
         case L'\\':
-            return escape(items, zeroWidth);
+            return escape(run, zeroWidth);
         case L'*':
         case L'+':
         case L'?':
@@ -243,13 +248,13 @@ private:
         default: {
             FirstUnits units;
             units.add(c);
-            items.push_back(once(units));
+            run.push_back(once(units));
             return true;
         }
         }
     }
 
-    bool group(Run& items, bool& zeroWidth, std::vector<Run>* leading) {
+    bool group(Run& run, bool& zeroWidth, std::vector<Run>* leading) {
         bool ahead = false;
         bool lookAround = false;
         if (more() && peek() == L'?') {
@@ -291,28 +296,27 @@ private:
         }
         // A group adds its run when the whole of it was read; a group of branches, a class
         // of all their units.
-        std::vector<Run> branches(1);
-        for (;;) {
-            const Stop stop = sequence(branches.back(), nullptr);
-            if (stop == UNREAD || !more())
-                return false;
-            if (stop == AT_END)
-                break;
-            ++m_at;
-            branches.emplace_back();
+        const size_t start = run.size();
+        Stop stop = sequence(run, nullptr);
+        if (stop == UNREAD || !more())
+            return false;
+        if (stop == AT_BAR) {
+            Item any = unite(run.begin() + start, run.end());
+            run.resize(start);
+            Run branch;
+            while (stop == AT_BAR) {
+                ++m_at;
+                branch.clear();
+                stop = sequence(branch, nullptr);
+                if (stop == UNREAD || !more())
+                    return false;
+                const Item units = unite(branch.begin(), branch.end());
+                any.units.addAll(units.units);
+                any.least = std::min(any.least, units.least);
+            }
+            run.push_back(any);
         }
         ++m_at;
-        if (branches.size() == 1) {
-            items = branches[0];
-            return true;
-        }
-        Item any{FirstUnits(), 1, true, false};
-        for (const Run& branch : branches) {
-            Item unit = unite(branch);
-            any.units.addAll(unit.units);
-            any.least = std::min(any.least, unit.least);
-        }
-        items.assign(1, any);
         return true;
     }
 
@@ -336,7 +340,7 @@ private:
         return false;
     }
 
-    bool escape(Run& items, bool& zeroWidth) {
+    bool escape(Run& run, bool& zeroWidth) {
         if (!more())
             return false;
         const wchar_t c = m_text[m_at++];
@@ -363,14 +367,14 @@ private:
         case L'v':
             if (!shorthand(c, units))
                 return false;
-            items.push_back(once(units));
+            run.push_back(once(units));
             return true;
         default:
             // Letters and digits name classes, references and code points not read here.
             if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c >= 0x80)
                 return false;
             units.add(c);
-            items.push_back(once(units));
+            run.push_back(once(units));
             return true;
         }
     }

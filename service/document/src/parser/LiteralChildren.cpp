@@ -1,6 +1,7 @@
 #include "corvel/document/LiteralChildren.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace corvel {
 
@@ -31,6 +32,7 @@ void LiteralChildren::add(size_t index, const PatternStart& start) {
         entry.second = literal.size() > 1 ? literal[1] : 0;
         entry.groups = static_cast<uint8_t>(start.literalGroups());
         entry.wordBounded = start.wordBounded();
+        entry.next = NONE;
         m_texts += literal;
         if (!entry.wordBounded) {
             m_firstAnywhere.add(literal[0]);
@@ -39,20 +41,31 @@ void LiteralChildren::add(size_t index, const PatternStart& start) {
             m_firstOfWords.add(literal[0]);
         }
         // Children come in order: a child's literals go at the end of their rows.
+        if (m_rowFirst.empty()) {
+            m_rowFirst.assign(OTHER_ROW + 1, NONE);
+            m_rowLast.assign(OTHER_ROW + 1, NONE);
+        }
         const int row = rowOf(literal[0]);
-        m_entries.insert(m_entries.begin() + m_rows[row + 1], entry);
-        for (int later = row + 1; later <= OTHER_ROW + 1; ++later)
-            ++m_rows[later];
+        const uint32_t added = static_cast<uint32_t>(m_entries.size());
+        m_entries.push_back(entry);
+        if (m_rowLast[row] == NONE)
+            m_rowFirst[row] = added;
+        else
+            m_entries[m_rowLast[row]].next = added;
+        m_rowLast[row] = added;
     }
 }
 
 bool LiteralChildren::next(const wchar_t* text, int32_t length, int32_t at, size_t& cursor, Found& found) const {
     const wchar_t unit = text[at];
-    const int row = rowOf(unit);
-    const size_t end = m_rows[row + 1];
     const size_t left = static_cast<size_t>(length - at);
     const wchar_t second = left > 1 ? text[at + 1] : 0;
-    for (size_t k = std::max<size_t>(cursor, m_rows[row]); k < end; ++k) {
+    // The cursor is 0 before the row's first entry, SIZE_MAX past its last, else one past
+    // the entry to look at.
+    if (cursor == SIZE_MAX)
+        return false;
+    uint32_t k = cursor == 0 ? m_rowFirst[rowOf(unit)] : static_cast<uint32_t>(cursor - 1);
+    for (; k != NONE; k = m_entries[k].next) {
         const Entry& entry = m_entries[k];
         if (entry.length > left || (entry.length > 1 && entry.second != second))
             continue;
@@ -73,11 +86,11 @@ bool LiteralChildren::next(const wchar_t* text, int32_t length, int32_t at, size
             if (before < 0 || behind < 0)
                 matched = PatternStart::ASK_ENGINE;
         }
-        cursor = k + 1;
+        cursor = entry.next == NONE ? SIZE_MAX : size_t(entry.next) + 1;
         found = Found{entry.index, matched, entry.groups};
         return true;
     }
-    cursor = end;
+    cursor = SIZE_MAX;
     return false;
 }
 

@@ -103,12 +103,12 @@ private:
 
     bool alternation(Part& out) {
         bool first = true;
+        Part branch; // its storage is reused from branch to branch
         for (;;) {
-            Part branch;
             if (!sequence(branch))
                 return false;
             if (first) {
-                out = branch;
+                std::swap(out, branch);
             } else {
                 out.boundary = out.boundary && branch.boundary;
                 out.lineStart = out.lineStart && branch.lineStart;
@@ -118,13 +118,17 @@ private:
                 out.required.addAll(branch.required);
                 unite(out, branch);
             }
-            first = false;
-            if (!more() || peek() != L'|')
+            if (!more() || peek() != L'|') {
+                if (!first)
+                    settle(out);
                 return true;
+            }
+            first = false;
             ++m_at;
         }
     }
 
+    // The branches' literals are gathered as they come and sorted once, in settle().
     static void unite(Part& out, const Part& branch) {
         if (out.kind == Part::UNKNOWN || branch.kind == Part::UNKNOWN) {
             out.kind = Part::UNKNOWN;
@@ -132,9 +136,19 @@ private:
             return;
         }
         out.literals.insert(out.literals.end(), branch.literals.begin(), branch.literals.end());
-        sortUnique(out.literals);
         if (branch.kind == Part::PREFIX)
             out.kind = Part::PREFIX;
+        // Far too many, repeats and all: no sort can bring them under the limit.
+        if (out.literals.size() > 4 * MAX_LITERALS) {
+            sortUnique(out.literals);
+            settle(out);
+        }
+    }
+
+    static void settle(Part& out) {
+        if (out.kind == Part::UNKNOWN)
+            return;
+        sortUnique(out.literals);
         // A prefix set that holds the empty text, or one too large, says nothing.
         if ((out.kind == Part::PREFIX && holdsEmpty(out.literals)) || out.literals.size() > MAX_LITERALS) {
             out.kind = Part::UNKNOWN;
@@ -143,13 +157,15 @@ private:
     }
 
     bool sequence(Part& out) {
-        out = Part();
+        clear(out);
         out.kind = Part::EXACT;
-        out.literals.assign(1, std::wstring());
+        out.literals.resize(1);
         out.zeroWidth = true;
         bool open = true; // the literals can still grow
+        Part item;        // its storage is reused from item to item
+        Literals joined;
         while (more() && peek() != L'|' && peek() != L')') {
-            Part item;
+            clear(item);
             if (!atom(item) || !quantifier(item))
                 return false;
             out.asserts = out.asserts || item.asserts;
@@ -173,7 +189,12 @@ private:
             out.zeroWidth = false;
             if (!open)
                 continue;
-            Literals joined;
+            // One text after another, the most common case, grows in place.
+            if (item.kind == Part::EXACT && out.literals.size() == 1 && item.literals.size() == 1 &&
+                out.literals[0].size() + item.literals[0].size() <= MAX_LITERAL_LENGTH) {
+                out.literals[0] += item.literals[0];
+                continue;
+            }
             if (item.kind == Part::UNKNOWN || !concatenate(out.literals, item.literals, joined)) {
                 out.kind = Part::PREFIX;
                 open = false;
@@ -223,34 +244,41 @@ private:
         return endRepeat(m_text, m_at);
     }
 
-    static Part exact(wchar_t c) {
-        Part part;
-        part.kind = Part::EXACT;
-        part.literals.assign(1, std::wstring(1, c));
-        part.hasRequired = true;
-        part.required.add(c);
-        return part;
+    // Empty again, keeping the storage of its literals.
+    static void clear(Part& part) {
+        part.kind = Part::UNKNOWN;
+        part.literals.clear();
+        part.zeroWidth = part.asserts = part.boundary = part.lineStart = part.hasRequired = false;
+        part.required = FirstUnits();
     }
 
-    static Part assertion() {
-        Part part;
+    static void exact(Part& part, wchar_t c) {
+        clear(part);
+        part.kind = Part::EXACT;
+        part.literals.resize(1);
+        part.literals[0].assign(1, c);
+        part.hasRequired = true;
+        part.required.add(c);
+    }
+
+    static void assertion(Part& part) {
+        clear(part);
         part.zeroWidth = true;
         part.asserts = true;
-        return part;
     }
 
     bool atom(Part& out) {
         wchar_t c = m_text[m_at++];
         switch (c) {
         case L'^':
-            out = assertion();
+            assertion(out);
             out.lineStart = true;
             return true;
         case L'$':
-            out = assertion();
+            assertion(out);
             return true;
         case L'.':
-            out = Part();
+            clear(out);
             return true;
         case L'[':
             return characterClass(out);
@@ -265,7 +293,7 @@ private:
         case L')':
             return false;
         default:
-            out = exact(c);
+            exact(out, c);
             return true;
         }
     }
@@ -307,7 +335,10 @@ private:
             m_wrapped = true;
         // A look-around consumes nothing, and says nothing about where a match starts; the
         // text a positive one asks for is in the line all the same.
-        out = lookAround ? assertion() : inner;
+        if (lookAround)
+            assertion(out);
+        else
+            std::swap(out, inner);
         if (lookAround && positive) {
             out.hasRequired = inner.hasRequired;
             out.required = inner.required;
@@ -319,21 +350,21 @@ private:
         if (!more())
             return false;
         wchar_t c = m_text[m_at++];
-        out = Part();
+        clear(out);
         switch (c) {
         case L'b':
-            out = assertion();
+            assertion(out);
             out.boundary = true;
             return true;
         case L'A':
-            out = assertion();
+            assertion(out);
             out.lineStart = true;
             return true;
         case L'B':
         case L'z':
         case L'Z':
         case L'G':
-            out = assertion();
+            assertion(out);
             return true;
         case L'w':
         case L'W':
@@ -345,25 +376,25 @@ private:
         case L'H':
             return true;
         case L't':
-            out = exact(L'\t');
+            exact(out, L'\t');
             return true;
         case L'n':
-            out = exact(L'\n');
+            exact(out, L'\n');
             return true;
         case L'r':
-            out = exact(L'\r');
+            exact(out, L'\r');
             return true;
         case L'f':
-            out = exact(L'\f');
+            exact(out, L'\f');
             return true;
         case L'v':
-            out = exact(L'\v');
+            exact(out, L'\v');
             return true;
         default:
             // Letters and digits name what this reading does not follow.
             if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c >= 0x80)
                 return false;
-            out = exact(c);
+            exact(out, c);
             return true;
         }
     }
@@ -371,7 +402,7 @@ private:
     // A class of a few plain characters is a set of one-unit texts; any other class is
     // read for its syntax only.
     bool characterClass(Part& out) {
-        out = Part();
+        clear(out);
         bool negated = more() && peek() == L'^';
         if (negated)
             ++m_at;

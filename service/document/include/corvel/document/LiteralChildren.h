@@ -39,10 +39,13 @@ public:
 private:
     static constexpr int OTHER_ROW = 128; // literals beginning with a unit from 128 on
 
+    static constexpr uint32_t NONE = UINT32_MAX;
+
     struct Entry {
         uint32_t offset; // of the text in m_texts
         uint32_t length;
         uint32_t index;
+        uint32_t next;  // the row's next entry, or NONE
         wchar_t second; // the literal's second unit, 0 for one of one unit
         uint8_t groups;
         bool wordBounded;
@@ -50,8 +53,12 @@ private:
 
     static int rowOf(wchar_t unit) { return unit < 0x80 ? unit : OTHER_ROW; }
 
-    std::vector<Entry> m_entries;   // by (row of the first unit, child)
-    uint32_t m_rows[OTHER_ROW + 2] = {}; // where each row's entries start
+    // A row's entries are chained in the order their children came: those of each first unit,
+    // and those of every first unit from 128 on.
+    std::vector<Entry> m_entries;
+    // Made with the first entry: most rules have no literal children.
+    std::vector<uint32_t> m_rowFirst;
+    std::vector<uint32_t> m_rowLast;
     std::wstring m_texts;
     FirstUnits m_firstAnywhere;
     FirstUnits m_firstOfWords; // but not of any other literal
