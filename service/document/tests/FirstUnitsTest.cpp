@@ -48,7 +48,7 @@ TEST(FirstUnitsTest, PatternsStartWithTheUnitsTheirSyntaxAllows) {
         {L"(?<name>x)|[-y]", 0, L"xy-", L"z"},
         {L"\u00e9t\u00e9", 0, L"\u00e9\u4e00", L"e"},
         {L"\\w", 0, L"a_Z\u00e9", L"-"},
-        {L"[^a]", 0, L"", nullptr},
+        {L"[^a]", 0, L"b-\u00e9", L"a"},
         {L"a*", 0, L"", nullptr},
         {L"x|", 0, L"", nullptr},
         {L"(?i)if", 0, L"", nullptr},

@@ -1,5 +1,6 @@
 #include "corvel/document/FirstUnits.h"
 
+#include "PatternClass.h"
 #include "PatternRepeat.h"
 
 #include "zem/text/RegEx.h"
@@ -80,7 +81,7 @@ private:
         case L'(':
             return group(first, empty);
         case L'\\':
-            return escape(first, empty, false);
+            return escape(first, empty);
         case L'*':
         case L'+':
         case L'?':
@@ -131,90 +132,28 @@ private:
         return true;
     }
 
-    bool escape(FirstUnits& first, bool& empty, bool inClass) {
+    bool escape(FirstUnits& first, bool& empty) {
         if (!more())
             return false;
-        wchar_t c = m_text[m_at++];
-        switch (c) {
-        case L'b':
-        case L'B':
-        case L'A':
-        case L'z':
-        case L'Z':
-        case L'G':
-            if (inClass)
-                return false;
+        FirstUnits units;
+        switch (readEscape(m_text[m_at++], units)) {
+        case Escape::ASSERTION:
             empty = true;
             return true;
-        case L'w':
-            first.addRange(L'a', L'z');
-            first.addRange(L'A', L'Z');
-            first.addRange(L'0', L'9');
-            first.add(L'_');
-            first.add(0x80); // letters and digits of other scripts
-            return true;
-        case L'd':
-            first.addRange(L'0', L'9');
-            first.add(0x80);
-            return true;
-        case L's':
-            first.addRange(L'\t', L'\r');
-            first.add(L' ');
-            first.add(0x80);
-            return true;
-        case L't':
-            first.add(L'\t');
-            return true;
-        case L'n':
-            first.add(L'\n');
-            return true;
-        case L'r':
-            first.add(L'\r');
-            return true;
-        case L'f':
-            first.add(L'\f');
-            return true;
-        case L'v':
-            first.add(L'\v');
+        case Escape::UNITS:
+            first.addAll(units);
             return true;
         default:
-            // An escaped punctuation character stands for itself; letters and digits name
-            // classes, references and code points this reading does not follow.
-            if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c >= 0x80)
-                return false;
-            first.add(c);
-            return true;
+            return false;
         }
     }
 
     bool characterClass(FirstUnits& first) {
-        if (more() && peek() == L'^')
+        FirstUnits units;
+        if (!readClass(m_text, m_at, units))
             return false;
-        bool start = true;
-        while (more()) {
-            wchar_t c = m_text[m_at++];
-            if (c == L']')
-                return !start; // a class that starts with "]" is not read
-            start = false;
-            if (c == L'[' || (c == L'&' && more() && peek() == L'&'))
-                return false; // nested classes and intersections
-            if (c == L'\\') {
-                bool ignored = false;
-                if (!escape(first, ignored, true))
-                    return false;
-                continue;
-            }
-            if (more() && peek() == L'-' && m_at + 1 < m_text.size() && m_text[m_at + 1] != L']') {
-                wchar_t last = m_text[m_at + 1];
-                if (last == L'\\' || last == L'[' || last < c)
-                    return false;
-                m_at += 2;
-                first.addRange(c, last);
-                continue;
-            }
-            first.add(c);
-        }
-        return false;
+        first.addAll(units);
+        return true;
     }
 
     const std::wstring& m_text;

@@ -1,5 +1,6 @@
 #include "corvel/document/LeadSequence.h"
 
+#include "PatternClass.h"
 #include "PatternRepeat.h"
 
 #include "zem/text/RegEx.h"
@@ -23,10 +24,6 @@ Member member(const FirstUnits& units, wchar_t unit) {
     if (unit < 0x80)
         return units.has(unit) ? YES : NO;
     return units.hasOther() ? UNKNOWN : NO;
-}
-
-FirstUnits allBut(const FirstUnits& units) {
-    return FirstUnits::ofWords(~units.asciiWord(0), ~units.asciiWord(1), true);
 }
 
 bool asciiMeets(const FirstUnits& a, const FirstUnits& b) {
@@ -69,8 +66,7 @@ size_t pastClass(const std::wstring& text, size_t at) {
 }
 
 // Calls `visit(place, depth)` for each ( ) and | outside classes, depth counted before it.
-template <class Visit>
-void walkGroups(const std::wstring& text, size_t from, Visit visit) {
+template <class Visit> void walkGroups(const std::wstring& text, size_t from, Visit visit) {
     int depth = 0;
     for (size_t at = from; at < text.size(); ++at) {
         const wchar_t c = text[at];
@@ -198,9 +194,7 @@ private:
     bool more() const { return m_at < m_text.size(); }
     wchar_t peek() const { return m_text[m_at]; }
 
-    bool noRepeat() const {
-        return !more() || (peek() != L'*' && peek() != L'+' && peek() != L'?' && peek() != L'{');
-    }
+    bool noRepeat() const { return !more() || (peek() != L'*' && peek() != L'+' && peek() != L'?' && peek() != L'{'); }
 
     static Item once(const FirstUnits& units) { return Item{units, 1, false, false}; }
 
@@ -225,11 +219,11 @@ private:
             zeroWidth = true;
             return true;
         case L'.':
-            run.push_back(once(allBut(m_dotAll ? FirstUnits() : FirstUnits::ofWords(1ull << L'\n', 0, false))));
+            run.push_back(once(allUnitsBut(m_dotAll ? FirstUnits() : FirstUnits::ofWords(1ull << L'\n', 0, false))));
             return true;
         case L'[': {
             FirstUnits units;
-            if (!characterClass(units))
+            if (!readClass(m_text, m_at, units))
                 return false;
             run.push_back(once(units));
             return true;
@@ -329,7 +323,7 @@ private:
                 ++m_at;
             } else if (c == L'[') {
                 FirstUnits ignored;
-                if (!characterClass(ignored))
+                if (!readClass(m_text, m_at, ignored))
                     return false;
             } else if (c == L'(') {
                 ++depth;
@@ -343,126 +337,17 @@ private:
     bool escape(Run& run, bool& zeroWidth) {
         if (!more())
             return false;
-        const wchar_t c = m_text[m_at++];
         FirstUnits units;
-        switch (c) {
-        case L'b':
-        case L'B':
-        case L'A':
-        case L'z':
-        case L'Z':
-        case L'G':
+        switch (readEscape(m_text[m_at++], units)) {
+        case Escape::ASSERTION:
             zeroWidth = true;
             return true;
-        case L'w':
-        case L'W':
-        case L'd':
-        case L'D':
-        case L's':
-        case L'S':
-        case L't':
-        case L'n':
-        case L'r':
-        case L'f':
-        case L'v':
-            if (!shorthand(c, units))
-                return false;
+        case Escape::UNITS:
             run.push_back(once(units));
-            return true;
-        default:
-            // Letters and digits name classes, references and code points not read here.
-            if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c >= 0x80)
-                return false;
-            units.add(c);
-            run.push_back(once(units));
-            return true;
-        }
-    }
-
-    static bool shorthand(wchar_t c, FirstUnits& units) {
-        switch (c) {
-        case L'w':
-        case L'W':
-            units.addRange(L'a', L'z');
-            units.addRange(L'A', L'Z');
-            units.addRange(L'0', L'9');
-            units.add(L'_');
-            break;
-        case L'd':
-        case L'D':
-            units.addRange(L'0', L'9');
-            break;
-        case L's':
-        case L'S':
-            units.addRange(L'\t', L'\r');
-            units.add(L' ');
-            break;
-        case L't':
-            units.add(L'\t');
-            return true;
-        case L'n':
-            units.add(L'\n');
-            return true;
-        case L'r':
-            units.add(L'\r');
-            return true;
-        case L'f':
-            units.add(L'\f');
-            return true;
-        case L'v':
-            units.add(L'\v');
             return true;
         default:
             return false;
         }
-        // Letters, digits and spaces of other scripts are in the class, and the units of
-        // the negated ones from 128 on mostly are.
-        units = c >= L'a' ? FirstUnits::ofWords(units.asciiWord(0), units.asciiWord(1), true) : allBut(units);
-        return true;
-    }
-
-    bool characterClass(FirstUnits& units) {
-        const bool negated = more() && peek() == L'^';
-        if (negated)
-            ++m_at;
-        FirstUnits listed;
-        bool start = true;
-        while (more()) {
-            const wchar_t c = m_text[m_at++];
-            if (c == L']' && !start) {
-                units = negated ? allBut(listed) : listed;
-                return true;
-            }
-            start = false;
-            if (c == L'[' || (c == L'&' && more() && peek() == L'&'))
-                return false; // nested classes and intersections
-            if (c == L'\\') {
-                if (!more())
-                    return false;
-                const wchar_t e = m_text[m_at++];
-                FirstUnits shortUnits;
-                if (shorthand(e, shortUnits)) {
-                    listed.addAll(shortUnits);
-                    continue;
-                }
-                if ((e >= L'a' && e <= L'z') || (e >= L'A' && e <= L'Z') || (e >= L'0' && e <= L'9') || e >= 0x80)
-                    return false;
-                if (more() && peek() == L'-')
-                    return false; // a range from an escaped unit is not read
-                listed.add(e);
-                continue;
-            }
-            if (more() && peek() == L'-' && m_at + 1 < m_text.size() && m_text[m_at + 1] != L']') {
-                const wchar_t last = m_text[m_at + 1];
-                if (last == L'\\' || last == L'[' || last < c)
-                    return false;
-                m_at += 2;
-                listed.addRange(c, last);
-                continue;
-            }
-            listed.add(c);
-        }
-        return false;
     }
 
     const std::wstring& m_text;

@@ -362,8 +362,8 @@ const uint64_t* LineParser::placesFor(ScanSlot& slot, const PatternStart& start)
     return slot.places.data();
 }
 
-int32_t LineParser::findLiteral(ScanSlot& slot, const RegEx* pattern, const PatternStart& start,
-                                const uint64_t* places, int32_t first, int32_t before) {
+int32_t LineParser::findLiteral(ScanSlot& slot, const RegEx* pattern, const PatternStart& start, const uint64_t* places,
+                                int32_t first, int32_t before) {
     for (int32_t at = first; at < m_length; at = m_line.first(places, at + 1)) {
         if (at >= before) {
             slot.found = at;

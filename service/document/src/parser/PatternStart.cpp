@@ -605,7 +605,7 @@ void ScannedLine::scan(const wchar_t* lineText, int32_t lineLength) {
                 endPlaces |= uint64_t((kind & LINE_END) >> 1) << shift;
                 units[unit >> 6] |= 1ull << (unit & 63);
                 places[static_cast<size_t>(unit) * static_cast<size_t>(words) + static_cast<size_t>(word)] |= 1ull
-                                                                                                             << shift;
+                                                                                                              << shift;
             } else {
                 otherPlaces |= 1ull << shift;
                 if (isLineTerminator(unit))

@@ -49,9 +49,9 @@ struct ScanPattern {
 struct ScanChild {
     ScanChild(ParserRule* childRule, std::shared_ptr<const ScanPattern> childPattern, bool ownPattern)
         : rule(childRule), pattern(std::move(childPattern)), own(ownPattern), first(pattern->start.first()),
-          required(pattern->start.required()), atAnchor(pattern->atAnchor.get()),
-          elsewhere(pattern->elsewhere.get()), start(&pattern->start), holdsAnchor(pattern->holdsAnchor()),
-          literal(pattern->start.literalGroups() >= 0), inTable(literal && !holdsAnchor) {}
+          required(pattern->start.required()), atAnchor(pattern->atAnchor.get()), elsewhere(pattern->elsewhere.get()),
+          start(&pattern->start), holdsAnchor(pattern->holdsAnchor()), literal(pattern->start.literalGroups() >= 0),
+          inTable(literal && !holdsAnchor) {}
 
     ParserRule* rule;
     std::shared_ptr<const ScanPattern> pattern;

@@ -90,7 +90,6 @@ public:
     int32_t next(const ScannedLine& line, int32_t from) const;
 
 private:
-
     FirstUnits m_first;
     bool m_boundary = false;  // a \b stands at the start of every match
     bool m_lineStart = false; // a ^ or \A stands at the start of every match
