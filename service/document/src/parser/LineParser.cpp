@@ -16,7 +16,6 @@ namespace corvel {
 namespace {
 
 constexpr size_t HEADER_BYTES = 16;
-constexpr size_t BLOCK_STEP = 128;
 // A pattern is tried anchored at this many places where it can start before the one to
 // beat; past them one search walks the rest of the line. Most places fail, and a try costs
 // little more than the engine's set-up, while a search also walks the places after the one
@@ -25,15 +24,9 @@ constexpr int ANCHORED_TRIES = 2;
 // Beside an end-pattern cache index in the stack (which stays below it).
 constexpr uint16_t BEGIN_TOOK_LINE_END = 0x8000;
 
-void padTo4(std::vector<uint8_t>& bytes) {
-    bytes.resize((bytes.size() + 3) & ~size_t(3), 0);
-}
-
 } // namespace
 
-LineParser::LineParser() : m_scopeCache(size_t(1) << SCOPE_CACHE_BITS, ScopeCacheEntry{0, 0, 0}) {
-    m_block.reserve(BLOCK_STEP);
-}
+LineParser::LineParser() : m_scopeCache(size_t(1) << SCOPE_CACHE_BITS, ScopeCacheEntry{0, 0, 0}) {}
 
 LineParser::~LineParser() = default;
 
@@ -146,7 +139,6 @@ bool LineParser::parseText(const wchar_t* text, int32_t length, const uint16_t* 
         step();
     if (m_pendingPlain >= 0)
         addScopeChange(m_pendingPlain, m_scope);
-    buildBlock(m_startStack.data(), m_startStack.size());
     m_text = nullptr;
     return true;
 }
@@ -599,31 +591,27 @@ void LineParser::addScopeChange(int32_t position, uint16_t scope) {
     m_runs.push_back(ScopeRun{static_cast<uint16_t>(position), scope});
 }
 
-void LineParser::buildBlock(const uint16_t* startStack, size_t startUnits) {
-    m_block.assign(HEADER_BYTES, 0);
-    const uint8_t* start = reinterpret_cast<const uint8_t*>(startStack);
-    m_block.insert(m_block.end(), start, start + startUnits * 2);
-    padTo4(m_block);
-    size_t runsOffset = m_block.size();
-    const uint8_t* runs = reinterpret_cast<const uint8_t*>(m_runs.data());
-    m_block.insert(m_block.end(), runs, runs + m_runs.size() * sizeof(ScopeRun));
-    size_t stackOffset = m_block.size();
-    const uint8_t* stack = reinterpret_cast<const uint8_t*>(m_stack.data());
-    m_block.insert(m_block.end(), stack, stack + m_stack.size() * 2);
-    padTo4(m_block);
-    putU32(&m_block[0], static_cast<uint32_t>(m_block.size()));
-    putU32(&m_block[4], static_cast<uint32_t>(runsOffset));
-    putU32(&m_block[8], static_cast<uint32_t>(stackOffset));
-    putU32(&m_block[12], static_cast<uint32_t>(m_stack.size() * 2));
-}
-
 void LineParser::storeBlock(LineHeader* header) {
-    size_t size = m_block.size();
+    // Laid out straight into the line's block: the start stack, the runs, the end stack.
+    const size_t startBytes = m_startStack.size() * 2;
+    const size_t runsOffset = HEADER_BYTES + ((startBytes + 3) & ~size_t(3));
+    const size_t stackOffset = runsOffset + m_runs.size() * sizeof(ScopeRun);
+    const size_t stackBytes = m_stack.size() * 2;
+    const size_t size = (stackOffset + stackBytes + 3) & ~size_t(3);
     if (!header->parserBlock || getU32(header->parserBlock) < size) {
         freeParserBlock(header->parserBlock);
         header->parserBlock = allocateParserBlock(size);
     }
-    std::memcpy(header->parserBlock, m_block.data(), size);
+    uint8_t* block = header->parserBlock;
+    putU32(block, static_cast<uint32_t>(size));
+    putU32(block + 4, static_cast<uint32_t>(runsOffset));
+    putU32(block + 8, static_cast<uint32_t>(stackOffset));
+    putU32(block + 12, static_cast<uint32_t>(stackBytes));
+    std::memcpy(block + HEADER_BYTES, m_startStack.data(), startBytes);
+    std::memset(block + HEADER_BYTES + startBytes, 0, runsOffset - HEADER_BYTES - startBytes);
+    std::memcpy(block + runsOffset, m_runs.data(), m_runs.size() * sizeof(ScopeRun));
+    std::memcpy(block + stackOffset, m_stack.data(), stackBytes);
+    std::memset(block + stackOffset + stackBytes, 0, size - stackOffset - stackBytes);
     header->flags &= static_cast<uint16_t>(~LINE_DIRTY);
 }
 

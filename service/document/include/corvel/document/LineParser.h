@@ -50,8 +50,6 @@ public:
     // Whether the line's stored start state equals the end state of the line above.
     bool isLineCurrent(int32_t line);
 
-    // The block the last successful parse built.
-    const std::vector<uint8_t>& getBlock() const { return m_block; }
 
 private:
     struct ScopeCacheEntry {
@@ -169,7 +167,6 @@ private:
     uint16_t getDynamicEndPattern(const ParserRule* rule, const MatchResults& results, int group);
     // The end pattern in force for the rule on top of the stack.
     void selectEndPattern();
-    void buildBlock(const uint16_t* startStack, size_t startUnits);
     void storeBlock(LineHeader* header);
 
     Document* m_document = nullptr;
@@ -220,7 +217,6 @@ private:
     std::vector<uint16_t> m_stack;
     std::vector<int32_t> m_pushAnchors; // per pair: the anchor before its push (-1: an earlier line)
     std::vector<ScopeRun> m_runs;
-    std::vector<uint8_t> m_block;
 };
 
 } // namespace corvel
