@@ -96,8 +96,7 @@ bool LineParser::parseLine(int32_t line) {
     GapBuffer::View text = m_document->readText(start, length);
     if (!parseText(text.data(), length, startStack, startUnits))
         return false;
-    storeBlock(header);
-    return true;
+    return storeBlock(header);
 }
 
 bool LineParser::parseText(const wchar_t* text, int32_t length, const uint16_t* startStack, size_t startUnits) {
@@ -591,7 +590,7 @@ void LineParser::addScopeChange(int32_t position, uint16_t scope) {
     m_runs.push_back(ScopeRun{static_cast<uint16_t>(position), scope});
 }
 
-void LineParser::storeBlock(LineHeader* header) {
+bool LineParser::storeBlock(LineHeader* header) {
     // Laid out straight into the line's block: the start stack, the runs, the end stack.
     const size_t startBytes = m_startStack.size() * 2;
     const size_t runsOffset = HEADER_BYTES + ((startBytes + 3) & ~size_t(3));
@@ -601,6 +600,9 @@ void LineParser::storeBlock(LineHeader* header) {
     if (!header->parserBlock || getU32(header->parserBlock) < size) {
         freeParserBlock(header->parserBlock);
         header->parserBlock = allocateParserBlock(size);
+        // Out of memory: the line has no stored result and stays dirty.
+        if (!header->parserBlock)
+            return false;
     }
     uint8_t* block = header->parserBlock;
     putU32(block, static_cast<uint32_t>(size));
@@ -613,6 +615,7 @@ void LineParser::storeBlock(LineHeader* header) {
     std::memcpy(block + stackOffset, m_stack.data(), stackBytes);
     std::memset(block + stackOffset + stackBytes, 0, size - stackOffset - stackBytes);
     header->flags &= static_cast<uint16_t>(~LINE_DIRTY);
+    return true;
 }
 
 } // namespace corvel

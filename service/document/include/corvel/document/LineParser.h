@@ -167,7 +167,8 @@ private:
     uint16_t getDynamicEndPattern(const ParserRule* rule, const MatchResults& results, int group);
     // The end pattern in force for the rule on top of the stack.
     void selectEndPattern();
-    void storeBlock(LineHeader* header);
+    // False when no memory could be had for it.
+    bool storeBlock(LineHeader* header);
 
     Document* m_document = nullptr;
     const ParserRuleRepository* m_rules = nullptr;
