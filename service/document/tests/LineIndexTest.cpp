@@ -1,3 +1,4 @@
+#include "corvel/document/LineHeader.h"
 #include "corvel/document/LineIndex.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,54 @@ TEST(LineIndexTest, MarkLinesSetsBothBitsAndClearsOnlyTheEditedOne) {
     EXPECT_EQ(corvel::LINE_DIRTY | corvel::LINE_EDITED, t.index.getHeader(0)->flags);
     EXPECT_EQ(corvel::LINE_DIRTY, t.index.getHeader(2)->flags);
     EXPECT_EQ(0, t.index.getHeader(3)->flags);
+}
+
+// Parser blocks come from a pool of size classes: a block handed out must not overlap any
+// other one still held, whatever its size (the largest come from the heap), and a freed
+// block may come back for any later line.
+TEST(ParserBlockTest, BlocksOfEverySizeKeepTheirBytesWhileHeld) {
+    const size_t sizes[] = {0, 1, 31, 32, 33, 64, 100, 255, 256, 257, 1000, 4096};
+    struct Held {
+        uint8_t* block;
+        size_t size;
+        uint8_t fill;
+    };
+    std::vector<Held> held;
+    auto allocate = [&](size_t round) {
+        for (size_t k = 0; k < 300; ++k) {
+            size_t size = sizes[(k + round) % (sizeof(sizes) / sizeof(sizes[0]))];
+            uint8_t* block = corvel::allocateParserBlock(size);
+            ASSERT_NE(nullptr, block);
+            // Blocks are read as 32-bit words.
+            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 4);
+            uint8_t fill = static_cast<uint8_t>(held.size() * 7 + 1);
+            std::fill(block, block + size, fill);
+            held.push_back(Held{block, size, fill});
+        }
+    };
+    auto intact = [&] {
+        for (const Held& h : held) {
+            if (std::any_of(h.block, h.block + h.size, [&](uint8_t b) { return b != h.fill; }))
+                return false;
+        }
+        return true;
+    };
+    allocate(0);
+    EXPECT_TRUE(intact());
+    // Every other block back to the pool, then as many again, of other sizes.
+    std::vector<Held> kept;
+    for (size_t k = 0; k < held.size(); ++k) {
+        if (k % 2)
+            corvel::freeParserBlock(held[k].block);
+        else
+            kept.push_back(held[k]);
+    }
+    held.swap(kept);
+    allocate(5);
+    EXPECT_TRUE(intact());
+    for (const Held& h : held)
+        corvel::freeParserBlock(h.block);
+    corvel::freeParserBlock(nullptr);
 }
 
 } // namespace
