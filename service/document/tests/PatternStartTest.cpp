@@ -25,8 +25,10 @@ std::string narrow(const std::wstring& text) {
 std::vector<int32_t> places(const PatternStart& start, const std::wstring& line) {
     ScannedLine scanned;
     scanned.scan(line.data(), static_cast<int32_t>(line.size()));
+    std::vector<uint64_t> set(static_cast<size_t>(scanned.words));
+    start.places(scanned, set.data());
     std::vector<int32_t> out;
-    for (int32_t at = start.next(scanned, 0); at < scanned.length; at = start.next(scanned, at + 1))
+    for (int32_t at = scanned.first(set.data(), 0); at < scanned.length; at = scanned.first(set.data(), at + 1))
         out.push_back(at);
     return out;
 }

@@ -109,7 +109,6 @@ bool LineParser::parseText(const wchar_t* text, int32_t length, const uint16_t* 
     if (startStack && startUnits >= 2 && startUnits % 2 == 0) {
         m_stack.assign(startStack, startStack + startUnits);
     } else {
-        startStack = nullptr;
         m_stack.push_back(0);
         m_stack.push_back(m_rootScope);
     }

@@ -1,25 +1,11 @@
 #include "corvel/document/LiteralChildren.h"
 
+#include "PatternClass.h"
+
 #include <algorithm>
 #include <cstdint>
 
 namespace corvel {
-
-namespace {
-
-bool isAsciiWord(wchar_t c) {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
-}
-
-// What a unit beside a word literal says of its \b: 1 it holds, 0 it does not, -1 the engine
-// must say (outside ASCII its idea of a word unit is not followed here).
-int boundaryBeside(wchar_t unit) {
-    if (unit >= 0x80)
-        return -1;
-    return isAsciiWord(unit) ? 0 : 1;
-}
-
-} // namespace
 
 void LiteralChildren::add(size_t index, const PatternStart& start) {
     for (const std::wstring& literal : start.literals()) {
@@ -79,11 +65,11 @@ bool LiteralChildren::next(const wchar_t* text, int32_t length, int32_t at, size
         int32_t matched = static_cast<int32_t>(entry.length);
         if (entry.wordBounded) {
             const int32_t after = at + matched;
-            const int before = at > 0 ? boundaryBeside(text[at - 1]) : 1;
-            const int behind = after < length ? boundaryBeside(text[after]) : 1;
-            if (before == 0 || behind == 0)
+            const Side before = at > 0 ? wordSide(text[at - 1]) : Side::BOUNDARY;
+            const Side behind = after < length ? wordSide(text[after]) : Side::BOUNDARY;
+            if (before == Side::NO_BOUNDARY || behind == Side::NO_BOUNDARY)
                 continue;
-            if (before < 0 || behind < 0)
+            if (before == Side::ASK_ENGINE || behind == Side::ASK_ENGINE)
                 matched = PatternStart::ASK_ENGINE;
         }
         cursor = entry.next == NONE ? SIZE_MAX : size_t(entry.next) + 1;

@@ -8,6 +8,19 @@
 
 namespace corvel {
 
+inline bool isAsciiWord(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
+}
+
+// What a unit beside a word says of the \b between them.
+enum class Side { BOUNDARY, NO_BOUNDARY, ASK_ENGINE };
+// Outside ASCII the engine's idea of a word unit is not followed here.
+inline Side wordSide(wchar_t unit) {
+    if (unit >= 0x80)
+        return Side::ASK_ENGINE;
+    return isAsciiWord(unit) ? Side::NO_BOUNDARY : Side::BOUNDARY;
+}
+
 // Every ASCII unit not in the set, and (maybe) the units from 128 on.
 inline FirstUnits allUnitsBut(const FirstUnits& units) {
     return FirstUnits::ofWords(~units.asciiWord(0), ~units.asciiWord(1), true);

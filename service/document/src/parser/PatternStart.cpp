@@ -1,5 +1,6 @@
 #include "corvel/document/PatternStart.h"
 
+#include "PatternClass.h"
 #include "PatternRepeat.h"
 
 #include "zem/text/RegEx.h"
@@ -57,10 +58,6 @@ bool concatenate(const Literals& left, const Literals& right, Literals& out) {
     }
     sortUnique(out);
     return true;
-}
-
-bool isAsciiWord(wchar_t c) {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
 }
 
 bool isHighSurrogate(wchar_t c) {
@@ -730,19 +727,11 @@ void PatternStart::places(const ScannedLine& line, uint64_t* out) const {
     }
 }
 
-int32_t PatternStart::next(const ScannedLine& line, int32_t from) const {
-    std::vector<uint64_t> set(static_cast<size_t>(line.words));
-    places(line, set.data());
-    return line.first(set.data(), from);
-}
-
 int32_t PatternStart::literalLengthAt(const wchar_t* text, int32_t length, int32_t at) const {
-    // Outside ASCII the engine's idea of a word unit is not followed here.
     if (m_wordBounded && at > 0) {
-        if (text[at - 1] >= 0x80)
-            return ASK_ENGINE;
-        if (isAsciiWord(text[at - 1]))
-            return 0;
+        const Side before = wordSide(text[at - 1]);
+        if (before != Side::BOUNDARY)
+            return before == Side::ASK_ENGINE ? ASK_ENGINE : 0;
     }
     auto it = std::lower_bound(m_literals.begin(), m_literals.end(), text[at],
                                [](const std::wstring& literal, wchar_t unit) { return literal[0] < unit; });
@@ -752,9 +741,10 @@ int32_t PatternStart::literalLengthAt(const wchar_t* text, int32_t length, int32
             continue;
         int32_t end = at + static_cast<int32_t>(it->size());
         if (m_wordBounded && end < length) {
-            if (text[end] >= 0x80)
+            const Side behind = wordSide(text[end]);
+            if (behind == Side::ASK_ENGINE)
                 return ASK_ENGINE;
-            if (isAsciiWord(text[end]))
+            if (behind == Side::NO_BOUNDARY)
                 continue;
         }
         return static_cast<int32_t>(it->size());

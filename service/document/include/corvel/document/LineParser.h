@@ -50,7 +50,6 @@ public:
     // Whether the line's stored start state equals the end state of the line above.
     bool isLineCurrent(int32_t line);
 
-
 private:
     struct ScopeCacheEntry {
         uint32_t key; // rule id << 16 | parent scope

@@ -85,9 +85,6 @@ public:
     bool leadHoldsAt(const wchar_t* text, int32_t length, int32_t at) const {
         return m_lead.asksNothing() || m_lead.holdsAt(text, length, at);
     }
-    // The first place at or after `from` where a match can start; the line's length when none.
-    // Works the places out afresh: a caller asking often keeps places() instead.
-    int32_t next(const ScannedLine& line, int32_t from) const;
 
 private:
     FirstUnits m_first;
