@@ -12,10 +12,10 @@ namespace corvel {
 namespace {
 
 typedef LeadSequence::Item Item;
+typedef LeadSequence::Run Run;
 
 // Beyond these, looking at every branch costs more than the engine.
 constexpr size_t MAX_BRANCHES = 16;
-typedef LeadSequence::Run Run;
 
 enum Member { NO, YES, UNKNOWN };
 

@@ -136,10 +136,8 @@ private:
         if (branch.kind == Part::PREFIX)
             out.kind = Part::PREFIX;
         // Far too many, repeats and all: no sort can bring them under the limit.
-        if (out.literals.size() > 4 * MAX_LITERALS) {
-            sortUnique(out.literals);
+        if (out.literals.size() > 4 * MAX_LITERALS)
             settle(out);
-        }
     }
 
     static void settle(Part& out) {
@@ -389,7 +387,7 @@ private:
             return true;
         default:
             // Letters and digits name what this reading does not follow.
-            if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c >= 0x80)
+            if (escapeNames(c))
                 return false;
             exact(out, c);
             return true;
