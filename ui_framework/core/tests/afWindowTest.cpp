@@ -44,7 +44,12 @@ public:
 };
 
 std::function<void()> g_tick;
+std::function<bool()> g_ready;
+DWORD g_readySince = 0;
 UINT_PTR g_fallback = 0;
+// How long the action waits for what it looks at: on a display shared with other programs
+// the window system can take a while to hand the focus over.
+const DWORD READY_WITHIN_MS = 2000;
 
 void CALLBACK onTimer(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
@@ -53,15 +58,24 @@ void CALLBACK onTimer(HWND, UINT, UINT_PTR id, DWORD) {
             PostQuitMessage(0xFA11); // a test that hangs ends its loop with this code
             return;
         }
+        if (g_ready && !g_ready() && GetTickCount() - g_readySince < READY_WITHIN_MS) {
+            SetTimer(nullptr, 0, 10, &onTimer);
+            return;
+        }
         if (g_tick)
             g_tick();
     } catch (...) {
     }
 }
 
-// Runs action from a timer once the modal loop runs, with a fallback that ends the loop.
-void soon(std::function<void()> action) {
+// Runs action from a timer once the modal loop runs (and, when given, once ready() holds or
+// its time is up), with a fallback that ends the loop.
+void soon(std::function<void()> action, std::function<bool()> ready = nullptr) {
     g_tick = std::move(action);
+    g_ready = std::move(ready);
+    g_readySince = GetTickCount();
+    if (g_fallback)
+        KillTimer(nullptr, g_fallback);
     SetTimer(nullptr, 0, 10, &onTimer);
     g_fallback = SetTimer(nullptr, 0, 5000, &onTimer);
 }
@@ -73,6 +87,7 @@ struct WindowTest : ::testing::Test {
             KillTimer(nullptr, g_fallback);
         g_fallback = 0;
         g_tick = nullptr;
+        g_ready = nullptr;
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message != WM_QUIT)
@@ -425,12 +440,14 @@ TEST_F(WindowTest, FocusReachesNestedViewsAndComesBackAfterADialog) {
     EXPECT_EQ(window.getHandle(), GetActiveWindow());
     HWND activeInDialog = nullptr, focusInDialog = nullptr, firstStop = dialog->stops[0]->getHandle();
     bool windowEnabledInDialog = true;
-    soon([&] {
-        activeInDialog = GetActiveWindow();
-        focusInDialog = GetFocus();
-        windowEnabledInDialog = IsWindowEnabled(window.getHandle()) != FALSE;
-        dialog->close(afWindow::RESULT_OK);
-    });
+    soon(
+        [&] {
+            activeInDialog = GetActiveWindow();
+            focusInDialog = GetFocus();
+            windowEnabledInDialog = IsWindowEnabled(window.getHandle()) != FALSE;
+            dialog->close(afWindow::RESULT_OK);
+        },
+        [&] { return GetFocus() == firstStop; });
     EXPECT_EQ(afWindow::RESULT_OK, dialog->runModal());
     EXPECT_EQ(firstStop, focusInDialog);
     EXPECT_NE(window.getHandle(), activeInDialog);
