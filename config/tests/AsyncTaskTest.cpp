@@ -199,6 +199,39 @@ TEST_F(AsyncTaskTest, CanBeStartedAgain) {
     ASSERT_TRUE(window.pumpUntil([&] { return tally.invoked == 2; }));
 }
 
+// A start while the thread is there ends the work under way and keeps the thread: the
+// closure being run is asked to stop and waited for, and the next closures run on the same
+// thread, no longer stopping.
+TEST_F(AsyncTaskTest, StartingAgainEndsTheRunAndKeepsTheThread) {
+    task->start();
+    std::atomic<DWORD> firstThread{0};
+    std::atomic<int> sawStop{0};
+    std::atomic<bool> running{false};
+    auto first = [&] {
+        firstThread = GetCurrentThreadId();
+        running = true;
+        sawStop = waitFor([&] { return task->isStopping(); }) ? 1 : -1;
+    };
+    onTaskThread(first);
+    ASSERT_TRUE(waitFor([&] { return running.load(); }));
+    task->start();
+    EXPECT_EQ(1, sawStop.load()); // returned only once the closure had seen the stop
+    EXPECT_TRUE(task->isRunning());
+    EXPECT_FALSE(task->isStopping());
+    std::atomic<DWORD> secondThread{0};
+    std::atomic<int> stoppingThen{-1};
+    auto second = [&] {
+        stoppingThen = task->isStopping() ? 1 : 0;
+        secondThread = GetCurrentThreadId();
+    };
+    onTaskThread(second);
+    ASSERT_TRUE(waitFor([&] { return secondThread != 0; }));
+    EXPECT_EQ(firstThread.load(), secondThread.load());
+    EXPECT_EQ(0, stoppingThen.load());
+    task->stop();
+    EXPECT_FALSE(task->isRunning());
+}
+
 TEST(ClosureTest, StoredArgumentsReachTheFunction) {
     int sum = 0;
     corvel::Closure_1<int> one([](void* c, int a) { *static_cast<int*>(c) += a; }, &sum, 5);

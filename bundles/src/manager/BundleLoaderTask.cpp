@@ -57,8 +57,13 @@ BundleLoaderTask::BundleLoaderTask(BundleManager& manager) : m_manager(manager) 
 BundleLoaderTask::~BundleLoaderTask() { BundleLoaderTask::stop(); }
 
 void BundleLoaderTask::start() {
-    // The base start stops through the virtual stop: the run is made after it.
+    // The base start ends the run under way, through the virtual stop when it makes a new
+    // thread; the previous run's loader is no longer used once it returns.
+    if (m_run)
+        m_stopped = true;
     AsyncTask::start();
+    delete m_run;
+    m_run = nullptr;
     m_stopped = false;
     std::unique_ptr<Run> run(new Run());
     run->id = ++g_nextRunId;

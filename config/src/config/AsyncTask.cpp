@@ -26,7 +26,17 @@ bool AsyncTask::isStopping() {
     return m_stopping;
 }
 
+bool AsyncTask::isStopping(bool& exiting) {
+    zem::CriticalSectionLock guard(m_lock);
+    exiting = m_exiting;
+    return m_stopping;
+}
+
 void AsyncTask::start() {
+    // Starting a thread costs milliseconds under Wine, more than a bundle load's own work:
+    // a thread that is still there serves the next start.
+    if (endRunKeepingThread())
+        return;
     stop();
     drainInbox();
     while (m_ack.tryWait() == zem::WAIT_OK) {
@@ -36,6 +46,7 @@ void AsyncTask::start() {
     {
         zem::CriticalSectionLock guard(m_lock);
         m_stopping = false;
+        m_exiting = false;
     }
     ResetEvent(m_stopSignal.get());
     ResetEvent(m_ended.get());
@@ -54,6 +65,7 @@ void AsyncTask::stop() {
     {
         zem::CriticalSectionLock guard(m_lock);
         m_stopping = true;
+        m_exiting = true;
     }
     SetEvent(m_stopSignal.get());
     if (m_inbox.push(nullptr, true, m_ended.get()) == ClosureQueue::PUSHED)
@@ -61,6 +73,30 @@ void AsyncTask::stop() {
     m_thread->join();
     m_thread.reset();
     drainInbox();
+}
+
+bool AsyncTask::endRunKeepingThread() {
+    if (!m_thread || WaitForSingleObject(m_ended.get(), 0) == WAIT_OBJECT_0)
+        return false;
+    {
+        zem::CriticalSectionLock guard(m_lock);
+        m_stopping = true;
+    }
+    SetEvent(m_stopSignal.get());
+    // Acknowledged once the thread is back in its loop: the closure it ran has returned,
+    // and what it queued for the main thread is in the outbox.
+    if (m_inbox.push(nullptr, true, m_ended.get()) != ClosureQueue::PUSHED)
+        return false;
+    HANDLE handles[2] = {m_ack.handle(), m_ended.get()};
+    int index = -1;
+    zem::waitForAny(handles, 2, index);
+    if (index != 0)
+        return false; // the thread ended meanwhile: a new one is made
+    drainInbox();
+    ResetEvent(m_stopSignal.get());
+    zem::CriticalSectionLock guard(m_lock);
+    m_stopping = false;
+    return true;
 }
 
 void AsyncTask::run() {
@@ -75,9 +111,12 @@ void AsyncTask::run() {
         std::unique_ptr<Closure> closure(taken);
         if (m_inbox.isClosing())
             continue;
-        if (isStopping()) {
+        bool exiting = false;
+        if (isStopping(exiting)) {
             m_ack.release();
-            return; // the closure goes uninvoked
+            if (exiting)
+                return; // the closure goes uninvoked
+            continue;   // a run ended: the thread waits for the next start's closures
         }
         m_ack.release();
         if (closure)

@@ -36,7 +36,9 @@ public:
     // The task thread's loop: takes closures from the inbox and runs them.
     void run() override;
     // Subclasses override start and stop to set up and tear down their own work, calling
-    // these. start() stops a running thread first.
+    // these. start() ends the work under way first: a closure being run is asked to stop
+    // (isStopping) and waited for, and a thread that is there serves the new start.
+    // stop() ends the thread.
     virtual void start();
     virtual void stop();
 
@@ -59,6 +61,9 @@ public:
     void onMessage(const zem::MessagePayload* payload) override;
 
 private:
+    // Ends the work under way and keeps the thread; false when there is no thread to keep.
+    bool endRunKeepingThread();
+    bool isStopping(bool& exiting);
     // Waits for the task thread's acknowledgement, or for its end.
     void awaitAcknowledge();
     void drainInbox();
@@ -69,6 +74,7 @@ private:
     std::unique_ptr<zem::Thread> m_thread; // main thread only; null when not running
     zem::CriticalSection m_lock;
     bool m_stopping = false; // guarded by m_lock
+    bool m_exiting = false;  // guarded by m_lock: the stop ends the thread too
     // Set when run() returns, reset by start().
     std::unique_ptr<std::remove_pointer_t<HANDLE>, BOOL(WINAPI*)(HANDLE)> m_ended;
     // Set with m_stopping, reset by start(): releases a task thread waiting on the outbox.
