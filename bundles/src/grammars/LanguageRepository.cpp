@@ -134,61 +134,74 @@ ParserRule* LanguageRepository::makeRule(const std::wstring& path, const std::ws
     return rule;
 }
 
-void LanguageRepository::addChildRules(ParserRule* parent, Node* node) {
-    for (size_t i = 0; i < node->children.size(); ++i) {
+void LanguageRepository::collectChildRules(Node* node, std::vector<Node*>& out) {
+    for (Node* child : node->children) {
         if (isCancelled())
             return;
-        addChildRule(parent, node->children[i]);
+        const LanguagePattern* pattern = child->pattern;
+        switch (pattern->getKind()) {
+        case LanguagePattern::KIND_MATCH:
+        case LanguagePattern::KIND_BEGIN_END:
+            out.push_back(child);
+            break;
+        case LanguagePattern::KIND_ROOT:
+        case LanguagePattern::KIND_GROUP:
+        case LanguagePattern::KIND_INCLUDE:
+            // Flattened into the parent; a node already being flattened into it is a cycle
+            // that passes through no rule of its own.
+            if (std::find(m_flattening.begin(), m_flattening.end(), child) != m_flattening.end()) {
+                zem::logMessage(3, BundleManager::logSource(), L"Include cycle at `%s`.", pattern->getPath().c_str());
+                m_cycleCut = true;
+                break;
+            }
+            m_flattening.push_back(child);
+            collectChildRules(child, out);
+            m_flattening.pop_back();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void LanguageRepository::addChildRules(ParserRule* parent, Node* node) {
+    // Gathered first, so that the rule takes its children with room made once: growing a
+    // rule's lists child by child was most of a compilation's heap traffic.
+    std::vector<Node*> children;
+    collectChildRules(node, children);
+    parent->reserveChildren(parent->getChildren().size() + children.size());
+    for (Node* child : children) {
+        if (isCancelled())
+            return;
+        addChildRule(parent, child);
     }
 }
 
 void LanguageRepository::addChildRule(ParserRule* parent, Node* child) {
     const LanguagePattern* pattern = child->pattern;
-    switch (pattern->getKind()) {
-    case LanguagePattern::KIND_MATCH:
-    case LanguagePattern::KIND_BEGIN_END: {
-        bool isMatch = pattern->getKind() == LanguagePattern::KIND_MATCH;
-        if (!child->rule) {
-            ParserRule* rule = makeRule(pattern->getPath(), pattern->getName());
-            child->rule = rule; // before the children, which may lead back here
-            if (isMatch) {
-                for (auto& capture : pattern->getCaptures())
-                    rule->setCapture(static_cast<uint16_t>(capture.first), makeRule(std::wstring(), capture.second));
-            } else {
-                for (auto& capture : pattern->getBeginCaptures())
-                    rule->setCapture(static_cast<uint16_t>(capture.first), makeRule(std::wstring(), capture.second));
-                for (auto& capture : pattern->getEndCaptures())
-                    rule->setEndCapture(static_cast<uint16_t>(capture.first), makeRule(std::wstring(), capture.second));
-                if (!pattern->getContentName().empty())
-                    rule->setContentRule(makeRule(std::wstring(), pattern->getContentName()));
-                // A rule's children form a context of their own for cycle cutting.
-                std::vector<Node*> outer;
-                outer.swap(m_flattening);
-                addChildRules(rule, child);
-                outer.swap(m_flattening);
-                rule->setEndPattern(pattern->getEnd());
-            }
+    bool isMatch = pattern->getKind() == LanguagePattern::KIND_MATCH;
+    if (!child->rule) {
+        ParserRule* rule = makeRule(pattern->getPath(), pattern->getName());
+        child->rule = rule; // before the children, which may lead back here
+        if (isMatch) {
+            for (auto& capture : pattern->getCaptures())
+                rule->setCapture(static_cast<uint16_t>(capture.first), makeRule(std::wstring(), capture.second));
+        } else {
+            for (auto& capture : pattern->getBeginCaptures())
+                rule->setCapture(static_cast<uint16_t>(capture.first), makeRule(std::wstring(), capture.second));
+            for (auto& capture : pattern->getEndCaptures())
+                rule->setEndCapture(static_cast<uint16_t>(capture.first), makeRule(std::wstring(), capture.second));
+            if (!pattern->getContentName().empty())
+                rule->setContentRule(makeRule(std::wstring(), pattern->getContentName()));
+            // A rule's children form a context of their own for cycle cutting.
+            std::vector<Node*> outer;
+            outer.swap(m_flattening);
+            addChildRules(rule, child);
+            outer.swap(m_flattening);
+            rule->setEndPattern(pattern->getEnd());
         }
-        parent->addChild(isMatch ? pattern->getMatch() : pattern->getBegin(), child->rule);
-        break;
     }
-    case LanguagePattern::KIND_ROOT:
-    case LanguagePattern::KIND_GROUP:
-    case LanguagePattern::KIND_INCLUDE:
-        // Flattened into the parent; a node already being flattened into it is a cycle
-        // that passes through no rule of its own.
-        if (std::find(m_flattening.begin(), m_flattening.end(), child) != m_flattening.end()) {
-            zem::logMessage(3, BundleManager::logSource(), L"Include cycle at `%s`.", pattern->getPath().c_str());
-            m_cycleCut = true;
-            return;
-        }
-        m_flattening.push_back(child);
-        addChildRules(parent, child);
-        m_flattening.pop_back();
-        break;
-    default:
-        break;
-    }
+    parent->addChild(isMatch ? pattern->getMatch() : pattern->getBegin(), child->rule);
 }
 
 std::unique_ptr<ParserRuleRepository> LanguageRepository::compile(const GrammarMap& grammars,

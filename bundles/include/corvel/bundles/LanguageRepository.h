@@ -39,7 +39,11 @@ private:
     Node* getNode(const LanguagePattern* pattern, bool& isNew);
     Node* link(Node* parent, const LanguagePattern* pattern);
     Node* linkGrammar(Node* parent, const Language* grammar);
+    // The match and begin/end nodes a rule gets from the node's children, groups and
+    // includes flattened in their place.
+    void collectChildRules(Node* node, std::vector<Node*>& out);
     void addChildRules(ParserRule* parent, Node* node);
+    // A match or begin/end node's rule, made when the node has none yet, as the parent's child.
     void addChildRule(ParserRule* parent, Node* child);
     ParserRule* makeRule(const std::wstring& path, const std::wstring& scopeName);
 

@@ -115,8 +115,10 @@ bool ParserRule::addChild(const RegExLiteral& pattern, ParserRule* child) {
             child->m_ownLiteral = pattern;
         }
     }
-    int group = m_childComposite.pushCompiled(options.bits & INLINE_OPTION_BITS, pattern.pattern(),
-                                              compiled->atAnchor->captureCount(), child);
+    // The combined pattern gives each child a group, then one per capture of the child's;
+    // its text is only made when asked for.
+    int group = m_nextGroup;
+    m_nextGroup += compiled->atAnchor->captureCount() + 1;
     m_children.push_back(child);
     m_childGroups.push_back(ChildGroup{group, child});
     m_scanChildren.emplace_back(child, compiled, own);
@@ -129,6 +131,12 @@ bool ParserRule::addChild(const RegExLiteral& pattern, ParserRule* child) {
     return false;
 }
 
+void ParserRule::reserveChildren(size_t count) {
+    m_children.reserve(count);
+    m_childGroups.reserve(count);
+    m_scanChildren.reserve(count);
+}
+
 const RegEx* ParserRule::getChildPattern() const {
     if (m_childGroups.empty())
         return nullptr;
@@ -136,7 +144,13 @@ const RegEx* ParserRule::getChildPattern() const {
         // Parse workers of several documents may share the rule.
         zem::CriticalSectionLock guard(childPatternLock());
         if (!m_childPatternReady.load(std::memory_order_relaxed)) {
-            m_childPattern = m_childComposite.build();
+            RegExComposite composite;
+            for (const ScanChild& child : m_scanChildren) {
+                const RegEx& pattern = *child.pattern->atAnchor;
+                composite.pushCompiled(pattern.options() & INLINE_OPTION_BITS, pattern.pattern(),
+                                       pattern.captureCount(), child.rule);
+            }
+            m_childPattern = composite.build();
             m_childPatternReady.store(true, std::memory_order_release);
         }
     }
@@ -161,7 +175,7 @@ const Entry* findGroup(const std::vector<Entry>& groups, int group, int nextGrou
 } // namespace
 
 ParserRule* ParserRule::childForGroup(int group, int* groupEnd) const {
-    const ChildGroup* entry = findGroup(m_childGroups, group, m_childComposite.nextGroupNumber(), groupEnd);
+    const ChildGroup* entry = findGroup(m_childGroups, group, m_nextGroup, groupEnd);
     return entry ? entry->child : nullptr;
 }
 

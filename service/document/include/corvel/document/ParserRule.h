@@ -96,6 +96,8 @@ public:
     // present changes nothing and answers true; otherwise false, whether or not the
     // pattern compiled (a pattern that does not compile is logged and the child left out).
     bool addChild(const RegExLiteral& pattern, ParserRule* child);
+    // Room for this many children, before they are added.
+    void reserveChildren(size_t count);
     const std::vector<ParserRule*>& getChildren() const { return m_children; }
     // The children in order, each with its pattern compiled once for all parents.
     const std::vector<ScanChild>& getScanChildren() const { return m_scanChildren; }
@@ -150,7 +152,7 @@ private:
     ParserRule* m_contentRule = nullptr; // owned by the repository
     CaptureMap m_captures;               // rules owned by the repository
     CaptureMap m_endCaptures;
-    mutable RegExComposite m_childComposite;
+    int m_nextGroup = 1; // of the combined pattern: the group the next child gets
     RegExPtr m_staticEnd;
     std::unique_ptr<EndPatternTemplate> m_endTemplate; // at most one of the two is set
     uint16_t m_id = 0;                                 // 1-based place in the repository
