@@ -1,0 +1,27 @@
+// The program's heap for blocks of up to 4 KB, behind every operator new: the system heap
+// costs about 200 ns a block under Wine, a tenth of a grammar compilation or a bundle load.
+// Blocks come from 64 KB chunks of one size class each, inside one address range reserved
+// at the first allocation; a freed block goes back to its class's list and is kept for the
+// next block of that class, never to the system. Larger blocks, and every block once the
+// range is used up, come from malloc. Any thread.
+#pragma once
+#include <cstddef>
+
+namespace zem {
+
+class SmallBlockHeap {
+public:
+    enum : size_t { LARGEST = 4096, ALIGNMENT = 16, CHUNK = 64 * 1024 };
+
+    // Null only when the system has no memory left; a block of 0 bytes is a block.
+    static void* allocate(size_t size);
+    // A block from allocate, or null.
+    static void release(void* block);
+
+    // Whether the block came from a size class rather than from malloc.
+    static bool holds(const void* block);
+    // The bytes a block from a size class can hold: its class's size; 0 for others.
+    static size_t usableSize(const void* block);
+};
+
+} // namespace zem

@@ -1,0 +1,177 @@
+#include "zem/base/SmallBlockHeap.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zem::SmallBlockHeap;
+
+bool isAligned(const void* block) {
+    return reinterpret_cast<uintptr_t>(block) % SmallBlockHeap::ALIGNMENT == 0;
+}
+
+// A block of `size` bytes: from a class whose size holds it without wasting more than a
+// fifth, aligned; past the largest class, from malloc.
+::testing::AssertionResult blockFits(size_t size) {
+    void* block = SmallBlockHeap::allocate(size);
+    if (!block)
+        return ::testing::AssertionFailure() << size << " bytes: no block";
+    std::memset(block, 0xA5, size);
+    bool held = SmallBlockHeap::holds(block);
+    size_t usable = SmallBlockHeap::usableSize(block);
+    SmallBlockHeap::release(block);
+    if (size > SmallBlockHeap::LARGEST) {
+        if (held)
+            return ::testing::AssertionFailure() << size << " bytes came from a class of " << usable;
+        return ::testing::AssertionSuccess();
+    }
+    if (!held)
+        return ::testing::AssertionFailure() << size << " bytes did not come from a class";
+    if (!isAligned(block))
+        return ::testing::AssertionFailure() << size << " bytes: block not aligned";
+    size_t wanted = size ? size : 1;
+    if (usable < wanted || usable > wanted + wanted / 4 + 15)
+        return ::testing::AssertionFailure() << size << " bytes went to the class of " << usable;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SmallBlockHeapTest, EachSizeGoesToTheSmallestClassThatHoldsIt) {
+    const size_t sizes[] = {0, 1, 15, 16, 17, 255, 256, 257, 320, 321, 1000, 2049, 4095, 4096, 4097, 100000};
+    for (size_t size : sizes)
+        EXPECT_TRUE(blockFits(size));
+}
+
+TEST(SmallBlockHeapTest, AFreedBlockIsTheNextOfItsClass) {
+    void* first = SmallBlockHeap::allocate(40);
+    void* second = SmallBlockHeap::allocate(40);
+    EXPECT_NE(first, second);
+    SmallBlockHeap::release(first);
+    EXPECT_EQ(first, SmallBlockHeap::allocate(48)); // the same class
+    SmallBlockHeap::release(first);
+    SmallBlockHeap::release(second);
+    SmallBlockHeap::release(nullptr);
+}
+
+// Blocks of one class laid side by side across several chunks keep their own bytes.
+TEST(SmallBlockHeapTest, NeighbouringBlocksKeepTheirBytes) {
+    const size_t size = 112;
+    const int count = 3 * SmallBlockHeap::CHUNK / size;
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < count; ++i) {
+        blocks.push_back(static_cast<unsigned char*>(SmallBlockHeap::allocate(size)));
+        std::memset(blocks.back(), i & 0xFF, size);
+    }
+    for (int i = 0; i < count; ++i) {
+        for (size_t at = 0; at < size; ++at) {
+            if (blocks[i][at] != (i & 0xFF)) {
+                ADD_FAILURE() << "block " << i << " changed at byte " << at;
+                break;
+            }
+        }
+    }
+    for (unsigned char* block : blocks)
+        SmallBlockHeap::release(block);
+}
+
+TEST(SmallBlockHeapTest, OperatorNewTakesItsBlocksFromTheHeap) {
+    std::unique_ptr<int> one(new int(7));
+    std::unique_ptr<char[]> array(new char[300]);
+    std::wstring text(100, L'x');
+    EXPECT_TRUE(SmallBlockHeap::holds(one.get()));
+    EXPECT_TRUE(SmallBlockHeap::holds(array.get()));
+    EXPECT_TRUE(SmallBlockHeap::holds(text.data()));
+    std::unique_ptr<char[]> large(new char[SmallBlockHeap::LARGEST + 1]);
+    EXPECT_FALSE(SmallBlockHeap::holds(large.get()));
+}
+
+// Threads take blocks of many sizes and free them, half of them on another thread than
+// the one that took them; every block keeps the bytes written into it until it is freed.
+struct Worker {
+    int id = 0;
+    HANDLE thread = nullptr;
+    HANDLE handed = nullptr; // auto-reset: `outbox` holds this round's blocks for the next worker
+    HANDLE taken = nullptr;  // auto-reset, set at first: the next worker has freed them
+    std::vector<unsigned char*> outbox;
+    Worker* previous = nullptr;
+    int damaged = 0;
+};
+
+bool intact(const unsigned char* block, size_t size, unsigned char mark) {
+    for (size_t at = 0; at < size; ++at) {
+        if (block[at] != mark)
+            return false;
+    }
+    return true;
+}
+
+size_t sizeOf(int round, int i) {
+    return static_cast<size_t>((round * 131 + i * 37) % 600);
+}
+
+bool await(HANDLE event) {
+    return WaitForSingleObject(event, 10000) == WAIT_OBJECT_0;
+}
+
+DWORD WINAPI work(void* self) {
+    Worker& me = *static_cast<Worker*>(self);
+    const int ROUNDS = 20, BLOCKS = 2000;
+    for (int round = 0; round < ROUNDS; ++round) {
+        std::vector<unsigned char*> mine;
+        for (int i = 0; i < BLOCKS; ++i) {
+            size_t size = sizeOf(round, i);
+            unsigned char* block = static_cast<unsigned char*>(SmallBlockHeap::allocate(size));
+            std::memset(block, me.id, size);
+            mine.push_back(block);
+        }
+        // Every odd block goes to the next worker, which checks and frees it.
+        if (!await(me.taken))
+            return ++me.damaged;
+        me.outbox.clear();
+        for (int i = 1; i < BLOCKS; i += 2)
+            me.outbox.push_back(mine[i]);
+        SetEvent(me.handed);
+        for (int i = 0; i < BLOCKS; i += 2) {
+            me.damaged += intact(mine[i], sizeOf(round, i), static_cast<unsigned char>(me.id)) ? 0 : 1;
+            SmallBlockHeap::release(mine[i]);
+        }
+        if (!await(me.previous->handed))
+            return ++me.damaged;
+        for (size_t k = 0; k < me.previous->outbox.size(); ++k) {
+            size_t size = sizeOf(round, static_cast<int>(2 * k + 1));
+            me.damaged += intact(me.previous->outbox[k], size, static_cast<unsigned char>(me.previous->id)) ? 0 : 1;
+            SmallBlockHeap::release(me.previous->outbox[k]);
+        }
+        SetEvent(me.previous->taken);
+    }
+    return 0;
+}
+
+TEST(SmallBlockHeapTest, BlocksFreedOnOtherThreadsStayWhole) {
+    const int THREADS = 4;
+    Worker workers[THREADS];
+    for (int i = 0; i < THREADS; ++i) {
+        workers[i].id = i + 1;
+        workers[i].handed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        workers[i].taken = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+        workers[i].previous = &workers[(i + THREADS - 1) % THREADS];
+    }
+    HANDLE threads[THREADS];
+    for (int i = 0; i < THREADS; ++i)
+        threads[i] = workers[i].thread = CreateThread(nullptr, 0, &work, &workers[i], 0, nullptr);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(THREADS, threads, TRUE, 60000));
+    for (Worker& worker : workers) {
+        EXPECT_EQ(0, worker.damaged) << "worker " << worker.id;
+        CloseHandle(worker.thread);
+        CloseHandle(worker.handed);
+        CloseHandle(worker.taken);
+    }
+}
+
+} // namespace
