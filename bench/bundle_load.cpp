@@ -1,8 +1,9 @@
 // How long BundleManager::load takes to find, read, validate and install the shipped
-// bundles, and the grammars then take until they are compiled and installed; then the same
-// with 200 copies of the set under fresh UUIDs. Baseline in the same run: reading and
-// parsing the same files with the product's own reader and parser, and compiling each of
-// their regular expressions once, which any load must do at the least.
+// bundles, and the grammars then take until they are compiled and installed: the first load
+// in the process, then the median of 21 more; then once with 200 copies of the set under
+// fresh UUIDs (left out with --shipped). Baseline in the same run, beside each load: reading
+// and parsing the same files with the product's own reader and parser, and compiling each
+// of their regular expressions once, which any load must do at the least.
 #include "BenchBundles.h"
 #include "corvel/bundles/BundleSource.h"
 #include "zem/text/RegEx.h"
@@ -11,7 +12,9 @@
 #include "zem/value/ListValue.h"
 #include "zem/value/RegExpValue.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 namespace {
 
 constexpr int COPIES = 200;
+constexpr int ROUNDS = 21;
 
 double nowMs() {
     LARGE_INTEGER frequency, counter;
@@ -65,9 +69,13 @@ double baseline(const std::vector<std::wstring>& files, int& expressions) {
     return nowMs() - start;
 }
 
-void report(const char* what, size_t bundles, size_t files, double loadMs, double compiledMs, double baseMs,
-            int expressions) {
-    double total = loadMs + compiledMs;
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void report(const char* what, size_t bundles, size_t files, double loadMs, double compiledMs, double total,
+            double baseMs, int expressions) {
     std::printf("%s: %zu bundles, %zu files: loaded in %.1f ms (%.0f bundles/s), grammars installed %.1f ms "
                 "after the load, total %.1f ms; baseline (read, parse, compile %d expressions once) %.1f ms; "
                 "ratio %.2f\n",
@@ -77,7 +85,7 @@ void report(const char* what, size_t bundles, size_t files, double loadMs, doubl
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     zem::recordMainThread();
     bench::ShippedBundleHost host;
     if (!host.found()) {
@@ -86,18 +94,35 @@ int main() {
     }
     size_t shipped = host.shipped().size();
     int expressions = 0;
-    // The first load warms the system's file cache and the program's own first-use costs.
-    // It is waited for until its grammars are installed: a compilation still running when
-    // the timed load starts would be waited for by that load's reset, and timed with it.
+    // The first load in the process compiles every expression; later loads find most of
+    // them still compiled. It is waited for until its grammars are installed: a compilation
+    // still running when the next load starts would be waited for by that load's reset.
     double compiledMs = 0;
-    host.reload(&compiledMs);
     double loadMs = host.reload(&compiledMs);
     double base = baseline(host.files(), expressions);
-    report("shipped", shipped, host.files().size(), loadMs, compiledMs, base, expressions);
+    report("shipped, first load", shipped, host.files().size(), loadMs, compiledMs, loadMs + compiledMs, base,
+           expressions);
+    // Single loads vary by a third on a shared machine: the median of rounds, each load
+    // beside a baseline run.
+    std::vector<double> loads, compiles, totals, bases;
+    for (int round = 0; round < ROUNDS; ++round) {
+        loads.push_back(host.reload(&compiledMs));
+        compiles.push_back(compiledMs);
+        totals.push_back(loads.back() + compiledMs);
+        bases.push_back(baseline(host.files(), expressions));
+    }
+    report("shipped, median of later loads", shipped, host.files().size(), median(loads), median(compiles),
+           median(totals), median(bases), expressions);
+    std::printf("  totals from %.1f to %.1f ms, baselines from %.1f to %.1f ms\n",
+                *std::min_element(totals.begin(), totals.end()), *std::max_element(totals.begin(), totals.end()),
+                *std::min_element(bases.begin(), bases.end()), *std::max_element(bases.begin(), bases.end()));
+    if (argc > 1 && std::strcmp(argv[1], "--shipped") == 0)
+        return 0;
 
     host.addCopies(COPIES);
     loadMs = host.reload(&compiledMs);
     base = baseline(host.files(), expressions);
-    report("with copies", shipped * (COPIES + 1), host.files().size(), loadMs, compiledMs, base, expressions);
+    report("with copies", shipped * (COPIES + 1), host.files().size(), loadMs, compiledMs, loadMs + compiledMs, base,
+           expressions);
     return 0;
 }
