@@ -16,6 +16,7 @@
 #include "corvel/document/ClosureBgJob.h"
 #include "corvel/document/DocumentController.h"
 #include "corvel/document/GrammarRegistry.h"
+#include "corvel/document/ParserRule.h"
 #include "corvel/document/ParserRuleRepository.h"
 #include "corvel/jasmine/JasmineValue.h"
 #include "corvel/text/RegExCache.h"
@@ -402,11 +403,13 @@ void LanguageManager::installRepository(void* self, ParserRuleRepository* reposi
     else
         manager->m_repository = std::move(owned);
     // The rules replaced are gone, and with them the last holders of their patterns. While
-    // bundles load, the cache alone holds what their validation compiled for the grammar
-    // compilation still to come: let go then, each would be compiled a second time. A
-    // compilation installed after the load prunes.
-    if (!manager->m_bundles.isLoading())
+    // bundles load, the caches alone hold what validation and the rules replaced compiled for
+    // the grammar compilation still to come: let go then, each would be compiled a second
+    // time. A compilation installed after the load prunes.
+    if (!manager->m_bundles.isLoading()) {
+        ScanPattern::prune();
         RegExCache::prune();
+    }
     manager->onCompiled.invoke(manager);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -129,6 +130,55 @@ TEST(ParserRuleTest, ChildrenAreAddedOnceAndBrokenPatternsLeftOut) {
     EXPECT_EQ(nullptr, parent->childForGroup(2, nullptr));
     ASSERT_NE(nullptr, parent->getChildPattern());
     EXPECT_TRUE(parent->getChildPattern()->isCompiled());
+}
+
+// The combined pattern is made from the children when first asked for; each child's
+// alternative still starts at the group the child was given when it was added.
+TEST(ParserRuleTest, TheCombinedPatternNamesEachChildByItsGroup) {
+    corvel::ParserRuleRepository repository;
+    ParserRule* parent = new ParserRule();
+    ParserRule* pair = new ParserRule();
+    ParserRule* letter = new ParserRule();
+    ParserRule* twice = new ParserRule();
+    for (ParserRule* rule : {parent, pair, letter, twice})
+        repository.appendRule(rule);
+    parent->addChild(RegExLiteral(L"(a)(b)", L""), pair);
+    parent->addChild(RegExLiteral(L"x", L"i"), letter);
+    parent->addChild(RegExLiteral(L"(q)\\1", L""), twice);
+    const corvel::RegEx* combined = parent->getChildPattern();
+    ASSERT_NE(nullptr, combined);
+    struct Case {
+        const wchar_t* text;
+        ParserRule* child;
+        int groupEnd;
+    } cases[] = {{L"ab", pair, 4}, {L"X", letter, 5}, {L"qq", twice, 7}};
+    for (const Case& c : cases) {
+        const int length = static_cast<int>(wcslen(c.text));
+        std::unique_ptr<corvel::MatchResultsRegEx> results(
+            corvel::RegEx::match(nullptr, combined, c.text, c.text + length, c.text));
+        ASSERT_TRUE(results && results->isMatched()) << visible(c.text);
+        int groupEnd = 0;
+        EXPECT_EQ(c.child, parent->childForGroup(results->getFirstMatchedGroup(), &groupEnd)) << visible(c.text);
+        EXPECT_EQ(c.groupEnd, groupEnd) << visible(c.text);
+    }
+    const wchar_t* once = L"qx";
+    std::unique_ptr<corvel::MatchResultsRegEx> results(corvel::RegEx::match(nullptr, combined, once, once + 2, once));
+    EXPECT_FALSE(results && results->isMatched()) << "the back-reference stays the child's own";
+}
+
+// Patterns are compiled once whatever rule and grammar hold them, and kept while held.
+TEST(ParserRuleTest, ScanPatternsAreSharedByTextAndOptions) {
+    const std::wstring text = L"shared-by-text-and-options\\s+";
+    std::shared_ptr<const corvel::ScanPattern> first = corvel::ScanPattern::compile(text, 0, 0);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, corvel::ScanPattern::compile(text, 0, 0));
+    std::shared_ptr<const corvel::ScanPattern> caseless = corvel::ScanPattern::compile(text, zem::REGEX_IGNORE_CASE, 0);
+    EXPECT_NE(first, caseless);
+    EXPECT_EQ(nullptr, corvel::ScanPattern::compile(L"(", 0, 0));
+    size_t held = corvel::ScanPattern::prune();
+    first.reset();
+    caseless.reset();
+    EXPECT_EQ(held - 2, corvel::ScanPattern::prune());
 }
 
 TEST(ParserRuleTest, EndPatternsAreStaticOrTemplates) {

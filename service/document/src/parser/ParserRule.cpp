@@ -5,6 +5,8 @@
 #include "zem/thread/CriticalSection.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace corvel {
 
@@ -66,6 +68,20 @@ zem::CriticalSection& childPatternLock() {
     return lock;
 }
 
+// Compiled scan patterns by text and options: grammars share many patterns, and every
+// change to a grammar compiles all of them again. Reading where a pattern can start takes
+// longer than finding it here.
+struct ScanPatternCache {
+    typedef std::tuple<std::wstring, uint32_t, uint8_t> Key;
+    zem::CriticalSection lock;
+    std::map<Key, std::shared_ptr<const ScanPattern>> patterns; // guarded by lock
+};
+
+ScanPatternCache& scanPatterns() {
+    static ScanPatternCache cache;
+    return cache;
+}
+
 } // namespace
 
 ParserRule::ParserRule() {
@@ -82,6 +98,14 @@ int ParserRule::liveCount() {
 
 std::shared_ptr<const ScanPattern> ScanPattern::compile(const std::wstring& pattern, uint32_t options,
                                                         uint8_t globalFlag) {
+    ScanPatternCache& cache = scanPatterns();
+    ScanPatternCache::Key key(pattern, options, globalFlag);
+    {
+        zem::CriticalSectionLock guard(cache.lock);
+        auto found = cache.patterns.find(key);
+        if (found != cache.patterns.end())
+            return found->second;
+    }
     std::shared_ptr<ScanPattern> out(new ScanPattern());
     out->atAnchor = RegExCache::get(pattern, options, globalFlag);
     if (!out->atAnchor->isCompiled())
@@ -90,7 +114,20 @@ std::shared_ptr<const ScanPattern> ScanPattern::compile(const std::wstring& patt
     out->elsewhere = ParserRule::withoutAnchor(*out->atAnchor);
     if (!out->elsewhere)
         out->elsewhere = out->atAnchor;
-    return out;
+    zem::CriticalSectionLock guard(cache.lock);
+    return cache.patterns.insert(std::make_pair(std::move(key), std::move(out))).first->second;
+}
+
+size_t ScanPattern::prune() {
+    ScanPatternCache& cache = scanPatterns();
+    zem::CriticalSectionLock guard(cache.lock);
+    for (auto it = cache.patterns.begin(); it != cache.patterns.end();) {
+        if (it->second.use_count() == 1)
+            it = cache.patterns.erase(it);
+        else
+            ++it;
+    }
+    return cache.patterns.size();
 }
 
 bool ParserRule::addChild(const RegExLiteral& pattern, ParserRule* child) {

@@ -39,9 +39,12 @@ struct ScanPattern {
     PatternStart start; // where a match can start
 
     bool holdsAnchor() const { return atAnchor != elsewhere; }
-    // Null when the pattern does not compile.
+    // Null when the pattern does not compile. One held anywhere is shared: a pattern is
+    // compiled once for every grammar and every compilation that has it.
     static std::shared_ptr<const ScanPattern> compile(const std::wstring& pattern, uint32_t options,
                                                       uint8_t globalFlag);
+    // Lets go of the patterns that nothing but the cache holds; returns how many are left.
+    static size_t prune();
 };
 
 // A child as its parent searches for it. What the line parser reads of the pattern at
