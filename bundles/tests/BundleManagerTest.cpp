@@ -346,6 +346,28 @@ TEST_F(BundleManagerTest, SecondLoadWhileRunningStartsNothingAndResetStopsTheRun
     EXPECT_EQ(1u, bundles.size());
 }
 
+// The entries a reload removes are released late, once its scan has started, but before
+// it returns.
+TEST_F(BundleManagerTest, AReloadLetsGoOfTheEntriesItRemovedByTheTimeItReturns) {
+    makeManager();
+    std::wstring folder = putBundle(L"root", L"a", 1, L"A");
+    putItem(folder, L"themes/t." + uuidText(2) + L".cvTheme", L"T");
+    ASSERT_TRUE(loadAndWait());
+    BundleEntry* old = m_manager->findEntry(uuid(2));
+    ASSERT_NE(nullptr, old);
+    old->addRef();
+    int before = m_loadsEnded;
+    ASSERT_TRUE(m_manager->reload());
+    EXPECT_EQ(1, old->getRefCount());
+    EXPECT_FALSE(old->isInstalled());
+    ASSERT_TRUE(m_window.pumpUntil([&] { return m_loadsEnded > before; }));
+    BundleEntry* fresh = m_manager->findEntry(uuid(2));
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_NE(old, fresh);
+    EXPECT_EQ(1, old->getRefCount());
+    old->release();
+}
+
 TEST_F(BundleManagerTest, ARefusedResetStopsReloadAndEnable) {
     makeManager(&host);
     putBundle(L"root", L"a", 1, L"A");

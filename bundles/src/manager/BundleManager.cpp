@@ -317,9 +317,36 @@ void BundleManager::removeEntries(const std::vector<BundleEntry*>& entries, bool
     }
     for (BundleEntry* entry : removed) {
         bool named = std::find(entries.begin(), entries.end(), entry) != entries.end();
-        if (!keep || !named)
+        if (keep && named)
+            continue;
+        if (m_dropHolds > 0)
+            m_dropped.push_back(entry);
+        else
             entry->release();
     }
+}
+
+// A load's reset removes every entry; destroying them takes a millisecond that the new
+// scan's file reads can hide, so they go once the scan has started.
+class BundleManager::DropHold {
+public:
+    explicit DropHold(BundleManager& manager) : m_manager(manager) { ++m_manager.m_dropHolds; }
+    ~DropHold() {
+        if (--m_manager.m_dropHolds == 0)
+            m_manager.releaseDropped();
+    }
+    DropHold(const DropHold&) = delete;
+    DropHold& operator=(const DropHold&) = delete;
+
+private:
+    BundleManager& m_manager;
+};
+
+void BundleManager::releaseDropped() {
+    std::vector<BundleEntry*> dropped;
+    dropped.swap(m_dropped);
+    for (BundleEntry* entry : dropped)
+        entry->release();
 }
 
 void BundleManager::removeEntry(BundleEntry* entry, bool keep) {
@@ -378,6 +405,7 @@ void BundleManager::stopRun() {
 bool BundleManager::load() {
     if (m_loading)
         return true;
+    DropHold hold(*this);
     m_loading = true;
     if (!reset()) {
         m_loading = false;
@@ -408,6 +436,7 @@ bool BundleManager::restoreFromCache() {
 }
 
 bool BundleManager::reload() {
+    DropHold hold(*this);
     beginUpdate();
     bool result = false;
     try {
@@ -460,6 +489,7 @@ bool BundleManager::enableEntry(const zem::Uuid& uuid) {
     auto it = m_disabled.find(uuid);
     if (it == m_disabled.end())
         return false;
+    DropHold hold(*this);
     if (!reset())
         return false;
     m_disabled.erase(it);

@@ -132,6 +132,9 @@ private:
     void writeDisabled(Config& config);
     void clearDisabled();
     void stopRun();
+    // Keeps the entries removed meanwhile until the outermost hold ends, then releases them.
+    class DropHold;
+    void releaseDropped();
 
     static void onEntryModifiedChanged(void* self, BundleEntry* entry);
     static void onEntryUpdateBegin(void* self, BundleEntry* entry);
@@ -152,6 +155,9 @@ private:
     std::map<zem::Uuid, BundleEntry*> m_byUuid;
     std::multimap<uint32_t, BundleEntry*> m_byType;
     std::vector<BundleEntry*> m_entries; // in loading order; each holds one reference of ours
+    // Removed entries whose reference of ours goes when the outermost drop hold ends.
+    std::vector<BundleEntry*> m_dropped;
+    int m_dropHolds = 0;
     zem::CriticalSection m_registryLock;
     // Guarded by m_registryLock; managers owned.
     std::map<uint32_t, std::unique_ptr<BundleEntryTypeInfo>> m_registry;
