@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <windows.h>
 
 namespace zem {
@@ -50,17 +51,6 @@ public:
 
 private:
     std::atomic<bool> m_held{false};
-};
-
-class SpinGuard {
-public:
-    explicit SpinGuard(SpinLock& lock) : m_lock(lock) { m_lock.lock(); }
-    ~SpinGuard() { m_lock.unlock(); }
-    SpinGuard(const SpinGuard&) = delete;
-    SpinGuard& operator=(const SpinGuard&) = delete;
-
-private:
-    SpinLock& m_lock;
 };
 
 // One size class; aligned so that two classes never share a cache line.
@@ -120,7 +110,7 @@ char* takeChunk(int sizeClass) {
     char* base = rangeBase();
     if (!base)
         return nullptr;
-    SpinGuard guard(g_range.lock);
+    std::lock_guard<SpinLock> guard(g_range.lock);
     char* chunk = nullptr;
     if (g_range.chunksUsed < CHUNKS) {
         if (g_range.chunksUsed == g_range.chunksCommitted) {
@@ -147,7 +137,7 @@ size_t chunkOf(const void* block) {
 void* takeBlock(int sizeClass) {
     SizeClass& owner = g_classes[sizeClass];
     const size_t size = CLASS_SIZES[sizeClass];
-    SpinGuard guard(owner.lock);
+    std::lock_guard<SpinLock> guard(owner.lock);
     void* block = owner.free;
     if (block) {
         owner.free = owner.free->next;
@@ -196,7 +186,7 @@ void SmallBlockHeap::release(void* block) {
     }
     SizeClass& owner = g_classes[g_range.chunkClass[chunkOf(block)]];
     FreeBlock* freed = static_cast<FreeBlock*>(block);
-    SpinGuard guard(owner.lock);
+    std::lock_guard<SpinLock> guard(owner.lock);
     freed->next = owner.free;
     owner.free = freed;
 }

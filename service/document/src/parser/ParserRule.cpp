@@ -1,11 +1,11 @@
 #include "corvel/document/ParserRule.h"
 
 #include "corvel/text/RegExCache.h"
+#include "corvel/text/SharedCache.h"
 #include "zem/log/LogManager.h"
 #include "zem/thread/CriticalSection.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 namespace corvel {
@@ -71,14 +71,10 @@ zem::CriticalSection& childPatternLock() {
 // Compiled scan patterns by text and options: grammars share many patterns, and every
 // change to a grammar compiles all of them again. Reading where a pattern can start takes
 // longer than finding it here.
-struct ScanPatternCache {
-    typedef std::tuple<std::wstring, uint32_t, uint8_t> Key;
-    zem::CriticalSection lock;
-    std::map<Key, std::shared_ptr<const ScanPattern>> patterns; // guarded by lock
-};
+typedef std::tuple<std::wstring, uint32_t, uint8_t> ScanPatternKey;
 
-ScanPatternCache& scanPatterns() {
-    static ScanPatternCache cache;
+SharedCache<ScanPatternKey, const ScanPattern>& scanPatterns() {
+    static SharedCache<ScanPatternKey, const ScanPattern> cache;
     return cache;
 }
 
@@ -98,36 +94,22 @@ int ParserRule::liveCount() {
 
 std::shared_ptr<const ScanPattern> ScanPattern::compile(const std::wstring& pattern, uint32_t options,
                                                         uint8_t globalFlag) {
-    ScanPatternCache& cache = scanPatterns();
-    ScanPatternCache::Key key(pattern, options, globalFlag);
-    {
-        zem::CriticalSectionLock guard(cache.lock);
-        auto found = cache.patterns.find(key);
-        if (found != cache.patterns.end())
-            return found->second;
-    }
-    std::shared_ptr<ScanPattern> out(new ScanPattern());
-    out->atAnchor = RegExCache::get(pattern, options, globalFlag);
-    if (!out->atAnchor->isCompiled())
-        return nullptr;
-    out->start = PatternStart::of(pattern, options);
-    out->elsewhere = ParserRule::withoutAnchor(*out->atAnchor);
-    if (!out->elsewhere)
-        out->elsewhere = out->atAnchor;
-    zem::CriticalSectionLock guard(cache.lock);
-    return cache.patterns.insert(std::make_pair(std::move(key), std::move(out))).first->second;
+    const ScanPatternKey key(pattern, options, globalFlag);
+    return scanPatterns().get(key, [&]() -> std::shared_ptr<const ScanPattern> {
+        std::shared_ptr<ScanPattern> out(new ScanPattern());
+        out->atAnchor = RegExCache::get(pattern, options, globalFlag);
+        if (!out->atAnchor->isCompiled())
+            return nullptr;
+        out->start = PatternStart::of(pattern, options);
+        out->elsewhere = ParserRule::withoutAnchor(*out->atAnchor);
+        if (!out->elsewhere)
+            out->elsewhere = out->atAnchor;
+        return out;
+    });
 }
 
 size_t ScanPattern::prune() {
-    ScanPatternCache& cache = scanPatterns();
-    zem::CriticalSectionLock guard(cache.lock);
-    for (auto it = cache.patterns.begin(); it != cache.patterns.end();) {
-        if (it->second.use_count() == 1)
-            it = cache.patterns.erase(it);
-        else
-            ++it;
-    }
-    return cache.patterns.size();
+    return scanPatterns().prune();
 }
 
 bool ParserRule::addChild(const RegExLiteral& pattern, ParserRule* child) {
