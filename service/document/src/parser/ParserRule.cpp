@@ -200,18 +200,24 @@ ParserRule* ParserRule::childForGroup(int group, int* groupEnd) const {
 
 void ParserRule::setEndPattern(const RegExLiteral& pattern) {
     m_endAnchored = holdsSearchAnchor(pattern.pattern());
-    m_staticEndElsewhere.reset();
-    m_staticEndStart = PatternStart();
+    m_staticEnd.reset();
     m_endTemplate = makeEndTemplate(pattern);
-    if (m_endTemplate) {
-        m_staticEnd.reset();
+    if (m_endTemplate)
         return;
-    }
     RegExOptions options = parseRegExOptions(pattern.options().c_str());
-    m_staticEnd = RegExCache::get(pattern.pattern(), options.bits, options.globalFlag);
-    RegExPtr elsewhere = m_staticEnd->isCompiled() ? withoutAnchor(*m_staticEnd) : nullptr;
-    m_staticEndElsewhere = elsewhere ? elsewhere : m_staticEnd;
-    m_staticEndStart = PatternStart::of(pattern.pattern(), options.bits);
+    m_staticEnd = ScanPattern::compile(pattern.pattern(), options.bits, options.globalFlag);
+    if (m_staticEnd)
+        return;
+    // One that does not compile never matches; the rule still opens its scope.
+    std::shared_ptr<ScanPattern> broken(new ScanPattern());
+    broken->atAnchor = RegExCache::get(pattern.pattern(), options.bits, options.globalFlag);
+    broken->elsewhere = broken->atAnchor;
+    m_staticEnd = broken;
+}
+
+const PatternStart& ParserRule::getStaticEndStart() const {
+    static const PatternStart everywhere;
+    return m_staticEnd ? m_staticEnd->start : everywhere;
 }
 
 RegExPtr ParserRule::withoutAnchor(const RegEx& pattern) {

@@ -112,10 +112,11 @@ public:
     // Makes the rule a begin/end rule: a template when the pattern has back-references,
     // else a compiled static pattern (one that does not compile never matches).
     void setEndPattern(const RegExLiteral& pattern);
-    const RegEx* getStaticEnd() const { return m_staticEnd.get(); }
+    const RegEx* getStaticEnd() const { return m_staticEnd ? m_staticEnd->atAnchor.get() : nullptr; }
     // The static end pattern where \G cannot match (the static pattern itself without \G).
-    const RegEx* getStaticEndElsewhere() const { return m_staticEndElsewhere.get(); }
-    const PatternStart& getStaticEndStart() const { return m_staticEndStart; }
+    const RegEx* getStaticEndElsewhere() const { return m_staticEnd ? m_staticEnd->elsewhere.get() : nullptr; }
+    // Every place when there is no static end pattern.
+    const PatternStart& getStaticEndStart() const;
     const EndPatternTemplate* getEndTemplate() const { return m_endTemplate.get(); }
     bool isBeginRule() const { return m_staticEnd || m_endTemplate; }
     // The end pattern holds \G.
@@ -156,7 +157,7 @@ private:
     CaptureMap m_captures;               // rules owned by the repository
     CaptureMap m_endCaptures;
     int m_nextGroup = 1; // of the combined pattern: the group the next child gets
-    RegExPtr m_staticEnd;
+    std::shared_ptr<const ScanPattern> m_staticEnd;
     std::unique_ptr<EndPatternTemplate> m_endTemplate; // at most one of the two is set
     uint16_t m_id = 0;                                 // 1-based place in the repository
     ParserRuleRepository* m_repository = nullptr;
@@ -168,8 +169,6 @@ private:
     // This rule's pattern as a child, compiled at its first addChild, and its text.
     std::shared_ptr<const ScanPattern> m_ownPattern;
     RegExLiteral m_ownLiteral;
-    RegExPtr m_staticEndElsewhere;
-    PatternStart m_staticEndStart;
     bool m_endAnchored = false;
     // The compiled composite; set once, after which the composite is only read.
     mutable RegExPtr m_childPattern;
