@@ -94,9 +94,10 @@ int main(int argc, char** argv) {
     }
     size_t shipped = host.shipped().size();
     int expressions = 0;
-    // The first load in the process compiles every expression; later loads find most of
-    // them still compiled. It is waited for until its grammars are installed: a compilation
-    // still running when the next load starts would be waited for by that load's reset.
+    // The first load in the process compiles every expression and touches its memory for the
+    // first time; later loads find both ready. It is waited for until its grammars are
+    // installed: a compilation still running when the next load starts would be waited for
+    // by that load's reset.
     double compiledMs = 0;
     double loadMs = host.reload(&compiledMs);
     double base = baseline(host.files(), expressions);
