@@ -59,8 +59,6 @@ BundleLoaderTask::~BundleLoaderTask() { BundleLoaderTask::stop(); }
 void BundleLoaderTask::start() {
     // The base start ends the run under way, through the virtual stop when it makes a new
     // thread; the previous run's loader is no longer used once it returns.
-    if (m_run)
-        m_stopped = true;
     AsyncTask::start();
     delete m_run;
     m_run = nullptr;

@@ -62,35 +62,28 @@ void AsyncTask::start() {
 void AsyncTask::stop() {
     if (!m_thread)
         return;
-    {
-        zem::CriticalSectionLock guard(m_lock);
-        m_stopping = true;
-        m_exiting = true;
-    }
-    SetEvent(m_stopSignal.get());
-    if (m_inbox.push(nullptr, true, m_ended.get()) == ClosureQueue::PUSHED)
-        awaitAcknowledge();
+    endRun(true);
     m_thread->join();
     m_thread.reset();
     drainInbox();
 }
 
-bool AsyncTask::endRunKeepingThread() {
-    if (!m_thread || WaitForSingleObject(m_ended.get(), 0) == WAIT_OBJECT_0)
-        return false;
+bool AsyncTask::endRun(bool exiting) {
     {
         zem::CriticalSectionLock guard(m_lock);
         m_stopping = true;
+        m_exiting = exiting;
     }
     SetEvent(m_stopSignal.get());
     // Acknowledged once the thread is back in its loop: the closure it ran has returned,
     // and what it queued for the main thread is in the outbox.
-    if (m_inbox.push(nullptr, true, m_ended.get()) != ClosureQueue::PUSHED)
+    return m_inbox.push(nullptr, true, m_ended.get()) == ClosureQueue::PUSHED && awaitAcknowledge();
+}
+
+bool AsyncTask::endRunKeepingThread() {
+    if (!m_thread || WaitForSingleObject(m_ended.get(), 0) == WAIT_OBJECT_0)
         return false;
-    HANDLE handles[2] = {m_ack.handle(), m_ended.get()};
-    int index = -1;
-    zem::waitForAny(handles, 2, index);
-    if (index != 0)
+    if (!endRun(false))
         return false; // the thread ended meanwhile: a new one is made
     drainInbox();
     ResetEvent(m_stopSignal.get());
@@ -124,10 +117,11 @@ void AsyncTask::run() {
     }
 }
 
-void AsyncTask::awaitAcknowledge() {
+bool AsyncTask::awaitAcknowledge() {
     HANDLE handles[2] = {m_ack.handle(), m_ended.get()};
     int index = -1;
     zem::waitForAny(handles, 2, index);
+    return index == 0;
 }
 
 void AsyncTask::drainInbox() {

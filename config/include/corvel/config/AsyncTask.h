@@ -61,11 +61,14 @@ public:
     void onMessage(const zem::MessagePayload* payload) override;
 
 private:
+    // Asks the work under way to stop (and the thread to end too when exiting) and waits
+    // until the thread is back in its loop; false when it ended instead.
+    bool endRun(bool exiting);
     // Ends the work under way and keeps the thread; false when there is no thread to keep.
     bool endRunKeepingThread();
     bool isStopping(bool& exiting);
-    // Waits for the task thread's acknowledgement, or for its end.
-    void awaitAcknowledge();
+    // Waits for the task thread's acknowledgement, or for its end: true for the former.
+    bool awaitAcknowledge();
     void drainInbox();
 
     ClosureQueue m_inbox; // towards the task thread

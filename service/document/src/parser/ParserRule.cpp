@@ -117,23 +117,18 @@ bool ParserRule::addChild(const RegExLiteral& pattern, ParserRule* child) {
         return true;
     RegExOptions options = parseRegExOptions(pattern.options().c_str());
     uint32_t bits = (options.bits & INLINE_OPTION_BITS) | zem::REGEX_CAPTURE_GROUP;
-    // A child reached from many parents is compiled once, the first time it is added.
-    bool own = !child->m_ownPattern || child->m_ownLiteral == pattern;
-    std::shared_ptr<const ScanPattern> compiled = own && child->m_ownPattern ? child->m_ownPattern : nullptr;
+    std::shared_ptr<const ScanPattern> compiled = ScanPattern::compile(pattern.pattern(), bits, 0);
     if (!compiled) {
-        compiled = ScanPattern::compile(pattern.pattern(), bits, 0);
-        if (!compiled) {
-            zem::RegExError error;
-            RegEx::create(pattern.pattern(), bits, 0)->getError(error);
-            zem::logMessage(zem::LOG_INFO, zem::LOG_UNKNOWN_SOURCE,
-                            L"RegExComposite::push: Error compiling partial RE: `%s`", error.message.c_str());
-            return false;
-        }
-        if (own) {
-            child->m_ownPattern = compiled;
-            child->m_ownLiteral = pattern;
-        }
+        zem::RegExError error;
+        RegEx::create(pattern.pattern(), bits, 0)->getError(error);
+        zem::logMessage(zem::LOG_INFO, zem::LOG_UNKNOWN_SOURCE,
+                        L"RegExComposite::push: Error compiling partial RE: `%s`", error.message.c_str());
+        return false;
     }
+    // Patterns are shared: the same object means the same pattern under every parent.
+    if (!child->m_ownPattern)
+        child->m_ownPattern = compiled;
+    const bool own = child->m_ownPattern == compiled;
     // The combined pattern gives each child a group, then one per capture of the child's;
     // its text is only made when asked for.
     int group = m_nextGroup;

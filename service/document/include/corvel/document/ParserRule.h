@@ -58,7 +58,7 @@ struct ScanChild {
 
     ParserRule* rule;
     std::shared_ptr<const ScanPattern> pattern;
-    bool own; // the child's own pattern, shared by every parent (added with one text)
+    bool own; // the child's own pattern, the same under every parent that has it
     FirstUnits first;
     FirstUnits required;
     const RegEx* atAnchor;
@@ -166,9 +166,8 @@ private:
     std::vector<ScanChild> m_scanChildren; // beside m_children
     LiteralChildren m_literalChildren;
     std::vector<uint32_t> m_searchedChildren;
-    // This rule's pattern as a child, compiled at its first addChild, and its text.
+    // This rule's pattern as a child, from its first addChild.
     std::shared_ptr<const ScanPattern> m_ownPattern;
-    RegExLiteral m_ownLiteral;
     bool m_endAnchored = false;
     // The compiled composite; set once, after which the composite is only read.
     mutable RegExPtr m_childPattern;
