@@ -25,6 +25,10 @@ host_runs_32bit() {
 }
 
 mkdir -p "$CACHE"
+# Two runs at once (a test run beside a start, or two checkouts) would build the same
+# dependencies into the same folders and spoil them: the second waits for the first.
+exec 9>"$CACHE/setup.lock"
+flock 9
 if host_runs_32bit; then ARCH=i686; else ARCH=x86_64; fi
 echo "$ARCH" >"$CACHE/arch"
 # Wine prefix, target, toolchain and dependency folder follow the recorded target.
