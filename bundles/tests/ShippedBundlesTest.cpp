@@ -6,11 +6,14 @@
 #include "corvel/document/DocumentStyler.h"
 #include "corvel/document/DocumentTheme.h"
 #include "corvel/document/FacePreset.h"
+#include "corvel/document/ScopePath.h"
+#include "corvel/document/ScopeSelector.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <sstream>
 
 using namespace corvel;
@@ -122,16 +125,18 @@ TEST_F(ShippedBundlesTest, LoadCleanlyAndHighlightTheirSamples) {
          L"# Title\nSome **bold** and `code`.\n```c\nint x; /* c */\n```\n> quote",
          {{"0:punctuation.definition.heading.markdown"},
           {"5:markup.bold.markdown", "18:markup.raw.inline.markdown"},
-          {"0:markup.fenced.c.markdown"},
+          {"0:punctuation.definition.raw.begin.markdown", "3:constant.other.language.markdown"},
           {"0:storage.type.built_in.c", "7:comment.block.c"},
-          {"0:markup.fenced.c.markdown"},
-          {"0:markup.quote.markdown"}}},
+          {"0:punctuation.definition.raw.end.markdown"},
+          {"0:punctuation.definition.quote.markdown", "2:markup.quote.markdown"}}},
         {L"source.shell",
          L"if [ \"$HOME\" ]; then echo $(pwd) 42 # note\nfi",
-         {{"0:keyword.control.shell", "5:string.quoted.double.shell", "6:variable.other.shell",
-           "16:keyword.control.shell", "21:support.function.builtin.shell", "26:string.interpolated.shell",
-           "33:constant.numeric.shell", "36:comment.line.number_sign.shell"},
-          {"0:keyword.control.shell"}}},
+         {{"0:keyword.control.conditional.shell", "5:punctuation.definition.string.shell",
+           "7:variable.other.normal.shell", "16:keyword.control.conditional.shell",
+           "21:support.function.builtin.shell", "26:punctuation.section.interpolation.shell",
+           "28:support.function.builtin.shell", "33:constant.numeric.integer.shell",
+           "37:comment.line.number_sign.shell"},
+          {"0:keyword.control.conditional.shell"}}},
         {L"text.plain", L"just text", {{"0:text.plain"}}},
     };
     for (const Sample& sample : samples)
@@ -235,3 +240,94 @@ TEST_F(ShippedBundlesTest, TheirPairsCloseBracketsAndQuotesOfTheirLanguages) {
 }
 
 } // namespace
+
+namespace {
+
+// Every scope name the grammar gives a run of the text, with the scopes around it, less the
+// grammar's own name and the "meta." scopes, which only group other scopes.
+std::set<std::wstring> emittedScopes(const ParserRule& root, const wchar_t* grammar, const std::wstring& text) {
+    std::set<std::wstring> names;
+    Document document(nullptr);
+    document.lockEdit();
+    parseWhole(root, grammar, text, document);
+    for (int32_t line = 0; line < document.getLineCount(); ++line) {
+        size_t count = 0;
+        const ScopeRun* runs = runsOf(document, line, count);
+        for (size_t i = 0; i < count; ++i) {
+            for (const DocumentScope* scope = document.getScopeStore().getScope(runs[i].scope); scope;
+                 scope = scope->getParent()) {
+                const std::wstring& name = scope->getName();
+                if (!name.empty() && name.compare(0, 5, L"meta.") != 0 && name.find(L"source.") != 0 &&
+                    name.find(L"text.") != 0)
+                    names.insert(name);
+            }
+        }
+    }
+    document.unlockEdit();
+    return names;
+}
+
+// The scopes no rule of the theme gives a colour or a font style to.
+std::vector<std::wstring> unstyled(const DocumentTheme& theme, const std::set<std::wstring>& scopes) {
+    std::vector<std::wstring> missing;
+    for (const std::wstring& scope : scopes) {
+        ScopePath path;
+        path.push(scope.c_str(), static_cast<uint32_t>(scope.size()), true);
+        ScopeSelectorMatcher matcher(path);
+        bool styled = false;
+        for (const auto& rule : theme.getRules()) {
+            ScopeMatch match;
+            if (rule->selector && (rule->hasForeground || rule->fontStyle != ThemeRule::RESET) &&
+                matcher.match(*rule->selector, match, false))
+                styled = true;
+        }
+        if (!styled)
+            missing.push_back(scope);
+    }
+    return missing;
+}
+
+} // namespace
+
+// Caught: the themes coloured the scopes of the first three full-size grammars only; shell
+// variables, Markdown links and code, JSON keys and the like came out in the text colour.
+TEST_F(ShippedBundlesTest, EveryThemeStylesEveryScopeTheirGrammarsEmit) {
+    loadShipped(true);
+    const struct {
+        const wchar_t* grammar;
+        std::wstring text;
+        size_t atLeast; // scopes expected from the text: a guard against an empty parse
+    } grammars[] = {
+        {L"source.c", exampleText(L"example.c"), 60},
+        {L"source.cpp", exampleText(L"example.cpp"), 60},
+        {L"source.python", exampleText(L"example.py"), 60},
+        {L"source.shell", exampleText(L"example.sh"), 40},
+        {L"text.markdown", exampleText(L"example.md"), 40},
+        {L"source.json", exampleText(L"example.json"), 12},
+        {L"source.jasmine",
+         fileText(shippedFolder() +
+                  L"\\themes.1a84a294-78e7-470a-a9ac-076311b13253.cvBundle\\themes\\daylight.71d40d9d-ae48-11d9-920a-"
+                  L"000d93589af6.cvTheme") +
+             L"\n/* c */ { n: 1, r: /x/ }",
+         8},
+    };
+    std::vector<BundleEntry*> themes;
+    m_manager->getEntriesOfType(THEME_TYPE_ID, themes);
+    ASSERT_EQ(2u, themes.size());
+    for (const auto& grammar : grammars) {
+        const ParserRule* root = m_languages->getRepository()->findRule(grammar.grammar);
+        ASSERT_NE(nullptr, root) << narrow(grammar.grammar);
+        ASSERT_FALSE(grammar.text.empty()) << narrow(grammar.grammar);
+        const std::set<std::wstring> scopes = emittedScopes(*root, grammar.grammar, grammar.text);
+        EXPECT_LE(grammar.atLeast, scopes.size()) << narrow(grammar.grammar);
+        for (BundleEntry* entry : themes) {
+            auto* item = static_cast<ThemeBundleItem*>(entry);
+            std::vector<std::wstring> missing = unstyled(*item->getTheme(), scopes);
+            std::string list;
+            for (const std::wstring& scope : missing)
+                list += "\n  " + narrow(scope);
+            EXPECT_TRUE(missing.empty()) << narrow(item->getTitle()) << " leaves " << missing.size() << " scopes of "
+                                         << narrow(grammar.grammar) << " unstyled:" << list;
+        }
+    }
+}

@@ -51,19 +51,6 @@ int columnOf(const std::wstring& line, std::wstring needle) {
     return at == std::wstring::npos ? -1 : static_cast<int>(at + offset);
 }
 
-// An example file's text, read as bytes (the examples are ASCII); empty when it cannot be read.
-std::wstring exampleText(const wchar_t* name) {
-    std::wstring path = bundletest::sourceFolder(CORVEL_EXAMPLES_DIR) + L"\\" + name;
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (!file)
-        return std::wstring();
-    std::wstring text;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
-        text += static_cast<wchar_t>(c);
-    std::fclose(file);
-    return text;
-}
-
 class ShippedGrammarsTest : public ShippedFixture {
 protected:
     void SetUp() override {
@@ -752,6 +739,177 @@ TEST_F(ShippedGrammarsTest, Python) {
     checkAll(L"source.python", snippets);
 }
 
+TEST_F(ShippedGrammarsTest, Shell) {
+    const std::vector<Snippet> snippets = {
+        {L"#!/bin/sh\n"
+         L"for f in *.txt; do echo \"$f ${f%.txt} $(basename \"$f\") `date`\"; done # it's\n"
+         L"x=$((n + 1)); printf '%s\\n' $'a\\tb' \"a\\\"b\" 2>&1 >/dev/null",
+         {{0, L"#!", "punctuation.definition.comment.shebang.shell"},
+          {0, L"bin", "comment.line.shebang.shell"},
+          {1, L"for", "keyword.control.loop.shell"},
+          {1, L" |in ", "keyword.control.loop.shell"},
+          {1, L"*", "keyword.operator.glob.shell"},
+          {1, L"echo", "support.function.builtin.shell"},
+          {1, L"\"$|f ", "variable.other.normal.shell"},
+          {1, L"${|f%", "variable.other.bracket.shell"},
+          {1, L"%", "keyword.operator.expansion.shell"},
+          {1, L"$(", "punctuation.section.interpolation.shell"},
+          {1, L"basename", "meta.interpolation.command.shell"},
+          {1, L"date", "meta.interpolation.backtick.shell"},
+          {1, L"done", "keyword.control.loop.shell"},
+          {1, L"it's", "comment.line.number_sign.shell"},
+          {2, L"x", "variable.other.assignment.shell"},
+          {2, L"$((", "punctuation.section.arithmetic.begin.shell"},
+          {2, L"n", "variable.other.arithmetic.shell"},
+          {2, L"1", "constant.numeric.integer.shell"},
+          {2, L"'%s", "punctuation.definition.string.shell"},
+          {2, L"%s", "string.quoted.single.shell"},
+          {2, L"\\t", "constant.character.escape.shell"},
+          {2, L"a\\|\"", "constant.character.escape.shell"},
+          {2, L"2>&1", "keyword.operator.redirect.shell"},
+          {2, L">/", "keyword.operator.redirect.shell"}}},
+        {L"greet() {\n"
+         L"  if [[ -n $1 && $1 == *.c ]]; then cat <<-EOF\n"
+         L"\tHello $USER\n"
+         L"\tEOF\n"
+         L"  fi\n"
+         L"  case $1 in\n"
+         L"    a|b) return 1 ;;\n"
+         L"  esac\n"
+         L"}\n"
+         L"cat <<'END'\n"
+         L"$HOME stays\n"
+         L"END\n"
+         L"function done_ { :; }",
+         {{0, L"greet", "entity.name.function.shell"},
+          {1, L"[[", "punctuation.definition.logical_expression.begin.shell"},
+          {1, L"-n", "keyword.operator.test.shell"},
+          {1, L"&&", "keyword.operator.logical.shell"},
+          {1, L"==", "keyword.operator.comparison.shell"},
+          {1, L"<<-", "keyword.operator.heredoc.shell"},
+          {1, L"EOF", "keyword.control.heredoc_token.shell"},
+          {2, L"Hello", "string.unquoted.heredoc.shell"},
+          {2, L"USER", "variable.other.normal.shell"},
+          {3, L"EOF", "keyword.control.heredoc_token.shell"},
+          {4, L"fi", "keyword.control.conditional.shell"},
+          {5, L"case", "keyword.control.conditional.case.shell"},
+          {5, L"in", "keyword.control.conditional.case.shell"},
+          {6, L"|a|b", "string.unquoted.case_pattern.shell"},
+          {6, L"return", "keyword.control.flow.shell"},
+          {6, L";;", "punctuation.terminator.case_clause.shell"},
+          {7, L"esac", "keyword.control.conditional.case.shell"},
+          {10, L"HOME", "string.unquoted.heredoc.quoted.shell"},
+          {11, L"END", "keyword.control.heredoc_token.shell"},
+          {12, L"function", "storage.type.function.shell"},
+          {12, L"done_", "entity.name.function.shell"}}},
+    };
+    checkAll(L"source.shell", snippets);
+}
+
+TEST_F(ShippedGrammarsTest, Markdown) {
+    const std::vector<Snippet> snippets = {
+        {L"# Title `code` #\n"
+         L"Text\n"
+         L"====\n"
+         L"A *it* and **bold _both_** and ~~gone~~ and \\* and `a*b*c`.\n"
+         L"- [link](http://x.org \"T\") and ![alt](a.png) and [ref][id]\n"
+         L"12. <https://x.org> <b>tag</b> <!-- note -->\n"
+         L"> quoted [x](y)\n"
+         L"| a | b |\n"
+         L"|---|:-:|\n"
+         L"***\n"
+         L"[id]: http://x.org \"Title\"\n"
+         L"snake_case_name and 2*3*4",
+         {{0, L"#", "punctuation.definition.heading.markdown"},
+          {0, L"Title", "markup.heading.markdown"},
+          {0, L"code", "markup.raw.inline.markdown"},
+          {0, L"` |#", "punctuation.definition.heading.markdown"},
+          {2, L"=", "punctuation.definition.heading.setext.markdown"},
+          {3, L"it", "markup.italic.markdown"},
+          {3, L"bold", "markup.bold.markdown"},
+          {3, L"both", "markup.italic.markdown"},
+          {3, L"gone", "markup.strikethrough.markdown"},
+          {3, L"\\*", "constant.character.escape.markdown"},
+          {3, L"a*b", "markup.raw.inline.markdown"},
+          {4, L"-", "markup.list.unnumbered.markdown"},
+          {4, L"link", "string.other.link.title.markdown"},
+          {4, L"http", "markup.underline.link.markdown"},
+          {4, L"\"T\"", "string.other.link.description.title.markdown"},
+          {4, L"alt", "string.other.link.description.markdown"},
+          {4, L"a.png", "markup.underline.link.image.markdown"},
+          {4, L"ref", "string.other.link.title.markdown"},
+          {4, L"id", "constant.other.reference.link.markdown"},
+          {5, L"12.", "markup.list.numbered.markdown"},
+          {5, L"https", "markup.underline.link.markdown"},
+          {5, L"b>", "entity.name.tag.markdown"},
+          {5, L"note", "comment.block.html.markdown"},
+          {6, L">", "punctuation.definition.quote.markdown"},
+          {6, L"quoted", "markup.quote.markdown"},
+          {6, L"x", "string.other.link.title.markdown"},
+          {7, L"|", "punctuation.separator.table.markdown"},
+          {8, L":-:", "punctuation.separator.table.markdown"},
+          {9, L"*", "punctuation.definition.thematic_break.markdown"},
+          {10, L"id", "constant.other.reference.link.markdown"},
+          {10, L"http", "markup.underline.link.markdown"},
+          {10, L"Title", "string.other.link.description.title.markdown"},
+          {11, L"case", "text.markdown"}}},
+        {L"```python\n"
+         L"def f(): return 'x'\n"
+         L"```\n"
+         L"```sh\n"
+         L"echo \"$HOME\"\n"
+         L"```\n"
+         L"~~~ json\n"
+         L"{\"k\": 1}\n"
+         L"~~~\n"
+         L"```unknown\n"
+         L"int x;\n"
+         L"```\n"
+         L"after",
+         {{0, L"```", "punctuation.definition.raw.begin.markdown"},
+          {0, L"python", "constant.other.language.markdown"},
+          {1, L"def", "storage.type.function.python"},
+          {1, L"'|x", "string.quoted.single.python"},
+          {2, L"```", "punctuation.definition.raw.end.markdown"},
+          {4, L"echo", "support.function.builtin.shell"},
+          {4, L"HOME", "variable.other.normal.shell"},
+          {7, L"k\"", "support.type.property_name.json"},
+          {7, L"1", "constant.numeric.json"},
+          {8, L"~~~", "punctuation.definition.raw.end.markdown"},
+          {10, L"int", "markup.raw.block.fenced.markdown"},
+          {12, L"after", "text.markdown"}}},
+    };
+    checkAll(L"text.markdown", snippets);
+}
+
+TEST_F(ShippedGrammarsTest, Json) {
+    const std::vector<Snippet> snippets = {
+        {L"{\"key\\n\": \"v\\u00e9\\q\", \"n\": [-1.5e+3, 0, true, null],\n"
+         L" \"bad\": 01, \"hex\": 0x1F, \"w\": maybe, 'x': 1 // note\n"
+         L"} /* end */",
+         {{0, L"{", "punctuation.definition.dictionary.json"},
+          {0, L"key", "support.type.property_name.json"},
+          {0, L"\\n", "constant.character.escape.json"},
+          {0, L": |\"v", "string.quoted.double.json"},
+          {0, L"\\u00e9", "constant.character.escape.json"},
+          {0, L"\\q", "invalid.illegal.unrecognized_string_escape.json"},
+          {0, L"-1.5e+3", "constant.numeric.json"},
+          {0, L", |0", "constant.numeric.json"},
+          {0, L"true", "constant.language.json"},
+          {0, L"null", "constant.language.json"},
+          {0, L"[", "punctuation.definition.array.json"},
+          {0, L"],", "punctuation.definition.array.json"},
+          {1, L"01", "invalid.illegal.expected_value.json"},
+          {1, L"0x1F", "invalid.illegal.expected_value.json"},
+          {1, L"maybe", "invalid.illegal.expected_value.json"},
+          {1, L"'x'", "invalid.illegal.expected_dictionary_key.json"},
+          {1, L"note", "comment.line.double_slash.json"},
+          {2, L"}", "punctuation.definition.dictionary.json"},
+          {2, L"end", "comment.block.json"}}},
+    };
+    checkAll(L"source.json", snippets);
+}
+
 // The README's example files end outside every rule their grammar opens.
 TEST_F(ShippedGrammarsTest, ExamplesCloseEverything) {
     const struct {
@@ -761,6 +919,9 @@ TEST_F(ShippedGrammarsTest, ExamplesCloseEverything) {
         {L"source.c", L"example.c"},
         {L"source.cpp", L"example.cpp"},
         {L"source.python", L"example.py"},
+        {L"source.shell", L"example.sh"},
+        {L"text.markdown", L"example.md"},
+        {L"source.json", L"example.json"},
     };
     for (const auto& example : examples)
         EXPECT_TRUE(closesEverything(example.grammar, example.file));

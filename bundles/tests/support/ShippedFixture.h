@@ -3,6 +3,7 @@
 // their grammars line by line and read back the scopes the parser stored.
 #pragma once
 #include "ManagerFixture.h"
+#include "ShippedFolder.h"
 
 #include "corvel/bundles/BundleUiHost.h"
 #include "corvel/bundles/LanguageManager.h"
@@ -18,44 +19,10 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 namespace bundletest {
-
-// A folder of the source tree, named by the build as a Unix path, as a Windows path.
-inline std::wstring sourceFolder(const wchar_t* unixPath) {
-    std::wstring path = std::wstring(L"Z:") + unixPath;
-    for (wchar_t& c : path) {
-        if (c == L'/')
-            c = L'\\';
-    }
-    return path;
-}
-
-// The folder the build keeps the shipped bundles in, as a Windows path.
-inline std::wstring shippedFolder() {
-    return sourceFolder(CORVEL_SHIPPED_DIR);
-}
-
-inline bool copyTree(const std::wstring& from, const std::wstring& to) {
-    CreateDirectoryW(to.c_str(), nullptr);
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return false;
-    bool ok = true;
-    do {
-        std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            ok = copyTree(from + L"\\" + name, to + L"\\" + name) && ok;
-        else
-            ok = CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE) && ok;
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return ok;
-}
 
 // The scope runs of a parsed line; null when it has none.
 inline const corvel::ScopeRun* runsOf(corvel::Document& document, int32_t line, size_t& count) {
@@ -121,6 +88,23 @@ inline const corvel::DocumentScope* scopeCovering(corvel::Document& document, in
     for (size_t i = 0; i < count && static_cast<int32_t>(runs[i].column) <= column; ++i)
         found = document.getScopeStore().getScope(runs[i].scope);
     return found;
+}
+
+// A file's text, read as bytes (ASCII); empty when it cannot be read.
+inline std::wstring fileText(const std::wstring& path) {
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file)
+        return std::wstring();
+    std::wstring text;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        text += static_cast<wchar_t>(c);
+    std::fclose(file);
+    return text;
+}
+
+// An example file's text (the examples are ASCII); empty when it cannot be read.
+inline std::wstring exampleText(const wchar_t* name) {
+    return fileText(sourceFolder(CORVEL_EXAMPLES_DIR) + L"\\" + name);
 }
 
 class ShippedFixture : public ManagerFixture {
