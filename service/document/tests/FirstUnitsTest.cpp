@@ -54,9 +54,16 @@ TEST(FirstUnitsTest, PatternsStartWithTheUnitsTheirSyntaxAllows) {
         {L"(?i)if", 0, L"", nullptr},
         {L"if", zem::REGEX_IGNORE_CASE, L"", nullptr},
         {L"\\1x", 0, L"", nullptr},
-        {L"[]a]", 0, L"", nullptr},
-        {L"\\h", 0, L"", nullptr},
-        {L".", 0, L"", nullptr},
+        {L"[]a]", 0, L"]a", L"b["},
+        {L"\\h", 0, L"0aF", L"g-"},
+        {L"\\p{Alpha}", 0, L"", nullptr},
+        {L"a\\Kb", 0, L"", nullptr},
+        // A repeat's own syntax: "{2}?" makes it optional, and a brace that is no count is text.
+        {L"a{2}?b", 0, L"ab", L"c"},
+        {L"{x}", 0, L"{", L"x"},
+        {L"\U0001F600?x", 0, L"x\xD83D", L"y"},
+        {L".", 0, L"a-\u00e9\r", L"\n"},
+        {L".", zem::REGEX_MULTILINE, L"", nullptr},
     };
     for (const FirstCase& c : cases)
         EXPECT_TRUE(readsAs(c)) << std::string(c.pattern, c.pattern + wcslen(c.pattern)).c_str();

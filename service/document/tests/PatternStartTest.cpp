@@ -1,4 +1,5 @@
 #include "corvel/document/PatternStart.h"
+#include "corvel/document/PatternTree.h"
 
 #include "zem/text/RegEx.h"
 
@@ -31,6 +32,52 @@ std::vector<int32_t> places(const PatternStart& start, const std::wstring& line)
     for (int32_t at = scanned.first(set.data(), 0); at < scanned.length; at = scanned.first(set.data(), at + 1))
         out.push_back(at);
     return out;
+}
+
+// Every place where the engine finds a match is offered, and the lead there holds.
+::testing::AssertionResult offersWhereTheEngineMatches(const wchar_t* pattern, const std::wstring& text) {
+    zem::RegExPtr regex = zem::RegEx::create(pattern);
+    if (!regex->isCompiled())
+        return ::testing::AssertionFailure() << narrow(pattern) << " does not compile";
+    PatternStart start = PatternStart::of(pattern, zem::REGEX_CAPTURE_GROUP);
+    std::vector<int32_t> offered = places(start, text);
+    std::unique_ptr<zem::MatchResultsRegEx> results = zem::createMatchResultsRegEx();
+    for (size_t at = 0; at < text.size(); ++at) {
+        // The second unit of a surrogate pair is no place of its own.
+        if (at > 0 && text[at] >= 0xDC00 && text[at] <= 0xDFFF && text[at - 1] >= 0xD800 && text[at - 1] <= 0xDBFF)
+            continue;
+        zem::RegEx::match(results.get(), regex.get(), text.data(), text.data() + text.size(), text.data() + at);
+        if (!results->isMatched())
+            continue;
+        if (std::find(offered.begin(), offered.end(), int32_t(at)) == offered.end())
+            return ::testing::AssertionFailure()
+                   << narrow(pattern) << " matches at " << at << " of \"" << narrow(text) << "\", not offered";
+        if (!start.leadHoldsAt(text.data(), static_cast<int32_t>(text.size()), static_cast<int32_t>(at)))
+            return ::testing::AssertionFailure()
+                   << narrow(pattern) << " matches at " << at << " of \"" << narrow(text) << "\", said not to";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Where a pattern is matched as a literal, the literal found is the engine's match.
+::testing::AssertionResult literalAsEngine(const wchar_t* pattern, const std::wstring& line) {
+    PatternStart start = PatternStart::of(pattern, zem::REGEX_CAPTURE_GROUP);
+    if (start.literalGroups() < 0)
+        return ::testing::AssertionSuccess();
+    zem::RegExPtr regex = zem::RegEx::create(pattern);
+    std::unique_ptr<zem::MatchResultsRegEx> results = zem::createMatchResultsRegEx();
+    const int32_t length = static_cast<int32_t>(line.size());
+    for (int32_t at = 0; at < length; ++at) {
+        zem::RegEx::match(results.get(), regex.get(), line.data(), line.data() + length, line.data() + at);
+        const int32_t found = start.literalLengthAt(line.data(), length, at);
+        if (found == PatternStart::ASK_ENGINE)
+            continue;
+        const int32_t engine = results->isMatched() ? results->getEnd(0) - at : 0;
+        if (engine != found || (results->isMatched() && results->getCount() != start.literalGroups() + 1))
+            return ::testing::AssertionFailure() << narrow(pattern) << " at " << at << " of \"" << narrow(line)
+                                                 << "\": engine " << engine << ", literal " << found;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 struct PlaceCase {
@@ -152,28 +199,22 @@ TEST(PatternStartTest, OffersEveryPlaceWhereTheEngineMatches) {
         L"xy xzy xyy ab: a1a2a: .5e 12e",
     };
     for (const wchar_t* pattern : patterns) {
-        zem::RegExPtr regex = zem::RegEx::create(pattern);
-        ASSERT_TRUE(regex->isCompiled()) << narrow(pattern);
-        PatternStart start = PatternStart::of(pattern, zem::REGEX_CAPTURE_GROUP);
-        for (const wchar_t* line : lines) {
-            std::wstring text(line);
-            std::vector<int32_t> offered = places(start, text);
-            std::unique_ptr<zem::MatchResultsRegEx> results = zem::createMatchResultsRegEx();
-            for (size_t at = 0; at < text.size(); ++at) {
-                // The second unit of a surrogate pair is no place of its own.
-                if (at > 0 && text[at] >= 0xDC00 && text[at] <= 0xDFFF && text[at - 1] >= 0xD800 &&
-                    text[at - 1] <= 0xDBFF)
-                    continue;
-                zem::RegEx::match(results.get(), regex.get(), text.data(), text.data() + text.size(), text.data() + at);
-                bool isOffered = std::find(offered.begin(), offered.end(), int32_t(at)) != offered.end();
-                EXPECT_TRUE(!results->isMatched() || isOffered)
-                    << narrow(pattern) << " matches at " << at << " of \"" << narrow(text) << "\", not offered";
-                EXPECT_TRUE(!results->isMatched() ||
-                            start.leadHoldsAt(text.data(), static_cast<int32_t>(text.size()), static_cast<int32_t>(at)))
-                    << narrow(pattern) << " matches at " << at << " of \"" << narrow(text) << "\", said not to";
-            }
-        }
+        for (const wchar_t* line : lines)
+            EXPECT_TRUE(offersWhereTheEngineMatches(pattern, line));
     }
+}
+
+// Ruby's repeats: "{n}?" is optional, not lazy, and a brace that is not a count is text.
+// A character above U+FFFF is one item for a repeat. Each row was passed over before.
+TEST(PatternStartTest, OffersTheMatchesOfRubyRepeatsAndWideCharacters) {
+    const wchar_t* cases[][2] = {
+        {L"a{2}?b", L"b"},        {L"a{2}?b", L"x aab"},        {L"a{1,2,3}b", L"a{1,2,3}b"},
+        {L"\\d{3}?x", L"x 123x"}, {L"(?:ab){2}?c", L"c ababc"}, {L"\U0001F600?x", L"x"},
+        {L"\U0001F600*y", L"zy"}, {L"[\U0001F600]?x", L"x"},    {L"a{,2}b", L"b"},
+        {L"a{2}+b", L"aaaab"},    {L"(?>a|ab)c", L"abc ac"},    {L"(?:a|ab)?+c", L"abc ac c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(offersWhereTheEngineMatches(c[0], c[1]));
 }
 
 struct LeadCase {
@@ -220,9 +261,26 @@ struct LiteralCase {
 // the literal found must be the engine's match, groups included.
 TEST(PatternStartTest, LiteralPatternsMatchAsTheEngineDoes) {
     const LiteralCase cases[] = {
-        {L";", 0},           {L"(\\()", 1}, {L"==|!=|<=|>=", 0},   {L"[+\\-*\\/%]", 0}, {L"->|\\.\\.\\.", 0},
-        {L"(?:if|else)", 0}, {L"a|ab", -1}, {L"\\.(?![0-9])", -1}, {L"(a)(b)", -1},     {L"(?<n>a)", -1},
-        {L"(a)|b", -1},      {L"x+", -1},   {L"(x|y)z", -1},
+        {L";", 0},
+        {L"(\\()", 1},
+        {L"==|!=|<=|>=", 0},
+        {L"[+\\-*\\/%]", 0},
+        {L"->|\\.\\.\\.", 0},
+        {L"(?:if|else)", 0},
+        {L"a|ab", -1},
+        {L"\\.(?![0-9])", -1},
+        {L"(a)(b)", -1},
+        {L"(?<n>a)", -1},
+        {L"(a)|b", -1},
+        {L"x+", -1},
+        {L"(x|y)z", -1},
+        // An atomic group or a possessive repeat keeps its first choice: "abc" stands where
+        // the engine matches nothing. Both were taken for literals before.
+        {L"(?>a|ab)c", -1},
+        {L"(?:a|ab)?+c", -1},
+        {L"(?>ab)c", 0},
+        {L"x{2}", -1},
+        {L"\U0001F600|\u00e9", 0},
         // Words between two \b, a word that begins another among them.
         {L"\\bif\\b", 0},
         {L"\\b(?:int|int8_t|u?int(?:16|32)_t)\\b", 0},
@@ -241,6 +299,7 @@ TEST(PatternStartTest, LiteralPatternsMatchAsTheEngineDoes) {
         L"int8_t int8 xint uint16_t int32_t_ (int) case_ case:",
         L"if\\b ifelse if(else) _if",
         L"\u00e9if if\u00e9 \u00e9int int",
+        L"abc ac xx \U0001F600\u00e9",
     };
     for (const LiteralCase& c : cases) {
         PatternStart start = PatternStart::of(c.pattern, zem::REGEX_CAPTURE_GROUP);
@@ -259,8 +318,7 @@ TEST(PatternStartTest, LiteralPatternsMatchAsTheEngineDoes) {
                     continue;
                 }
                 int32_t engine = results->isMatched() ? results->getEnd(0) - at : 0;
-                EXPECT_EQ(engine, length)
-                    << narrow(c.pattern) << " at " << at << " of \"" << narrow(line) << "\"";
+                EXPECT_EQ(engine, length) << narrow(c.pattern) << " at " << at << " of \"" << narrow(line) << "\"";
                 if (results->isMatched()) {
                     EXPECT_EQ(c.groups + 1, results->getCount()) << narrow(c.pattern);
                 }
@@ -304,6 +362,94 @@ TEST(PatternStartTest, PassesOverLinesWithoutARequiredUnit) {
     std::wstring text(L"IF");
     upper.scan(text.data(), 2);
     EXPECT_TRUE(PatternStart::of(L"if", zem::REGEX_CAPTURE_GROUP | zem::REGEX_IGNORE_CASE).canMatchIn(upper.present));
+}
+
+// Random patterns of the syntax the grammars use, and random lines: wherever the engine
+// matches, the place is offered, the lead holds and a literal pattern finds the same match.
+class PatternMaker {
+public:
+    explicit PatternMaker(uint32_t seed) : m_state(seed) {}
+
+    std::wstring pattern(int depth = 0) {
+        std::wstring out;
+        const int items = 1 + pick(4);
+        for (int k = 0; k < items; ++k)
+            out += item(depth);
+        if (depth < 2 && pick(5) == 0)
+            out += L"|" + pattern(depth + 1);
+        return out;
+    }
+
+    std::wstring line() {
+        static const wchar_t* pieces[] = {L"a",  L"b",  L"ab", L"x", L"1", L"23", L" ",      L"\t",     L"_",
+                                          L"-",  L"{",  L"}",  L",", L"(", L")",  L"\u00e9", L"\u4e00", L"\U0001F600",
+                                          L"aa", L"if", L"\\", L".", L"#", L"\"", L"b1",     L"Z"};
+        std::wstring out;
+        const int count = pick(12);
+        for (int k = 0; k < count; ++k)
+            out += pieces[pick(sizeof pieces / sizeof pieces[0])];
+        return out;
+    }
+
+private:
+    int pick(int n) {
+        m_state = m_state * 1664525u + 1013904223u;
+        return static_cast<int>((m_state >> 8) % static_cast<uint32_t>(n));
+    }
+
+    std::wstring item(int depth) {
+        static const wchar_t* atoms[] = {
+            L"a",   L"b",   L"x",      L"1",          L"\\d",           L"\\w",         L"\\W", L"\\s",
+            L"\\S", L".",   L"[ab]",   L"[^a-c]",     L"[\\w-]",        L"[[:alpha:]]", L"\\.", L"\\{",
+            L"{",   L"}",   L",",      L"\\b",        L"\\B",           L"^",           L"$",   L"\\A",
+            L"\\z", L"\\G", L"\u00e9", L"\U0001F600", L"[\U0001F600a]", L"\\h",         L"if",  L"-"};
+        static const wchar_t* repeats[] = {L"",     L"",     L"",     L"?",       L"*",   L"+",    L"??",    L"*?",
+                                           L"+?",   L"?+",   L"*+",   L"++",      L"{2}", L"{2}?", L"{1,2}", L"{1,2}?",
+                                           L"{,2}", L"{2,}", L"{2}+", L"{1,2,3}", L"{,}", L"{0}"};
+        std::wstring atom;
+        switch (depth < 2 ? pick(8) : 7) {
+        case 0:
+            atom = L"(" + pattern(depth + 1) + L")";
+            break;
+        case 1: {
+            static const wchar_t* opens[] = {L"(?:", L"(?>", L"(?=", L"(?!", L"(?<=", L"(?<!"};
+            const wchar_t* open = opens[pick(6)];
+            atom = open + pattern(depth + 1) + L")";
+            // A look-behind must have a fixed length: the engine refuses the rest.
+            if (open[2] == L'<')
+                atom = std::wstring(open) + L"ab|c)";
+            break;
+        }
+        default:
+            atom = atoms[pick(sizeof atoms / sizeof atoms[0])];
+        }
+        return atom + repeats[pick(sizeof repeats / sizeof repeats[0])];
+    }
+
+    uint32_t m_state;
+};
+
+TEST(PatternStartTest, GeneratedPatternsAreOfferedWhereTheEngineMatches) {
+    PatternMaker maker(46);
+    int compiled = 0;
+    int known = 0; // read by the reader, not left to the engine
+    const int rounds = getenv("PATTERN_ROUNDS") ? atoi(getenv("PATTERN_ROUNDS")) : 3000;
+    for (int round = 0; round < rounds; ++round) {
+        const std::wstring pattern = maker.pattern();
+        if (!zem::RegEx::create(pattern)->isCompiled())
+            continue;
+        ++compiled;
+        if (corvel::PatternTree::read(pattern, zem::REGEX_CAPTURE_GROUP).known())
+            ++known;
+        for (int k = 0; k < 4; ++k) {
+            const std::wstring line = maker.line();
+            ASSERT_TRUE(offersWhereTheEngineMatches(pattern.c_str(), line)) << "pattern " << round;
+            ASSERT_TRUE(literalAsEngine(pattern.c_str(), line)) << "pattern " << round;
+        }
+    }
+    EXPECT_GT(compiled, 1000);
+    EXPECT_GT(known, compiled * 3 / 4);
+    printf("%d patterns, %d compiled, %d read\n", rounds, compiled, known);
 }
 
 } // namespace

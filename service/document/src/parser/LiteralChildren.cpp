@@ -1,7 +1,5 @@
 #include "corvel/document/LiteralChildren.h"
 
-#include "PatternClass.h"
-
 #include <algorithm>
 #include <cstdint>
 

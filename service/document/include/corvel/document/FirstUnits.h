@@ -1,11 +1,14 @@
-// The code units a match of a pattern can start with, read from the pattern's text, so
-// that the line parser can pass over a pattern on a line that holds none of them without
-// running the engine. Anything the reading does not know makes the set "any unit".
+// A set of code units: those a match of a pattern can start with (worked out from the
+// pattern's syntax tree), so that the line parser can pass over a pattern on a line that
+// holds none of them without running the engine; or those a line holds. A pattern the
+// reading does not know starts with "any unit".
 #pragma once
 #include <cstdint>
 #include <string>
 
 namespace corvel {
+
+class PatternTree;
 
 class FirstUnits {
 public:
@@ -22,7 +25,8 @@ public:
     bool operator==(const FirstUnits& other) const {
         return m_ascii[0] == other.m_ascii[0] && m_ascii[1] == other.m_ascii[1] && m_other == other.m_other;
     }
-    // From a pattern's text and its engine option bits.
+    // From a pattern's syntax tree, or its text and engine option bits.
+    static FirstUnits of(const PatternTree& tree);
     static FirstUnits of(const std::wstring& pattern, uint32_t options);
     // The units present in a text.
     static FirstUnits presentIn(const wchar_t* text, int32_t length);

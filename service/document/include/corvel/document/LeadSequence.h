@@ -1,9 +1,9 @@
-// What every match of a pattern holds from its start on, read from the pattern's text: a
-// run of unit classes, each once or repeated, as far as the text reads plainly; and what a
+// What every match of a pattern holds from its start on, worked out from the pattern's
+// syntax tree: a run of unit classes, each once or repeated, as far as the tree reads plainly; and what a
 // look-ahead standing at the pattern's start asks of the same place. A pattern that is
 // one of several branches holds one of their runs. A place where it does
-// not hold starts no match, and the engine is not asked there. Whatever the reading does not
-// know ends a run early: it never asks more of a place than a match does.
+// not hold starts no match, and the engine is not asked there. Whatever is not plain (a
+// back-reference) ends a run early: it never asks more of a place than a match does.
 #pragma once
 #include "corvel/document/FirstUnits.h"
 
@@ -13,11 +13,14 @@
 
 namespace corvel {
 
+class PatternTree;
+
 class LeadSequence {
 public:
     // Asks nothing.
     LeadSequence() = default;
-    // From a pattern's text and its engine option bits.
+    // From a pattern's syntax tree, or its text and engine option bits.
+    static LeadSequence of(const PatternTree& tree);
     static LeadSequence of(const std::wstring& pattern, uint32_t options);
 
     bool asksNothing() const { return m_branches.empty(); }

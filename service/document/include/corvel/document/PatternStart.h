@@ -1,11 +1,12 @@
-// Where on a line a match of a pattern can start, read from the pattern's text: at a unit
-// of its first units and, where the syntax says so, only at a word boundary, only at a
+// Where on a line a match of a pattern can start, worked out from the pattern's syntax
+// tree: at a unit of its first units and, where the syntax says so, only at a word boundary, only at a
 // line's start, or only where one of a few literal texts stands. The line parser starts the
 // engine's search at the first of those places, and does not call it on a line without one.
 // Whatever the reading does not know widens the places; it never narrows them.
 #pragma once
 #include "corvel/document/FirstUnits.h"
 #include "corvel/document/LeadSequence.h"
+#include "corvel/document/ScannedLine.h"
 
 #include <cstdint>
 #include <string>
@@ -13,44 +14,14 @@
 
 namespace corvel {
 
-// One line as PatternStart reads it, worked out once per line for every pattern. Sets of
-// places are bits, `words` 64-bit words a set, place p at bit p % 64 of word p / 64.
-struct ScannedLine {
-    static constexpr int OTHER_ROW = 128; // the row of every unit from 128 on
-
-    const wchar_t* text = nullptr;
-    int32_t length = 0;
-    int32_t words = 0;
-    FirstUnits present; // the units the line holds
-    // Where each unit stands, a row of `words` words per ASCII unit and one for all the
-    // others; only the rows of units the line holds are written.
-    std::vector<uint64_t> unitPlaces;
-    std::vector<uint64_t> boundaries; // where a \b can hold
-    std::vector<uint64_t> lineStarts; // where a ^ can hold
-
-    void scan(const wchar_t* lineText, int32_t lineLength);
-    // Where the units stand, as `words` words.
-    void placesOf(const FirstUnits& units, uint64_t* out) const;
-    const uint64_t* row(int unit) const { return &unitPlaces[static_cast<size_t>(unit) * static_cast<size_t>(words)]; }
-    // The first place of the set at or after `from`, moved back to the start of a surrogate
-    // pair that it would split; the line's length when none.
-    int32_t first(const uint64_t* places, int32_t from) const;
-
-private:
-    // The last few large unit sets asked about, and their places, `words` words each.
-    static constexpr int MEMO_SIZE = 8;
-    static constexpr int MEMO_FROM = 4; // fewer units are quicker to put together than to look up
-    mutable FirstUnits m_memo[MEMO_SIZE];
-    int32_t m_rowWords = 0; // the words a row had on the line before
-    mutable std::vector<uint64_t> m_memoPlaces;
-    mutable int m_memoCount = 0;
-};
+class PatternTree;
 
 class PatternStart {
 public:
     // Every place of every line.
     PatternStart() : m_first(FirstUnits::any()) {}
-    // From a pattern's text and its engine option bits.
+    // From a pattern's syntax tree, or its text and engine option bits.
+    static PatternStart of(const PatternTree& tree);
     static PatternStart of(const std::wstring& pattern, uint32_t options);
 
     const FirstUnits& first() const { return m_first; }
