@@ -13,14 +13,6 @@ constexpr int32_t MAX_COUNT = 100000;
 // Past this, a class's code points are not listed one by one.
 constexpr uint32_t MAX_MEMBERS = 8;
 
-bool isHighSurrogate(wchar_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool isLowSurrogate(wchar_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 bool isDigit(wchar_t c) {
     return c >= L'0' && c <= L'9';
 }
