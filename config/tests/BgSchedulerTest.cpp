@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -65,6 +66,7 @@ public:
     std::atomic<int> contextsMade{0};
     std::atomic<int> contextsDestroyed{0};
     std::atomic<int> lastPriority{99};
+    std::atomic<bool> recordDetached{false};
 
     void* createWorkerContext(corvel::BgWorker*) override {
         ++contextsMade;
@@ -97,6 +99,10 @@ public:
             job->setDone();
     }
     void onJobAttached(corvel::BgWorker*, corvel::BgJob* job) override { record(L"attached", job); }
+    void onJobDetached(corvel::BgWorker*, corvel::BgJob* job) override {
+        if (recordDetached)
+            record(L"detached", job);
+    }
     void onJobDequeued(corvel::BgWorker*, corvel::BgJob* job) override { record(L"dequeued", job); }
     void onJobQueued(corvel::BgWorker*, corvel::BgJob* job) override { record(L"queued", job); }
     void onJobFinished(corvel::BgScheduler*, corvel::BgJob* job) override { record(L"finished", job); }
@@ -286,26 +292,62 @@ TEST_F(BgSchedulerTest, DataItemsReachTheClientAndRemoveDiscardsThem) {
               std::vector<std::wstring>(all.begin() + 3, all.end()));
 }
 
+// Data for a job, by where the job stands when it comes: the client hears what the job
+// goes through in order, and a job a worker holds leaves it and starts a new slice.
 // Caught: data for a job in the middle of a step waited for the step to end, and the
 // editor, ending an edit with the document locked, waited for a parse step that waited
-// for that lock.
-TEST_F(BgSchedulerTest, DataForARunningJobIsTakenAfterItsStepWithoutWaitingForIt) {
-    TestJob* x = make(L"x", 2);
-    x->firstStepBegun = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    x->holdFirstStep = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    scheduler->setWorkerCount(1);
-    scheduler->queueJob(x, false);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(x->firstStepBegun, 10000));
-    scheduler->scheduleJob(x, reinterpret_cast<void*>(7));
-    EXPECT_FALSE(x->firstStepEnded) << "the call waited for the step";
-    SetEvent(x->holdFirstStep);
-    ASSERT_TRUE(pumpUntil([&] { return client.has(L"finished:x"); }));
-    EXPECT_EQ(
-        (std::vector<std::wstring>{L"attached:x", L"queued:x", L"step:x", L"dequeued:x", L"data:x:7", L"finished:x"}),
-        client.events());
-    EXPECT_EQ(2, x->steps.load());
-    CloseHandle(x->firstStepBegun);
-    CloseHandle(x->holdFirstStep);
+// for that lock. Caught later: without the wait, the job was turned idle and queued again
+// under one lock, so its client heard "dequeued" for a job that never left its worker and
+// the job went on in its old slice.
+TEST_F(BgSchedulerTest, DataForAJobReachesItsClientInTheOrderTheJobGoesThrough) {
+    enum Where { IDLE, QUEUED_WAITING, HELD_IN_A_STEP };
+    struct Case {
+        const char* name;
+        Where where;
+        std::vector<std::wstring> events;
+    };
+    const Case cases[] = {
+        {"attached, never queued", IDLE, {L"attached:x", L"data:x:7", L"step:x", L"detached:x", L"finished:x"}},
+        {"queued, no worker yet",
+         QUEUED_WAITING,
+         {L"attached:x", L"queued:x", L"dequeued:x", L"data:x:7", L"step:x", L"detached:x", L"finished:x"}},
+        {"held by a worker in its step",
+         HELD_IN_A_STEP,
+         {L"attached:x", L"queued:x", L"step:x", L"dequeued:x", L"data:x:7", L"detached:x", L"attached:x",
+          L"detached:x", L"finished:x"}},
+    };
+    client.recordDetached = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jobs.clear();
+        scheduler = std::make_unique<corvel::BgScheduler>(L"test");
+        scheduler->setTickSource(&testTick);
+        size_t before = client.events().size();
+        TestJob* x = make(L"x", 2);
+        x->firstStepBegun = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        x->holdFirstStep = CreateEventW(nullptr, TRUE, c.where == HELD_IN_A_STEP ? FALSE : TRUE, nullptr);
+        if (c.where == HELD_IN_A_STEP) {
+            scheduler->setWorkerCount(1);
+            scheduler->queueJob(x, false);
+            ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(x->firstStepBegun, 10000));
+        } else if (c.where == QUEUED_WAITING) {
+            scheduler->queueJob(x, false);
+        }
+        scheduler->scheduleJob(x, reinterpret_cast<void*>(7));
+        EXPECT_FALSE(x->firstStepEnded) << "the call waited for the step";
+        SetEvent(x->holdFirstStep);
+        scheduler->setWorkerCount(1);
+        ASSERT_TRUE(pumpUntil([&] {
+            std::vector<std::wstring> all = client.events();
+            return std::count(all.begin() + static_cast<ptrdiff_t>(before), all.end(), L"finished:x") == 1;
+        }));
+        std::vector<std::wstring> all = client.events();
+        EXPECT_EQ(c.events, std::vector<std::wstring>(all.begin() + static_cast<ptrdiff_t>(before), all.end()));
+        EXPECT_EQ(2, x->steps.load());
+        scheduler.reset();
+        CloseHandle(x->firstStepBegun);
+        CloseHandle(x->holdFirstStep);
+    }
 }
 
 TEST_F(BgSchedulerTest, MessagesReachTheMainThreadAndADeadJobIsDeletedWithTheLast) {

@@ -151,9 +151,13 @@ void BgScheduler::scheduleJob(BgJob* job, void* data) {
         job->m_state = BgJob::STATE_IDLE;
         job->m_commands.push_back({BgJob::Command::DEQUEUED, nullptr});
         job->m_commands.push_back({BgJob::Command::DATA, data});
-        // A worker running the job takes the commands before its next step, and the job
-        // stays alive, so nothing waits for it here: the caller is typically the editor
-        // ending an edit, whose document lock the running step may be waiting for.
+        // The worker running the job is not asked and waited for: the caller is typically
+        // the editor ending an edit, whose document lock the running step may be waiting
+        // for. The worker takes the commands before its next step and then lets go of the
+        // job as the request would have made it, so the client still hears dequeued, data,
+        // detached, attached, and the job starts a new slice.
+        if (job->m_currentWorker)
+            job->m_leaveWorker = true;
     } else {
         job->m_commands.push_back({BgJob::Command::DATA, data});
     }
@@ -191,6 +195,7 @@ void BgScheduler::cancelJob(BgJob* job) {
     job->m_scheduler = nullptr;
     job->m_currentWorker = nullptr;
     job->m_lastWorker = nullptr;
+    job->m_leaveWorker = false;
 }
 
 void BgScheduler::removeJob(BgJob* job) {
@@ -223,7 +228,7 @@ bool BgScheduler::postJobMessage(BgJob* job, BgWorker* worker, void* data) {
 void BgScheduler::pickNext(BgWorker* worker) {
     if (BgJob* job = worker->m_current) {
         processCommands(job, worker);
-        if (job->m_state != BgJob::STATE_QUEUED) {
+        if (job->m_state != BgJob::STATE_QUEUED || job->m_leaveWorker) {
             detach(worker);
         } else if (job->isDone()) {
             job->m_flags.fetch_and(~BgJob::FLAG_DONE);
@@ -278,6 +283,7 @@ void BgScheduler::attach(BgWorker* worker, BgJob* job) {
 
 void BgScheduler::detach(BgWorker* worker) {
     BgJob* job = worker->m_current;
+    job->m_leaveWorker = false;
     int32_t left = ticksUntil(job->m_deadline, worker->m_stepStart);
     job->m_carried = left > 0 ? static_cast<uint32_t>(left) : 0;
     runReported([&] { job->m_client->onJobDetached(worker, job); });

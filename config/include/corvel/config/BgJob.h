@@ -69,6 +69,9 @@ private:
     uint32_t m_deadline = 0;            // tick at which the slice ends
     uint32_t m_carried = 0;             // milliseconds of an earlier slice left over
     std::deque<Command> m_commands;     // first in, first out
+    // Dequeued and queued again while a worker held it: that worker lets go of it at its
+    // next pick, as if it had been asked to, and it starts a new slice.
+    bool m_leaveWorker = false;
     zem::AtomicCounter m_messages;      // the one field changed without the lock
 };
 
