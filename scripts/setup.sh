@@ -118,26 +118,30 @@ fetch_source() {
 
 mkdir -p "$CACHE" "$DEPS"
 
-# Oniguruma. At the end of every match the engine copies the stack it took on the machine
-# stack into a new heap block, only so that a later start of the same search can take that
-# block instead of the machine stack, and frees it when the search ends: a heap block, a
-# copy of a few kilobytes and a free for every search, which under Wine cost more than most
-# matches of a grammar's patterns. The copy is left out; a stack that had to grow onto the
-# heap is still kept for the rest of the search.
-ONIG_DONE="$DEPS/.onig-$ONIG_VER-unsaved"
-onig_leave_stack_unsaved() {
-    local file="$1/src/regexec.c"
-    sed -i -e 's|^    (msa)->stack_p = xmalloc(size);\\$|    (msa)->stack_p = NULL; (void )size;\\|' \
-        -e '/^    CHECK_NULL_RETURN_MEMERR((msa)->stack_p);\\$/d' \
-        -e '/^    xmemcpy((msa)->stack_p, (alloc_base), size);\\$/d' "$file"
-    if grep -q 'xmemcpy((msa)->stack_p' "$file" || ! grep -q '(msa)->stack_p = NULL; (void )size;' "$file"; then
-        echo "setup: the Oniguruma source is not laid out as expected: $file" >&2
+# apply_patch <source dir> <patch file>: applies a patch of ours to an unpacked source. A dry
+# run comes first, with no fuzz, so that a source the patch does not fit exactly (another
+# revision, other whitespace) stops set-up naming the hunk, and nothing is half applied. A
+# source an earlier run already patched is recognised and left as it is.
+apply_patch() {
+    local dir="$1" patch_file="$2" out
+    if patch -d "$dir" -p1 -R -f --dry-run --fuzz=0 <"$patch_file" >/dev/null 2>&1; then
+        return
+    fi
+    if ! out="$(patch -d "$dir" -p1 -f --dry-run --fuzz=0 <"$patch_file" 2>&1)"; then
+        echo "setup: $(basename "$patch_file") does not fit the source in $dir:" >&2
+        echo "$out" | sed 's/^/setup:   /' >&2
         return 1
     fi
+    patch -d "$dir" -p1 -f --fuzz=0 --no-backup-if-mismatch -s <"$patch_file"
 }
+
+# Oniguruma, with one change for speed: scripts/patches/onig-leave-stack-unsaved.patch says
+# what and why.
+ONIG_DONE="$DEPS/.onig-$ONIG_VER-unsaved"
 if [ ! -f "$ONIG_DONE" ]; then
     fetch_source libonig "$ONIG_VER" "$CACHE/src/onig-$ONIG_VER"
-    onig_leave_stack_unsaved "$CACHE/src/onig-$ONIG_VER"
+    step "patching Oniguruma $ONIG_VER"
+    apply_patch "$CACHE/src/onig-$ONIG_VER" "$ROOT/scripts/patches/onig-leave-stack-unsaved.patch"
     step "cross-building Oniguruma $ONIG_VER"
     rm -rf "$CACHE/build/onig-$ARCH" && mkdir -p "$CACHE/build/onig-$ARCH"
     quiet cmake -S "$CACHE/src/onig-$ONIG_VER" -B "$CACHE/build/onig-$ARCH" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \

@@ -197,6 +197,48 @@ TEST(RegExTest, EngineErrorDuringMatchIsRecorded) {
     EXPECT_FALSE(error.message.empty());
 }
 
+// Searches the whole subject and expects group 0 at [begin, end) with no engine error: the
+// engine's match stack starts on the machine stack and moves to the heap when it outgrows it,
+// and our build of the engine leaves a machine stack unsaved between starts of one search.
+::testing::AssertionResult searchesTo(const std::wstring& pattern, const std::wstring& subject, int begin, int end) {
+    RegExPtr re = RegEx::create(pattern);
+    if (!re->isCompiled())
+        return ::testing::AssertionFailure() << narrow(pattern.substr(0, 40)) << " did not compile";
+    const wchar_t* s = subject.data();
+    const wchar_t* e = s + subject.size();
+    std::unique_ptr<zem::MatchResultsRegEx> r(RegEx::search(nullptr, re.get(), s, e, s, e));
+    zem::RegExError error;
+    if (re->getError(error))
+        return ::testing::AssertionFailure() << narrow(pattern.substr(0, 40)) << ": engine error " << error.code << " "
+                                             << narrow(error.message);
+    if (r->isMatched() && r->getBegin(0) == begin && r->getEnd(0) == end)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << narrow(pattern.substr(0, 40)) << ": expected (" << begin << "," << end
+                                         << "), got " << narrow(describe(*r));
+}
+
+// A change to the engine's stack handling that left a check behind once turned every match on
+// the machine stack into a memory error, and grammar highlighting vanished without a word.
+TEST(RegExTest, MatchStackOnTheMachineStackAndOnTheHeap) {
+    std::wstring pairs;
+    for (int i = 0; i < 3000; ++i)
+        pairs += L"ab";
+    // Shallow: a few backtrack entries, on the machine stack at every start of the search.
+    EXPECT_TRUE(searchesTo(L"b+c", L"aaaabbc", 4, 7));
+    EXPECT_TRUE(searchesTo(L"(a)(b)?", L"xxa", 2, 3));
+    // Deep: one backtrack entry per repeat, thousands of them, so the stack grows onto the heap.
+    EXPECT_TRUE(searchesTo(L"x(?:a|b)*c", L"x" + pairs + L"c", 0, 6002));
+    // The first start fails deep and leaves its heap stack for the second start to take over.
+    EXPECT_TRUE(searchesTo(L"x(?:a|b)*c", L"x" + pairs + L"dx" + pairs + L"c", 6002, 12004));
+    // Shallow starts before and after a deep one within one search.
+    EXPECT_TRUE(searchesTo(L"y|x(?:a|b)*c", L"zzx" + pairs + L"dzzy", 6006, 6007));
+    // Over fifty capture groups: the engine takes the heap from the start.
+    std::wstring groups;
+    for (int i = 0; i < 60; ++i)
+        groups += L"(a)?";
+    EXPECT_TRUE(searchesTo(groups + L"b", L"caab", 1, 4));
+}
+
 struct HexRow {
     const wchar_t* in;
     const wchar_t* out;
