@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,12 +14,12 @@ namespace {
 
 using zem::SmallBlockHeap;
 
-bool isAligned(const void* block) {
-    return reinterpret_cast<uintptr_t>(block) % SmallBlockHeap::ALIGNMENT == 0;
+bool isAligned(const void* block, size_t alignment = SmallBlockHeap::ALIGNMENT) {
+    return reinterpret_cast<uintptr_t>(block) % alignment == 0;
 }
 
 // A block of `size` bytes: from a class whose size holds it without wasting more than a
-// fifth, aligned; past the largest class, from malloc.
+// fifth, aligned; past the largest class, from the system heap with operator new's alignment.
 ::testing::AssertionResult blockFits(size_t size) {
     void* block = SmallBlockHeap::allocate(size);
     if (!block)
@@ -30,6 +31,8 @@ bool isAligned(const void* block) {
     if (size > SmallBlockHeap::LARGEST) {
         if (held)
             return ::testing::AssertionFailure() << size << " bytes came from a class of " << usable;
+        if (!isAligned(block, __STDCPP_DEFAULT_NEW_ALIGNMENT__))
+            return ::testing::AssertionFailure() << size << " bytes: block not aligned as operator new promises";
         return ::testing::AssertionSuccess();
     }
     if (!held)
@@ -43,7 +46,7 @@ bool isAligned(const void* block) {
 }
 
 TEST(SmallBlockHeapTest, EachSizeGoesToTheSmallestClassThatHoldsIt) {
-    const size_t sizes[] = {0, 1, 15, 16, 17, 255, 256, 257, 320, 321, 1000, 2049, 4095, 4096, 4097, 100000};
+    const size_t sizes[] = {0, 1, 15, 16, 17, 255, 256, 257, 320, 321, 1000, 2049, 4095, 4096, 4097, 4100, 100000};
     for (size_t size : sizes)
         EXPECT_TRUE(blockFits(size));
 }
@@ -171,6 +174,86 @@ TEST(SmallBlockHeapTest, BlocksFreedOnOtherThreadsStayWhole) {
         CloseHandle(worker.thread);
         CloseHandle(worker.handed);
         CloseHandle(worker.taken);
+    }
+}
+
+// CORVEL_HEAP for the child processes the death tests start, which read it at their first
+// allocation; this process's own heap has long been settled.
+class HeapModeForChildren {
+public:
+    explicit HeapModeForChildren(const wchar_t* mode) {
+        wchar_t old[32];
+        DWORD length = GetEnvironmentVariableW(L"CORVEL_HEAP", old, 32);
+        m_hadOld = length > 0 && length < 32;
+        if (m_hadOld)
+            m_old = old;
+        SetEnvironmentVariableW(L"CORVEL_HEAP", mode);
+    }
+    ~HeapModeForChildren() { SetEnvironmentVariableW(L"CORVEL_HEAP", m_hadOld ? m_old.c_str() : nullptr); }
+
+private:
+    bool m_hadOld = false;
+    std::wstring m_old;
+};
+
+void freeTwice(size_t size) {
+    void* block = SmallBlockHeap::allocate(size);
+    SmallBlockHeap::release(block);
+    SmallBlockHeap::release(block);
+}
+
+void writeAfterFree(size_t size, size_t at) {
+    unsigned char* block = static_cast<unsigned char*>(SmallBlockHeap::allocate(size));
+    SmallBlockHeap::release(block);
+    block[at] = 1;
+    SmallBlockHeap::allocate(size);
+}
+
+// Exits with 0 when every block, small or large, came from the system heap with operator
+// new's alignment.
+void exitWithSystemHeapCheck() {
+    bool ok = SmallBlockHeap::mode() == SmallBlockHeap::Mode::SYSTEM;
+    for (size_t size : {size_t(1), size_t(40), size_t(4096), size_t(5000)}) {
+        void* block = SmallBlockHeap::allocate(size);
+        std::unique_ptr<int> viaNew(new int(1));
+        ok = ok && !SmallBlockHeap::holds(block) && !SmallBlockHeap::holds(viaNew.get()) &&
+             isAligned(block, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        SmallBlockHeap::release(block);
+    }
+    std::exit(ok ? 0 : 1);
+}
+
+TEST(SmallBlockHeapDeathTest, CheckedModeStopsAtADoubleFreeNamingTheBlock) {
+    HeapModeForChildren checked(L"checked");
+    EXPECT_DEATH(freeTwice(40), "small-block heap: the block at .* of the 48-byte class was freed twice");
+    EXPECT_DEATH(freeTwice(16), "of the 16-byte class was freed twice");
+}
+
+TEST(SmallBlockHeapDeathTest, CheckedModeStopsAtAWriteAfterFree) {
+    HeapModeForChildren checked(L"checked");
+    EXPECT_DEATH(writeAfterFree(100, 50), "of the 112-byte class was written to after it was freed");
+    EXPECT_DEATH(writeAfterFree(4096, 4095), "of the 4096-byte class was written to after it was freed");
+    // The guard word itself, and the link to the next free block.
+    EXPECT_DEATH(writeAfterFree(30, sizeof(void*)), "of the 32-byte class was written to after it was freed");
+    EXPECT_DEATH(writeAfterFree(30, 0), "of the 32-byte class was written to after it was freed");
+}
+
+TEST(SmallBlockHeapDeathTest, SystemModeSendsEveryBlockToTheSystemHeap) {
+    HeapModeForChildren system(L"system");
+    EXPECT_EXIT(exitWithSystemHeapCheck(), ::testing::ExitedWithCode(0), "");
+    EXPECT_DEATH(freeTwice(40), "of the system heap was freed twice");
+}
+
+// Without the variable a release build keeps its blocks in the classes and checks nothing.
+TEST(SmallBlockHeapTest, TheModeOfThisRun) {
+#ifdef NDEBUG
+    SmallBlockHeap::Mode expected = SmallBlockHeap::Mode::CLASSES;
+#else
+    SmallBlockHeap::Mode expected = SmallBlockHeap::Mode::CHECKED;
+#endif
+    wchar_t value[32];
+    if (GetEnvironmentVariableW(L"CORVEL_HEAP", value, 32) == 0) {
+        EXPECT_EQ(expected, SmallBlockHeap::mode());
     }
 }
 

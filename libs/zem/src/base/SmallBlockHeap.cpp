@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <windows.h>
 
@@ -29,9 +31,22 @@ constexpr size_t CHUNKS = RANGE / SmallBlockHeap::CHUNK;
 // Chunks are committed this many at a time.
 constexpr size_t COMMIT_STEP = 16;
 
+// A block on its class's free list. In the checked mode the guard word holds FREED_GUARD
+// mixed with the block's address and every byte after it holds FREED_FILL, until the block
+// is taken again; a block in use never carries its own guard.
 struct FreeBlock {
     FreeBlock* next;
+    uintptr_t guard;
 };
+constexpr uintptr_t FREED_GUARD = static_cast<uintptr_t>(0xF4EE0B10C4F4EE0Bull);
+constexpr unsigned char FREED_FILL = 0xDD;
+static_assert(sizeof(FreeBlock) <= 16, "a free block fits the smallest class");
+
+// operator new promises this alignment; the system heap gives two pointers' worth (8 bytes
+// on 32-bit Windows), so a block from it may have to be moved up inside a larger one.
+constexpr size_t NEW_ALIGNMENT = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+constexpr bool SYSTEM_HEAP_ALIGNS = NEW_ALIGNMENT <= 2 * sizeof(void*);
+static_assert(SmallBlockHeap::ALIGNMENT % NEW_ALIGNMENT == 0, "class blocks keep operator new's alignment");
 
 // Held for a handful of instructions: a spin lock takes 10 ns where a slim reader/writer
 // lock takes 40 under Wine. A holder that lost its processor is let run.
@@ -76,6 +91,8 @@ struct Range {
 SizeClass g_classes[CLASSES];
 Range g_range;
 INIT_ONCE g_reserved = INIT_ONCE_STATIC_INIT;
+// Written once, with the range, before its base is published; read after the base.
+SmallBlockHeap::Mode g_mode = SmallBlockHeap::Mode::CLASSES;
 
 // Sizes 0 to LARGEST, by 16-byte step, to their class.
 struct ClassTable {
@@ -91,9 +108,30 @@ struct ClassTable {
 };
 constexpr ClassTable CLASS_OF{};
 
+// CORVEL_HEAP's value; neither the C library nor operator new is used to read it, since
+// this runs inside the first operator new.
+SmallBlockHeap::Mode modeFromEnvironment() {
+    wchar_t value[16] = {};
+    DWORD length = GetEnvironmentVariableW(L"CORVEL_HEAP", value, 16);
+    if (length > 0 && length < 16) {
+        if (lstrcmpiW(value, L"system") == 0)
+            return SmallBlockHeap::Mode::SYSTEM;
+        if (lstrcmpiW(value, L"checked") == 0)
+            return SmallBlockHeap::Mode::CHECKED;
+    }
+#ifdef NDEBUG
+    return SmallBlockHeap::Mode::CLASSES;
+#else
+    return SmallBlockHeap::Mode::CHECKED;
+#endif
+}
+
+// Settles the mode and, unless every block goes to the system heap, reserves the range.
 BOOL CALLBACK reserveRange(PINIT_ONCE, PVOID, PVOID*) {
-    g_range.base.store(static_cast<char*>(VirtualAlloc(nullptr, RANGE, MEM_RESERVE, PAGE_NOACCESS)),
-                       std::memory_order_release);
+    g_mode = modeFromEnvironment();
+    if (g_mode != SmallBlockHeap::Mode::SYSTEM)
+        g_range.base.store(static_cast<char*>(VirtualAlloc(nullptr, RANGE, MEM_RESERVE, PAGE_NOACCESS)),
+                           std::memory_order_release);
     return TRUE;
 }
 
@@ -103,6 +141,45 @@ char* rangeBase() {
         return base;
     InitOnceExecuteOnce(&g_reserved, &reserveRange, nullptr, nullptr);
     return g_range.base.load(std::memory_order_acquire);
+}
+
+// Names the fault and the block on the standard error and stops the program: the heap is
+// no longer to be trusted, and going on would only move the damage elsewhere.
+[[noreturn]] void reportFault(const char* fault, const void* block, size_t classSize) {
+    char text[200];
+    if (classSize)
+        std::snprintf(text, sizeof text, "small-block heap: the block at %p of the %u-byte class %s\n", block,
+                      static_cast<unsigned>(classSize), fault);
+    else
+        std::snprintf(text, sizeof text, "small-block heap: the block at %p of the system heap %s\n", block, fault);
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+    OutputDebugStringA(text);
+    std::abort();
+}
+
+// The system heap, aligned to NEW_ALIGNMENT: where it aligns less, the block is moved up
+// inside a larger one and the heap's own address is kept in the word before it.
+void* systemAllocate(size_t size) {
+    if (size == 0)
+        size = 1;
+    if (SYSTEM_HEAP_ALIGNS)
+        return HeapAlloc(GetProcessHeap(), 0, size);
+    if (size > SIZE_MAX - NEW_ALIGNMENT)
+        return nullptr;
+    char* raw = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size + NEW_ALIGNMENT));
+    if (!raw)
+        return nullptr;
+    char* block = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + NEW_ALIGNMENT) & ~(NEW_ALIGNMENT - 1));
+    reinterpret_cast<void**>(block)[-1] = raw;
+    return block;
+}
+
+// The system heap refuses a block it does not hold as in use: freed twice, or never its own.
+void systemRelease(void* block) {
+    void* raw = SYSTEM_HEAP_ALIGNS ? block : reinterpret_cast<void**>(block)[-1];
+    if (!HeapFree(GetProcessHeap(), 0, raw))
+        reportFault("was freed twice or is no block of its own", block, 0);
 }
 
 // A fresh chunk for the class; null when the range is used up or cannot be committed.
@@ -134,13 +211,59 @@ size_t chunkOf(const void* block) {
            SmallBlockHeap::CHUNK;
 }
 
+uintptr_t freedGuard(const void* block) {
+    return FREED_GUARD ^ reinterpret_cast<uintptr_t>(block);
+}
+
+// Whether `block` is where a block of the class starts, inside a chunk of that class.
+bool startsBlockOf(const void* block, int sizeClass) {
+    if (!SmallBlockHeap::holds(block))
+        return false;
+    const char* base = g_range.base.load(std::memory_order_relaxed);
+    size_t offset = static_cast<size_t>(static_cast<const char*>(block) - base);
+    return g_range.chunkClass[offset / SmallBlockHeap::CHUNK] == sizeClass &&
+           offset % SmallBlockHeap::CHUNK % CLASS_SIZES[sizeClass] == 0;
+}
+
+// The first byte after the guard word that lost its fill, or the class size.
+size_t firstChangedByte(const FreeBlock* block, size_t size) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(block);
+    size_t at = sizeof(FreeBlock);
+    while (at < size && bytes[at] == FREED_FILL)
+        ++at;
+    return at;
+}
+
+// Checked mode: a free block about to be taken must still be as release() left it.
+void checkFreeBlock(const FreeBlock* block, int sizeClass) {
+    const size_t size = CLASS_SIZES[sizeClass];
+    if (block->guard != freedGuard(block) || firstChangedByte(block, size) != size ||
+        (block->next && !startsBlockOf(block->next, sizeClass)))
+        reportFault("was written to after it was freed", block, size);
+}
+
+// Checked mode: fills and marks a block that is being freed, after making sure it is one.
+void markFreed(FreeBlock* block, int sizeClass) {
+    const size_t size = CLASS_SIZES[sizeClass];
+    if (!startsBlockOf(block, sizeClass))
+        reportFault("is freed at an address inside it", block, size);
+    if (block->guard == freedGuard(block))
+        reportFault("was freed twice", block, size);
+    std::memset(reinterpret_cast<char*>(block) + sizeof(FreeBlock), FREED_FILL, size - sizeof(FreeBlock));
+    block->guard = freedGuard(block);
+}
+
 void* takeBlock(int sizeClass) {
     SizeClass& owner = g_classes[sizeClass];
     const size_t size = CLASS_SIZES[sizeClass];
     std::lock_guard<SpinLock> guard(owner.lock);
-    void* block = owner.free;
+    FreeBlock* block = owner.free;
     if (block) {
-        owner.free = owner.free->next;
+        if (g_mode == SmallBlockHeap::Mode::CHECKED) {
+            checkFreeBlock(block, sizeClass);
+            block->guard = 0;
+        }
+        owner.free = block->next;
     } else {
         if (static_cast<size_t>(owner.bumpEnd - owner.bump) < size) {
             char* chunk = takeChunk(sizeClass);
@@ -148,7 +271,7 @@ void* takeBlock(int sizeClass) {
             owner.bumpEnd = chunk ? chunk + SmallBlockHeap::CHUNK : nullptr;
         }
         if (owner.bump) {
-            block = owner.bump;
+            block = reinterpret_cast<FreeBlock*>(owner.bump);
             owner.bump += size;
         }
     }
@@ -158,11 +281,11 @@ void* takeBlock(int sizeClass) {
 } // namespace
 
 void* SmallBlockHeap::allocate(size_t size) {
-    if (size <= LARGEST) {
+    if (size <= LARGEST && rangeBase()) {
         if (void* block = takeBlock(CLASS_OF.byStep[(size + 15) / 16]))
             return block;
     }
-    return std::malloc(size ? size : 1);
+    return systemAllocate(size);
 }
 
 bool SmallBlockHeap::holds(const void* block) {
@@ -181,14 +304,22 @@ void SmallBlockHeap::release(void* block) {
     if (!block)
         return;
     if (!holds(block)) {
-        std::free(block);
+        systemRelease(block);
         return;
     }
-    SizeClass& owner = g_classes[g_range.chunkClass[chunkOf(block)]];
+    const int sizeClass = g_range.chunkClass[chunkOf(block)];
+    SizeClass& owner = g_classes[sizeClass];
     FreeBlock* freed = static_cast<FreeBlock*>(block);
     std::lock_guard<SpinLock> guard(owner.lock);
+    if (g_mode == Mode::CHECKED)
+        markFreed(freed, sizeClass);
     freed->next = owner.free;
     owner.free = freed;
+}
+
+SmallBlockHeap::Mode SmallBlockHeap::mode() {
+    rangeBase();
+    return g_mode;
 }
 
 } // namespace zem

@@ -3,7 +3,14 @@
 // Blocks come from 64 KB chunks of one size class each, inside one address range reserved
 // at the first allocation; a freed block goes back to its class's list and is kept for the
 // next block of that class, never to the system. Larger blocks, and every block once the
-// range is used up, come from malloc. Any thread.
+// range is used up, come from the system heap, aligned as operator new promises. Any thread.
+//
+// Memory faults: CORVEL_HEAP, read once at the first allocation, chooses how blocks are kept.
+// "system" sends every block to the system heap, where the system's own tools see it; a block
+// freed twice is reported there too. "checked" (the default of a build without NDEBUG) fills a
+// freed block and puts a guard word into it, and checks both when the block is taken again or
+// freed again: a write after free or a double free is reported with the block's class and
+// address on the standard error, and the program stops.
 #pragma once
 #include <cstddef>
 
@@ -12,6 +19,7 @@ namespace zem {
 class SmallBlockHeap {
 public:
     enum : size_t { LARGEST = 4096, ALIGNMENT = 16, CHUNK = 64 * 1024 };
+    enum class Mode { CLASSES, CHECKED, SYSTEM };
 
     // Null only when the system has no memory left; a block of 0 bytes is a block.
     static void* allocate(size_t size);
@@ -22,6 +30,8 @@ public:
     static bool holds(const void* block);
     // The bytes a block from a size class can hold: its class's size; 0 for others.
     static size_t usableSize(const void* block);
+    // How blocks are kept in this run (settled by the first allocation).
+    static Mode mode();
 };
 
 } // namespace zem
