@@ -20,8 +20,6 @@ namespace xp = boost::xpressive;
 
 namespace {
 
-typedef GappedStringIterator<Document> DocumentIterator;
-
 // The pattern is the user's text, and the engine recurses while it parses groups and
 // once for each step of a repeat while it matches, and backtracks without end over
 // nested repeats. One search is bounded by the steps it takes over the text and by the
@@ -45,61 +43,15 @@ void takeStep(SearchBounds* bounds) {
         throw TooComplex();
 }
 
-// The document iterator with every move and comparison counted against the bounds of the
-// search that made it (none for one made without).
-class TextIterator {
-public:
-    typedef std::random_access_iterator_tag iterator_category;
-    typedef wchar_t value_type;
-    typedef std::ptrdiff_t difference_type;
-    typedef const wchar_t* pointer;
-    typedef const wchar_t& reference;
-
-    TextIterator() = default;
-    TextIterator(const Document* document, int32_t position, SearchBounds* bounds)
-        : m_it(document, position), m_bounds(bounds) {}
-
-    int32_t position() const { return m_it.position(); }
-    // Reads are not counted: every step of a search moves or compares iterators.
-    reference operator*() const { return *m_it; }
-    reference operator[](difference_type n) const { return m_it[n]; }
-    TextIterator& operator+=(difference_type n) {
-        takeStep(m_bounds);
-        m_it += n;
-        return *this;
-    }
-    TextIterator& operator-=(difference_type n) { return *this += -n; }
-    TextIterator& operator++() { return *this += 1; }
-    TextIterator& operator--() { return *this -= 1; }
-    TextIterator operator++(int) {
-        TextIterator old = *this;
-        *this += 1;
-        return old;
-    }
-    TextIterator operator--(int) {
-        TextIterator old = *this;
-        *this -= 1;
-        return old;
-    }
-    TextIterator operator+(difference_type n) const { return TextIterator(*this) += n; }
-    TextIterator operator-(difference_type n) const { return TextIterator(*this) -= n; }
-    friend TextIterator operator+(difference_type n, const TextIterator& it) { return it + n; }
-    difference_type operator-(const TextIterator& other) const { return m_it - other.m_it; }
-    // Counted too: a repeat of an empty match compares positions without moving.
-    bool operator==(const TextIterator& other) const {
-        takeStep(m_bounds);
-        return m_it == other.m_it;
-    }
-    bool operator!=(const TextIterator& other) const { return !(*this == other); }
-    bool operator<(const TextIterator& other) const { return m_it < other.m_it; }
-    bool operator>(const TextIterator& other) const { return m_it > other.m_it; }
-    bool operator<=(const TextIterator& other) const { return m_it <= other.m_it; }
-    bool operator>=(const TextIterator& other) const { return m_it >= other.m_it; }
-
-private:
-    DocumentIterator m_it;
-    SearchBounds* m_bounds = nullptr;
+// Counts the moves and comparisons of a document iterator against the bounds of the search
+// that made it (none for one made without).
+struct BoundedSteps {
+    SearchBounds* bounds = nullptr;
+    void step() const { takeStep(bounds); }
 };
+typedef GappedStringIterator<Document, BoundedSteps> TextIterator;
+// The prefilter's reads around a literal, which take no steps of the engine.
+typedef GappedStringIterator<Document> DocumentIterator;
 
 // How deep the pattern's groups nest; escapes and character classes hold none.
 int groupNesting(const std::wstring& pattern) {
@@ -163,7 +115,7 @@ struct FinderRegEx::Engine {
     bool search(const Document& document, int32_t from, int32_t to, xp::regex_constants::match_flag_type flags) {
         if (from > 0)
             flags = flags | contextFlags(document.getChar(from - 1));
-        return xp::regex_search(TextIterator(&document, from, bounds), TextIterator(&document, to, bounds), match,
+        return xp::regex_search(TextIterator(&document, from, {bounds}), TextIterator(&document, to, {bounds}), match,
                                 regex, flags);
     }
 

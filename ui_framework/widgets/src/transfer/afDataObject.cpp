@@ -1,7 +1,7 @@
 #include "corvel/widgets/afDataObject.h"
 
 #include "WidgetsLog.h"
-#include "transfer/__afIDataObject.h"
+#include "transfer/afIDataObject.h"
 #include "zem/log/LogManager.h"
 
 #include <algorithm>

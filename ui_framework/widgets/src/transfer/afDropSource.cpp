@@ -3,7 +3,7 @@
 #include "WidgetsLog.h"
 #include "corvel/widgets/afDataObject.h"
 #include "corvel/widgets/afDropAction.h"
-#include "transfer/__IDropSource.h"
+#include "transfer/afIDropSource.h"
 #include "zem/log/LogManager.h"
 
 #include <ole2.h>

@@ -3,7 +3,7 @@
 #include "WidgetsLog.h"
 #include "corvel/widgets/afDataObject.h"
 #include "corvel/widgets/afDropAction.h"
-#include "transfer/__IDropTarget.h"
+#include "transfer/afIDropTarget.h"
 #include "zem/log/LogManager.h"
 
 namespace corvel {

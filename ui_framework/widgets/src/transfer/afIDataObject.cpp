@@ -1,8 +1,8 @@
-#include "transfer/__afIDataObject.h"
+#include "transfer/afIDataObject.h"
 
 #include "corvel/widgets/afDataObject.h"
 #include "transfer/ComGuard.h"
-#include "transfer/__afIEnumFORMATETC.h"
+#include "transfer/afIEnumFORMATETC.h"
 
 #include <cstring>
 #include <cwchar>

@@ -1,4 +1,4 @@
-#include "transfer/__IDropSource.h"
+#include "transfer/afIDropSource.h"
 
 #include "corvel/widgets/afDropAction.h"
 #include "corvel/widgets/afDropSource.h"

@@ -1,4 +1,4 @@
-#include "transfer/__IDropTarget.h"
+#include "transfer/afIDropTarget.h"
 
 #include "corvel/widgets/afDropAction.h"
 #include "corvel/widgets/afDropTarget.h"

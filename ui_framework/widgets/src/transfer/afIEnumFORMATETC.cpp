@@ -1,4 +1,4 @@
-#include "transfer/__afIEnumFORMATETC.h"
+#include "transfer/afIEnumFORMATETC.h"
 
 #include "transfer/ComGuard.h"
 

@@ -1,6 +1,8 @@
 // A random-access iterator over a document's text read in place through the gap, so the
 // search engines run on the text without copying it. Moves are clamped to the text.
 // The text must not change while iterators over it are in use.
+// A search that must stay within bounds gives a Counter, whose step() is called on every
+// move and every equality test (reads are not counted) and may throw to end the search.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +10,12 @@
 
 namespace corvel {
 
-template <class Doc> class GappedStringIterator {
+// The counter of an iterator that counts nothing.
+struct UncountedSteps {
+    void step() const {}
+};
+
+template <class Doc, class Counter = UncountedSteps> class GappedStringIterator : private Counter {
 public:
     typedef std::random_access_iterator_tag iterator_category;
     typedef wchar_t value_type;
@@ -17,7 +24,8 @@ public:
     typedef const wchar_t& reference;
 
     GappedStringIterator() = default;
-    GappedStringIterator(const Doc* document, int32_t position) : m_document(document) {
+    GappedStringIterator(const Doc* document, int32_t position, Counter counter = Counter())
+        : Counter(counter), m_document(document) {
         auto sides = document->getTextSides();
         m_first = sides.first;
         m_split = sides.firstLength;
@@ -35,6 +43,7 @@ public:
     reference previous() const { return unit(m_position - 1); }
 
     GappedStringIterator& operator+=(difference_type n) {
+        Counter::step();
         m_position = clamp(static_cast<int64_t>(m_position) + n);
         return *this;
     }
@@ -56,7 +65,9 @@ public:
     friend GappedStringIterator operator+(difference_type n, const GappedStringIterator& it) { return it + n; }
     difference_type operator-(const GappedStringIterator& other) const { return m_position - other.m_position; }
 
+    // Counted too: a repeat of an empty match compares positions without moving.
     bool operator==(const GappedStringIterator& other) const {
+        Counter::step();
         return m_document == other.m_document && m_position == other.m_position;
     }
     bool operator!=(const GappedStringIterator& other) const { return !(*this == other); }
