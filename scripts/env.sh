@@ -2,6 +2,9 @@
 CORVEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CORVEL_CACHE="${CORVEL_CACHE:-$HOME/.cache/corvel}"
 CORVEL_BUILD="${CORVEL_BUILD:-$CORVEL_ROOT/build}"
+# The tests run in a Wine prefix of their own (CORVEL_PREFIX_SUFFIX=-tests): the test run ends
+# its Wine server, which would end a Corvel that scripts/run.sh started, unsaved documents and all.
+CORVEL_PREFIX_SUFFIX="${CORVEL_PREFIX_SUFFIX:-}"
 # The target Windows: i686, or x86_64 on a machine that runs 64-bit code only (some virtual
 # machines refuse every 32-bit program, Wine's own included). setup.sh finds out and records it;
 # until it has, nothing here may be taken as the machine's answer, so the choice is a function
@@ -10,7 +13,7 @@ corvel_select_target() {
     CORVEL_ARCH="$(cat "$CORVEL_CACHE/arch" 2>/dev/null || echo i686)"
     CORVEL_DEPS_DIR="$CORVEL_CACHE/deps-$CORVEL_ARCH"
     if [ "$CORVEL_ARCH" = x86_64 ]; then
-        export WINEPREFIX="${CORVEL_WINEPREFIX:-$CORVEL_CACHE/wineprefix-x86_64}"
+        export WINEPREFIX="${CORVEL_WINEPREFIX:-$CORVEL_CACHE/wineprefix-x86_64$CORVEL_PREFIX_SUFFIX}"
         CORVEL_TOOLCHAIN="$CORVEL_ROOT/cmake/toolchain-mingw64.cmake"
         # 64-bit Wine under the usual command names, whatever 32-bit Wine is installed beside it.
         case ":$PATH:" in
@@ -19,7 +22,7 @@ corvel_select_target() {
         esac
         export WINELOADER=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64
     else
-        export WINEPREFIX="${CORVEL_WINEPREFIX:-$CORVEL_CACHE/wineprefix}"
+        export WINEPREFIX="${CORVEL_WINEPREFIX:-$CORVEL_CACHE/wineprefix$CORVEL_PREFIX_SUFFIX}"
         CORVEL_TOOLCHAIN="$CORVEL_ROOT/cmake/toolchain-mingw32.cmake"
     fi
 }

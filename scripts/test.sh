@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test program, ending with ctest's summary.
 set -euo pipefail
+export CORVEL_PREFIX_SUFFIX=-tests
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
 corvel_setup
