@@ -412,8 +412,8 @@ private:
             atom = L"(" + pattern(depth + 1) + L")";
             break;
         case 1: {
-            static const wchar_t* opens[] = {L"(?:", L"(?>", L"(?=", L"(?!", L"(?<=", L"(?<!"};
-            const wchar_t* open = opens[pick(6)];
+            static const wchar_t* opens[] = {L"(?:", L"(?>", L"(?=", L"(?!", L"(?<=", L"(?<!", L"(?i:"};
+            const wchar_t* open = opens[pick(7)];
             atom = open + pattern(depth + 1) + L")";
             // A look-behind must have a fixed length: the engine refuses the rest.
             if (open[2] == L'<')

@@ -43,8 +43,8 @@ std::string describe(const PatternTree& tree, const PatternTree::Node& node) {
     case PatternTree::ASSERTION:
         out = std::string("@") + static_cast<char>(node.assertion);
         break;
-    case PatternTree::BACK_REF:
-        out = "\\ref";
+    case PatternTree::OPAQUE:
+        out = "?";
         break;
     case PatternTree::SEQUENCE:
         out = "S";
@@ -152,14 +152,18 @@ TEST(PatternTreeTest, GroupsAndEscapes) {
         {L"(a)(?:b)(?>c)(?<n>d)", "S[G[S[a]] G:[S[b]] G>[S[c]] G<>[S[d]]]"},
         {L"(?=a)(?!b)(?<=c)(?<!d)", "S[L=[S[a]] L![S[b]] L<=[S[c]] L<![S[d]]]"},
         {L"^\\A\\b\\B\\G\\z\\Z$", "S[@^ @A @b @B @G @z @Z @$]"},
-        {L"(a)\\1", "S[G[S[a]] \\ref]"},
-        {L"(?<n>a)\\k<n>", "S[G<>[S[a]] \\ref]"},
+        {L"(a)\\1", "S[G[S[a]] ?]"},
+        {L"(?<n>a)\\k<n>", "S[G<>[S[a]] ?]"},
         {L"a(?#x*)b", "S[a b]"},
         {L"\\t\\e\\.\\/", "S[U+9 U+27 . /]"},
         {L"a|", "A[S[a] S]"},
         {L"\\w\\h.", "S[C C .]"},
         {L"(?i)a", nullptr},
-        {L"(?i:a)", nullptr},
+        {L"(?i:a|(b))c", "S[? c]"},
+        {L"(?m:.)", "S[?]"},
+        {L"(?i:[)", nullptr},
+        {L"(?x:a)", nullptr},
+        {L"(?-i:a)", nullptr},
         {L"(?x)a", nullptr},
         {L"a\\Kb", nullptr},
         {L"\\x41", nullptr},

@@ -109,7 +109,7 @@ private:
                 leading->push_back(inner);
             return true;
         }
-        case PatternTree::BACK_REF:
+        case PatternTree::OPAQUE:
             return false;
         case PatternTree::SEQUENCE:
             return children(node, run, leading);

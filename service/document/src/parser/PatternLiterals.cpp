@@ -246,7 +246,7 @@ void partOf(const PatternTree& tree, const Node& node, PatternPart& out) {
         classPart(tree, node, out);
         return;
     case PatternTree::ANY:
-    case PatternTree::BACK_REF:
+    case PatternTree::OPAQUE:
         clear(out);
         return;
     case PatternTree::ASSERTION:

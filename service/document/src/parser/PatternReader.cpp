@@ -323,8 +323,13 @@ private:
                 groupKind = PatternTree::NAMED;
                 m_tree.m_named = true;
                 ++m_tree.m_namedCount;
+            } else if (lookingAt(L"i:") || lookingAt(L"m:") || lookingAt(L"im:") || lookingAt(L"mi:")) {
+                // Case folding or dot-all inside the group only: its syntax is read, its text is
+                // not followed.
+                m_at = std::wstring(m_text + m_at, m_length - m_at).find(L':') + m_at + 1;
+                kind = PatternTree::OPAQUE;
             } else {
-                return false; // options, absent groups, conditions, other names
+                return false; // other options, absent groups, conditions, other names
             }
         } else {
             ++m_tree.m_captures;
@@ -337,6 +342,10 @@ private:
             return false;
         ++m_at;
         --m_depth;
+        if (kind == PatternTree::OPAQUE) {
+            out = add(kind);
+            return true;
+        }
         out = add(kind);
         Node& node = at(out);
         node.group = groupKind;
@@ -366,7 +375,7 @@ private:
             ++m_at;
             if (!groupName(L'>'))
                 return false;
-            out = add(PatternTree::BACK_REF);
+            out = add(PatternTree::OPAQUE);
             return true;
         default:
             break;
@@ -385,7 +394,7 @@ private:
         }
         // One digit is a back-reference; more may be a code point in octal.
         if (c >= L'1' && c <= L'9' && !(more() && isDigit(peek()))) {
-            out = add(PatternTree::BACK_REF);
+            out = add(PatternTree::OPAQUE);
             return true;
         }
         if (escapeNames(c))
