@@ -3,10 +3,10 @@
 // the first argument): every line parsed in order, the state carried from line to line,
 // as a parse job does. Best of three passes: other work on the machine only slows.
 //
-// Baseline in the same run, over the same compiled rules: a naive parser that, at every
-// position, tries the end pattern and then each child pattern anchored there, taking the
-// first that matches. It keeps only the stack, not the scope records, so the ratio
-// understates the gain. Both must end every line with the same stack of rules.
+// Baseline in the same run, over the same compiled rules: the reference parser the line
+// parser's tests check it against, which at every character tries the end pattern and
+// then each child pattern anchored there, taking the first that matches. Both must give
+// every line the same scope changes and end stack.
 //
 // Then single characters typed mid-file: the lines re-parsed until one's start state holds.
 #include "BenchBundles.h"
@@ -19,13 +19,13 @@
 #include "corvel/document/LineParser.h"
 #include "corvel/document/ParserRule.h"
 #include "corvel/document/ParserRuleRepository.h"
-#include "zem/base/Crc.h"
+#include "parsercheck/ParserComparison.h"
+#include "parsercheck/ReferenceParser.h"
 #include "zem/thread/Thread.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -35,7 +35,6 @@
 namespace {
 
 using corvel::ParserRule;
-using corvel::RegEx;
 
 const size_t GENERATED_UNITS = 6400000;
 const int ROUNDS = 3;
@@ -65,144 +64,6 @@ bool readFile(const char* path, std::wstring& out) {
             out += L'\n';
     }
     return true;
-}
-
-// The same grammar semantics as the line parser, found the slow way: every pattern of the
-// current rule tried anchored at every position. \G matches where the rule on top began
-// its content (and at a line's start when its begin match took the line break).
-class NaiveParser {
-public:
-    explicit NaiveParser(const ParserRule* root) : m_root(root), m_results(zem::createMatchResultsRegEx()) {}
-
-    // Parses the line from the stack the line above left; the stack it leaves holds
-    // (rule, begin took the line end, end pattern) per open rule.
-    void parseLine(const wchar_t* text, int32_t length) {
-        m_text = text;
-        m_length = length;
-        m_anchors.assign(m_stack.size(), -1);
-        int32_t anchor = !m_stack.empty() && m_stack.back().tookLineEnd ? 0 : -1;
-        int32_t lastEmptyPush = -1;
-        for (int32_t i = 0; i < length;) {
-            const Open* top = m_stack.empty() ? nullptr : &m_stack.back();
-            const ParserRule* rule = top ? top->rule : m_root;
-            bool atAnchor = i == anchor;
-            if (top && top->end && tryAt(atAnchor ? top->end : top->endElsewhere, i)) {
-                anchor = m_anchors.back();
-                m_anchors.pop_back();
-                m_stack.pop_back();
-                i = m_results->getEnd(0);
-                ++m_tokens;
-                continue;
-            }
-            const ParserRule* matched = nullptr;
-            for (const corvel::ScanChild& child : rule->getScanChildren()) {
-                if (tryAt(atAnchor ? child.pattern->atAnchor.get() : child.pattern->elsewhere.get(), i)) {
-                    matched = child.rule;
-                    break;
-                }
-            }
-            if (!matched) {
-                ++i;
-                continue;
-            }
-            int32_t end = m_results->getEnd(0);
-            if (end == i && (!matched->isBeginRule() || lastEmptyPush == i)) {
-                ++i;
-                continue;
-            }
-            ++m_tokens;
-            if (matched->isBeginRule()) {
-                Open open{matched, end >= length, nullptr, nullptr};
-                endPatterns(matched, open);
-                m_stack.push_back(open);
-                m_anchors.push_back(anchor);
-                anchor = end;
-                if (end == i)
-                    lastEmptyPush = i;
-            }
-            i = end;
-        }
-    }
-
-    void reset() {
-        m_stack.clear();
-        m_tokens = 0;
-    }
-    size_t tokens() const { return m_tokens; }
-    // The rule ids open at the end of the last line, bottom first.
-    std::vector<uint16_t> openRules() const {
-        std::vector<uint16_t> out;
-        for (const Open& open : m_stack)
-            out.push_back(open.rule->getId());
-        return out;
-    }
-
-private:
-    struct Open {
-        const ParserRule* rule;
-        bool tookLineEnd;
-        const RegEx* end; // null: never ends
-        const RegEx* endElsewhere;
-    };
-
-    bool tryAt(const RegEx* pattern, int32_t i) {
-        if (!pattern)
-            return false;
-        RegEx::match(m_results.get(), pattern, m_text, m_text + m_length, m_text + i);
-        return m_results->isMatched();
-    }
-
-    void endPatterns(const ParserRule* rule, Open& open) {
-        if (const RegEx* fixed = rule->getStaticEnd()) {
-            open.end = fixed->isCompiled() ? fixed : nullptr;
-            open.endElsewhere = rule->getStaticEndElsewhere();
-            return;
-        }
-        if (!rule->getEndTemplate())
-            return;
-        int32_t begin = m_results->getBegin(0);
-        std::wstring key =
-            std::to_wstring(rule->getId()) + L":" + std::wstring(m_text + begin, m_text + m_results->getEnd(0));
-        auto found = m_filled.find(key);
-        if (found == m_filled.end()) {
-            Filled filled;
-            filled.pattern = ParserRule::buildEndPattern(*rule->getEndTemplate(), *m_results, m_text, 0);
-            if (filled.pattern)
-                filled.elsewhere = ParserRule::withoutAnchor(*filled.pattern);
-            found = m_filled.insert(std::make_pair(key, filled)).first;
-        }
-        open.end = found->second.pattern.get();
-        open.endElsewhere = found->second.elsewhere ? found->second.elsewhere.get() : open.end;
-    }
-
-    struct Filled {
-        corvel::RegExPtr pattern;
-        corvel::RegExPtr elsewhere;
-    };
-
-    const ParserRule* m_root;
-    std::unique_ptr<zem::MatchResultsRegEx> m_results;
-    std::vector<Open> m_stack;
-    std::vector<int32_t> m_anchors;
-    std::map<std::wstring, Filled> m_filled;
-    const wchar_t* m_text = nullptr;
-    int32_t m_length = 0;
-    size_t m_tokens = 0;
-};
-
-// The rule ids of a parsed line's end stack above the bottom pair.
-std::vector<uint16_t> storedOpenRules(corvel::Document& document, int32_t line) {
-    std::vector<uint16_t> out;
-    const corvel::LineHeader* header = document.getLineHeader(line);
-    if (!header || !header->parserBlock)
-        return out;
-    const corvel::ParserBlockHeader* block = header->blockHeader();
-    const uint16_t* stack = reinterpret_cast<const uint16_t*>(header->parserBlock + block->endStateOffset);
-    for (size_t unit = 3; unit < block->endStateSize / 2; unit += 2) {
-        const corvel::DocumentScope* scope = document.getScopeStore().getScope(stack[unit]);
-        out.push_back(scope ? scope->getRuleId() : 0);
-    }
-    return out;
 }
 
 void print(const char* what, double seconds, size_t units, int32_t lines) {
@@ -317,34 +178,25 @@ int main(int argc, char** argv) {
     // Printed before the baseline runs, which takes many times as long.
     print("line parser", parseSeconds, text.size(), lines);
     std::fflush(stdout);
-    NaiveParser naive(root);
-    int32_t disagreeing = 0;
-    int32_t firstDisagreeing = -1;
+    corvel::ReferenceParser reference(root, document.getScopeStore(), cache);
     double start = now();
     for (int32_t line = 0; line < lines; ++line) {
         int32_t length = document.getLineLength(line);
         corvel::GapBuffer::View view = document.readText(document.getLineStart(line), length);
-        naive.parseLine(view.data(), length);
+        reference.parseLine(view.data(), length);
     }
-    double naiveSeconds = now() - start;
-    // Again, comparing the stacks (apart from the timing).
-    naive.reset();
-    for (int32_t line = 0; line < lines; ++line) {
-        int32_t length = document.getLineLength(line);
-        corvel::GapBuffer::View view = document.readText(document.getLineStart(line), length);
-        naive.parseLine(view.data(), length);
-        if (naive.openRules() != storedOpenRules(document, line)) {
-            ++disagreeing;
-            if (firstDisagreeing < 0)
-                firstDisagreeing = line;
-        }
-    }
+    double referenceSeconds = now() - start;
+    // Again, comparing every line (apart from the timing).
+    // Parsed anew into the same end-pattern cache, which the typing below goes on with.
+    corvel::Comparison comparison = corvel::compareWithReference(document, &cache);
 
-    print("baseline (naive, 1 pass)", naiveSeconds, text.size(), lines);
+    print("baseline (reference)", referenceSeconds, text.size(), lines);
     std::printf("ratio (baseline time / parser time): %.2f   (%zu baseline tokens, %d lines failed, %d lines "
-                "end in another state than the baseline's%s)\n",
-                naiveSeconds / parseSeconds, naive.tokens(), failed, disagreeing,
-                firstDisagreeing < 0 ? "" : (", first " + std::to_string(firstDisagreeing)).c_str());
+                "differ from the baseline's%s)\n",
+                referenceSeconds / parseSeconds, reference.tokens(), failed, comparison.differing,
+                comparison.first < 0 ? "" : (", first " + std::to_string(comparison.first)).c_str());
+    if (comparison.first >= 0)
+        std::printf("%s\n", comparison.report.c_str());
 
     // Typing mid-file: letters inside lines of the second half, then a slash at a line's start.
     parser.bind(&document, &cache);

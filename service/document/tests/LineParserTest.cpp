@@ -291,3 +291,37 @@ TEST_F(LineParserChildOrderTest, TheFirstChildWinsAtOnePlace) {
     for (const ParseCase& c : cases)
         EXPECT_TRUE(parsesAs(c.text, c.lines)) << c.name;
 }
+
+// Names of rules and captures that take the text of the match's groups.
+class LineParserCaptureNameTest : public GrammarFixture {
+protected:
+    void SetUp() override {
+        corvel::ParserRule* root = grammar.root();
+        corvel::ParserRule* type = grammar.match(root, L"\\b(struct|union)\\s+(\\w+)", L"storage.type.$1.c");
+        grammar.capture(type, 2, L"entity.name.$2");
+        corvel::ParserRule* tag = grammar.block(root, L"<(\\w+)>", L"</(\\1)>", L"meta.tag.$1");
+        tag->addChild(corvel::RegExLiteral(L"<(\\w+)>", L""), tag);
+        grammar.capture(tag, 1, L"end.$1", true);
+        grammar.match(root, L"(a)|(b)", L"x.$1.$2");
+        grammar.match(root, L"\\$x\\d", L"cost.$x");
+    }
+};
+
+TEST_F(LineParserCaptureNameTest, CaptureReferencesTakeTheGroupsText) {
+    const ParseCase cases[] = {
+        {"a match rule's name and a capture's name",
+         L"struct point;",
+         {"0:storage.type.struct.c 7:entity.name.point 12:source.test"}},
+        {"another text, another scope", L"union u", {"0:storage.type.union.c 6:entity.name.u 7:source.test"}},
+        {"a begin rule's name holds on the lines below, end captures take the end match's text",
+         L"<div>\nx</div> y",
+         {"0:meta.tag.div", "0:meta.tag.div 3:end.div 6:meta.tag.div 7:source.test"}},
+        {"nested blocks of one rule with two texts",
+         L"<a>\n<b>\n</b></a>",
+         {"0:meta.tag.a", "0:meta.tag.b", "0:meta.tag.b 2:end.b 3:meta.tag.b 4:meta.tag.a 6:end.a 7:meta.tag.a"}},
+        {"a group that did not match gives nothing", L"b", {"0:x..b 1:source.test"}},
+        {"a dollar without a digit stays", L"$x1", {"0:cost.$x 3:source.test"}},
+    };
+    for (const ParseCase& c : cases)
+        EXPECT_TRUE(parsesAs(c.text, c.lines)) << c.name;
+}

@@ -280,7 +280,7 @@ int32_t LineParser::probeLiterals(ViableChildren& viable, int32_t i, int32_t bef
     const std::vector<ScanChild>& children = viable.rule->getScanChildren();
     const uint64_t* places = viable.literalPlaces.data();
     slot.exact = true;
-    for (int32_t at = m_line.first(places, from); at < m_length; at = m_line.first(places, at + 1)) {
+    for (int32_t at = m_line.first(places, from); at < m_length; at = m_line.first(places, after(at))) {
         if (at >= before) {
             slot.found = at;
             slot.exact = false;
@@ -354,7 +354,7 @@ const uint64_t* LineParser::placesFor(ScanSlot& slot, const PatternStart& start)
 
 int32_t LineParser::findLiteral(ScanSlot& slot, const RegEx* pattern, const PatternStart& start, const uint64_t* places,
                                 int32_t first, int32_t before) {
-    for (int32_t at = first; at < m_length; at = m_line.first(places, at + 1)) {
+    for (int32_t at = first; at < m_length; at = m_line.first(places, after(at))) {
         if (at >= before) {
             slot.found = at;
             slot.exact = false;
@@ -380,7 +380,7 @@ int32_t LineParser::findLiteral(ScanSlot& slot, const RegEx* pattern, const Patt
 int32_t LineParser::matchAtPlaces(ScanSlot& slot, const RegEx* pattern, const PatternStart& start,
                                   const uint64_t* places, int32_t first, int32_t before) {
     int tries = ANCHORED_TRIES;
-    for (int32_t at = first; at < m_length; at = m_line.first(places, at + 1)) {
+    for (int32_t at = first; at < m_length; at = m_line.first(places, after(at))) {
         if (at >= before) {
             slot.found = at;
             slot.exact = false;
@@ -438,14 +438,14 @@ void LineParser::takeChild(int32_t at, const ScanChild& match, const MatchResult
     if (empty && (!child->isBeginRule() || m_lastEmptyPush == at)) {
         if (m_pendingPlain < 0)
             m_pendingPlain = at;
-        m_position = at + 1;
+        m_position = after(at);
         return;
     }
     if (m_pendingPlain >= 0) {
         addScopeChange(m_pendingPlain, m_scope);
         m_pendingPlain = -1;
     }
-    uint16_t scope = scopeForRule(child, m_scope);
+    uint16_t scope = scopeForRule(child, m_scope, results);
     addScopeChange(at, scope);
     applyCaptures(child->getCaptures(), results, 0, results.getCount(), scope);
     if (child->isBeginRule()) {
@@ -507,7 +507,12 @@ const ParserRule* LineParser::ruleForScope(uint16_t scope) const {
     return m_rules->getRule(node->getRuleId());
 }
 
-uint16_t LineParser::scopeForRule(const ParserRule* rule, uint16_t parent) {
+uint16_t LineParser::scopeForRule(const ParserRule* rule, uint16_t parent, const MatchResults& results) {
+    if (rule->namesCaptures()) {
+        if (!m_scopes || m_scopes->size() >= 0xFFFF)
+            return parent;
+        return m_scopes->internNamed(rule->getId(), parent, rule->scopeNameFor(results, m_text))->getIndex();
+    }
     // Most matches open a scope met just before: a small cache spares the store's lookup.
     uint32_t key = (uint32_t(rule->getId()) << 16) | parent;
     ScopeCacheEntry& cached = m_scopeCache[(key * 2654435761u) >> (32 - SCOPE_CACHE_BITS)];
@@ -537,7 +542,7 @@ int LineParser::applyCapture(const std::map<uint16_t, ParserRule*>& captures, co
     auto entry = results.isGroupMatched(g) ? captures.find(static_cast<uint16_t>(g - base)) : captures.end();
     if (entry == captures.end() || !entry->second)
         return g + 1;
-    uint16_t scope = scopeForRule(entry->second, parent);
+    uint16_t scope = scopeForRule(entry->second, parent, results);
     int32_t end = results.getEnd(g);
     addScopeChange(results.getBegin(g), scope);
     int next = g + 1;

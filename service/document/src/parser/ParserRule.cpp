@@ -108,6 +108,38 @@ std::shared_ptr<const ScanPattern> ScanPattern::compile(const std::wstring& patt
     });
 }
 
+namespace {
+
+bool isCaptureReference(const std::wstring& name, size_t at) {
+    return name[at] == L'$' && at + 1 < name.size() && name[at + 1] >= L'1' && name[at + 1] <= L'9';
+}
+
+} // namespace
+
+void ParserRule::setScopeName(const std::wstring& name) {
+    m_scopeName = name;
+    m_namesCaptures = false;
+    for (size_t at = 0; at < name.size() && !m_namesCaptures; ++at)
+        m_namesCaptures = isCaptureReference(name, at);
+}
+
+std::wstring ParserRule::scopeNameFor(const MatchResults& results, const wchar_t* text) const {
+    if (!m_namesCaptures)
+        return m_scopeName;
+    std::wstring out;
+    out.reserve(m_scopeName.size() + 16);
+    for (size_t at = 0; at < m_scopeName.size(); ++at) {
+        if (!isCaptureReference(m_scopeName, at)) {
+            out += m_scopeName[at];
+            continue;
+        }
+        int group = m_scopeName[++at] - L'0';
+        if (results.isGroupMatched(group))
+            out.append(text + results.getBegin(group), text + results.getEnd(group));
+    }
+    return out;
+}
+
 size_t ScanPattern::prune() {
     return scanPatterns().prune();
 }

@@ -56,6 +56,21 @@ DocumentScope* DocumentScopeStore::intern(uint16_t ruleId, uint16_t parentIndex,
     return scope;
 }
 
+DocumentScope* DocumentScopeStore::internNamed(uint16_t ruleId, uint16_t parentIndex, const std::wstring& name) {
+    std::wstring key;
+    key.reserve(name.size() + 2);
+    key += static_cast<wchar_t>(ruleId);
+    key += static_cast<wchar_t>(parentIndex);
+    key += name;
+    const auto found = m_internedNamed.find(key);
+    if (found != m_internedNamed.end())
+        return m_scopes[found->second];
+    const uint16_t rootId = m_scopes.empty() ? 0 : m_scopes[0]->getRuleId();
+    DocumentScope* scope = create(rootId, ruleId, getScope(parentIndex), name.c_str());
+    m_internedNamed[key] = scope->getIndex();
+    return scope;
+}
+
 DocumentScope* DocumentScopeStore::getScope(uint16_t index) const {
     return index < m_scopes.size() ? m_scopes[index] : nullptr;
 }
@@ -68,6 +83,7 @@ void DocumentScopeStore::clear() {
     m_scopes.clear();
     m_interned.clear();
     m_interned.rehash(INITIAL_BUCKETS);
+    m_internedNamed.clear();
     m_epoch = g_nextEpoch++;
 }
 

@@ -6,6 +6,7 @@
 #include "zem/base/Allocator.h"
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     // The scope of (rule, parent), created on first use. The name takes no part in the
     // key; a parent index beyond the store gives a scope without parent.
     DocumentScope* intern(uint16_t ruleId, uint16_t parentIndex, const wchar_t* name);
+    // The scope of (rule, parent, name), for a rule whose name is made from the text it
+    // matched: each name it takes is a scope of its own.
+    DocumentScope* internNamed(uint16_t ruleId, uint16_t parentIndex, const std::wstring& name);
     // Null when the index is not in the store.
     DocumentScope* getScope(uint16_t index) const;
     size_t size() const { return m_scopes.size(); }
@@ -45,6 +49,8 @@ private:
     NodePool m_pool;
     std::vector<DocumentScope*> m_scopes;              // entry i has index i; nodes from m_pool
     std::unordered_map<uint32_t, uint16_t> m_interned; // (rule << 16) + parent + 1, or the root's rule
+    // Units: the rule, the parent, then the name.
+    std::unordered_map<std::wstring, uint16_t> m_internedNamed;
     uint32_t m_epoch;
 };
 

@@ -11,6 +11,7 @@
 #include "corvel/document/FirstUnits.h"
 #include "corvel/document/LineHeader.h"
 #include "corvel/document/PatternStart.h"
+#include "corvel/document/PatternTree.h"
 #include "corvel/text/RegEx.h"
 
 #include <cstdint>
@@ -152,12 +153,18 @@ private:
     ScanSlot& childSlot(const ScanChild& child, size_t ordinal);
     // One match (or a run of plain text).
     void step();
+    // The place of the character after the one at `at`. The engine takes a surrogate pair
+    // as one character: a search started at its second half finds half a character.
+    int32_t after(int32_t at) const {
+        return at + 1 < m_length && isHighSurrogate(m_text[at]) && isLowSurrogate(m_text[at + 1]) ? at + 2 : at + 1;
+    }
     // Plain text from the position up to `to`.
     void skipPlain(int32_t to);
     void takeChild(int32_t at, const ScanChild& child, const MatchResults& results);
     void takeEnd(const MatchResults& results);
     void addScopeChange(int32_t position, uint16_t scope);
-    uint16_t scopeForRule(const ParserRule* rule, uint16_t parent);
+    // results: the match the rule's name may take the text of groups from.
+    uint16_t scopeForRule(const ParserRule* rule, uint16_t parent, const MatchResults& results);
     const ParserRule* ruleForScope(uint16_t scope) const;
     void applyCaptures(const std::map<uint16_t, ParserRule*>& captures, const MatchResults& results, int base,
                        int groupEnd, uint16_t parent);
@@ -182,7 +189,7 @@ private:
     std::vector<ScanSlot> m_ruleSlots;
     std::deque<ScanSlot> m_cacheSlots;
     std::deque<ScanSlot> m_looseSlots;
-    std::vector<ViableChildren> m_viable; // by rule id
+    std::vector<ViableChildren> m_viable;     // by rule id
     std::vector<const ChildScan*> m_deferred; // children of a step the engine is asked about
     ViableChildren m_looseViable;
     ScanSlot m_looseEndSlot;

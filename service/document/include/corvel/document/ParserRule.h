@@ -85,7 +85,13 @@ public:
     const std::wstring& getPath() const { return m_path; }
     void setPath(const std::wstring& path) { m_path = path; }
     const std::wstring& getScopeName() const { return m_scopeName; }
-    void setScopeName(const std::wstring& name) { m_scopeName = name; }
+    void setScopeName(const std::wstring& name);
+    // The name holds references $1..$9 to groups of the rule's match (for a capture's
+    // rule, of the match the capture belongs to).
+    bool namesCaptures() const { return m_namesCaptures; }
+    // The scope name with each $1..$9 replaced by the text of that group of the match (a
+    // group that did not match gives nothing).
+    std::wstring scopeNameFor(const MatchResults& results, const wchar_t* text) const;
     ParserRule* getContentRule() const { return m_contentRule; }
     void setContentRule(ParserRule* rule) { m_contentRule = rule; }
 
@@ -169,6 +175,7 @@ private:
     // This rule's pattern as a child, from its first addChild.
     std::shared_ptr<const ScanPattern> m_ownPattern;
     bool m_endAnchored = false;
+    bool m_namesCaptures = false;
     // The compiled composite; set once, after which the composite is only read.
     mutable RegExPtr m_childPattern;
     mutable std::atomic<bool> m_childPatternReady{false};

@@ -1,0 +1,114 @@
+// The line parser against the reference parser, which matches every pattern with the
+// engine at every character: the scope changes and end stack of every line must be the
+// same, on chosen cases that once differed and on generated grammars and lines.
+#include "parsercheck/CaseGenerator.h"
+#include "parsercheck/ParserComparison.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using corvel::GrammarSketch;
+using corvel::ParserCase;
+
+struct ReferenceCase {
+    const char* caught; // the fault the row caught
+    GrammarSketch grammar;
+    const wchar_t* text;
+};
+
+::testing::AssertionResult agreesWithReference(const ParserCase& parserCase) {
+    corvel::Comparison comparison = parserCase.compare();
+    if (comparison.agrees())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << parserCase.describe() << comparison.report;
+}
+
+GrammarSketch matchRule(const wchar_t* pattern) {
+    return GrammarSketch::single(pattern);
+}
+
+// A begin/end rule at the top, with a match rule inside it.
+GrammarSketch block(const wchar_t* begin, const wchar_t* end, const wchar_t* inner) {
+    GrammarSketch sketch;
+    corvel::RuleSketch outer;
+    outer.name = L"b";
+    outer.pattern = begin;
+    outer.end = end;
+    outer.children = {1};
+    corvel::RuleSketch child;
+    child.name = L"m";
+    child.pattern = inner;
+    sketch.rules = {outer, child};
+    sketch.top = {0};
+    return sketch;
+}
+
+// A begin/end rule at the top that holds itself.
+GrammarSketch selfNested(const wchar_t* begin, const wchar_t* end) {
+    GrammarSketch sketch;
+    corvel::RuleSketch rule;
+    rule.name = L"b";
+    rule.pattern = begin;
+    rule.end = end;
+    rule.children = {0};
+    sketch.rules = {rule};
+    sketch.top = {0};
+    return sketch;
+}
+
+TEST(LineParserReferenceTest, ChosenCasesAgree) {
+    const ReferenceCase cases[] = {
+        {"a search started between the halves of a surrogate pair", matchRule(L"[^\\w\\s]+"), L"a\U00020000b"},
+        {"a search started between the halves of a surrogate pair", matchRule(L"\\W+"), L"a\U00020000b"},
+        {"a search started between the halves of a surrogate pair", matchRule(L"\\W"), L"\U0001F600\U0001F600 x"},
+        {"a search started between the halves of a surrogate pair", matchRule(L"[^a]"), L"a\U0001D400a"},
+        {"a second empty begin match stepped into a surrogate pair", selfNested(L"(?i)", L"$"), L"\U00020000"},
+        {"x{n}? read as a lazy x{n}", matchRule(L"a{2}?b"), L"b"},
+        {"x{n}? read as a lazy x{n}", matchRule(L"\\d{3}?x"), L"x 12x"},
+        {"x{n}? read as a lazy x{n}", matchRule(L"(?:ab){2}?c"), L"c abc"},
+        {"x{1,2,3} read as a repeat", matchRule(L"a{1,2,3}b"), L"a{1,2,3}b ab"},
+        {"a character above U+FFFF in a pattern read as two", matchRule(L"\U0001F600?x"), L"x"},
+        {"a character above U+FFFF in a pattern read as two", matchRule(L"\U0001F600*y"), L"zy"},
+        {"a character above U+FFFF in a pattern read as two", matchRule(L"/[.]*+\\B\U0001D400*+"), L"/"},
+        {"a character above U+FFFF in a pattern read as two", block(L"[^\\d.\u00E9].(?=\U0001D400?\?)|<", L"$", L"k"),
+         L"  "},
+        {"x{n}? read as a lazy x{n}", matchRule(L"^\"{2}?.|(\u00C9{2,}.{2,}.)"), L" "},
+        {"an end pattern filled from the begin match across lines", block(L"<<(\\w+)", L"^\\1$", L"\\w+"),
+         L"<<EOF\nEOX\nEOF\ny"},
+        {"\\G where the begin match ended, on the next line when it took the break", block(L"x$", L"\\G.", L"y"),
+         L"x\nyz"},
+    };
+    for (const ReferenceCase& row : cases)
+        EXPECT_TRUE(agreesWithReference(ParserCase{row.grammar, row.text})) << row.caught;
+}
+
+// A few thousand generated cases; CORVEL_PARSER_CHECK_SEED and CORVEL_PARSER_CHECK_CASES
+// run others and more of them.
+TEST(LineParserReferenceTest, GeneratedCasesAgree) {
+    const char* seedText = std::getenv("CORVEL_PARSER_CHECK_SEED");
+    const char* casesText = std::getenv("CORVEL_PARSER_CHECK_CASES");
+    const uint64_t seed = seedText ? std::strtoull(seedText, nullptr, 10) : 20261212;
+    const int cases = casesText ? std::atoi(casesText) : 3000;
+    int failed = 0;
+    int matched = 0; // cases in which some rule matched
+    int n = 0;
+    for (; n < cases && failed < 3; ++n) {
+        corvel::SeededChoices choices(seed * 1000003u + static_cast<uint64_t>(n));
+        ParserCase made = corvel::CaseGenerator(choices).make();
+        corvel::Comparison comparison = made.compare();
+        matched += comparison.tokens > 0 ? 1 : 0;
+        if (comparison.agrees())
+            continue;
+        ++failed;
+        ParserCase small = made.shrunk();
+        ADD_FAILURE() << "seed " << seed << " case " << n << ", shrunk:\n"
+                      << small.describe() << small.compare().report;
+    }
+    std::printf("[          ] %d generated cases, %d of them with matches\n", n, matched);
+}
+
+} // namespace
