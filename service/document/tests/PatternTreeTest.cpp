@@ -43,7 +43,7 @@ std::string describe(const PatternTree& tree, const PatternTree::Node& node) {
     case PatternTree::ASSERTION:
         out = std::string("@") + static_cast<char>(node.assertion);
         break;
-    case PatternTree::OPAQUE:
+    case PatternTree::OPAQUE_TEXT:
         out = "?";
         break;
     case PatternTree::SEQUENCE:

@@ -109,7 +109,7 @@ private:
                 leading->push_back(inner);
             return true;
         }
-        case PatternTree::OPAQUE:
+        case PatternTree::OPAQUE_TEXT:
             return false;
         case PatternTree::SEQUENCE:
             return children(node, run, leading);

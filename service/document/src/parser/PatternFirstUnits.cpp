@@ -28,7 +28,7 @@ void firstOf(const PatternTree& tree, const Node& node, FirstUnits& first, bool&
     case PatternTree::LOOK_AROUND:
         empty = true;
         return;
-    case PatternTree::OPAQUE:
+    case PatternTree::OPAQUE_TEXT:
         first.addAll(FirstUnits::any());
         empty = true;
         return;

@@ -246,7 +246,7 @@ void partOf(const PatternTree& tree, const Node& node, PatternPart& out) {
         classPart(tree, node, out);
         return;
     case PatternTree::ANY:
-    case PatternTree::OPAQUE:
+    case PatternTree::OPAQUE_TEXT:
         clear(out);
         return;
     case PatternTree::ASSERTION:

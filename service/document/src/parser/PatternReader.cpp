@@ -327,7 +327,7 @@ private:
                 // Case folding or dot-all inside the group only: its syntax is read, its text is
                 // not followed.
                 m_at = std::wstring(m_text + m_at, m_length - m_at).find(L':') + m_at + 1;
-                kind = PatternTree::OPAQUE;
+                kind = PatternTree::OPAQUE_TEXT;
             } else {
                 return false; // other options, absent groups, conditions, other names
             }
@@ -342,7 +342,7 @@ private:
             return false;
         ++m_at;
         --m_depth;
-        if (kind == PatternTree::OPAQUE) {
+        if (kind == PatternTree::OPAQUE_TEXT) {
             out = add(kind);
             return true;
         }
@@ -375,7 +375,7 @@ private:
             ++m_at;
             if (!groupName(L'>'))
                 return false;
-            out = add(PatternTree::OPAQUE);
+            out = add(PatternTree::OPAQUE_TEXT);
             return true;
         default:
             break;
@@ -394,7 +394,7 @@ private:
         }
         // One digit is a back-reference; more may be a code point in octal.
         if (c >= L'1' && c <= L'9' && !(more() && isDigit(peek()))) {
-            out = add(PatternTree::OPAQUE);
+            out = add(PatternTree::OPAQUE_TEXT);
             return true;
         }
         if (escapeNames(c))

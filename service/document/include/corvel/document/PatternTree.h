@@ -22,7 +22,7 @@ public:
         CLASS,       // one code point of `units`; `members` when it lists a few plainly
         ANY,         // any code point but a line feed (any at all under `dotAll`)
         ASSERTION,   // `assertion`: ^ $ A z Z G b B, consuming nothing
-        OPAQUE,      // text not followed here: a back-reference, or a group under options of its own
+        OPAQUE_TEXT, // text not followed here: a back-reference, or a group under options of its own
         SEQUENCE,    // the children one after another (none: the empty text)
         ALTERNATION, // one of the children, tried in their order
         GROUP,       // `group` around its one child
