@@ -7,6 +7,7 @@
 #include "corvel/editor/Editor.h"
 #include "corvel/editor/EditorCmd.h"
 #include "corvel/editor/EditorPositionMap.h"
+#include "corvel/editor/IndentLevelSelection.h"
 
 namespace corvel {
 
@@ -97,10 +98,12 @@ bool selectAll(EditorCmd& cmd, afActionEvent*) {
     return true;
 }
 
-// What selecting an indentation level should do is not settled: the action only
-// answers whether a document is shown.
 bool selectIndent(EditorCmd& cmd, afActionEvent*) {
-    return commandController(cmd) != nullptr;
+    DocumentController* controller = commandController(cmd);
+    if (!controller)
+        return false;
+    IndentLevelSelection::select(*controller);
+    return true;
 }
 
 bool selectLines(EditorCmd& cmd, afActionEvent*) {

@@ -4,6 +4,7 @@
 #include "corvel/editor/EditorCmd.h"
 #include "corvel/editor/InflectionCommands.h"
 #include "corvel/editor/LineCommands.h"
+#include "corvel/editor/TransposeCommand.h"
 // After the commands: the view brings the platform's headers, whose macros clash with them.
 #include "corvel/editor/Editor.h"
 
@@ -38,10 +39,12 @@ template <int Levels> bool shiftIndent(EditorCmd& cmd, afActionEvent*) {
     return true;
 }
 
-// What transposing should do is not settled: the action only answers whether a
-// document is shown.
 bool transpose(EditorCmd& cmd, afActionEvent*) {
-    return commandController(cmd) != nullptr;
+    DocumentController* controller = commandController(cmd);
+    if (!controller)
+        return false;
+    TransposeCommand::apply(*controller);
+    return true;
 }
 
 template <InflectionCommands::Kind Kind> bool inflect(EditorCmd& cmd, afActionEvent*) {
