@@ -371,6 +371,20 @@ TEST_F(FontPageTest, SettingsLoadAndCollectBack) {
     EXPECT_EQ(L"100", chosen(page->getSizeChooser()));
 }
 
+// Caught: a base font that is not installed offered the single size it was stored with.
+TEST_F(FontPageTest, ABaseFontThatIsNotInstalledOffersEveryUsualSize) {
+    FontDialog::Settings settings;
+    settings.names = {L"Gone"};
+    settings.size = 11;
+    page->load(settings);
+    EXPECT_EQ(L"[Gone]", chosen(page->getBaseChooser()));
+    EXPECT_EQ(static_cast<int>(FontFamilies::scalableSizes().size()), page->getSizeChooser()->getCount());
+    EXPECT_EQ(L"11", chosen(page->getSizeChooser()));
+    choose(page->getSizeChooser(), 0);
+    EXPECT_EQ(6, page->collect().size);
+    EXPECT_EQ(std::vector<std::wstring>{L"Gone"}, page->collect().names);
+}
+
 TEST_F(FontPageTest, ChangingTheBaseFontKeepsTheNearestSmallerSize) {
     FontDialog::Settings settings;
     settings.names = {L"Mono"};

@@ -68,6 +68,13 @@ std::wstring chosenText(const afControlComboBox* combo) {
     return text;
 }
 
+// The font a chooser's text names: a font that is not installed shows in brackets.
+std::wstring fontName(const std::wstring& text) {
+    if (text.size() > 2 && text.front() == L'[' && text.back() == L']')
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
 // Selects the item with this key, adding it at the end when missing.
 void selectNumber(afControlComboBox* combo, int value) {
     int index = combo->findItemByData(value);
@@ -174,9 +181,13 @@ void FontDialog::fillFonts() {
 void FontDialog::fillSizes(int previous) {
     m_size->clear();
     std::vector<int> sizes;
-    std::wstring base = chosenText(m_fonts[0]);
+    std::wstring base = fontName(chosenText(m_fonts[0]));
     if (m_families && !base.empty())
         m_families->listSizes(base, sizes);
+    // A font the system does not know is drawn by a fallback face, which scales: the size
+    // list offers every usual size rather than one or none.
+    if (sizes.empty())
+        sizes = FontFamilies::scalableSizes();
     int selected = 0;
     for (size_t i = 0; i < sizes.size(); ++i) {
         m_size->addItem(std::to_wstring(sizes[i]), -1, sizes[i]);
@@ -219,11 +230,9 @@ FontDialog::Settings FontDialog::collect() const {
     if (!m_size)
         return settings;
     for (const afControlComboBox* combo : m_fonts) {
-        std::wstring text = chosenText(combo);
-        if (text.size() > 2 && text.front() == L'[' && text.back() == L']')
-            settings.names.push_back(text.substr(1, text.size() - 2));
-        else if (!text.empty())
-            settings.names.push_back(text);
+        std::wstring name = fontName(chosenText(combo));
+        if (!name.empty())
+            settings.names.push_back(name);
     }
     settings.size = m_size->getItemKey(m_size->getSelection(), DEFAULT_SIZE);
     settings.paddingTop = m_paddingTop->getItemKey(m_paddingTop->getSelection(), 0);

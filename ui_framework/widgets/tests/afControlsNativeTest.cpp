@@ -125,6 +125,42 @@ TEST(ComboBoxTest, AListOnlyComboHasNoEdit) {
     EXPECT_EQ(nullptr, afControlComboBox::create(nullptr));
 }
 
+TEST(ComboBoxTest, TheDropDownListHoldsItsItemsUpToTheRoomThereIs) {
+    const struct {
+        int items, itemHeight, room, expected;
+    } cases[] = {
+        {3, 16, 1000, 3 * 16 + 2},  // every item
+        {100, 16, 802, 50 * 16 + 2}, // as many whole items as fit, the rest scrolls
+        {100, 16, 801, 49 * 16 + 2},
+        {0, 16, 1000, 16 + 2},       // empty: one item's room
+        {5, 16, 10, 16 + 2},         // no room: still one item
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, afControlComboBox::listHeightFor(c.items, c.itemHeight, c.room))
+            << c.items << " items of " << c.itemHeight << " in " << c.room;
+}
+
+// Caught: made at the default size, the control opened a list one pixel high.
+TEST(ComboBoxTest, TheDroppedListIsTallEnoughForItsItems) {
+    HostWindow host;
+    ShowWindow(host.getHandle(), SW_SHOWNOACTIVATE);
+    afControlComboBox* combo = afControlComboBox::create(&host, true);
+    SetWindowPos(combo->getHandle(), nullptr, 0, 0, 200, 24, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int i = 0; i < 8; ++i)
+        combo->addItem(L"item " + std::to_wstring(i), -1, i);
+    HWND inner = reinterpret_cast<HWND>(SendMessageW(combo->getHandle(), CBEM_GETCOMBOCONTROL, 0, 0));
+    ASSERT_NE(nullptr, inner);
+    SendMessageW(inner, CB_SHOWDROPDOWN, TRUE, 0);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetComboBoxInfo(inner, &info));
+    RECT list{};
+    GetWindowRect(info.hwndList, &list);
+    const int itemHeight = static_cast<int>(SendMessageW(inner, CB_GETITEMHEIGHT, 0, 0));
+    EXPECT_GE(list.bottom - list.top, 8 * itemHeight) << "item height " << itemHeight;
+    SendMessageW(inner, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 TEST(ProgressBarTest, StylesSwitchBetweenMarqueeAndDeterminate) {
     HostWindow host;
     afControlProgressBar* bar = afControlProgressBar::create(&host);

@@ -5,12 +5,15 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace corvel {
 
 namespace {
 
 constexpr int EXTRA_DROP_HEIGHT = 100;
 constexpr int TEXT_LIMIT = 255;
+constexpr int LIST_BORDERS = 2; // the list's frame, one pixel above and below
 
 } // namespace
 
@@ -182,8 +185,44 @@ void afControlComboBox::setImageList(HIMAGELIST list, bool owned) {
     m_imageList.reset(list, owned);
 }
 
+int afControlComboBox::listHeightFor(int itemCount, int itemHeight, int room) {
+    if (itemCount <= 0 || itemHeight <= 0)
+        return itemHeight > 0 ? itemHeight + LIST_BORDERS : LIST_BORDERS;
+    const int fitting = std::max(1, (room - LIST_BORDERS) / itemHeight);
+    return std::min(itemCount, fitting) * itemHeight + LIST_BORDERS;
+}
+
+void afControlComboBox::fitDropDownList() {
+    HWND combo = m_hwnd ? reinterpret_cast<HWND>(SendMessageW(m_hwnd, CBEM_GETCOMBOCONTROL, 0, 0)) : nullptr;
+    if (!combo)
+        return;
+    RECT shown{};
+    GetWindowRect(combo, &shown);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetMonitorInfoW(MonitorFromWindow(combo, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    // The list opens below the field, or above it where there is more room.
+    const int room = std::max(monitor.rcWork.bottom - shown.bottom, shown.top - monitor.rcWork.top);
+    const int itemHeight = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    const int list = listHeightFor(getCount(), itemHeight, room);
+    // A combo box takes the height it is given beyond its field as the room of its list,
+    // and keeps its field's height; the list's own minimum of items must not cut it short.
+    SendMessageW(combo, CB_SETMINVISIBLE, static_cast<WPARAM>(std::max(1, (list - LIST_BORDERS) / std::max(1, itemHeight))), 0);
+    SetWindowPos(combo, nullptr, 0, 0, shown.right - shown.left, shown.bottom - shown.top + list,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool afControlComboBox::onNotify(afMessage* message) {
-    if (message->message != WM_COMMAND || HIWORD(message->wParam) != CBN_SELCHANGE || !selectionCallback.isBound())
+    if (message->message != WM_COMMAND)
+        return false;
+    // Made at the default size, the control would open a list one pixel high: its room
+    // is set each time it opens, for the items it holds then.
+    if (HIWORD(message->wParam) == CBN_DROPDOWN) {
+        fitDropDownList();
+        return false;
+    }
+    if (HIWORD(message->wParam) != CBN_SELCHANGE || !selectionCallback.isBound())
         return false;
     selectionCallback.function(selectionCallback.object, this);
     message->result = 0;

@@ -51,6 +51,12 @@ public:
     void clear();
     void setImageList(HIMAGELIST list, bool owned);
 
+    // The height of the drop-down list for this many items of this height in room pixels:
+    // every item while they fit, else as many whole items as fit (the list scrolls).
+    static int listHeightFor(int itemCount, int itemHeight, int room);
+    // Gives the drop-down list the room its items need, up to the screen's.
+    void fitDropDownList();
+
     bool isListOnly() const { return m_listOnly; }
     // The inner edit's view, or null for a list-only combo box.
     afWidget* getEditView() const { return m_editView; }
