@@ -133,3 +133,30 @@ TEST_F(UpdateCheckerDialogTest, CloseIsGrantedAndEnablesTheOwnersAgain) {
     ASSERT_TRUE(uitest::pumpUntil([&] { return dialog->getHandle() == nullptr; }));
     EXPECT_TRUE(IsWindowEnabled(host.getHandle()));
 }
+
+// Caught: the window opened at its owner's top-left, 300 pixels high and mostly empty, and
+// each layout pass moved it by its owner's position again.
+TEST_F(UpdateCheckerDialogTest, OpensCentredOverItsOwnerAsHighAsItsPageAndStaysThere) {
+    SetWindowPos(host.getHandle(), nullptr, 100, 80, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    dialog->setPage(UpdateCheckerDialog::PAGE_ERROR);
+    dialog->centerOverOwner();
+    dialog->show();
+    uitest::drainMessages();
+    RECT owner, shown;
+    GetWindowRect(host.getHandle(), &owner);
+    GetWindowRect(dialog->getHandle(), &shown);
+    EXPECT_NEAR((owner.left + owner.right) / 2, (shown.left + shown.right) / 2, 1);
+    EXPECT_NEAR((owner.top + owner.bottom) / 2, (shown.top + shown.bottom) / 2, 1);
+    RECT client;
+    GetClientRect(dialog->getHandle(), &client);
+    dialog->validateLayout();
+    EXPECT_EQ(static_cast<LONG>(dialog->getMeasuredHeight()), client.bottom - client.top);
+    EXPECT_LT(client.bottom - client.top, 300);
+    // A page of another height: the window changes its height, not its place.
+    dialog->setPage(UpdateCheckerDialog::PAGE_UP_TO_DATE);
+    uitest::drainMessages();
+    RECT after;
+    GetWindowRect(dialog->getHandle(), &after);
+    EXPECT_EQ(shown.left, after.left);
+    EXPECT_EQ(shown.top, after.top);
+}

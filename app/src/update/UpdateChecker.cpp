@@ -70,6 +70,7 @@ void UpdateChecker::openDialog() {
         m_dialog->showInfo(*m_known);
         m_dialog->setPage(UpdateCheckerDialog::PAGE_AVAILABLE);
     }
+    m_dialog->centerOverOwner();
     m_dialog->show();
 }
 

@@ -50,7 +50,8 @@ void openUrl(const std::wstring& url) {
 } // namespace
 
 UpdateCheckerDialog::UpdateCheckerDialog(afView* owner) : afTaskWindow(owner) {
-    setMinimumSize(MINIMUM_WIDTH, MINIMUM_HEIGHT);
+    // No height of its own: a taller window only showed an empty band under the page.
+    setMinimumSize(MINIMUM_WIDTH, 0);
     // The width stays (texts wrap in it); the height follows the page.
     setSizeModes(SIZE_KEEP, SIZE_CONTENT);
     setHideOnClose(false);
@@ -73,7 +74,7 @@ bool UpdateCheckerDialog::buildSeed(Seed& seed) {
     seed.exStyle = WS_EX_DLGMODALFRAME;
     seed.windowName = getTitle();
     seed.width = MINIMUM_WIDTH;
-    seed.height = MINIMUM_HEIGHT;
+    seed.height = 0; // the first layout pass gives the page's height
     return true;
 }
 

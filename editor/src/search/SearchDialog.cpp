@@ -178,6 +178,9 @@ bool SearchDialog::onCloseRequest() {
 
 void SearchDialog::setShown(bool shown) {
     if (shown) {
+        if (!m_shownBefore && !isPlacementRestored())
+            centerOverOwner();
+        m_shownBefore = true;
         show();
         focusFindText();
     } else {

@@ -207,6 +207,10 @@ void BundleEditor::toggle() {
             owner->requestFocus();
         return;
     }
+    // The first showing without a stored place: over the window it belongs to.
+    if (!m_shownBefore && !isPlacementRestored())
+        centerOverOwner();
+    m_shownBefore = true;
     show();
     requestFocus();
 }

@@ -73,6 +73,7 @@ void FileProgressOperationUI::onHandlerTick(void* self, zem::FileProgressHandler
 }
 
 void FileProgressOperationUI::onEstimating() {
+    m_dialog->centerOverOwner();
     m_dialog->show();
     m_dialog->setProgressStyle(STYLE_MARQUEE);
     m_dialog->setHeading(L"Estimating...");

@@ -15,8 +15,8 @@ struct UpdateInfo;
 class UpdateCheckerDialog : public afTaskWindow {
 public:
     enum Page { PAGE_CHECKING = 1, PAGE_AVAILABLE = 2, PAGE_UP_TO_DATE = 3, PAGE_ERROR = 4 };
+    // The width texts wrap in; the height is the page's own.
     static constexpr int MINIMUM_WIDTH = 500;
-    static constexpr int MINIMUM_HEIGHT = 300;
 
     explicit UpdateCheckerDialog(afView* owner);
     // A new dialog owned by owner whose window exists, on page 1 and still hidden; null

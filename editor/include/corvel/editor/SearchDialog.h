@@ -77,6 +77,7 @@ private:
     SearchManager* m_manager;                 // not owned
     DocumentControllerManager* m_controllers; // not owned; may be null
     bool m_replaceMode = false;
+    bool m_shownBefore = false; // the first showing without a stored place centres it
     afControlTabs* m_tabs = nullptr;
     afLabel* m_findLabel = nullptr;
     afLabel* m_replaceLabel = nullptr;

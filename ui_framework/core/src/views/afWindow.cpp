@@ -157,7 +157,9 @@ void afWindow::validateLayout() {
     if (changed) {
         afRect margins = getNonClientMargins();
         wanted.deflate(-margins.left, -margins.top, -margins.right, -margins.bottom);
-        setWindowFrame(wanted);
+        // The rectangle is on the screen already: a task window's own setWindowFrame
+        // would count it from its owner's corner again and move the window at each pass.
+        afWindow::setWindowFrame(wanted);
     }
     layout();
     m_layoutPending = false;

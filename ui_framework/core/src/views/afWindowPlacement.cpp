@@ -58,6 +58,27 @@ void afWindow::restorePlacement(Config& config) {
     placement.rcNormalPosition = RECT{left, top, right, bottom};
     placement.showCmd = m_restoreState ? static_cast<UINT>(state) : SW_HIDE;
     SetWindowPlacement(m_hwnd, &placement);
+    m_placementRestored = true;
+    markGeometryStale();
+}
+
+void afWindow::centerOverOwner() {
+    if (!m_hwnd)
+        return;
+    HWND owner = getOwnerWindow();
+    if (!owner)
+        owner = GetWindow(m_hwnd, GW_OWNER);
+    RECT over{};
+    if (!owner || !GetWindowRect(GetAncestor(owner, GA_ROOT), &over))
+        return;
+    validateLayout();
+    RECT own{};
+    GetWindowRect(m_hwnd, &own);
+    afRect frame(own);
+    frame.centerIn(over);
+    clampToWorkArea(frame);
+    // Straight to the system: a task window's frame would count from its owner's corner.
+    SetWindowPos(m_hwnd, nullptr, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     markGeometryStale();
 }
 

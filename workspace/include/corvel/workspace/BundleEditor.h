@@ -170,6 +170,7 @@ private:
     ViewVirtualButton* m_saveButton = nullptr;
     ViewVirtualButton* m_saveAllButton = nullptr;
     EntryChanged m_entryChanged;
+    bool m_shownBefore = false;
     bool m_closeConfirmed = false; // closeAllEditors asked already: the dock does not ask again
     std::wstring m_openFailure;    // why the last record could not be made
 };

@@ -74,6 +74,12 @@ public:
     afView* nextTabView(afView* from);
     afView* previousTabView(afView* from);
     bool hideOnOutsideInput(const MSG& message);
+    // Sizes the window to its content and puts it centred over its owner's top-level
+    // window, inside the monitor's work area: made at the system's default place, a
+    // dialog would open at the screen's corner.
+    void centerOverOwner();
+    // Whether restorePlacement found and applied a stored place for this window.
+    bool isPlacementRestored() const { return m_placementRestored; }
     void hide() { setVisible(false, false); }
 
     void setCloseCallback(void* object, CloseFunction function) { m_close.set(object, function); }
@@ -118,6 +124,7 @@ protected:
     bool m_placementOff = true;
     std::wstring m_placementKey;
     bool m_restoreState = false;
+    bool m_placementRestored = false;
     int m_nextControlId = 1;
     HWND m_disabledOwner = nullptr;
 };
