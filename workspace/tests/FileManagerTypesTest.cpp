@@ -256,7 +256,7 @@ TEST_F(FileTypesTest, QuickOpenListsProjectFilesThenRecentThenOpenOnceEach) {
               manager->quickOpenCandidates());
 }
 
-TEST_F(FileTypesTest, OnlyDocumentsOfTheActiveProjectOfferShowInProject) {
+TEST_F(FileTypesTest, TabMenusOfferTheFolderOfFilesAndTheProjectOfItsDocuments) {
     std::wstring inside = file(L"in.txt");
     DocumentController* member = open(inside);
     DocumentController* stranger = open(file(L"out.txt"));
@@ -264,20 +264,24 @@ TEST_F(FileTypesTest, OnlyDocumentsOfTheActiveProjectOfferShowInProject) {
     EXPECT_FALSE(manager->isInActiveProject(member)); // no project yet
     makeProject({inside});
 
+    typedef std::vector<std::wstring> Titles;
     struct Case {
         DocumentController* controller;
-        bool offered;
-    } cases[] = {{member, true}, {stranger, false}, {untitled, false}};
+        bool inProject;
+        Titles titles;
+    } const cases[] = {
+        {member, true, {L"-", L"Show in &Folder", L"Show in &Project"}},
+        {stranger, false, {L"-", L"Show in &Folder"}},
+        {untitled, false, {}}, // nothing on disk to show
+    };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.offered, manager->isInActiveProject(c.controller)) << narrow(c.controller->getTitle());
+        EXPECT_EQ(c.inProject, manager->isInActiveProject(c.controller)) << narrow(c.controller->getTitle());
         std::unique_ptr<afMenu> menu(afMenu::createPopup(L""));
         manager->fillSlotMenu(manager->slotOf(c.controller), menu.get());
-        std::vector<std::wstring> titles;
+        Titles titles;
         for (afMenuNode* node : menu->children())
             titles.push_back(node->getKind() == afMenuNode::SEPARATOR ? L"-" : node->getTitle());
-        EXPECT_EQ(c.offered ? (std::vector<std::wstring>{L"-", L"Show in &Project"}) : std::vector<std::wstring>{},
-                  titles)
-            << narrow(c.controller->getTitle());
+        EXPECT_EQ(c.titles, titles) << narrow(c.controller->getTitle());
     }
 
     // The tab's context carries its document for the action.

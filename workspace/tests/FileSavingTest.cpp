@@ -4,6 +4,8 @@
 #include "FileManagerFixture.h"
 #include "PromptSteps.h"
 #include "corvel/widgets/afDialogFileBase.h"
+#include "corvel/widgets/afMenu.h"
+#include "corvel/widgets/afMenuItem.h"
 
 #include <algorithm>
 
@@ -237,6 +239,18 @@ TEST_F(FileSavingTest, ShowInFolderHandsTheFileToTheBrowserAndTellsWhatFails) {
         }
     }
     FolderShowerFake::failure() = 0;
+
+    // The tab menu's entry shows its own tab's file, not the active one.
+    FolderShowerFake::shown().clear();
+    manager->activateTab(untitled);
+    std::unique_ptr<afMenu> menu(afMenu::createPopup(L""));
+    manager->fillSlotMenu(manager->slotOf(named), menu.get());
+    ASSERT_EQ(2u, menu->children().size());
+    auto* item = static_cast<afMenuItem*>(menu->children()[1]);
+    ASSERT_EQ(L"Show in &Folder", item->getTitle());
+    ASSERT_TRUE(item->isEnabled());
+    item->activate(nullptr);
+    EXPECT_EQ(std::vector<std::wstring>{a}, FolderShowerFake::shown());
 
     // The browser takes the whole path as one argument, commas and spaces included.
     EXPECT_EQ(L"/select,\"C:\\a b\\c,d.txt\"", FileManager::folderSelectParameters(L"C:\\a b\\c,d.txt"));

@@ -89,6 +89,7 @@ void MainWindow::buildMenuBar() {
              {L"Save &As", L"file.save.select"},
              SEPARATOR,
              {L"&Reload", L"file.reload"},
+             {L"Show in &Folder", L"file.show.in_folder"},
              SEPARATOR,
              {L"&Quick Open", L"file.open.quick"},
              SEPARATOR,

@@ -2,6 +2,7 @@
 // (the document tabs at start, afterwards the dock that last took the focus).
 #include "corvel/app/MainWindow.h"
 
+#include "corvel/app/AboutBox.h"
 #include "corvel/app/DockManager.h"
 #include "corvel/app/MainWindowHost.h"
 #include "corvel/app/Tabs.h"
@@ -18,6 +19,7 @@ bool MainWindow::onClose(afActionEvent*) {
 }
 
 bool MainWindow::onAbout(afActionEvent*) {
+    AboutBox::run(this);
     return true;
 }
 

@@ -31,6 +31,7 @@ namespace {
 
 constexpr wchar_t TAB_DOCUMENT[] = L"_.tab.document";
 constexpr wchar_t SHOW_IN_PROJECT[] = L"file.show.in_project";
+constexpr wchar_t SHOW_IN_FOLDER[] = L"file.show.in_folder";
 
 DocumentController* documentOf(const afDockSlot* slot) {
     return slot && slot->getController() && slot->getController()->getControllerId() == FileManager::CONTROLLER_ID
@@ -38,11 +39,12 @@ DocumentController* documentOf(const afDockSlot* slot) {
                : nullptr;
 }
 
-// "Show in &Project" for one document: the action runs with that document as the tab's.
-class ShowInProjectItem : public afActionMenuItem {
+// An entry for one document ("Show in &Project", "Show in &Folder"): the action runs with
+// that document as the tab's, whichever tab is active.
+class TabDocumentItem : public afActionMenuItem {
 public:
-    explicit ShowInProjectItem(DocumentController* controller)
-        : afActionMenuItem(L"Show in &Project", SHOW_IN_PROJECT), m_controller(controller) {}
+    TabDocumentItem(const wchar_t* title, const wchar_t* action, DocumentController* controller)
+        : afActionMenuItem(title, action), m_controller(controller) {}
     void activate(void*) override {
         ScopePath context;
         context.push(TAB_DOCUMENT, m_controller);
@@ -168,11 +170,21 @@ void FileManager::addShowInProject(DocumentController* controller, afMenu* menu)
     if (!menu || !isInActiveProject(controller))
         return;
     menu->addSeparator();
-    menu->addItem(new ShowInProjectItem(controller));
+    menu->addItem(new TabDocumentItem(L"Show in &Project", SHOW_IN_PROJECT, controller));
 }
 
 void FileManager::fillSlotMenu(afDockSlot* slot, afMenu* menu) {
-    addShowInProject(documentOf(slot), menu);
+    DocumentController* controller = documentOf(slot);
+    // A file on disk can be shown in the system's file browser; an untitled one cannot.
+    const bool inFolder = controller && !controller->getFilePath().empty();
+    const bool inProject = isInActiveProject(controller);
+    if (!menu || !(inFolder || inProject))
+        return;
+    menu->addSeparator();
+    if (inFolder)
+        menu->addItem(new TabDocumentItem(L"Show in &Folder", SHOW_IN_FOLDER, controller));
+    if (inProject)
+        menu->addItem(new TabDocumentItem(L"Show in &Project", SHOW_IN_PROJECT, controller));
 }
 
 void FileManager::onEditorMenu(void* self, Editor* editor, afMenu* menu) {
