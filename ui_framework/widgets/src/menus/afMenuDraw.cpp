@@ -7,6 +7,8 @@
 #include "corvel/widgets/afActionEvent.h"
 #include "corvel/widgets/afMenu.h"
 
+#include <algorithm>
+
 namespace corvel {
 namespace {
 
@@ -16,6 +18,10 @@ std::wstring withoutMnemonic(std::wstring title) {
         title.erase(amp, 1);
     return title;
 }
+
+// The right-aligned tab word or key text is not clipped to its box: a glyph that reaches past
+// its advance ("e" at the end of "while") lost its right side, and the margin has room for it.
+constexpr UINT RIGHT_TEXT = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
 
 HFONT menuFont() {
     static HFONT font = [] {
@@ -80,6 +86,20 @@ SIZE themedText(HTHEME theme, HDC dc, const std::wstring& text) {
     afWindowsUX::getThemeTextExtent(theme, dc, POPUP_ITEM, 1, text.c_str(), static_cast<int>(text.size()),
                                     DT_SINGLELINE, nullptr, &extent);
     return SIZE{extent.right - extent.left, extent.bottom - extent.top};
+}
+
+// The classic layout's width: the title between its insets, then the tab word with its icon
+// or the key text.
+int classicItemWidth(afMenuNode* node, HDC dc) {
+    int width = textSize(dc, withoutMnemonic(node->getTitle())).cx + 41;
+    if (node->getKind() != afMenuNode::ITEM)
+        return width;
+    afMenuItem* menuItem = static_cast<afMenuItem*>(node);
+    if (const wchar_t* tab = menuItem->getTabText())
+        return width + textSize(dc, tab).cx + 26;
+    if (const wchar_t* key = menuItem->getKeyText())
+        return width + textSize(dc, key).cx + 5;
+    return width;
 }
 
 } // namespace
@@ -160,20 +180,17 @@ void afMenu::measureItem(afMenuNode* node, afCanvas& canvas, MEASUREITEMSTRUCT& 
     MenuTheme theme(GetActiveWindow());
     if (theme.get() && !isBar()) {
         measureThemed(node, theme.get(), dc, item);
+        // The item is drawn themed or classic by the window that paints the open menu, which
+        // may not have the theme the measuring window has: it gets the room of either, or
+        // the classic drawing cuts the title and the tab word short.
+        if (node->getKind() != SEPARATOR)
+            item.itemWidth = std::max<UINT>(item.itemWidth, static_cast<UINT>(classicItemWidth(node, dc)));
         SelectObject(dc, old);
         return;
     }
     SIZE title = textSize(dc, withoutMnemonic(node->getTitle()));
-    int width = title.cx + 41;
-    if (node->getKind() == ITEM) {
-        afMenuItem* menuItem = static_cast<afMenuItem*>(node);
-        if (const wchar_t* tab = menuItem->getTabText())
-            width += textSize(dc, tab).cx + 26;
-        else if (const wchar_t* key = menuItem->getKeyText())
-            width += textSize(dc, key).cx + 5;
-    }
+    item.itemWidth = static_cast<UINT>(classicItemWidth(node, dc));
     SelectObject(dc, old);
-    item.itemWidth = static_cast<UINT>(width);
     item.itemHeight = static_cast<UINT>(title.cy < 17 ? 20 : title.cy + 4);
 }
 
@@ -241,11 +258,9 @@ void afMenu::drawItem(afMenuNode* node, afCanvas& canvas, const DRAWITEMSTRUCT& 
                 DrawIconEx(dc, text.right - size.cx - iconSize - 2, (text.top + text.bottom - iconSize) / 2,
                            icon->getHandle(), iconSize, iconSize, 0, nullptr, DI_NORMAL);
             }
-            canvas.drawText(tab, static_cast<int>(wcslen(tab)), text, foreground,
-                            DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+            canvas.drawText(tab, static_cast<int>(wcslen(tab)), text, foreground, RIGHT_TEXT);
         } else if (const wchar_t* key = menuItem->getKeyText()) {
-            canvas.drawText(key, static_cast<int>(wcslen(key)), text, foreground,
-                            DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+            canvas.drawText(key, static_cast<int>(wcslen(key)), text, foreground, RIGHT_TEXT);
         }
     }
     SelectObject(dc, old);
