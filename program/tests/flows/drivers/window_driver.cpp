@@ -4,6 +4,8 @@
 //   window_driver count TITLE CLASS   how many windows of the class lie inside the window
 //   window_driver rect TITLE CLASS    "left top right bottom": the screen rectangle of the
 //                                     first visible window of the class inside the window
+//   window_driver toprect CLASS       the same for the first visible top-level window of the
+//                                     class (a drop-down list, a popup)
 //   window_driver clipboard           the clipboard's text, as UTF-8
 //
 // TITLE is a part of the caption of the program's shown top-level window. Exit code 0 on
@@ -60,6 +62,16 @@ int printRect(const wchar_t* title, const wchar_t* className) {
     return 0;
 }
 
+int printTopRect(const wchar_t* className) {
+    FirstShown first{className};
+    EnumWindows(&findShown, reinterpret_cast<LPARAM>(&first));
+    RECT rect{};
+    if (!first.found || !GetWindowRect(first.found, &rect))
+        return 1;
+    std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
+    return 0;
+}
+
 void printUtf8(const std::wstring& text) {
     int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<size_t>(size), '\0');
@@ -99,8 +111,10 @@ int wmain(int argc, wchar_t** argv) {
         return countWindows(argv[2], argv[3]);
     if (argc == 4 && std::wcscmp(argv[1], L"rect") == 0)
         return printRect(argv[2], argv[3]);
+    if (argc == 3 && std::wcscmp(argv[1], L"toprect") == 0)
+        return printTopRect(argv[2]);
     if (argc == 2 && std::wcscmp(argv[1], L"clipboard") == 0)
         return printClipboard();
-    std::fprintf(stderr, "usage: window_driver count TITLE CLASS | rect TITLE CLASS | clipboard\n");
+    std::fprintf(stderr, "usage: window_driver count TITLE CLASS | rect TITLE CLASS | toprect CLASS | clipboard\n");
     return 2;
 }
