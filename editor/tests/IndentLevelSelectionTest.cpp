@@ -19,9 +19,9 @@ protected:
         IndentLevelSelection::select(*controller);
         const std::wstring result = edtest::markedText(*controller);
         if (result != after)
-            return ::testing::AssertionFailure() << testing::PrintToString(before) << " gave "
-                                                 << testing::PrintToString(result) << ", expected "
-                                                 << testing::PrintToString(after);
+            return ::testing::AssertionFailure()
+                   << testing::PrintToString(before) << " gave " << testing::PrintToString(result) << ", expected "
+                   << testing::PrintToString(after);
         if (text() != parsed.text)
             return ::testing::AssertionFailure() << testing::PrintToString(before) << " changed the text";
         return ::testing::AssertionSuccess();
@@ -34,18 +34,18 @@ TEST_F(IndentLevelSelectionTest, Runs) {
         const wchar_t* after;
     } cases[] = {
         {L"a\n  b|\n  c\nd", L"a\n[  b\n  c]\nd"},
-        {L"f\n  a|\n    b\n  c\ng", L"f\n[  a\n    b\n  c]\ng"},  // deeper lines belong to the run
-        {L"x\n  a\n\n  b|\ny", L"x\n[  a\n\n  b]\ny"},          // a blank line inside it too
-        {L"x\n  a\n   \n  b|\ny", L"x\n[  a\n   \n  b]\ny"},    // also one of blanks
-        {L"x\n\n  a|\n\ny", L"x\n\n[  a]\n\ny"},                // but not those at its edges
-        {L"a|\n  b\nc", L"[a\n  b\nc]"},                        // level 0: every line
-        {L"a\n  b|", L"a\n[  b]"},                              // the last line
-        {L"\ta|\n    b\nc", L"[\ta\n    b]\nc"},                // a tab is as deep as four blanks
+        {L"f\n  a|\n    b\n  c\ng", L"f\n[  a\n    b\n  c]\ng"}, // deeper lines belong to the run
+        {L"x\n  a\n\n  b|\ny", L"x\n[  a\n\n  b]\ny"},           // a blank line inside it too
+        {L"x\n  a\n   \n  b|\ny", L"x\n[  a\n   \n  b]\ny"},     // also one of blanks
+        {L"x\n\n  a|\n\ny", L"x\n\n[  a]\n\ny"},                 // but not those at its edges
+        {L"a|\n  b\nc", L"[a\n  b\nc]"},                         // level 0: every line
+        {L"a\n  b|", L"a\n[  b]"},                               // the last line
+        {L"\ta|\n    b\nc", L"[\ta\n    b]\nc"},                 // a tab is as deep as four blanks
         // A blank caret line takes the deeper of its nearest neighbours.
         {L"f\n  a\n|\n  b\ng", L"f\n[  a\n\n  b]\ng"},
         {L"f\n  a\n|\ng\n  b", L"f\n[  a]\n\ng\n  b"},
-        {L"  \n|", L"  \n|"},                                   // only blanks: nothing
-        {L"|", L"|"},                                           // empty document
+        {L"  \n|", L"  \n|"}, // only blanks: nothing
+        {L"|", L"|"},         // empty document
         // Several carets: a run each, one range for one run.
         {L"f\n  a|\ng\n  b|", L"f\n[  a]\ng\n[  b]"},
         {L"f\n  a|\n  b|\ng", L"f\n[  a\n  b]\ng"},

@@ -18,9 +18,9 @@ protected:
         TransposeCommand::apply(*controller);
         const std::wstring result = edtest::markedText(*controller);
         if (result != after)
-            return ::testing::AssertionFailure() << testing::PrintToString(before) << " gave "
-                                                 << testing::PrintToString(result) << ", expected "
-                                                 << testing::PrintToString(after);
+            return ::testing::AssertionFailure()
+                   << testing::PrintToString(before) << " gave " << testing::PrintToString(result) << ", expected "
+                   << testing::PrintToString(after);
         if (text() == parsed.text)
             return ::testing::AssertionSuccess();
         // A change of any number of carets is one undo step.
@@ -40,21 +40,24 @@ TEST_F(TransposeCommandTest, Carets) {
         const wchar_t* before;
         const wchar_t* after;
     } cases[] = {
-        {L"ab|c", L"acb|"},               // the caret goes on past the pair
-        {L"abc|", L"acb|"},               // at the line's end: the two before it
-        {L"ab|\ncd", L"ba|\ncd"},         // before a line break, which stays
-        {L"|abc", L"|abc"},               // at the line's start: nothing
-        {L"ab\n|cd", L"ab\n|cd"},         // never across a line break
-        {L"a|", L"a|"},                   // one character: nothing
-        {L"|", L"|"},                     // empty document
-        {L"ab\n|\ncd", L"ab\n|\ncd"},     // empty line
-        {L"a|bc d|ef", L"ba|c ed|f"},     // two carets on one line
-        {L"x|y\nz|w", L"yx|\nwz|"},       // carets on two lines
-        {L"a|b|cd", L"ca|b|d"},           // neighbouring carets: the later one first
-        {L"a[bc]d", L"a[bc]d"},           // a part of a line selected: nothing
-        {L"[a\n]b|c", L"[a\n]cb|"},        // not only whole lines: the carets swap
+        {L"ab|c", L"acb|"},           // the caret goes on past the pair
+        {L"abc|", L"acb|"},           // at the line's end: the two before it
+        {L"ab|\ncd", L"ba|\ncd"},     // before a line break, which stays
+        {L"|abc", L"|abc"},           // at the line's start: nothing
+        {L"ab\n|cd", L"ab\n|cd"},     // never across a line break
+        {L"a|", L"a|"},               // one character: nothing
+        {L"|", L"|"},                 // empty document
+        {L"ab\n|\ncd", L"ab\n|\ncd"}, // empty line
+        {L"a|bc d|ef", L"ba|c ed|f"}, // two carets on one line
+        {L"x|y\nz|w", L"yx|\nwz|"},   // carets on two lines
+        {L"a|b|cd", L"ca|b|d"},       // neighbouring carets: the later one first
+        {L"a[bc]d", L"a[bc]d"},       // a part of a line selected: nothing
+        {L"[a\n]b|c", L"[a\n]cb|"},   // not only whole lines: the carets swap
         // Surrogate pairs move whole.
-        {L"a|\xD83D\xDE00" L"b", L"\xD83D\xDE00" L"a|b"},
+        {L"a|\xD83D\xDE00"
+         L"b",
+         L"\xD83D\xDE00"
+         L"a|b"},
         {L"x\xD83D\xDE00|", L"\xD83D\xDE00x|"},
         {L"\xD83D\xDE00|\xD83D\xDE01", L"\xD83D\xDE01\xD83D\xDE00|"},
         {L"\xD83D\xDE00\xD83D\xDE01|", L"\xD83D\xDE01\xD83D\xDE00|"},
@@ -68,12 +71,12 @@ TEST_F(TransposeCommandTest, WholeLinesSwapWithTheLineAbove) {
         const wchar_t* before;
         const wchar_t* after;
     } cases[] = {
-        {L"a\n[b\n]c", L"[b\n]a\nc"},                     // up to the next line's start
-        {L"a\n[b]\nc", L"[b\n]a\nc"},                     // up to the end of its text
-        {L"a\n[b]", L"[b\n]a"},                           // the last line keeps no break
-        {L"[a\n]b", L"[a\n]b"},                           // the first line: nothing above
-        {L"a\n[b\nc\n]d", L"[b\nc\n]a\nd"},               // two lines as one block
-        {L"a\n[b\n]c\n[d\n]e", L"[b\n]a\n[d\n]c\ne"},     // each selected line
+        {L"a\n[b\n]c", L"[b\n]a\nc"},                 // up to the next line's start
+        {L"a\n[b]\nc", L"[b\n]a\nc"},                 // up to the end of its text
+        {L"a\n[b]", L"[b\n]a"},                       // the last line keeps no break
+        {L"[a\n]b", L"[a\n]b"},                       // the first line: nothing above
+        {L"a\n[b\nc\n]d", L"[b\nc\n]a\nd"},           // two lines as one block
+        {L"a\n[b\n]c\n[d\n]e", L"[b\n]a\n[d\n]c\ne"}, // each selected line
     };
     for (const auto& c : cases)
         EXPECT_TRUE(transposes(c.before, c.after));

@@ -2,6 +2,7 @@
 
 #include "corvel/document/ControllerBrackets.h"
 #include "corvel/document/DocumentController.h"
+#include "corvel/document/PatternTree.h" // the two units of a surrogate pair
 #include "corvel/document/Selection.h"
 #include "corvel/editor/LineCommands.h"
 
@@ -11,25 +12,18 @@ namespace corvel {
 
 namespace {
 
-bool isHigh(wchar_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool isLow(wchar_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 // The start of the character that ends at offset: one unit back, two for a whole pair.
 int32_t previousStart(const std::wstring& line, int32_t offset) {
-    if (offset >= 2 && isLow(line[static_cast<size_t>(offset - 1)]) && isHigh(line[static_cast<size_t>(offset - 2)]))
+    if (offset >= 2 && isLowSurrogate(line[static_cast<size_t>(offset - 1)]) &&
+        isHighSurrogate(line[static_cast<size_t>(offset - 2)]))
         return offset - 2;
     return offset - 1;
 }
 
 int32_t nextEnd(const std::wstring& line, int32_t offset) {
     const int32_t length = static_cast<int32_t>(line.size());
-    if (offset + 1 < length && isHigh(line[static_cast<size_t>(offset)]) &&
-        isLow(line[static_cast<size_t>(offset + 1)]))
+    if (offset + 1 < length && isHighSurrogate(line[static_cast<size_t>(offset)]) &&
+        isLowSurrogate(line[static_cast<size_t>(offset + 1)]))
         return offset + 2;
     return offset + 1;
 }
@@ -40,8 +34,8 @@ bool TransposeCommand::findPair(const std::wstring& line, int32_t column, Pair& 
     const int32_t length = static_cast<int32_t>(line.size());
     column = std::min(column, length); // a caret in virtual space stands at the line's end
     // A caret between the halves of a pair stands before the pair.
-    if (column > 0 && column < length && isLow(line[static_cast<size_t>(column)]) &&
-        isHigh(line[static_cast<size_t>(column - 1)]))
+    if (column > 0 && column < length && isLowSurrogate(line[static_cast<size_t>(column)]) &&
+        isHighSurrogate(line[static_cast<size_t>(column - 1)]))
         --column;
     if (column <= 0)
         return false;
@@ -98,8 +92,9 @@ void TransposeCommand::swapCharacters(DocumentController& controller) {
         Pair pair;
         if (!findPair(line, caret.offset, pair))
             continue;
-        const std::wstring swapped = line.substr(static_cast<size_t>(pair.middle), static_cast<size_t>(pair.end - pair.middle)) +
-                                     line.substr(static_cast<size_t>(pair.first), static_cast<size_t>(pair.middle - pair.first));
+        const std::wstring swapped =
+            line.substr(static_cast<size_t>(pair.middle), static_cast<size_t>(pair.end - pair.middle)) +
+            line.substr(static_cast<size_t>(pair.first), static_cast<size_t>(pair.middle - pair.first));
         const int32_t lineStart = controller.positionToOffset(TextPosition(caret.line, 0));
         controller.removeAt(pair.end - pair.first, lineStart + pair.first);
         controller.insertAt(lineStart + pair.first, static_cast<int32_t>(swapped.size()), swapped.c_str());

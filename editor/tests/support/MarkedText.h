@@ -50,11 +50,12 @@ inline std::wstring markedText(corvel::DocumentController& controller) {
     }
     // From the back, so that the offsets before a mark stay good; at one offset a range's
     // end comes before the next one's start.
-    std::sort(marks.begin(), marks.end(), [](const std::pair<int32_t, wchar_t>& a, const std::pair<int32_t, wchar_t>& b) {
-        if (a.first != b.first)
-            return a.first > b.first;
-        return a.second == L'[' && b.second != L'[';
-    });
+    std::sort(marks.begin(), marks.end(),
+              [](const std::pair<int32_t, wchar_t>& a, const std::pair<int32_t, wchar_t>& b) {
+                  if (a.first != b.first)
+                      return a.first > b.first;
+                  return a.second == L'[' && b.second != L'[';
+              });
     for (const std::pair<int32_t, wchar_t>& mark : marks)
         text.insert(static_cast<size_t>(mark.first), 1, mark.second);
     return text;

@@ -208,7 +208,8 @@ void afControlComboBox::fitDropDownList() {
     const int list = listHeightFor(getCount(), itemHeight, room);
     // A combo box takes the height it is given beyond its field as the room of its list,
     // and keeps its field's height; the list's own minimum of items must not cut it short.
-    SendMessageW(combo, CB_SETMINVISIBLE, static_cast<WPARAM>(std::max(1, (list - LIST_BORDERS) / std::max(1, itemHeight))), 0);
+    SendMessageW(combo, CB_SETMINVISIBLE,
+                 static_cast<WPARAM>(std::max(1, (list - LIST_BORDERS) / std::max(1, itemHeight))), 0);
     SetWindowPos(combo, nullptr, 0, 0, shown.right - shown.left, shown.bottom - shown.top + list,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
