@@ -1,7 +1,10 @@
-// Timing and a small repeatable random source for the benchmarks.
+// Timing, the mean and 99th percentile of timed samples, and a small repeatable random
+// source for the benchmarks.
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 namespace bench {
 
@@ -9,6 +12,23 @@ typedef std::chrono::steady_clock Clock;
 
 inline double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Figures {
+    double mean = 0;
+    double p99 = 0;
+};
+
+inline Figures summarise(std::vector<double> samples) {
+    Figures figures;
+    if (samples.empty())
+        return figures;
+    for (double m : samples)
+        figures.mean += m;
+    figures.mean /= static_cast<double>(samples.size());
+    std::sort(samples.begin(), samples.end());
+    figures.p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    return figures;
 }
 
 // A linear congruential sequence: the same numbers on every run.

@@ -1,11 +1,14 @@
 // Typing through a document controller against typing straight into the document.
 // A 10 MB (UTF-16) document gets 20,000 keystrokes, each in its own mode-2 edit bracket
 // with the caret moved there first (undo journal, view records and all); the baseline
-// puts the same units at the same places with Document::insertText in one run. Twice:
-// every keystroke at a random place (the gap travels about a third of the text each
-// time), then in runs of 100 at 200 random places, as a user types. Then 1,000 carets
-// are typed into within one bracket per keystroke. Prints microseconds per keystroke
-// and the ratio to the baseline, beside the aims.
+// puts the same units at the same places with Document::insertText in one run. Three
+// times: all keystrokes in one place, every keystroke at a random place (the gap travels
+// about a third of the text each time), then in runs of 100 at 200 random places, as a
+// user types. A typed place costs a keystroke in one place plus one gap move to it: the
+// same gap moves are timed alone on a gap buffer of the same text, and the random rows
+// are printed beside one place plus their moves. Then 1,000 carets are typed into within
+// one bracket per keystroke. Prints microseconds per keystroke and the ratios, beside the
+// aims.
 #include "BenchClock.h"
 #include "BenchDocuments.h"
 #include "BenchSampler.h"
@@ -13,6 +16,7 @@
 #include "corvel/document/DocumentController.h"
 #include "corvel/document/DocumentControllerManager.h"
 #include "corvel/document/DocumentManager.h"
+#include "corvel/document/GapBuffer.h"
 #include "corvel/document/GrammarRegistry.h"
 #include "corvel/document/Selection.h"
 #include "corvel/document/SelectionRange.h"
@@ -35,6 +39,8 @@ const int CARETS = 1000;
 const int CARET_KEYSTROKES = 20;
 const double AIM_CONTROLLER_US = 50;
 const double AIM_CARETS_MS = 5;
+// Typing at random places, in runs as a user types, against typing in one place.
+const double AIM_RUNS_RATIO = 2;
 
 using bench::Clock;
 using bench::Random;
@@ -56,7 +62,21 @@ std::vector<int32_t> places(int32_t length, int run) {
 struct Typed {
     double plainMicros;
     double controllerMicros;
+    double gapMoveMicros; // the gap moves alone, per keystroke
 };
+
+// Microseconds per keystroke that moving a gap buffer's gap to each place costs alone.
+double gapMoves(const std::wstring& text, const std::vector<int32_t>& at) {
+    corvel::GapBuffer buffer(static_cast<int32_t>(text.size()) + 2 * KEYSTROKES);
+    buffer.insert(0, static_cast<int32_t>(text.size()), text.c_str());
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < KEYSTROKES; ++i) {
+        buffer.moveGapTo(at[static_cast<size_t>(i)]);
+        // The insertion the place gets, without which the next place is not where it was.
+        buffer.insert(at[static_cast<size_t>(i)], 1, L"x");
+    }
+    return secondsSince(start) * 1e6 / KEYSTROKES;
+}
 
 // Microseconds per keystroke straight into a document and through a controller.
 Typed typeAt(corvel::DocumentManager& documents, corvel::DocumentControllerManager& controllers,
@@ -66,7 +86,7 @@ Typed typeAt(corvel::DocumentManager& documents, corvel::DocumentControllerManag
     plain->insertText(0, static_cast<int32_t>(text.size()), text.c_str(), 0);
     Clock::time_point start = Clock::now();
     {
-        bench::Sampler samples(run == 1 ? "plain-random" : "plain-runs");
+        bench::Sampler samples(run == 1 ? "plain-random" : run == KEYSTROKES ? "plain-one" : "plain-runs");
         for (int i = 0; i < KEYSTROKES; ++i)
             plain->insertText(at[static_cast<size_t>(i)], 1, L"x", 0);
     }
@@ -80,7 +100,9 @@ Typed typeAt(corvel::DocumentManager& documents, corvel::DocumentControllerManag
     corvel::Selection* selection = controller->getSelection();
     start = Clock::now();
     {
-        bench::Sampler samples(run == 1 ? "controller-random" : "controller-runs");
+        bench::Sampler samples(run == 1            ? "controller-random"
+                               : run == KEYSTROKES ? "controller-one"
+                                                   : "controller-runs");
         for (int i = 0; i < KEYSTROKES; ++i) {
             controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
             selection->setCaretOffset(at[static_cast<size_t>(i)]);
@@ -90,7 +112,7 @@ Typed typeAt(corvel::DocumentManager& documents, corvel::DocumentControllerManag
     }
     const double controllerSeconds = secondsSince(start);
     controllers.destroyController(controller);
-    return Typed{plainSeconds * 1e6 / KEYSTROKES, controllerSeconds * 1e6 / KEYSTROKES};
+    return Typed{plainSeconds * 1e6 / KEYSTROKES, controllerSeconds * 1e6 / KEYSTROKES, gapMoves(text, at)};
 }
 
 void report(const char* what, const Typed& typed) {
@@ -98,6 +120,16 @@ void report(const char* what, const Typed& typed) {
     std::printf("  Document::insertText         %8.2f us per keystroke\n", typed.plainMicros);
     std::printf("  controller, one bracket each %8.2f us per keystroke (%.2fx)   (aim under %.0f us)\n",
                 typed.controllerMicros, typed.controllerMicros / typed.plainMicros, AIM_CONTROLLER_US);
+}
+
+// A random place against one place: the moves of the gap to the places, alone, are what
+// the random rows may cost more.
+void compare(const char* what, const Typed& random, const Typed& one, const char* aim) {
+    std::printf("  %s: controller %.2fx one place; one place plus the gap moves alone (%.2f us) would be %.2f us "
+                "(%.2fx it)%s\n",
+                what, random.controllerMicros / one.controllerMicros, random.gapMoveMicros,
+                one.controllerMicros + random.gapMoveMicros,
+                random.controllerMicros / (one.controllerMicros + random.gapMoveMicros), aim);
 }
 
 } // namespace
@@ -116,8 +148,17 @@ int main() {
 
         std::printf("document of %u units, %d keystrokes\n", static_cast<unsigned>(text.size()), KEYSTROKES);
         const int32_t length = static_cast<int32_t>(text.size());
-        report("at random places", typeAt(documents, controllers, text, places(length, 1), 1));
-        report("in runs of 100 at random places", typeAt(documents, controllers, text, places(length, 100), 100));
+        const Typed one = typeAt(documents, controllers, text, places(length, KEYSTROKES), KEYSTROKES);
+        report("in one place", one);
+        const Typed random = typeAt(documents, controllers, text, places(length, 1), 1);
+        report("at random places", random);
+        const Typed runs = typeAt(documents, controllers, text, places(length, 100), 100);
+        report("in runs of 100 at random places", runs);
+        char aim[64];
+        std::snprintf(aim, sizeof aim, "   (aim within %.0fx one place)", AIM_RUNS_RATIO);
+        std::printf("against one place\n");
+        compare("every keystroke at a random place", random, one, "");
+        compare("in runs of 100 at random places", runs, one, aim);
 
         corvel::DocumentController* controller = controllers.createUntitledDocument();
         controller->setText(text);

@@ -43,26 +43,11 @@ const double AIM_MEAN_US = 2000;
 const double AIM_P99_US = 4000;
 
 using bench::Clock;
+using bench::Figures;
 using bench::placeCaret;
 using bench::pumpUntilSettled;
 using bench::secondsSince;
-
-struct Figures {
-    double mean = 0;
-    double p99 = 0;
-};
-
-Figures summarise(std::vector<double> micros) {
-    Figures figures;
-    if (micros.empty())
-        return figures;
-    for (double m : micros)
-        figures.mean += m;
-    figures.mean /= static_cast<double>(micros.size());
-    std::sort(micros.begin(), micros.end());
-    figures.p99 = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-    return figures;
-}
+using bench::summarise;
 
 wchar_t keyAt(int i) {
     return i % 6 == 5 ? L' ' : static_cast<wchar_t>(L'a' + i % 26);

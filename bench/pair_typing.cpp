@@ -4,8 +4,8 @@
 // pumped until the queue is empty, the parse job has reported what changed and the
 // window has nothing left to paint. Baseline in the same run: the same characters
 // inserted into a controller of a second document with the same text, insertString in
-// one write bracket each. Prints microseconds per character of both, their ratio and
-// the aim.
+// one write bracket each. Prints the mean and 99th percentile microseconds per character
+// of both, their ratios and the aims.
 #include "BenchClock.h"
 #include "BenchDocuments.h"
 #include "BenchEditor.h"
@@ -32,19 +32,23 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
 const size_t TEXT_UNITS = 5u * 1024u * 1024u; // 10 MB of UTF-16
 const int CHARACTERS = 10000;
 const int PLACES = 100; // 100 characters each, as a line is typed
-const double AIM_US = 2000;
+const double AIM_MEAN_US = 2000;
+const double AIM_P99_US = 4000;
 
 using bench::Clock;
+using bench::Figures;
 using bench::placeCaret;
 using bench::pumpUntilPainted;
 using bench::pumpUntilSettled;
 using bench::secondsSince;
+using bench::summarise;
 
 // Letter, opening, letter, closing: every other character belongs to a pair.
 wchar_t characterAt(int i) {
@@ -61,36 +65,36 @@ wchar_t characterAt(int i) {
     }
 }
 
-double typeInEditor(corvel::Editor& editor, corvel::DocumentController& controller, int32_t lines) {
+Figures typeInEditor(corvel::Editor& editor, corvel::DocumentController& controller, int32_t lines) {
     HWND hwnd = editor.getHandle();
     const corvel::ParserJob* job = controller.getDocument()->getParseJob();
-    double seconds = 0;
+    std::vector<double> micros;
     for (int place = 0; place < PLACES; ++place) {
         placeCaret(controller, static_cast<int32_t>(static_cast<int64_t>(lines) * place / PLACES));
         pumpUntilSettled(hwnd, job);
-        const Clock::time_point start = Clock::now();
         for (int i = 0; i < CHARACTERS / PLACES; ++i) {
+            const Clock::time_point start = Clock::now();
             PostMessageW(hwnd, WM_CHAR, characterAt(i), 1);
             pumpUntilSettled(hwnd, job);
+            micros.push_back(secondsSince(start) * 1e6);
         }
-        seconds += secondsSince(start);
     }
-    return seconds * 1e6 / CHARACTERS;
+    return summarise(micros);
 }
 
-double typeInController(corvel::DocumentController& controller, int32_t lines) {
-    double seconds = 0;
+Figures typeInController(corvel::DocumentController& controller, int32_t lines) {
+    std::vector<double> micros;
     for (int place = 0; place < PLACES; ++place) {
         placeCaret(controller, static_cast<int32_t>(static_cast<int64_t>(lines) * place / PLACES));
-        const Clock::time_point start = Clock::now();
         for (int i = 0; i < CHARACTERS / PLACES; ++i) {
+            const Clock::time_point start = Clock::now();
             controller.beginEdit(corvel::DocumentController::EDIT_WRITE);
             controller.insertString(std::wstring(1, characterAt(i)));
             controller.endEdit();
+            micros.push_back(secondsSince(start) * 1e6);
         }
-        seconds += secondsSince(start);
     }
-    return seconds * 1e6 / CHARACTERS;
+    return summarise(micros);
 }
 
 // Types the characters into one text shown in the editor and prints the figures.
@@ -100,12 +104,16 @@ void measure(corvel::DocumentControllerManager& controllers, const std::wstring&
     typed.editor->getCmd().activate();
     typed.describe(what, static_cast<unsigned>(text.size()));
     std::printf("  %d characters at %d places, half of them pair characters\n", CHARACTERS, PLACES);
-    const double inEditor = typeInEditor(*typed.editor, *typed.shown, typed.lines);
-    const double inserted = typeInController(*typed.plain, typed.lines);
-    std::printf("  editor, WM_CHAR with pairs to painted line  %8.1f us per character   (aim %.0f us)\n", inEditor,
-                AIM_US);
-    std::printf("  controller insertString (baseline)          %8.1f us per character\n", inserted);
-    std::printf("  ratio                                       %8.2fx\n", inEditor / inserted);
+    const Figures inEditor = typeInEditor(*typed.editor, *typed.shown, typed.lines);
+    const Figures inserted = typeInController(*typed.plain, typed.lines);
+    std::printf(
+        "  editor, WM_CHAR with pairs to painted line  mean %8.1f us  p99 %8.1f us per character   (aim %.0f us "
+        "mean, %.0f us p99)\n",
+        inEditor.mean, inEditor.p99, AIM_MEAN_US, AIM_P99_US);
+    std::printf("  controller insertString (baseline)          mean %8.1f us  p99 %8.1f us per character\n",
+                inserted.mean, inserted.p99);
+    std::printf("  ratio                                       mean %8.2fx    p99 %8.2fx\n",
+                inEditor.mean / inserted.mean, inEditor.p99 / inserted.p99);
 }
 
 } // namespace

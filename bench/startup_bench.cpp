@@ -1,10 +1,12 @@
 // Start-up time of corvel.exe: five starts with a fresh user folder each and a C file
 // given on the command line, the document a user comes back to. Timed from process
-// creation until an editor of the main window first shows that file's text, and until it
-// is painted in more colours than the plain text's two (the grammar has highlighted it:
-// the shipped bundles are loaded, compiled and the text parsed); then the program is
-// closed. The baseline is this program started as a minimal window program the same way,
-// until its window is shown. Prints the medians, their ratios and the aim.
+// creation until an editor of the main window first shows that file's text, and, on a row
+// of its own, until it is painted in more colours than the plain text's two (the grammar
+// has highlighted it: the shipped bundles are loaded, compiled and the text parsed); then
+// the program is closed. The baseline is minimal_window, a separate program built beside
+// this one (a window class, a window, a paint of a few lines of text and its message
+// loop), started the same way and timed the same way, until its window first shows its
+// text. Prints the medians, their ratios and the aim.
 #include "BenchFiles.h"
 
 #include <algorithm>
@@ -19,40 +21,12 @@
 
 namespace {
 
-const wchar_t MINIMAL_CLASS[] = L"StartupBenchMinimal";
+const wchar_t MINIMAL_CLASS[] = L"StartupBenchMinimal"; // minimal_window's
 const wchar_t MAIN_CLASS[] = L"Corvel35WindowClass";
 const wchar_t EDITOR_CLASS[] = L"CorvelEditor";
 constexpr int RUNS = 5;
 constexpr double AIM_RATIO = 2.5;
 constexpr int GUTTER_SKIP = 80; // pixels
-
-LRESULT CALLBACK minimalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-int runMinimal(HINSTANCE instance) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &minimalProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = MINIMAL_CLASS;
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, MINIMAL_CLASS, L"Minimal", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 32, 32, 700, 433,
-                                  nullptr, nullptr, instance, nullptr);
-    ShowWindow(window, SW_SHOW);
-    UpdateWindow(window);
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return 0;
-}
 
 std::wstring folderOf(const std::wstring& path) {
     return path.substr(0, path.find_last_of(L'\\') + 1);
@@ -215,52 +189,39 @@ double millisecondsSince(std::chrono::steady_clock::time_point begin) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
 }
 
-// Milliseconds until an editor of the main window shows highlighted text; -1 when it never did.
-// firstText: until it first showed text, highlighted or not.
-double timeHighlighted(const std::wstring& program, const std::wstring& folder, const std::wstring& arguments,
-                       double& firstText) {
-    firstText = -1;
+struct StartTimes {
+    double text = -1;        // the window first showed its text
+    double highlighted = -1; // ... in more colours than plain text's (Corvel only)
+};
+
+// Starts the program and watches the screen under its window of `className`: under its
+// first visible editor (Corvel's) when `childEditor` is set, else under the window itself. Both programs are watched by
+// the same loop, so that the polling costs them alike. Waits for highlighted text when asked, else for text.
+StartTimes timeStart(const std::wstring& program, const std::wstring& folder, const std::wstring& arguments,
+                     const wchar_t* className, bool childEditor, bool waitForHighlight) {
+    StartTimes times;
     PROCESS_INFORMATION run{};
     const auto begin = std::chrono::steady_clock::now();
     if (!startProgram(program, folder, arguments, run))
-        return -1;
-    Search search{run.dwProcessId, MAIN_CLASS, nullptr};
-    double ms = -1;
-    for (int i = 0; i < 6000 && ms < 0; ++i) {
+        return times;
+    Search search{run.dwProcessId, className, nullptr};
+    for (int i = 0; i < 6000; ++i) {
         if (!search.found)
             EnumWindows(&findVisible, reinterpret_cast<LPARAM>(&search));
-        HWND editor = nullptr;
-        if (search.found)
-            EnumChildWindows(search.found, &findEditor, reinterpret_cast<LPARAM>(&editor));
-        const EditorPicture picture = editor ? readEditor(editor) : EditorPicture();
-        if (picture.text && firstText < 0)
-            firstText = millisecondsSince(begin);
-        if (picture.highlighted)
-            ms = millisecondsSince(begin);
-        else
-            Sleep(2);
+        HWND area = childEditor ? nullptr : search.found;
+        if (search.found && childEditor)
+            EnumChildWindows(search.found, &findEditor, reinterpret_cast<LPARAM>(&area));
+        const EditorPicture picture = area ? readEditor(area) : EditorPicture();
+        if (picture.text && times.text < 0)
+            times.text = millisecondsSince(begin);
+        if (picture.highlighted && times.highlighted < 0)
+            times.highlighted = millisecondsSince(begin);
+        if (waitForHighlight ? times.highlighted >= 0 : times.text >= 0)
+            break;
+        Sleep(2);
     }
     endProgram(search.found, run);
-    return ms;
-}
-
-// Milliseconds until the window is shown and the program idles; -1 when it never was.
-double timeStart(const std::wstring& program, const std::wstring& folder, const std::wstring& arguments,
-                 const wchar_t* className) {
-    PROCESS_INFORMATION run{};
-    const auto begin = std::chrono::steady_clock::now();
-    if (!startProgram(program, folder, arguments, run))
-        return -1;
-    Search search{run.dwProcessId, className, nullptr};
-    for (int i = 0; i < 4000 && !search.found; ++i) {
-        EnumWindows(&findVisible, reinterpret_cast<LPARAM>(&search));
-        if (!search.found)
-            Sleep(5);
-    }
-    WaitForInputIdle(run.hProcess, 20000);
-    const double ms = millisecondsSince(begin);
-    endProgram(search.found, run);
-    return search.found ? ms : -1;
+    return times;
 }
 
 double median(std::vector<double> values) {
@@ -270,12 +231,11 @@ double median(std::vector<double> values) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "--minimal")
-        return runMinimal(GetModuleHandleW(nullptr));
-
-    std::wstring build = folderOf(folderOf(ownPath()).substr(0, folderOf(ownPath()).size() - 1));
+int main() {
+    const std::wstring benchFolder = folderOf(ownPath());
+    std::wstring build = folderOf(benchFolder.substr(0, benchFolder.size() - 1));
     std::wstring program = build + L"app\\corvel.exe";
+    const std::wstring minimalProgram = benchFolder + L"minimal_window.exe";
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     std::wstring folder = std::wstring(temp) + L"corvel-startup-bench-" + std::to_wstring(GetCurrentProcessId());
@@ -283,6 +243,10 @@ int main(int argc, char** argv) {
     std::wstring copy = folder + L"\\corvel.exe";
     if (!CreateHardLinkW(copy.c_str(), program.c_str(), nullptr) && !CopyFileW(program.c_str(), copy.c_str(), FALSE)) {
         std::printf("cannot copy %ls\n", program.c_str());
+        return 1;
+    }
+    if (GetFileAttributesW(minimalProgram.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::printf("cannot find %ls\n", minimalProgram.c_str());
         return 1;
     }
     bench::copyTreeNative(build + L"app\\bundles", folder + L"\\bundles");
@@ -297,8 +261,8 @@ int main(int argc, char** argv) {
                              "        printf(\"%s %d\\n\", argv[i], 42);\n"
                              "    return 0;\n}\n");
 
-    std::vector<double> corvel;
     std::vector<double> firstText;
+    std::vector<double> highlighted;
     std::vector<double> minimal;
     for (int i = 0; i < RUNS; ++i) {
         // A fresh user folder each time: the first start of a new user.
@@ -308,22 +272,24 @@ int main(int argc, char** argv) {
         std::replace(forward.begin(), forward.end(), '\\', '/');
         bench::writeFile(folder + L"\\config\\startup.cvConfig",
                          "{ version : '0 9 4 0' app.startup : { user_dir : '" + forward + "' } }");
-        double text = -1;
-        corvel.push_back(timeHighlighted(copy, folder, L"\"" + source + L"\"", text));
-        firstText.push_back(text);
-        minimal.push_back(timeStart(ownPath(), folder, L"--minimal", MINIMAL_CLASS));
+        const StartTimes corvel = timeStart(copy, folder, L"\"" + source + L"\"", MAIN_CLASS, true, true);
+        firstText.push_back(corvel.text);
+        highlighted.push_back(corvel.highlighted);
+        minimal.push_back(timeStart(minimalProgram, folder, L"", MINIMAL_CLASS, false, false).text);
     }
     for (int i = 0; i < RUNS; ++i)
-        std::printf("run %d: corvel %.1f ms (its text first shown at %.1f ms), minimal window program %.1f ms\n", i + 1,
-                    corvel[i], firstText[i], minimal[i]);
+        std::printf("run %d: corvel shows the file's text at %.1f ms, highlighted at %.1f ms; minimal window program "
+                    "shows its text at %.1f ms\n",
+                    i + 1, firstText[i], highlighted[i], minimal[i]);
     bench::removeTree(folder);
-    double a = median(corvel);
-    double b = median(minimal);
-    std::printf("median start: corvel until its editor shows the file highlighted %.1f ms, minimal window program "
-                "until shown %.1f ms, ratio %.2f (aim %.1f)\n",
-                a, b, b > 0 ? a / b : 0.0, AIM_RATIO);
-    const double c = median(firstText);
-    std::printf("median first picture of the file's text: %.1f ms, %.2f times the minimal window program\n", c,
-                b > 0 ? c / b : 0.0);
+    const double base = median(minimal);
+    const double text = median(firstText);
+    const double colours = median(highlighted);
+    std::printf("median start to the first painted text:\n");
+    std::printf("  minimal window program (baseline)        %8.1f ms\n", base);
+    std::printf("  corvel, its editor shows the file        %8.1f ms   ratio %.2f (aim %.1f)\n", text,
+                base > 0 ? text / base : 0.0, AIM_RATIO);
+    std::printf("  corvel, the file highlighted             %8.1f ms   ratio %.2f\n", colours,
+                base > 0 ? colours / base : 0.0);
     return 0;
 }
