@@ -132,10 +132,9 @@ TEST_F(ShippedBundlesTest, LoadCleanlyAndHighlightTheirSamples) {
         {L"source.shell",
          L"if [ \"$HOME\" ]; then echo $(pwd) 42 # note\nfi",
          {{"0:keyword.control.conditional.shell", "5:punctuation.definition.string.shell",
-           "7:variable.other.normal.shell", "16:keyword.control.conditional.shell",
-           "21:support.function.builtin.shell", "26:punctuation.section.interpolation.shell",
-           "28:support.function.builtin.shell", "33:constant.numeric.integer.shell",
-           "37:comment.line.number_sign.shell"},
+           "7:variable.other.normal.shell", "16:keyword.control.conditional.shell", "21:support.function.builtin.shell",
+           "26:punctuation.section.interpolation.shell", "28:support.function.builtin.shell",
+           "33:constant.numeric.integer.shell", "37:comment.line.number_sign.shell"},
           {"0:keyword.control.conditional.shell"}}},
         {L"text.plain", L"just text", {{"0:text.plain"}}},
     };
@@ -227,11 +226,21 @@ TEST_F(ShippedBundlesTest, TheirPairsCloseBracketsAndQuotesOfTheirLanguages) {
     EXPECT_EQ(6u, entries.size());
     for (BundleEntry* entry : entries)
         EXPECT_TRUE(entry->getErrors().empty()) << entry->getLocation()->toString();
+    // Brackets and quotes pair outside strings and comments (JSON keys too) only.
     const wchar_t* expected[] = {
-        L"source.c ()",           L"source.c {} block",    L"source.c \"\"",       L"source.c ''",
-        L"source.cpp ()",         L"source.cpp []",        L"source.cpp {} block", L"source.python {}",
-        L"source.python ''",      L"source.json {} block", L"source.json \"\"",    L"source.jasmine {} block",
-        L"source.shell {} block",
+        L"source.c - (string | comment) ()",
+        L"source.c - (string | comment) {} block",
+        L"source.c - (string | comment) \"\"",
+        L"source.c - (string | comment) ''",
+        L"source.cpp - (string | comment) ()",
+        L"source.cpp - (string | comment) []",
+        L"source.cpp - (string | comment) {} block",
+        L"source.python - (string | comment) {}",
+        L"source.python - (string | comment) ''",
+        L"source.json - (string | comment | support.type.property_name) {} block",
+        L"source.json - (string | comment | support.type.property_name) \"\"",
+        L"source.jasmine - (string | comment) {} block",
+        L"source.shell - (string | comment) {} block",
     };
     for (const wchar_t* pair : expected)
         EXPECT_NE(host.pairs.end(), std::find(host.pairs.begin(), host.pairs.end(), pair))

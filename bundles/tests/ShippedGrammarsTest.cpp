@@ -916,12 +916,8 @@ TEST_F(ShippedGrammarsTest, ExamplesCloseEverything) {
         const wchar_t* grammar;
         const wchar_t* file;
     } examples[] = {
-        {L"source.c", L"example.c"},
-        {L"source.cpp", L"example.cpp"},
-        {L"source.python", L"example.py"},
-        {L"source.shell", L"example.sh"},
-        {L"text.markdown", L"example.md"},
-        {L"source.json", L"example.json"},
+        {L"source.c", L"example.c"},      {L"source.cpp", L"example.cpp"},   {L"source.python", L"example.py"},
+        {L"source.shell", L"example.sh"}, {L"text.markdown", L"example.md"}, {L"source.json", L"example.json"},
     };
     for (const auto& example : examples)
         EXPECT_TRUE(closesEverything(example.grammar, example.file));

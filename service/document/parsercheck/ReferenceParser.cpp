@@ -45,15 +45,25 @@ void ReferenceParser::parseLine(const wchar_t* text, int32_t length) {
     record(0, m_scope);
     int32_t plain = -1; // start of plain text not yet recorded
     int32_t emptyPush = -1;
+    // A region closed with nothing taken at the line break covers the break.
+    int32_t breakStart = length;
+    if (breakStart > 0 && text[breakStart - 1] == L'\n')
+        --breakStart;
+    if (breakStart > 0 && text[breakStart - 1] == L'\r')
+        --breakStart;
+    bool closedAtBreak = false;
     for (int32_t i = 0; i < length;) {
         const bool atAnchor = i == m_anchor;
         if (m_end && tryAt(atAnchor ? m_end : m_endElsewhere, i)) {
             if (plain >= 0)
                 record(plain, m_scope);
             plain = -1;
+            const bool empty = m_results->getBegin(0) == m_results->getEnd(0);
             takeEnd();
             i = m_results->getEnd(0);
-            if (i != length)
+            if (empty && i >= breakStart && i < length)
+                closedAtBreak = true;
+            else if (i != length)
                 record(i, m_scope);
             continue;
         }
@@ -83,7 +93,7 @@ void ReferenceParser::parseLine(const wchar_t* text, int32_t length) {
         i = end;
         record(i, m_scope);
     }
-    if (plain >= 0)
+    if (plain >= 0 && !(closedAtBreak && plain >= breakStart))
         record(plain, m_scope);
     m_text = nullptr;
 }

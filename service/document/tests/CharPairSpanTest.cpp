@@ -55,4 +55,35 @@ TEST(CharPairSpanTest, TheClosingActionMatchesInsideThePairAndItsScope) {
         EXPECT_TRUE(closingMatches(c.selector, c.path, c.matches));
 }
 
+// Caught: with the shipped selectors that keep pairs out of strings ("source.c - (string |
+// comment)"), the closing quote's selector excluded the string its own pair had become, so
+// the closing quote never stepped over; and a selector ending in ")" made a closing selector
+// that did not compile ("... (string | comment) document.context...").
+TEST(CharPairSpanTest, TheClosingActionLeavesOutWhatTheSelectorExcludes) {
+    const std::wstring span = L"document.context.char_pair.2829";
+    const std::wstring c = L"source.c - (string | comment)";
+    struct Case {
+        std::wstring selector;
+        std::wstring path;
+        bool matches;
+    };
+    const Case cases[] = {
+        {c, L"ui.editor.main " + span + L" source.c string.quoted.double.c", true},
+        {c, L"ui.editor.main " + span + L" source.c comment.line.double_slash.c", true},
+        {c, L"ui.editor.main source.c string.quoted.double.c", false},
+        {c, L"ui.editor.main " + span + L" source.cpp string.quoted.double.cpp", false},
+        {L"source.c - string - comment", L"ui.editor.main " + span + L" source.c string.quoted.single.c", true},
+        {L"source.c, source.cpp - string", L"ui.editor.main " + span + L" source.cpp string", true},
+        {L"source.c | source.cpp", L"ui.editor.main " + span + L" source.python", false},
+        {L"source.c & meta.block - string", L"ui.editor.main " + span + L" source.c meta.block.c string", true},
+        {L"source.c & meta.block - string", L"ui.editor.main " + span + L" source.c", false},
+        {L"- string", L"ui.editor.main " + span + L" string", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(closingMatches(c.selector, c.path, c.matches));
+    EXPECT_EQ(span + L" source.c, source.c " + span, corvel::charPairClosingSelector(c, L'(', L')', false));
+    EXPECT_EQ(span + L" source.c, source.c " + span + L", " + span + L" source.cpp, source.cpp " + span,
+              corvel::charPairClosingSelector(L"source.c | source.cpp - string", L'(', L')', false));
+}
+
 } // namespace

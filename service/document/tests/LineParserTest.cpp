@@ -46,6 +46,7 @@ protected:
         // Key 0 is the whole end match, also for a rule with children.
         grammar.capture(string, 0, L"punct.end", true);
         grammar.block(root, L"<<(\\w+)", L"^\\1$", L"heredoc");
+        grammar.block(root, L"#", L"$", L"line");
         corvel::ParserRule* tag = grammar.block(root, L"<(?!<)", L">", L"tag");
         grammar.match(tag, L">|x", L"gt");
         grammar.match(root, L"ab", L"first");
@@ -77,6 +78,11 @@ TEST_F(LineParserTest, LinesBecomeScopeChanges) {
         {"an end pattern filled from the begin match",
          L"<<EOF\nEOX\nEOF\ny",
          {"0:heredoc", "0:heredoc", "0:heredoc 3:source.test", "0:source.test"}},
+        // Caught: the comment's scope stopped before the line break, so the caret at the end
+        // of a comment with lines below it was in the code around it.
+        {"a block closed with nothing taken at the line break covers the break",
+         L"x # c\ny # d\r\n\"s\"\n# e",
+         {"0:source.test 2:line", "0:source.test 2:line", "0:string 2:punct.end 3:source.test", "0:line"}},
     };
     for (const ParseCase& c : cases)
         EXPECT_TRUE(parsesAs(c.text, c.lines)) << c.name;

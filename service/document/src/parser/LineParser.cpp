@@ -102,6 +102,12 @@ bool LineParser::parseLine(int32_t line) {
 bool LineParser::parseText(const wchar_t* text, int32_t length, const uint16_t* startStack, size_t startUnits) {
     m_text = text;
     m_length = length;
+    m_breakStart = length;
+    if (m_breakStart > 0 && text[m_breakStart - 1] == L'\n')
+        --m_breakStart;
+    if (m_breakStart > 0 && text[m_breakStart - 1] == L'\r')
+        --m_breakStart;
+    m_closedAtBreak = false;
     m_line.scan(text, length);
     m_runs.clear();
     m_stack.clear();
@@ -135,7 +141,7 @@ bool LineParser::parseText(const wchar_t* text, int32_t length, const uint16_t* 
 
     while (m_position < m_length)
         step();
-    if (m_pendingPlain >= 0)
+    if (m_pendingPlain >= 0 && !(m_closedAtBreak && m_pendingPlain >= m_breakStart))
         addScopeChange(m_pendingPlain, m_scope);
     m_text = nullptr;
     return true;
@@ -424,7 +430,9 @@ void LineParser::takeEnd(const MatchResults& results) {
     m_scope = m_stack.back();
     m_rule = ruleForScope(m_scope);
     m_position = results.getEnd(0);
-    if (m_position != m_length)
+    if (results.getBegin(0) == m_position && m_position >= m_breakStart && m_position < m_length)
+        m_closedAtBreak = true;
+    else if (m_position != m_length)
         addScopeChange(m_position, m_scope);
     selectEndPattern();
 }

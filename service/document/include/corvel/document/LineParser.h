@@ -198,6 +198,10 @@ private:
     // The line being parsed.
     const wchar_t* m_text = nullptr;
     int32_t m_length = 0;
+    int32_t m_breakStart = 0; // where the line break begins (m_length on a line without one)
+    // A region closed with nothing taken right at the line break (a line comment's "$")
+    // still covers the break: the caret at the end of the line is inside it.
+    bool m_closedAtBreak = false;
     ScannedLine m_line; // its units and the places where \b and ^ can hold
     int32_t m_position = 0;
     int32_t m_pendingPlain = -1;  // start of plain text not yet recorded
