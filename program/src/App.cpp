@@ -76,6 +76,9 @@ bool App::onInit() {
     zem::LogManager_Impl& log = zem::LogManager_Impl::instance();
     g_programLog = log.registerSource(L"Corvel");
     log.registerSource(L"UI");
+    // The first line of the run: the log file, made once the user folder is known, takes
+    // the lines logged before it, so its first line tells where this run began.
+    zem::logMessage(zem::LOG_INFO, g_programLog, L"What a beautiful day today!\n");
 
     // A second start hands its line over before it touches the user folder: it must not
     // recreate the running instance's log file or save anything.
@@ -87,8 +90,6 @@ bool App::onInit() {
     if (!ConfigManager::instance())
         return false;
     m_environmentUp = true;
-    // Logged once the log file exists, so that the file tells where this run began.
-    zem::logMessage(zem::LOG_INFO, g_programLog, L"What a beautiful day today!\n");
 
     createManagers();
     registerStandardIcons();

@@ -201,7 +201,10 @@ TEST(ProgramStartTest, FirstStartShowsTheWindowAndCloseEndsItWithTheSettingsSave
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(0u, program.waitForExit(run));
     std::wstring log = readLog(program.userFile(L"debug.log"));
-    EXPECT_NE(std::wstring::npos, log.find(L"What a beautiful day today!")) << apptest::narrow(log);
+    // Caught: nine lines of reading the settings came before the greeting the README
+    // promises as the log's first line.
+    const std::wstring first = log.substr(0, log.find(L'\n'));
+    EXPECT_NE(std::wstring::npos, first.find(L"What a beautiful day today!")) << apptest::narrow(log);
     EXPECT_NE(std::wstring::npos, log.find(L"Good bye...")) << apptest::narrow(log);
     std::wstring session = readLog(program.userFile(L"config\\session.cvConfig"));
     EXPECT_NE(std::wstring::npos, session.find(L"main_window")) << apptest::narrow(session);

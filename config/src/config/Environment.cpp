@@ -136,7 +136,9 @@ bool mountUserDirectory(const wchar_t* text) {
     if (!ok)
         return false;
     env->logFile = std::make_unique<zem::LogFile>();
-    zem::LogManager_Impl::instance().addListener(env->logFile.get(), false);
+    // The lines logged before the user folder was known (the program's greeting, reading
+    // the start-up settings) are replayed into the new file, oldest first.
+    zem::LogManager_Impl::instance().addListener(env->logFile.get(), true);
     return true;
 }
 
