@@ -385,7 +385,8 @@ TEST_F(TabsTest, ADoubleClickOnTheRowOrTheContentRunsTheHandler) {
     EXPECT_EQ(2, runs);
 }
 
-TEST_F(TabsTest, TabTitlesShowTheirAmpersandsAndLeadingViewsGoBeforeTheTrailingOnes) {
+// Leading views once went to the trailing area, so the session button stood at the strip's right end.
+TEST_F(TabsTest, TabTitlesShowTheirAmpersandsAndLeadingViewsGoBeforeTheTabButtons) {
     auto* tabs = new TestTabs(&host);
     afDockSlot* slot = add(tabs, "R&D.txt");
     EXPECT_EQ(ViewVirtualButton::TEXT_NO_PREFIX, DockSimple::getButton(slot)->getLabelFlags());
@@ -394,8 +395,9 @@ TEST_F(TabsTest, TabTitlesShowTheirAmpersandsAndLeadingViewsGoBeforeTheTrailingO
     auto* second = new ViewVirtualButton(tabs);
     tabs->addLeadingView(first);
     tabs->addLeadingView(second);
-    afView* trailing = tabs->getHeader()->getChildAt(2);
-    ASSERT_EQ(2, trailing->getChildCount());
-    EXPECT_EQ(second, trailing->getChildAt(0));
-    EXPECT_EQ(first, trailing->getChildAt(1));
+    afView* leading = tabs->getHeader()->getChildAt(0);
+    ASSERT_EQ(2, leading->getChildCount());
+    EXPECT_EQ(second, leading->getChildAt(0));
+    EXPECT_EQ(first, leading->getChildAt(1));
+    EXPECT_EQ(0, tabs->getHeader()->getChildAt(2)->getChildCount());
 }

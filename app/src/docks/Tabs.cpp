@@ -54,8 +54,10 @@ const wchar_t* Tabs::getTypeName() const {
     return L"ui.dock.tabs";
 }
 
+// The view goes before the tab buttons, where the user reads first ("Open previous session" is
+// offered there), newest first.
 void Tabs::addLeadingView(afView* view) {
-    m_trailing->addChild(view, params(afLayoutParams::WRAP_CONTENT, afLayoutParams::FILL_PARENT), 0);
+    m_leading->addChild(view, params(afLayoutParams::WRAP_CONTENT, afLayoutParams::FILL_PARENT), 0);
 }
 
 void Tabs::setEmptyPicture(const afIcon* icon) {
