@@ -8,11 +8,19 @@
 #include "parsercheck/CaseGenerator.h"
 #include "parsercheck/ParserComparison.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 fuzz::Verdict run(const std::string& input) {
     corvel::ByteChoices choices(input);
     corvel::ParserCase made = corvel::CaseGenerator(choices).make();
+    // For a replayed input that hangs, which the harness can only show as bytes.
+    if (std::getenv("CORVEL_PARSER_CHECK_DESCRIBE")) {
+        std::printf("%s", made.describe().c_str());
+        std::fflush(stdout);
+    }
     if (made.compare().agrees())
         return fuzz::ACCEPTED;
     corvel::ParserCase small = made.shrunk();

@@ -17,9 +17,10 @@ const wchar_t* const ESCAPED[] = {L"\\.",  L"\\*", L"\\(", L"\\)", L"\\[", L"\\]
                                   L"\\\\", L"\\/", L"\\-", L"\\$", L"\\^", L"\\|", L"\\?", L"\\+"};
 const wchar_t* const CLASS_ESCAPES[] = {L"\\w", L"\\W", L"\\s", L"\\S", L"\\d", L"\\D", L"\\h", L"\\H"};
 const wchar_t* const ANCHORS[] = {L"\\b", L"\\B", L"^", L"$", L"\\A", L"\\z", L"\\Z", L"\\G"};
-const wchar_t* const BOUNDED[] = {L"?",      L"??",   L"?+",  L"{2}",   L"{2}?",    L"{1,2}",
-                                  L"{0,3}?", L"{,2}", L"{3}", L"{1,3}", L"{1,2,3}", L"{2}+"};
-const wchar_t* const UNBOUNDED[] = {L"*", L"+", L"*?", L"+?", L"*+", L"++", L"{1,}", L"{2,}"};
+const wchar_t* const BOUNDED[] = {L"?",      L"??",   L"?+",  L"{2}",   L"{2}?",   L"{1,2}",
+                                  L"{0,3}?", L"{,2}", L"{3}", L"{1,3}", L"{1,2,3}"};
+// "{2}+" repeats "{2}" in Ruby's syntax (it is not possessive): unbounded.
+const wchar_t* const UNBOUNDED[] = {L"*", L"+", L"*?", L"+?", L"*+", L"++", L"{1,}", L"{2,}", L"{2}+"};
 const wchar_t* const CLASS_ITEMS[] = {L"a",      L"b",
                                       L"x-z",    L"0-9",
                                       L"A-Z",    L"_",
