@@ -1,0 +1,202 @@
+// Typed characters and the keys the command tables leave to the view: Escape, Tab
+// (indenting, snippet fields and tab triggers).
+#include "corvel/editor/Editor.h"
+
+#include "EditorBrackets.h"
+#include "corvel/document/ControllerBrackets.h"
+#include "corvel/document/ScopePath.h"
+#include "corvel/document/Selection.h"
+#include "corvel/document/SpanBinding.h"
+#include "corvel/editor/EditorCaret.h"
+#include "corvel/editor/EditorContext.h"
+#include "corvel/ui/afApp.h"
+#include "corvel/ui/afEvent.h"
+#include "corvel/ui/afKey.h"
+#include "corvel/widgets/afAction.h"
+#include "corvel/widgets/afActionChooser.h"
+#include "corvel/widgets/afActionEvent.h"
+#include "corvel/widgets/afActionInvokerKey.h"
+#include "corvel/widgets/afActionInvokerTab.h"
+#include "corvel/widgets/afActionMatch.h"
+#include "corvel/widgets/afActionRegistry.h"
+
+#include <algorithm>
+
+namespace corvel {
+
+namespace {
+
+// A burst of typing shows at least this often, in milliseconds.
+const uint32_t TYPING_PAINT_INTERVAL_MS = 25;
+
+} // namespace
+
+// --- Characters ------------------------------------------------------------------------------
+
+bool Editor::onCharNotice(void* self, afViewPlatform*, afEvent* event) {
+    return static_cast<Editor*>(self)->onChar(event->character);
+}
+
+bool Editor::onChar(wchar_t code) {
+    if (!m_controller || code < 32)
+        return false;
+    {
+        EditBracket write(*m_controller, DocumentController::EDIT_WRITE);
+        auto* keys = dynamic_cast<afActionInvokerKey*>(afApp::getKeyInvoker());
+        // Without an application (tests, tools) the registry's character invoker serves.
+        afActionRegistry* registry = afActionRegistry::getInstance();
+        if (!keys && registry)
+            keys = dynamic_cast<afActionInvokerKey*>(registry->getInvoker(afActionEventType::CHARACTER));
+        if (!keys || !keys->invokeChar(getScopePath(), code))
+            m_controller->insertText(1, &code);
+    }
+    paintWhileTyping();
+    return true;
+}
+
+void Editor::paintWhileTyping() {
+    // A paint comes only once no input is queued: keys that arrive faster than they are
+    // handled would show all at once at the end of the burst. While more input waits, the
+    // typed text is painted at a steady rate instead.
+    const uint32_t now = GetTickCount();
+    if (!m_hwnd || now - m_lastPaintTick < TYPING_PAINT_INTERVAL_MS)
+        return;
+    if (HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) == 0)
+        return;
+    UpdateWindow(m_hwnd);
+}
+
+// --- Keys ----------------------------------------------------------------------------------------
+
+bool Editor::onKeyDown(afEvent* event) {
+    if (!m_controller)
+        return false;
+    const int code = event->getKeyCode();
+    const int key = code & afKey::KEY;
+    const bool modifierOnly =
+        key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_LWIN || key == VK_RWIN;
+    bool handled = false;
+    if (key == VK_TAB)
+        handled = handleTabKey(code);
+    else if (key == VK_ESCAPE)
+        handled = handleEscape();
+    if (!modifierOnly)
+        hideCaretPopup();
+    return handled;
+}
+
+bool Editor::handleEscape() {
+    if (m_caretPopup && m_caretPopup->isVisible())
+        return true;
+    if (!m_escapeCollapses)
+        return false;
+    GestureScope scope(*this, *m_controller);
+    Selection& selection = scope.selection();
+    bool done = false;
+    if (!selection.isEmpty() || !selection.getFurtherRanges().empty()) {
+        const TextPosition caret = selection.getCaret();
+        selection.select(caret, caret, SELECT_RESET_X, Selection::ID_START_OVER);
+        done = true;
+    }
+    if (SpanBinding* spans = m_controller->spans()) {
+        if (spans->getActiveContext() && spans->getActiveContext() != spans->getRoot()) {
+            spans->reset();
+            done = true;
+        }
+    }
+    return done;
+}
+
+bool Editor::handleTabKey(int keyCode) {
+    const bool ctrl = (keyCode & afKey::CTRL) != 0;
+    if (ctrl != m_tabNeedsCtrl)
+        return false;
+    const bool backward = (keyCode & afKey::SHIFT) != 0;
+    if (navigateSnippetField(backward))
+        return true;
+    if (indentOrInsertTab(backward))
+        return true;
+    return !backward && expandTabTrigger();
+}
+
+bool Editor::navigateSnippetField(bool backward) {
+    EditBracket write(*m_controller, DocumentController::EDIT_WRITE);
+    SpanBinding* spans = m_controller->getSpanBinding();
+    const bool moved = spans && spans->getActiveContext() && spans->getActiveContext() != spans->getRoot() &&
+                       spans->gotoNextSpan(backward);
+    m_controller->endChangeBatch();
+    return moved;
+}
+
+bool Editor::indentOrInsertTab(bool backward) {
+    EditBracket write(*m_controller, DocumentController::EDIT_WRITE);
+    Selection* selection = m_controller->getSelection();
+    const std::vector<SelectionRange>& ranges = selection->getRanges();
+    bool allEmpty = true;
+    for (const SelectionRange& range : ranges)
+        allEmpty = allEmpty && range.isEmpty();
+    if (!backward && allEmpty && ranges.size() <= 1)
+        return false;
+    if (!backward && allEmpty) {
+        std::wstring tab;
+        m_controller->getTabInsertText(m_controller->getCaretOffset(), tab);
+        m_controller->insertString(tab);
+        return true;
+    }
+    Selection::LineIntervals lines = selection->collectSelectedLines(false);
+    m_controller->shiftLineIndent(backward ? -1 : 1, lines);
+    selection->selectLineRanges(lines, false);
+    return true;
+}
+
+bool Editor::expandTabTrigger() {
+    EditBracket write(*m_controller, DocumentController::EDIT_WRITE);
+    std::wstring before;
+    textBeforeCaret(before);
+    afActionMatchList matches;
+    afActionInvokerTab* tabs = EditorContext::get().tabInvoker;
+    if (tabs)
+        tabs->invoke(matches, getScopePath(), before.c_str(), before.size());
+    std::vector<std::wstring> names;
+    for (const afActionMatch& match : matches)
+        names.push_back(match.action->getName());
+    const int chosen = chooseAction(matches, this);
+    if (chosen == -2)
+        return true;
+    // Bundles may reload while the chooser is open: a named action is looked up again.
+    afAction* action = nullptr;
+    if (chosen >= 0 && static_cast<size_t>(chosen) < names.size()) {
+        const std::wstring& name = names[static_cast<size_t>(chosen)];
+        afActionRegistry* registry = tabs->getRegistry();
+        action = name.empty() || !registry ? matches[static_cast<size_t>(chosen)].action
+                                           : registry->findAction(name.c_str());
+    }
+    const int32_t caretBefore = m_controller->getCaretOffset();
+    std::wstring tab;
+    m_controller->getTabInsertText(caretBefore, tab);
+    m_controller->insertString(tab);
+    if (!action)
+        return true;
+    // The word ends where the caret stood; everything from its start to the caret after the
+    // Tab text goes, counted in the document's own offsets, whatever the Tab text was.
+    const int32_t wordStart = caretBefore - static_cast<int32_t>(matches[static_cast<size_t>(chosen)].secondary);
+    m_controller->deleteBackwardOrSelection(wordStart - m_controller->getCaretOffset());
+    afActionEventTab event;
+    event.action = action;
+    event.trigger = action->findTrigger(afActionEventType::TAB);
+    event.context = &getScopePath();
+    action->execute(&event);
+    return true;
+}
+
+void Editor::textBeforeCaret(std::wstring& before) {
+    const TextPosition caret = m_controller->getSelection()->getCaret();
+    m_controller->getLineText(caret.line, before, false);
+    const size_t column = static_cast<size_t>(std::max(0, caret.offset));
+    // A caret in virtual space has blanks before it, which end no word.
+    if (column > before.size())
+        before.append(column - before.size(), L' ');
+    before.resize(column);
+}
+
+} // namespace corvel

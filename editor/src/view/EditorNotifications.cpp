@@ -1,0 +1,139 @@
+// What the editor does when its controller reports a change: text inserted or removed,
+// lines counted anew, the caret or the selection moved, highlighters and tabs changed.
+#include "corvel/editor/Editor.h"
+
+#include "corvel/document/Selection.h"
+#include "corvel/document/TextChange.h"
+#include "corvel/editor/EditorCaret.h"
+#include "corvel/editor/LineCache.h"
+#include "corvel/ui/afUnicodeContext.h"
+
+#include <algorithm>
+
+namespace corvel {
+
+// --- Controller notifications ----------------------------------------------------------------
+
+void Editor::onFormatChanged(void* self, DocumentController*, const DocumentController::Settings*,
+                             const DocumentController::Settings*) {
+    static_cast<Editor*>(self)->onTabSettingsChanged();
+}
+
+void Editor::onTabSettingsChanged() {
+    if (!m_controller)
+        return;
+    const int width = m_controller->getSettings().indentation.getWidth();
+    if (width == m_context->tabWidth())
+        return;
+    m_context->setTabWidth(width);
+    beginUpdate();
+    updateWrapLayout();
+    invalidateLines(-1, -1, false, 1);
+    endUpdate();
+}
+
+void Editor::onCaretNotice(void* self, DocumentController*, const TextPosition* caret, uint32_t options) {
+    if (caret)
+        static_cast<Editor*>(self)->onCaretMoved(*caret, (options & SELECT_RESET_X) != 0);
+}
+
+void Editor::onCaretMoved(const TextPosition& position, bool resetX) {
+    beginUpdate();
+    const int32_t oldLine = m_caret->getPosition().line;
+    if (oldLine != position.line) {
+        invalidateLines(oldLine, oldLine, false, 0);
+        invalidateLines(position.line, position.line, false, 0);
+    }
+    m_caret->setPosition(position, resetX);
+    if (m_followCaret)
+        scrollToCaret();
+    endUpdate();
+}
+
+void Editor::onEditBegun(void* self, DocumentController*) {
+    static_cast<Editor*>(self)->beginUpdate();
+}
+
+void Editor::onEditEnded(void* self, DocumentController*) {
+    Editor* editor = static_cast<Editor*>(self);
+    if (editor->m_depth > 0)
+        editor->endUpdate();
+}
+
+void Editor::onTextInserted(void* self, DocumentController* controller, const TextChange* change) {
+    Editor* editor = static_cast<Editor*>(self);
+    editor->beginUpdate();
+    editor->onLinesInserted(change->line, change->lineBreaks);
+    editor->invalidateLines(change->line, change->line, true, 0);
+    if (change->lineBreaks > 0)
+        editor->onLineCountChanged(change->line);
+    (void)controller;
+    editor->endUpdate();
+}
+
+void Editor::onTextRemoved(void* self, DocumentController*, const TextChange* change) {
+    Editor* editor = static_cast<Editor*>(self);
+    editor->beginUpdate();
+    editor->onLinesRemoved(change->line + 1, change->lineBreaks);
+    editor->invalidateLines(change->line, change->line, true, 0);
+    if (change->lineBreaks > 0)
+        editor->onLineCountChanged(change->line);
+    editor->endUpdate();
+}
+
+void Editor::onLinesInserted(int32_t line, int32_t count) {
+    if (count <= 0) {
+        invalidateLine(line);
+        return;
+    }
+    m_cache->insertLines(line, count);
+    if (line < m_top.line)
+        scrollTo(m_hscroll, m_top.line + count, m_top.subLine, false);
+}
+
+void Editor::onLinesRemoved(int32_t line, int32_t count) {
+    if (count > 0) {
+        m_cache->removeLines(line, count);
+        if (line < m_top.line)
+            scrollTo(m_hscroll, std::max(line, m_top.line - count), m_top.subLine, false);
+    }
+    invalidateLine(line);
+}
+
+void Editor::onLineCountChanged(int32_t firstChangedLine) {
+    invalidateLines(firstChangedLine, -1, false, 0);
+    setLineCount(m_controller->getLineCount());
+}
+
+void Editor::onHighlightersChanged(void* self, DocumentController*, TextHighlighter* highlighter, int32_t added) {
+    Editor* editor = static_cast<Editor*>(self);
+    if (added) {
+        editor->addLayer(highlighter);
+        return;
+    }
+    editor->beginUpdate();
+    editor->removeLayer(highlighter);
+    editor->m_relayoutPending = true;
+    editor->invalidateLines(-1, -1, false, 0);
+    editor->endUpdate();
+}
+
+void Editor::onSelectionNotice(void* self, DocumentController*, const DocumentController::ChangeRecord* record) {
+    if (record)
+        static_cast<Editor*>(self)->onSelectionChanged(record->from, record->to);
+}
+
+void Editor::onSelectionChanged(const TextPosition& first, const TextPosition& second) {
+    const int32_t from = std::min(first.line, second.line);
+    const int32_t to = std::max(first.line, second.line);
+    beginUpdate();
+    m_cache->markDirty(from, to);
+    invalidateLines(from, to, false, 0);
+    endUpdate();
+}
+
+void Editor::onWidestLine(void* self, int32_t columns) {
+    static_cast<Editor*>(self)->setMaxColumns(columns);
+}
+
+} // namespace corvel
