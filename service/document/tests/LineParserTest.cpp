@@ -164,11 +164,15 @@ TEST_F(LineParserTest, ScopesAreLookedUpAgainInAStoreClearedSinceTheLastStep) {
     EXPECT_EQ("0:comment 7:source.test 8:keyword 10:source.test", parseWithOneParser(L"/* c */ if"));
 }
 
-TEST_F(LineParserTest, NothingIsRecordedFromPosition0xFFFF) {
-    std::wstring text = L"if " + std::wstring(65530, L'a') + L" if " + std::wstring(4000, L'b') + L" if";
+TEST_F(LineParserTest, ALongLineIsParsedUpToTheLimitOnly) {
+    // Well below the 0xFFFF a record can hold: a minified file's line is parsed this far.
+    const int32_t limit = corvel::LineParser::MAX_LINE_UNITS;
+    std::wstring text = L"if " + std::wstring(limit - 10, L'a') + L" if " + std::wstring(4000, L'b') + L" if";
     loadAndParse(text);
-    // The keyword at 65534 starts before the limit; its end and everything after lie beyond.
-    EXPECT_EQ("0:keyword 2:source.test 65534:keyword", describeRuns(document, 0));
+    // The keyword at limit - 6 lies before the limit; the one after it is plain.
+    const std::string at = std::to_string(limit - 6);
+    const std::string after = std::to_string(limit - 4);
+    EXPECT_EQ("0:keyword 2:source.test " + at + ":keyword " + after + ":source.test", describeRuns(document, 0));
 }
 
 // A capture before the match (in a look-behind) lands before records already made: it is

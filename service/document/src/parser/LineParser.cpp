@@ -93,9 +93,16 @@ bool LineParser::parseLine(int32_t line) {
     }
     int32_t start = m_document->getLineStart(line);
     int32_t length = m_document->getLineLength(line);
-    GapBuffer::View text = m_document->readText(start, length);
-    if (!parseText(text.data(), length, startStack, startUnits))
+    // A very long line (minified code) costs its length on every edit: it is highlighted
+    // up to the limit, shown plain after it, and hands on the state it started with.
+    const int32_t parsed = std::min(length, MAX_LINE_UNITS);
+    GapBuffer::View text = m_document->readText(start, parsed);
+    if (!parseText(text.data(), parsed, startStack, startUnits))
         return false;
+    if (parsed < length) {
+        addScopeChange(parsed, m_rootScope);
+        m_stack.assign(m_startStack.begin(), m_startStack.end());
+    }
     return storeBlock(header);
 }
 

@@ -33,6 +33,9 @@ class LineParser {
 public:
     // Positions from here on are never recorded.
     static constexpr int32_t MAX_POSITION = 0xFFFF;
+    // Units of a line that are parsed; the rest of a longer line is plain, and the line
+    // hands on the state it started with.
+    static constexpr int32_t MAX_LINE_UNITS = 20000;
 
     LineParser();
     ~LineParser();
