@@ -6,6 +6,7 @@
 
 #include "zem/base/Exception.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace corvel {
@@ -23,21 +24,185 @@ void LineCache::setSource(LineTextSource* source) {
     }
 }
 
+void LineCache::setLongLineLimits(int32_t longLine, int32_t chunkSize) {
+    m_longLine = longLine;
+    m_chunkSize = chunkSize;
+    invalidateAll();
+}
+
 afUnicode* LineCache::getLine(int32_t line) {
+    return lineFor(line, nullptr);
+}
+
+afUnicode* LineCache::getLineAt(int32_t line, int32_t column) {
+    Want want;
+    want.column = column;
+    return lineFor(line, &want);
+}
+
+afUnicode* LineCache::getLineForX(int32_t line, int32_t x0, int32_t x1) {
+    Want want;
+    want.byX = true;
+    want.x0 = x0;
+    want.x1 = x1;
+    return lineFor(line, &want);
+}
+
+int32_t LineCache::getLineLength(int32_t line) {
+    if (!m_source || line < 0 || line >= getLineCount())
+        return 0;
+    if (LongLineIndex* index = indexFor(line, false))
+        return index->length();
+    if (afUnicode* record = m_records->find(line))
+        return record->logicalLength();
+    return m_source->getLineLength(line);
+}
+
+LongLineIndex* LineCache::longLine(int32_t line) {
+    return indexFor(line, false);
+}
+
+afUnicode* LineCache::lineFor(int32_t line, const Want* want) {
     if (!m_source || line < 0 || line >= getLineCount())
         return nullptr;
     bool hit = false;
     afUnicode& record = m_records->acquire(line, &hit);
-    if (hit)
+    LongLineIndex* index = indexFor(line, !hit);
+    if (hit && (!index || !want || holds(*index, record, *want)))
         return &record;
     try {
-        fill(line, record);
+        if (index) {
+            // Without a wish the window that shows the line's start.
+            fillWindow(*index, want ? *want : Want(), record);
+        } else {
+            fill(line, record);
+        }
     } catch (...) {
         // A slot left naming the line would answer the next lookup with an empty record.
         m_records->dropRange(line, line);
         throw;
     }
     return &record;
+}
+
+LongLineIndex* LineCache::findIndex(int32_t line) {
+    for (const auto& index : m_longLines) {
+        if (index->line() == line)
+            return index.get();
+    }
+    return nullptr;
+}
+
+LongLineIndex* LineCache::indexFor(int32_t line, bool make) {
+    LongLineIndex* index = findIndex(line);
+    // Wrapped lines are laid out whole: their rows follow from the whole line.
+    if (!index && make && !m_context.wrapEnabled()) {
+        const int32_t length = m_source->getLineLength(line);
+        if (length > m_longLine) {
+            m_longLines.emplace_back(new LongLineIndex(*m_source, line, length, m_chunkSize));
+            index = m_longLines.back().get();
+        }
+    }
+    if (!index)
+        return nullptr;
+    // A line with tabs is laid out whole: a window's tab stops do not yet agree with the
+    // whole line's everywhere. Its index still follows its edits.
+    LongLineMeasure measure = measurer();
+    index->width(measure);
+    return index->hasTabs() ? nullptr : index;
+}
+
+LongLineMeasure LineCache::measurer() {
+    if (!m_asciiMeasured) {
+        m_asciiMeasured = true;
+        m_asciiWidths.clear();
+        // Widths hold for the plain face only, which is what style 0 must have.
+        if ((m_context.styleFor(0).flags & 0xF) == 0 && !m_context.wrapEnabled()) {
+            for (wchar_t c = 0x20; c <= 0x7E; ++c) {
+                m_scratch.reset();
+                m_scratch.text().assign(1, c);
+                m_scratch.cells().assign(1, afUnicodeStyleCell());
+                m_scratch.setLogicalLength(1);
+                m_scratch.process(m_context);
+                m_asciiWidths.push_back(m_scratch.lineWidth());
+            }
+        }
+    }
+    return LongLineMeasure{m_context, m_scratch, m_asciiWidths};
+}
+
+bool LineCache::holds(LongLineIndex& index, const afUnicode& record, const Want& want) {
+    const int32_t start = record.windowStart();
+    const int32_t end = start + record.logicalLength();
+    if (!want.byX)
+        return want.column >= start && (want.column <= end || end >= index.length());
+    return (start == 0 || record.windowX() <= want.x0) &&
+           (end >= index.length() || record.windowX() + record.lineWidth() > want.x1);
+}
+
+void LineCache::fillWindow(LongLineIndex& index, const Want& want, afUnicode& record) {
+    LongLineMeasure measure = measurer();
+    int32_t first = 0, last = 0;
+    if (want.byX) {
+        first = index.chunkAtX(want.x0, measure);
+        last = index.chunkAtX(std::max(want.x0, want.x1), measure);
+    } else {
+        // The chunks on either side too: the caret moves a little before it leaves them.
+        const int32_t k = index.chunkAtColumn(want.column);
+        first = std::max(0, k - 1);
+        last = std::min(index.chunkCount() - 1, k + 1);
+    }
+    const int32_t x = index.xOf(first, measure);
+    const int32_t start = index.startOf(first);
+    const int32_t end = index.startOf(last + 1);
+    record.reset();
+    m_source->readRange(index.line(), start, end - start, record);
+    const std::wstring& text = record.text();
+    const int length = static_cast<int>(text.size());
+    record.setLogicalLength(length);
+    record.setIndent(index.indent());
+    const int leading = std::max(0, std::min(length, index.leadingBlanks() - start));
+    const int trailing = end >= index.length() ? lengthWithoutTrailingBlanks(length, text.c_str()) : length;
+    record.setWhitespaceBounds(leading, trailing);
+    if (record.cells().size() < static_cast<size_t>(length))
+        record.cells().resize(length);
+    record.setWindow(start, x);
+    record.setRestyleMark(true);
+    if (!record.process(m_context))
+        throw zem::IllegalStateException(L"Unicode processing failed.");
+    reportWidth(index.width(measure));
+}
+
+void LineCache::reportWidth(int width) {
+    int space = m_context.spaceWidth() < 1 ? 1 : m_context.spaceWidth();
+    int32_t columns = width / space;
+    if (columns > m_widest) {
+        m_widest = columns;
+        if (m_widthCallback)
+            m_widthCallback(m_widthData, columns);
+    }
+}
+
+void LineCache::textInserted(int32_t line, int32_t column, int32_t count) {
+    if (LongLineIndex* index = findIndex(line))
+        index->inserted(column, count);
+}
+
+void LineCache::textRemoved(int32_t line, int32_t column, int32_t count) {
+    if (LongLineIndex* index = findIndex(line))
+        index->removed(column, count);
+}
+
+void LineCache::dropLongLines(int32_t first, int32_t last, bool all) {
+    m_longLines.erase(std::remove_if(m_longLines.begin(), m_longLines.end(),
+                                     [&](const std::unique_ptr<LongLineIndex>& index) {
+                                         if (index->line() < first || index->line() > last)
+                                             return false;
+                                         // An index that followed the line's edits is kept.
+                                         return all || !m_source ||
+                                                index->length() != m_source->getLineLength(index->line());
+                                     }),
+                      m_longLines.end());
 }
 
 void LineCache::fill(int32_t line, afUnicode& record) {
@@ -54,15 +219,8 @@ void LineCache::fill(int32_t line, afUnicode& record) {
     record.setRestyleMark(true);
     if (!record.process(m_context))
         throw zem::IllegalStateException(L"Unicode processing failed.");
-    int space = m_context.spaceWidth() < 1 ? 1 : m_context.spaceWidth();
     // Wrapped lines are as wide as their widest row: that is what scrolls sideways.
-    const int width = m_context.wrapEnabled() ? record.widestRow() : record.lineWidth();
-    int32_t columns = width / space;
-    if (columns > m_widest) {
-        m_widest = columns;
-        if (m_widthCallback)
-            m_widthCallback(m_widthData, columns);
-    }
+    reportWidth(m_context.wrapEnabled() ? record.widestRow() : record.lineWidth());
 }
 
 const LineCache::LineEntry& LineCache::getLineEntry(int32_t line) {
@@ -78,6 +236,10 @@ const LineCache::LineEntry& LineCache::getLineEntry(int32_t line) {
         int rows = record->rowCount();
         entry.subLineCount = rows < 1 ? 1 : rows;
         entry.width = record->lineWidth();
+        if (LongLineIndex* index = indexFor(line, false)) {
+            LongLineMeasure measure = measurer();
+            entry.width = index->width(measure);
+        }
     }
     return entry;
 }
@@ -118,6 +280,7 @@ void LineCache::invalidateRange(int32_t first, int32_t last) {
         std::swap(first, last);
     m_records->dropRange(first, last);
     zeroEntries(first, last);
+    dropLongLines(first, last);
 }
 
 void LineCache::invalidateFrom(int32_t line) {
@@ -125,6 +288,9 @@ void LineCache::invalidateFrom(int32_t line) {
     int32_t n = line < 0 ? 0 : (line > count ? count : line);
     m_records->dropFrom(n);
     zeroEntries(n, count - 1);
+    m_longLines.erase(std::remove_if(m_longLines.begin(), m_longLines.end(),
+                                     [&](const std::unique_ptr<LongLineIndex>& index) { return index->line() >= n; }),
+                      m_longLines.end());
 }
 
 void LineCache::invalidateUpTo(int32_t line) {
@@ -132,16 +298,24 @@ void LineCache::invalidateUpTo(int32_t line) {
     int32_t n = line < 0 ? 0 : (line > count ? count : line);
     m_records->dropUpTo(n);
     zeroEntries(0, n);
+    m_longLines.erase(std::remove_if(m_longLines.begin(), m_longLines.end(),
+                                     [&](const std::unique_ptr<LongLineIndex>& index) { return index->line() <= n; }),
+                      m_longLines.end());
 }
 
 void LineCache::invalidateAll() {
     m_records->clear();
+    // Fonts, tabs or wrapping changed: every width measured is void.
+    m_longLines.clear();
+    m_asciiMeasured = false;
     zeroEntries(0, getLineCount() - 1);
 }
 
 void LineCache::reset(int32_t lineCount) {
     m_entries.assign(lineCount < 0 ? 0 : lineCount, LineEntry());
     m_records->clear();
+    m_longLines.clear();
+    m_asciiMeasured = false;
 }
 
 void LineCache::insertLines(int32_t line, int32_t count) {
@@ -155,6 +329,10 @@ void LineCache::insertLines(int32_t line, int32_t count) {
     if (line < size) {
         invalidateRange(line, line);
         m_records->insertLines(count, line + 1);
+        for (const auto& index : m_longLines) {
+            if (index->line() >= line + 1)
+                index->setLine(index->line() + count);
+        }
     }
     m_entries.insert(m_entries.begin() + line, count, LineEntry());
 }
@@ -164,6 +342,15 @@ void LineCache::removeLines(int32_t line, int32_t count) {
     if (count <= 0 || line < 0 || line >= size)
         return;
     m_records->removeLines(line, line + count);
+    m_longLines.erase(std::remove_if(m_longLines.begin(), m_longLines.end(),
+                                     [&](const std::unique_ptr<LongLineIndex>& index) {
+                                         return index->line() >= line && index->line() <= line + count;
+                                     }),
+                      m_longLines.end());
+    for (const auto& index : m_longLines) {
+        if (index->line() > line + count)
+            index->setLine(index->line() - count);
+    }
     int32_t end = line + count > size ? size : line + count;
     m_entries.erase(m_entries.begin() + line, m_entries.begin() + end);
 }

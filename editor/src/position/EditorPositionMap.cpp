@@ -14,6 +14,8 @@ namespace {
 
 const uint8_t WORD_MASK = afUnicode::WORD_STOP | afUnicode::WHITE_SPACE;
 const uint32_t DEFAULT_LOG_SOURCE = 0xE35E00DFu;
+// How many windows of a long line a search for a word's edge walks before it stops at one.
+const int MAX_WINDOWS_WALKED = 8;
 
 void logNoIterator() {
     zem::logMessage(zem::LOG_INFO, DEFAULT_LOG_SOURCE, L"Editor::getOffset(): Cannot get subline iterator.\n");
@@ -31,12 +33,48 @@ afUnicode* EditorPositionMap::lineAt(int32_t line) {
     return m_cache.getLine(line);
 }
 
+afUnicode* EditorPositionMap::lineAround(int32_t line, int32_t column) {
+    return m_cache.getLineAt(line, std::max<int32_t>(0, column));
+}
+
+int32_t EditorPositionMap::caretStop(int32_t line, int32_t column, bool forward, bool byWord) {
+    const int32_t length = m_cache.getLineLength(line);
+    for (int walked = 0;; ++walked) {
+        afUnicode* record = lineAround(line, column);
+        if (!record)
+            return forward ? length : -1;
+        const int32_t start = record->windowStart();
+        const int32_t end = start + record->logicalLength();
+        const int32_t stop = record->findCaretStop(std::max<int32_t>(0, column - start), forward, byWord);
+        if (forward) {
+            if (stop < record->logicalLength() || end >= length || walked >= MAX_WINDOWS_WALKED)
+                return start + stop;
+            column = end; // the search goes on in the next window
+            continue;
+        }
+        // A window's first character has no character before it in the layout, so it
+        // always looks like a word's start: the window before it, where it has one, says.
+        if (stop > 0 || (stop == 0 && (start == 0 || !byWord)))
+            return start + stop;
+        if (stop == 0) {
+            afUnicode* before = lineAround(line, start - 1);
+            const int32_t local = before ? start - before->windowStart() : 0;
+            if (!before || local <= 0 || local >= before->logicalLength() || (before->attributes(local) & WORD_MASK))
+                return start;
+        }
+        if (start == 0)
+            return -1;
+        if (walked >= MAX_WINDOWS_WALKED)
+            return start;
+        column = start - 1;
+    }
+}
+
 TextPosition EditorPositionMap::getEndPosition() {
     int32_t last = m_cache.getLineCount() - 1;
     if (last < 0)
         return TextPosition();
-    afUnicode* record = lineAt(last);
-    return TextPosition(last, record ? record->logicalLength() : 0, 1);
+    return TextPosition(last, m_cache.getLineLength(last), 1);
 }
 
 int32_t EditorPositionMap::getXAtPosition(const TextPosition& position, bool wholeLine, int32_t* outRow) {
@@ -45,18 +83,20 @@ int32_t EditorPositionMap::getXAtPosition(const TextPosition& position, bool who
     afUnicodeContext& context = m_cache.context();
     if (position.line >= m_cache.getLineCount())
         return position.offset * context.averageCharWidth();
-    afUnicode* record = lineAt(position.line < 0 ? 0 : position.line);
-    if (!record)
-        return 0;
-    int32_t length = record->logicalLength();
+    const int32_t line = position.line < 0 ? 0 : position.line;
+    int32_t length = m_cache.getLineLength(line);
     int32_t column = std::max<int32_t>(0, position.offset);
     int32_t extra = column > length ? column - length : 0;
     int32_t offset = std::min(column, length);
+    afUnicode* record = lineAround(line, offset);
+    if (!record)
+        return 0;
     bool trailing = position.virtualFlag != 0 && offset > 0;
+    offset -= record->windowStart();
     if (wholeLine)
-        return record->getXFromOffset(offset, trailing, extra);
+        return record->windowX() + record->getXFromOffset(offset, trailing, extra);
     int row = 0;
-    int32_t x = record->getRowXFromOffset(offset, trailing, extra, &row);
+    int32_t x = record->windowX() + record->getRowXFromOffset(offset, trailing, extra, &row);
     if (outRow)
         *outRow = row;
     return x;
@@ -70,15 +110,17 @@ void EditorPositionMap::getPositionAtX(int32_t x, int32_t line, int32_t row, Tex
     }
     line = std::max<int32_t>(0, line);
     if (line < m_cache.getLineCount()) {
-        afUnicode* record = lineAt(line);
+        afUnicode* record = m_cache.getLineForX(line, x, x);
         if (!record) {
             out = TextPosition(line, 0, 0);
             return;
         }
         bool trailing = false;
         int extra = 0;
-        int offset = wholeLine ? record->getOffsetFromX(x, &trailing, &extra)
-                               : record->getOffsetFromRowX(row, x, &trailing, &extra);
+        const int local = x - record->windowX();
+        int offset = wholeLine ? record->getOffsetFromX(local, &trailing, &extra)
+                               : record->getOffsetFromRowX(row, local, &trailing, &extra);
+        offset += record->windowStart();
         out = TextPosition(line, offset + (allowVirtual ? extra : 0), trailing ? 1 : 0);
         return;
     }
@@ -93,11 +135,12 @@ bool EditorPositionMap::getSubLineIterator(const TextPosition& position, SubLine
     if (count <= 0)
         return false;
     int32_t line = std::max<int32_t>(0, std::min(position.line, count - 1));
-    afUnicode* record = lineAt(line);
+    int32_t offset = std::max<int32_t>(0, std::min(position.offset, m_cache.getLineLength(line)));
+    afUnicode* record = lineAround(line, offset);
     if (!record)
         return false;
-    int32_t offset = std::max<int32_t>(0, std::min(position.offset, record->logicalLength()));
-    int row = record->getRowFromOffset(offset, position.virtualFlag != 0 && offset > 0);
+    // A line laid out a window at a time is never wrapped: one row.
+    int row = m_cache.longLine(line) ? 0 : record->getRowFromOffset(offset, position.virtualFlag != 0 && offset > 0);
     out = m_cache.makeIterator(line, row);
     return out.isValid();
 }
@@ -153,10 +196,11 @@ TextPosition EditorPositionMap::endOfLineBeyond(const TextPosition& p) {
 TextPosition EditorPositionMap::moveCharRight(const TextPosition& p, bool allowVirtual) {
     if (!bound())
         return p;
-    afUnicode* record = p.line >= 0 ? lineAt(p.line) : nullptr;
-    if (record && p.offset < record->logicalLength()) {
-        int32_t next = record->findCaretStop(std::max<int32_t>(0, p.offset) + 1, true, false);
-        return TextPosition(p.line, std::min(next, record->logicalLength()), 0);
+    const bool exists = p.line >= 0 && p.line < m_cache.getLineCount();
+    const int32_t length = exists ? m_cache.getLineLength(p.line) : 0;
+    if (exists && p.offset < length) {
+        int32_t next = caretStop(p.line, std::max<int32_t>(0, p.offset) + 1, true, false);
+        return TextPosition(p.line, std::min(next, length), 0);
     }
     if (allowVirtual)
         return TextPosition(p.line, p.offset + 1, 0);
@@ -166,22 +210,20 @@ TextPosition EditorPositionMap::moveCharRight(const TextPosition& p, bool allowV
 TextPosition EditorPositionMap::moveCharLeft(const TextPosition& p, bool allowVirtual, bool mayLeaveLine) {
     if (!bound())
         return p;
-    afUnicode* record = p.line >= 0 ? lineAt(p.line) : nullptr;
-    int32_t length = record ? record->logicalLength() : 0;
+    const bool exists = p.line >= 0 && p.line < m_cache.getLineCount();
+    int32_t length = exists ? m_cache.getLineLength(p.line) : 0;
     if (p.offset > 0) {
         if (allowVirtual && p.offset > length)
             return TextPosition(p.line, p.offset - 1, 0);
         int32_t column = std::min(p.offset, length);
-        if (!record || column == 0)
+        if (!exists || column == 0)
             return TextPosition(p.line, 0, 0);
-        int32_t stop = record->findCaretStop(column - 1, false, false);
+        int32_t stop = caretStop(p.line, column - 1, false, false);
         return TextPosition(p.line, std::max<int32_t>(0, stop), 0);
     }
     if (p.line > 0 && mayLeaveLine) {
-        if (p.line - 1 < m_cache.getLineCount()) {
-            afUnicode* previous = lineAt(p.line - 1);
-            return TextPosition(p.line - 1, previous ? previous->logicalLength() : 0, 1);
-        }
+        if (p.line - 1 < m_cache.getLineCount())
+            return TextPosition(p.line - 1, m_cache.getLineLength(p.line - 1), 1);
         return allowVirtual ? TextPosition(p.line - 1, 0, 0) : getEndPosition();
     }
     return p;
@@ -190,10 +232,11 @@ TextPosition EditorPositionMap::moveCharLeft(const TextPosition& p, bool allowVi
 TextPosition EditorPositionMap::moveWordRight(const TextPosition& p) {
     if (!bound())
         return p;
-    afUnicode* record = p.line >= 0 ? lineAt(p.line) : nullptr;
-    if (record && p.offset < record->logicalLength()) {
-        int32_t next = record->findCaretStop(std::max<int32_t>(0, p.offset) + 1, true, true);
-        return TextPosition(p.line, std::min(next, record->logicalLength()), 0);
+    const bool exists = p.line >= 0 && p.line < m_cache.getLineCount();
+    const int32_t length = exists ? m_cache.getLineLength(p.line) : 0;
+    if (exists && p.offset < length) {
+        int32_t next = caretStop(p.line, std::max<int32_t>(0, p.offset) + 1, true, true);
+        return TextPosition(p.line, std::min(next, length), 0);
     }
     return endOfLineBeyond(p);
 }
@@ -201,19 +244,18 @@ TextPosition EditorPositionMap::moveWordRight(const TextPosition& p) {
 TextPosition EditorPositionMap::moveWordLeft(const TextPosition& p, bool mayLeaveLine) {
     if (!bound())
         return p;
-    afUnicode* record = p.line >= 0 ? lineAt(p.line) : nullptr;
+    const bool exists = p.line >= 0 && p.line < m_cache.getLineCount();
     if (p.offset > 0) {
-        int32_t column = std::min(p.offset, record ? record->logicalLength() : 0);
-        if (!record || column == 0)
+        int32_t column = std::min(p.offset, exists ? m_cache.getLineLength(p.line) : 0);
+        if (!exists || column == 0)
             return TextPosition(p.line, 0, 0);
-        int32_t stop = record->findCaretStop(column - 1, false, true);
+        int32_t stop = caretStop(p.line, column - 1, false, true);
         return TextPosition(p.line, std::max<int32_t>(0, stop), 0);
     }
     if (p.line > 0 && mayLeaveLine) {
         if (p.line >= m_cache.getLineCount())
             return getEndPosition();
-        afUnicode* previous = lineAt(p.line - 1);
-        return TextPosition(p.line - 1, previous ? previous->logicalLength() : 0, 1);
+        return TextPosition(p.line - 1, m_cache.getLineLength(p.line - 1), 1);
     }
     return p;
 }
@@ -246,8 +288,7 @@ TextPosition EditorPositionMap::moveRowsDown(const TextPosition& p, int32_t rows
     TextPosition target;
     if (placeRows(p, rows, desiredX, allowVirtual, target))
         return target;
-    afUnicode* record = p.line >= 0 ? lineAt(p.line) : nullptr;
-    if (record && p.offset <= record->logicalLength())
+    if (p.line >= 0 && p.line < m_cache.getLineCount() && p.offset <= m_cache.getLineLength(p.line))
         return getEndPosition();
     return p;
 }
@@ -256,14 +297,24 @@ TextPosition EditorPositionMap::moveSmartEnd(const TextPosition& p) {
     afUnicode* record = bound() && p.line >= 0 ? lineAt(p.line) : nullptr;
     if (!record)
         return p;
-    int32_t length = record->logicalLength();
-    int32_t trimmed = record->trailingWhitespaceStart();
+    int32_t length = m_cache.getLineLength(p.line);
+    bool soft = false;
+    int32_t rowEnd = length;
+    int32_t trimmed = 0;
+    if (m_cache.longLine(p.line)) {
+        // One row; the blanks at its end are the last window's.
+        afUnicode* last = lineAround(p.line, length);
+        trimmed = last ? last->windowStart() + last->trailingWhitespaceStart() : length;
+    } else {
+        trimmed = record->trailingWhitespaceStart();
+    }
     if (p.offset == length)
         return TextPosition(p.line, trimmed, 0);
     int32_t offset = std::max<int32_t>(0, std::min(p.offset, length));
-    int row = record->getRowFromOffset(offset, p.virtualFlag != 0 && offset > 0);
-    bool soft = false;
-    int32_t rowEnd = record->getRowEnd(row, &soft);
+    if (!m_cache.longLine(p.line)) {
+        int row = record->getRowFromOffset(offset, p.virtualFlag != 0 && offset > 0);
+        rowEnd = record->getRowEnd(row, &soft);
+    }
     int32_t low = std::min(rowEnd, trimmed);
     int32_t high = std::max(rowEnd, trimmed);
     if (rowEnd == trimmed)
@@ -276,11 +327,12 @@ TextPosition EditorPositionMap::moveSmartHome(const TextPosition& p) {
     afUnicode* record = bound() && p.line >= 0 ? lineAt(p.line) : nullptr;
     if (!record)
         return p;
-    int32_t blanks = record->leadingWhitespaceEnd();
+    LongLineIndex* index = m_cache.longLine(p.line);
+    int32_t blanks = index ? index->leadingBlanks() : record->leadingWhitespaceEnd();
     if (p.offset == 0)
         return TextPosition(p.line, blanks, 0);
-    int32_t offset = std::min(p.offset, record->logicalLength());
-    int row = record->getRowFromOffset(offset, p.virtualFlag != 0 && offset > 0);
+    int32_t offset = std::min(p.offset, m_cache.getLineLength(p.line));
+    int row = index ? 0 : record->getRowFromOffset(offset, p.virtualFlag != 0 && offset > 0);
     if (row > 0) {
         int32_t start = record->getRowStart(row);
         if (start < p.offset)
@@ -295,25 +347,32 @@ TextPosition EditorPositionMap::wordEnd(const TextPosition& p) {
         return p;
     if (p.line >= m_cache.getLineCount())
         return getEndPosition();
-    afUnicode* record = lineAt(std::max<int32_t>(0, p.line));
-    if (!record)
-        return p;
-    int32_t length = record->logicalLength();
+    const int32_t line = std::max<int32_t>(0, p.line);
+    int32_t length = m_cache.getLineLength(line);
     if (p.offset >= length)
-        return TextPosition(p.line, length, 0);
+        return TextPosition(line == p.line ? p.line : line, length, 0);
     // The character under the position belongs to the word even when it starts one.
     int32_t end = std::max<int32_t>(0, p.offset) + 1;
-    while (end < length && !(record->attributes(end) & WORD_MASK))
-        ++end;
+    for (int walked = 0; end < length; ++walked) {
+        afUnicode* record = lineAround(line, end);
+        if (!record)
+            return p;
+        const int32_t start = record->windowStart();
+        const int32_t windowEnd = start + record->logicalLength();
+        while (end < windowEnd && !(record->attributes(end - start) & WORD_MASK))
+            ++end;
+        if (end < windowEnd || walked >= MAX_WINDOWS_WALKED)
+            break;
+    }
     return TextPosition(p.line, end, 0);
 }
 
 TextPosition EditorPositionMap::wordEndBeforeBlank(const TextPosition& p) {
     if (!bound() || p.line < 0 || p.line >= m_cache.getLineCount())
         return wordEnd(p);
-    afUnicode* record = lineAt(p.line);
-    if (record && p.offset >= 0 && p.offset < record->logicalLength() &&
-        (record->attributes(p.offset) & afUnicode::WHITE_SPACE))
+    afUnicode* record = lineAround(p.line, p.offset);
+    const int32_t local = record ? p.offset - record->windowStart() : -1;
+    if (record && local >= 0 && local < record->logicalLength() && (record->attributes(local) & afUnicode::WHITE_SPACE))
         return TextPosition(p.line, p.offset, 0);
     return wordEnd(p);
 }

@@ -8,6 +8,8 @@
 #include "corvel/document/LineHeader.h"
 #include "corvel/ui/afUnicode.h"
 
+#include <algorithm>
+
 namespace corvel {
 
 ControllerLineSource::ControllerLineSource(DocumentController& controller) : m_controller(controller) {}
@@ -25,10 +27,25 @@ int32_t ControllerLineSource::getTabWidth() {
     return m_controller.getSettings().indentation.getWidth();
 }
 
-void ControllerLineSource::readLine(int32_t line, afUnicode& record) {
+int32_t ControllerLineSource::getLineLength(int32_t line) {
     EditBracket bracket(m_controller, DocumentController::EDIT_READ);
+    return m_controller.getLineTextLength(line);
+}
+
+void ControllerLineSource::readLine(int32_t line, afUnicode& record) {
+    readRange(line, 0, INT32_MAX, record);
+}
+
+void ControllerLineSource::readRange(int32_t line, int32_t start, int32_t count, afUnicode& record) {
+    EditBracket bracket(m_controller, DocumentController::EDIT_READ);
+    const int32_t lineLength = m_controller.getLineTextLength(line);
+    start = std::max(0, std::min(start, lineLength));
+    count = std::max(0, std::min(count, lineLength - start));
     m_text.clear();
-    m_controller.getLineText(line, m_text, false);
+    if (start == 0 && count == lineLength)
+        m_controller.getLineText(line, m_text, false);
+    else if (count > 0)
+        m_controller.getText(m_text, count, m_controller.positionToOffset(TextPosition(line, start)));
     record.setText(m_text);
     const size_t length = m_text.size();
     std::vector<afUnicodeStyleCell>& cells = record.cells();
@@ -42,15 +59,25 @@ void ControllerLineSource::readLine(int32_t line, afUnicode& record) {
     if (!cursor)
         return;
     DocumentScopeStore& store = document->getScopeStore();
-    uint16_t current = styles->resolveStyle(store.getScope(0));
+    auto styleOf = [&](uint16_t scope) {
+        DocumentScope* found = store.getScope(scope);
+        return styles->resolveStyle(found ? found : store.getScope(0));
+    };
+    // Runs are in line columns, sorted; the cells start at `start`, in the run that began
+    // last at or before it (a stretch of a long line need not walk the runs before it).
+    const ScopeRun* runs = cursor->runs;
+    const ScopeRun* end = runs + cursor->count;
+    const ScopeRun* run =
+        std::upper_bound(runs, end, start, [](int32_t column, const ScopeRun& r) { return column < r.column; });
+    uint16_t current = run == runs ? styles->resolveStyle(store.getScope(0)) : styleOf(run[-1].scope);
     size_t column = 0;
-    for (int32_t i = 0; i < cursor->count; ++i) {
-        const ScopeRun& run = cursor->runs[i];
-        const size_t start = run.column < length ? run.column : length;
-        for (; column < start; ++column)
+    for (; run != end; ++run) {
+        const size_t runStart = static_cast<size_t>(run->column - start);
+        if (runStart >= length)
+            break;
+        for (; column < runStart; ++column)
             cells[column].styleId = current;
-        DocumentScope* scope = store.getScope(run.scope);
-        current = styles->resolveStyle(scope ? scope : store.getScope(0));
+        current = styleOf(run->scope);
     }
     for (; column < length; ++column)
         cells[column].styleId = current;

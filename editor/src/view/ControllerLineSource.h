@@ -19,6 +19,8 @@ public:
     int32_t getLineCount() override;
     int32_t getTabWidth() override;
     void readLine(int32_t line, afUnicode& record) override;
+    int32_t getLineLength(int32_t line) override;
+    void readRange(int32_t line, int32_t start, int32_t count, afUnicode& record) override;
     const afUnicodeStyle& styleFor(uint16_t styleId) override;
 
     // The colour past a line's text (packed).

@@ -28,6 +28,8 @@ namespace {
 
 // A burst of typing shows at least this often, in milliseconds.
 const uint32_t TYPING_PAINT_INTERVAL_MS = 25;
+// How much of the line before the caret a tab trigger is looked for in.
+const int32_t TRIGGER_CONTEXT_UNITS = 1024;
 
 } // namespace
 
@@ -191,12 +193,17 @@ bool Editor::expandTabTrigger() {
 
 void Editor::textBeforeCaret(std::wstring& before) {
     const TextPosition caret = m_controller->getSelection()->getCaret();
-    m_controller->getLineText(caret.line, before, false);
-    const size_t column = static_cast<size_t>(std::max(0, caret.offset));
+    const int32_t column = std::max(0, caret.offset);
+    const int32_t end = std::min(column, m_controller->getLineTextLength(caret.line));
+    // A trigger is a short word: the text just before the caret holds it, however long
+    // the line is.
+    const int32_t from = std::max(0, end - TRIGGER_CONTEXT_UNITS);
+    before.clear();
+    if (end > from)
+        m_controller->getText(before, end - from, m_controller->positionToOffset(TextPosition(caret.line, from)));
     // A caret in virtual space has blanks before it, which end no word.
-    if (column > before.size())
-        before.append(column - before.size(), L' ');
-    before.resize(column);
+    if (column > end)
+        before.append(static_cast<size_t>(column - end), L' ');
 }
 
 } // namespace corvel

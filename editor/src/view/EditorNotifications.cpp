@@ -63,6 +63,7 @@ void Editor::onEditEnded(void* self, DocumentController*) {
 void Editor::onTextInserted(void* self, DocumentController* controller, const TextChange* change) {
     Editor* editor = static_cast<Editor*>(self);
     editor->beginUpdate();
+    editor->tellLineCache(*change, true);
     editor->onLinesInserted(change->line, change->lineBreaks);
     editor->invalidateLines(change->line, change->line, true, 0);
     if (change->lineBreaks > 0)
@@ -74,11 +75,25 @@ void Editor::onTextInserted(void* self, DocumentController* controller, const Te
 void Editor::onTextRemoved(void* self, DocumentController*, const TextChange* change) {
     Editor* editor = static_cast<Editor*>(self);
     editor->beginUpdate();
+    editor->tellLineCache(*change, false);
     editor->onLinesRemoved(change->line + 1, change->lineBreaks);
     editor->invalidateLines(change->line, change->line, true, 0);
     if (change->lineBreaks > 0)
         editor->onLineCountChanged(change->line);
     editor->endUpdate();
+}
+
+void Editor::tellLineCache(const TextChange& change, bool inserted) {
+    // A long line's measured chunks follow an edit inside it; a line break ends them.
+    if (change.lineBreaks != 0) {
+        m_cache->forgetLongLine(change.line);
+        return;
+    }
+    const int32_t column = change.offset - m_controller->positionToOffset(TextPosition(change.line, 0));
+    if (inserted)
+        m_cache->textInserted(change.line, column, change.count);
+    else
+        m_cache->textRemoved(change.line, column, change.count);
 }
 
 void Editor::onLinesInserted(int32_t line, int32_t count) {

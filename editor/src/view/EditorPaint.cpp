@@ -53,10 +53,12 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
         const bool valid = row.isValid();
         const int32_t line = valid ? row.line : -1;
         if (valid && line != layoutLine) {
-            layout = m_cache->getLine(line);
+            // A long line is laid out only as far as the text area shows it.
+            layout = m_cache->getLineForX(line, -scroll, -scroll + std::max(0, textRight - textLeft));
             layoutLine = line;
             if (layout)
-                m_context->applyStyleLayers(*layout, line, m_controller->positionToOffset(TextPosition(line, 0)));
+                m_context->applyStyleLayers(
+                    *layout, line, m_controller->positionToOffset(TextPosition(line, 0)) + layout->windowStart());
         }
         const bool current = valid && line == caretLine;
         if (centred && m_leftPadding > 0)

@@ -5,6 +5,7 @@
 #include "corvel/editor/LineTextSource.h"
 #include "support/TextFixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ public:
         ++reads;
         record.setText(lines[line]);
         record.cells().assign(lines[line].size(), corvel::afUnicodeStyleCell());
+    }
+    int32_t getLineLength(int32_t line) override { return static_cast<int32_t>(lines[line].size()); }
+    void readRange(int32_t line, int32_t start, int32_t count, corvel::afUnicode& record) override {
+        const std::wstring& text = lines[line];
+        const size_t from = std::min(text.size(), static_cast<size_t>(std::max(0, start)));
+        record.setText(text.substr(from, static_cast<size_t>(std::max(0, count))));
+        record.cells().assign(record.text().size(), corvel::afUnicodeStyleCell());
     }
 
     std::vector<std::wstring> lines;

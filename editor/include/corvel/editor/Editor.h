@@ -247,6 +247,8 @@ private:
     static void onWidestLine(void* self, int32_t columns);
     void onTabSettingsChanged();
     void onCaretMoved(const TextPosition& position, bool resetX);
+    // Tells the line cache of an edit inside one line.
+    void tellLineCache(const TextChange& change, bool inserted);
     void onLinesInserted(int32_t line, int32_t count);
     void onLinesRemoved(int32_t line, int32_t count);
     void onLineCountChanged(int32_t firstChangedLine);
@@ -293,7 +295,8 @@ private:
     bool handleTabKey(int keyCode);
     bool indentOrInsertTab(bool backward);
     bool expandTabTrigger();
-    // The caret line's text up to the caret, blanks for virtual space.
+    // The caret line's text just before the caret (as much as a tab trigger needs), blanks
+    // for virtual space.
     void textBeforeCaret(std::wstring& before);
     bool handleEscape();
     void placeImeWindow();

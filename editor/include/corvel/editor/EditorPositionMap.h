@@ -68,6 +68,12 @@ private:
     bool bound();
     // The layout of an existing line, else null.
     afUnicode* lineAt(int32_t line);
+    // The layout that holds the column: a long line is laid out a window at a time, and
+    // offsets in the layout count from its windowStart.
+    afUnicode* lineAround(int32_t line, int32_t column);
+    // The next (previous) caret stop from column on the line, in line columns: a long
+    // line's windows are walked, a few at most (past them the window's edge stands in).
+    int32_t caretStop(int32_t line, int32_t column, bool forward, bool byWord);
     TextPosition endOfLineBeyond(const TextPosition& p);
     // Steps the position's row by rows (negative: up) and places target at desiredX
     // there; false when the step leaves the document.

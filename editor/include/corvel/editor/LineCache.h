@@ -3,6 +3,7 @@
 // invalidates them as text, wrap width, font or tabs change. Main thread only.
 #pragma once
 #include "corvel/editor/LineRecordCache.h"
+#include "corvel/editor/LongLineIndex.h"
 #include "corvel/editor/SubLineIteratorBuilderInterface.h"
 
 #include <cstdint>
@@ -36,9 +37,30 @@ public:
     }
     afUnicodeContext& context() { return m_context; }
 
+    // Lines longer than this are laid out a window at a time when they are not wrapped;
+    // their chunks hold about chunkSize units.
+    static constexpr int32_t LONG_LINE = 4096;
+    static constexpr int32_t CHUNK_SIZE = 1024;
+    void setLongLineLimits(int32_t longLine, int32_t chunkSize);
+
     // The laid-out line; null when unbound or out of range. Throws
-    // zem::IllegalStateException when the layout fails.
+    // zem::IllegalStateException when the layout fails. A long line's layout may hold only
+    // a window of it (afUnicode::windowStart): getLine gives whichever window is cached,
+    // getLineAt one that holds the column, getLineForX one that covers x0..x1 (pixels from
+    // the line's start).
     afUnicode* getLine(int32_t line);
+    afUnicode* getLineAt(int32_t line, int32_t column);
+    afUnicode* getLineForX(int32_t line, int32_t x0, int32_t x1);
+    // The line's length (units, without its break); 0 out of range.
+    int32_t getLineLength(int32_t line);
+    // The index of a line laid out a window at a time, else null.
+    LongLineIndex* longLine(int32_t line);
+    // Text typed into or removed from one line (no line break involved): a long line's
+    // index follows it instead of being measured anew.
+    void textInserted(int32_t line, int32_t column, int32_t count);
+    void textRemoved(int32_t line, int32_t column, int32_t count);
+    // The line's text changed in another way: its index is measured anew.
+    void forgetLongLine(int32_t line) { dropLongLines(line, line, true); }
     const LineEntry& getLineEntry(int32_t line);
     // The line's row count when known, without laying it out; 0 when not known.
     int32_t knownSubLineCount(int32_t line) const {
@@ -70,7 +92,24 @@ public:
     int32_t distance(const SubLineIterator& a, const SubLineIterator& b) override;
 
 private:
+    // What a caller needs a long line's window to hold.
+    struct Want {
+        bool byX = false;
+        int32_t column = 0;
+        int32_t x0 = 0, x1 = 0;
+    };
+    afUnicode* lineFor(int32_t line, const Want* want);
     void fill(int32_t line, afUnicode& record);
+    void fillWindow(LongLineIndex& index, const Want& want, afUnicode& record);
+    bool holds(LongLineIndex& index, const afUnicode& record, const Want& want);
+    // The index of a line laid out a window at a time (made when make and the line is
+    // long); null for lines laid out whole. findIndex: any index the line has.
+    LongLineIndex* indexFor(int32_t line, bool make);
+    LongLineIndex* findIndex(int32_t line);
+    LongLineMeasure measurer();
+    void reportWidth(int width);
+    // Drops the indexes of lines first..last; unless all, those that followed the edits stay.
+    void dropLongLines(int32_t first, int32_t last, bool all = false);
     int32_t clampLine(int32_t line) const;
     void zeroEntries(int32_t first, int32_t last);
 
@@ -81,6 +120,12 @@ private:
     std::unique_ptr<LineRecordCache> m_records;
     int32_t m_widest = 0;
     std::vector<LineEntry> m_entries;
+    int32_t m_longLine = LONG_LINE;
+    int32_t m_chunkSize = CHUNK_SIZE;
+    std::vector<std::unique_ptr<LongLineIndex>> m_longLines; // few: one per long line seen
+    std::vector<int> m_asciiWidths;                          // empty until measured
+    bool m_asciiMeasured = false;
+    afUnicode m_scratch; // measures chunks
 };
 
 } // namespace corvel

@@ -16,6 +16,11 @@ public:
     // Gives the record the line's text (without its break), its length, one style cell
     // per character and the line background; the cache lays it out.
     virtual void readLine(int32_t line, afUnicode& record) = 0;
+    // The line's length without its break. The plain way reads the line.
+    virtual int32_t getLineLength(int32_t line);
+    // As readLine for the units [start, start + count) of the line only (clamped to it):
+    // a long line is read a stretch at a time. The plain way reads the whole line.
+    virtual void readRange(int32_t line, int32_t start, int32_t count, afUnicode& record);
 };
 
 } // namespace corvel

@@ -32,6 +32,8 @@ void afUnicode::reset() {
     m_indent = 0;
     m_leadingEnd = 0;
     m_trailingStart = 0;
+    m_windowStart = 0;
+    m_windowX = 0;
     m_restyle = 1;
 }
 
@@ -322,7 +324,7 @@ void afUnicode::setSpecialWidths(afUnicodeContext& context) {
         afUnicodeItem& item = m_items[index];
         int width = item.width;
         if (item.kind == afUnicodeItem::TAB) {
-            width = tabUnit - (x % tabUnit);
+            width = tabUnit - ((x + m_windowX) % tabUnit);
             m_text[item.firstChar] = L' ';
         } else if (item.kind == afUnicodeItem::LINE_BREAK) {
             width = context.spaceWidth();

@@ -65,7 +65,8 @@ void afUnicodeRenderer::drawLine(const Request& request) {
     const std::vector<int32_t>& order = layout->visualOrder();
     const int first = layout->rowFirstPosition(request.row);
     const int last = layout->rowLastPosition(request.row);
-    int x = m_context->getRowIndent(*layout, request.row) + request.scroll;
+    // A stretch of a long line starts where its first character stands in the line.
+    int x = m_context->getRowIndent(*layout, request.row) + request.scroll + layout->windowX();
     int position = first;
     // Items wholly left of the visible area are passed by width.
     while (x < 0 && position <= last && x + items[order[position]].width <= 0) {

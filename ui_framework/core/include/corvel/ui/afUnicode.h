@@ -48,6 +48,15 @@ public:
         m_leadingEnd = leadingEnd;
         m_trailingStart = trailingStart;
     }
+    // A layout may hold only a stretch of a long line: the line offset of its first
+    // character and that character's x in the whole line (tab stops count from the line's
+    // start, so tabs in the stretch are as wide as in the whole line). 0 for a whole line.
+    int windowStart() const { return m_windowStart; }
+    int windowX() const { return m_windowX; }
+    void setWindow(int start, int x) {
+        m_windowStart = start;
+        m_windowX = x;
+    }
     bool needsRestyle() const { return m_restyle != 0; }
     void setRestyleMark(bool on) { m_restyle = on ? 1 : 0; }
 
@@ -113,6 +122,8 @@ private:
     int m_indent = 0;
     int m_leadingEnd = 0;
     int m_trailingStart = 0;
+    int m_windowStart = 0;
+    int m_windowX = 0;
     std::vector<afUnicodeItem> m_items;       // logical order, covering the text
     std::vector<int32_t> m_visualOrder;       // item indices, row by row
     std::vector<int32_t> m_rowEnds;           // per row: position of its last item in m_visualOrder

@@ -1,0 +1,176 @@
+// Keystroke to painted line in a document that is one long line (a minified JSON file), 1 MB
+// and 10 MB of it, as plain text and highlighted by the shipped JSON grammar. The document
+// is bound to an editor in a visible 1000 x 700 window; the caret is put at the line's end
+// and then at its middle (scrolled in and painted, untimed), and 100 letters are typed at
+// each, posted as WM_CHAR and pumped until the queue is empty, the parse job has re-parsed
+// and the window has nothing left to paint. Baseline in the same run: the same typing in an
+// editor showing the same amount of the same JSON cut into lines of about 100 characters
+// (at the end of its last line and in its middle line). Mean and 99th percentile of both,
+// and their ratio, beside the aims.
+#include "BenchClock.h"
+#include "BenchDocuments.h"
+#include "BenchEditor.h"
+#include "BenchGrammars.h"
+#include "BenchSampler.h"
+#include "BenchTyping.h"
+#include "corvel/document/ControllerBrackets.h"
+#include "corvel/document/DocumentController.h"
+#include "corvel/document/DocumentControllerManager.h"
+#include "corvel/document/DocumentManager.h"
+#include "corvel/document/GrammarRegistry.h"
+#include "corvel/document/Selection.h"
+#include "corvel/editor/Editor.h"
+#include "corvel/ui/afResources.h"
+#include "zem/thread/MessageRegistry.h"
+#include "zem/thread/Thread.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int KEYSTROKES = 100;
+const double AIM_MEAN_US = 4000;
+const double AIM_P99_US = 16000;
+const double AIM_RATIO = 2.0;
+
+using bench::Clock;
+using bench::pumpUntilSettled;
+using bench::secondsSince;
+
+struct Figures {
+    double mean = 0;
+    double p99 = 0;
+};
+
+Figures summarise(std::vector<double> micros) {
+    Figures figures;
+    if (micros.empty())
+        return figures;
+    for (double m : micros)
+        figures.mean += m;
+    figures.mean /= static_cast<double>(micros.size());
+    std::sort(micros.begin(), micros.end());
+    figures.p99 = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    return figures;
+}
+
+// Minified JSON of at least `units` units; with `lineLength` > 0 a line break follows the
+// first comma after every lineLength units (the short-line baseline of the same text).
+std::wstring makeJson(size_t units, size_t lineLength) {
+    std::wstring text = L"[";
+    text.reserve(units + 256);
+    size_t lineStart = 0;
+    for (unsigned n = 0; text.size() < units; ++n) {
+        const std::wstring id = std::to_wstring(n);
+        text += L"{\"id\":" + id + L",\"name\":\"item " + id + L"\",\"ok\":" + (n % 2 ? L"true" : L"false") +
+                L",\"v\":[" + id + L".5,-" + id + L"e3,null],\"tag\":\"\\u00e9t\\u00e9\"},";
+        if (lineLength > 0 && text.size() - lineStart >= lineLength) {
+            text += L'\n';
+            lineStart = text.size();
+        }
+    }
+    text += L"{}]";
+    return text;
+}
+
+wchar_t keyAt(int i) {
+    return static_cast<wchar_t>(L'a' + i % 26);
+}
+
+void placeAt(corvel::DocumentController& controller, const corvel::TextPosition& at) {
+    corvel::EditBracket read(controller, corvel::DocumentController::EDIT_READ);
+    controller.getSelection()->select(at, at, 1, corvel::Selection::ID_START_OVER);
+}
+
+// Types at a place, the caret put there first untimed.
+std::vector<double> typeAt(bench::TypedDocuments& typed, const corvel::TextPosition& at) {
+    HWND hwnd = typed.editor->getHandle();
+    placeAt(*typed.shown, at);
+    typed.settle();
+    std::vector<double> micros;
+    for (int i = 0; i < KEYSTROKES; ++i) {
+        const Clock::time_point start = Clock::now();
+        PostMessageW(hwnd, WM_CHAR, keyAt(i), 1);
+        pumpUntilSettled(hwnd, typed.job());
+        micros.push_back(secondsSince(start) * 1e6);
+    }
+    return micros;
+}
+
+corvel::TextPosition endOf(corvel::DocumentController& controller, int32_t line) {
+    corvel::EditBracket read(controller, corvel::DocumentController::EDIT_READ);
+    return corvel::TextPosition(line, controller.getLineTextLength(line));
+}
+
+corvel::TextPosition middleOf(corvel::DocumentController& controller, int32_t line) {
+    corvel::EditBracket read(controller, corvel::DocumentController::EDIT_READ);
+    return corvel::TextPosition(line, controller.getLineTextLength(line) / 2);
+}
+
+void row(const char* where, const Figures& longLine, const Figures& shortLines) {
+    const double ratio = longLine.mean / std::max(1.0, shortLines.mean);
+    std::printf("  %-7s one line   mean %8.1f us  p99 %8.1f us | short lines mean %8.1f us  p99 %8.1f us | "
+                "ratio %5.2fx  %s\n",
+                where, longLine.mean, longLine.p99, shortLines.mean, shortLines.p99, ratio,
+                longLine.mean < AIM_MEAN_US && longLine.p99 < AIM_P99_US && ratio <= AIM_RATIO ? "meets the aims"
+                                                                                               : "MISSES the aims");
+}
+
+void measure(corvel::DocumentControllerManager& controllers, size_t units, const wchar_t* language) {
+    const std::wstring oneLine = makeJson(units, 0);
+    const std::wstring shortLines = makeJson(units, 100);
+    std::printf("%.0f MB of JSON, %s\n", static_cast<double>(units) / 1e6,
+                language ? "highlighted by the shipped grammar" : "plain");
+    Figures endLong, middleLong, endShort, middleShort;
+    {
+        bench::Sampler samples(language ? "long-json" : "long-plain");
+        const Clock::time_point start = Clock::now();
+        bench::TypedDocuments typed(controllers, oneLine, language);
+        std::printf("  one line: shown (and parsed) in %.2f s\n", secondsSince(start));
+        endLong = summarise(typeAt(typed, endOf(*typed.shown, 0)));
+        middleLong = summarise(typeAt(typed, middleOf(*typed.shown, 0)));
+    }
+    {
+        bench::TypedDocuments typed(controllers, shortLines, language);
+        endShort = summarise(typeAt(typed, endOf(*typed.shown, typed.lines - 1)));
+        middleShort = summarise(typeAt(typed, endOf(*typed.shown, typed.lines / 2)));
+    }
+    row("end", endLong, endShort);
+    row("middle", middleLong, middleShort);
+}
+
+} // namespace
+
+int main() {
+    zem::recordMainThread();
+    OleInitialize(nullptr);
+    bench::attachDocumentDevices(L"corvel-long-line-bench");
+    corvel::afResources::create();
+    HWND window = CreateWindowExW(0, L"STATIC", L"bench", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    zem::MessageRegistry messages;
+    messages.init(window);
+    {
+        corvel::GrammarRegistry grammars;
+        bench::ShippedGrammars shipped(grammars);
+        corvel::DocumentManager documents(nullptr, &grammars);
+        bench::startParsers(documents);
+        corvel::DocumentControllerManager controllers(&documents);
+        std::printf("%d keystrokes at the end and %d in the middle of each line; aims: mean under %.0f us, p99 "
+                    "under %.0f us, within %.1fx the short lines\n",
+                    KEYSTROKES, KEYSTROKES, AIM_MEAN_US, AIM_P99_US, AIM_RATIO);
+        for (size_t units : {size_t(1000000), size_t(10000000)}) {
+            measure(controllers, units, nullptr);
+            measure(controllers, units, L"source.json");
+        }
+    }
+    messages.shutdown();
+    DestroyWindow(window);
+    corvel::afResources::destroy();
+    OleUninitialize();
+    return 0;
+}

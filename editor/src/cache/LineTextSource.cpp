@@ -1,0 +1,27 @@
+#include "corvel/editor/LineTextSource.h"
+
+#include "corvel/ui/afUnicode.h"
+
+#include <algorithm>
+
+namespace corvel {
+
+int32_t LineTextSource::getLineLength(int32_t line) {
+    afUnicode record;
+    readLine(line, record);
+    return static_cast<int32_t>(record.text().size());
+}
+
+void LineTextSource::readRange(int32_t line, int32_t start, int32_t count, afUnicode& record) {
+    readLine(line, record);
+    std::wstring& text = record.text();
+    const size_t from = std::min(text.size(), static_cast<size_t>(std::max(0, start)));
+    const size_t length = std::min(text.size() - from, static_cast<size_t>(std::max(0, count)));
+    text = text.substr(from, length);
+    std::vector<afUnicodeStyleCell>& cells = record.cells();
+    const size_t cellFrom = std::min(cells.size(), from);
+    cells.erase(cells.begin(), cells.begin() + cellFrom);
+    cells.resize(length);
+}
+
+} // namespace corvel

@@ -1,0 +1,244 @@
+#include "corvel/editor/LongLineIndex.h"
+
+#include "corvel/editor/LineTextSource.h"
+#include "corvel/text/StringUtils.h"
+#include "corvel/ui/afUnicode.h"
+#include "corvel/ui/afUnicodeContext.h"
+
+#include <algorithm>
+
+namespace corvel {
+
+namespace {
+
+// How far from a chunk's nominal end a place that cuts no cluster is looked for.
+const int32_t BOUNDARY_SEARCH = 64;
+
+bool isPrintableAscii(wchar_t c) {
+    return c >= 0x20 && c <= 0x7E;
+}
+
+// A chunk may start before an ASCII character or a tab: neither joins the character before
+// it into one cluster, nor is it the second half of a surrogate pair.
+bool startsCleanly(wchar_t c) {
+    return isPrintableAscii(c) || c == L'\t';
+}
+
+int32_t nextTabStop(int32_t x, int32_t tabUnit) {
+    return x - (x % tabUnit) + tabUnit;
+}
+
+} // namespace
+
+LongLineIndex::LongLineIndex(LineTextSource& source, int32_t line, int32_t length, int32_t chunkSize)
+    : m_source(source), m_line(line), m_length(std::max(0, length)), m_chunkSize(std::max(16, chunkSize)) {
+    cut(0, m_length, m_chunks);
+    if (m_chunks.empty())
+        m_chunks.push_back(Chunk());
+    m_starts.assign(m_chunks.size() + 1, 0);
+    m_xs.assign(m_chunks.size() + 1, 0);
+    // The indent and the leading blanks are the line's; the first chunk holds them unless
+    // it is all blanks, which counts as far as it goes.
+    afUnicode first;
+    m_source.readRange(m_line, 0, m_chunks[0].length, first);
+    const std::wstring& text = first.text();
+    const int count = static_cast<int>(text.size());
+    const int indent = measureIndent(count, text.c_str(), m_source.getTabWidth(), true);
+    m_indent = indent < 0 ? 0 : indent;
+    m_leadingBlanks = countLeadingBlanks(text.c_str(), count);
+}
+
+int32_t LongLineIndex::boundaryNear(int32_t at, int32_t limit) {
+    const int32_t end = std::min(limit, at + BOUNDARY_SEARCH);
+    afUnicode piece;
+    m_source.readRange(m_line, at, end - at, piece);
+    const std::wstring& text = piece.text();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (startsCleanly(text[i]))
+            return at + static_cast<int32_t>(i);
+    }
+    // No ASCII near: at least no surrogate pair is cut.
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < 0xDC00 || text[i] > 0xDFFF)
+            return at + static_cast<int32_t>(i);
+    }
+    return end;
+}
+
+void LongLineIndex::cut(int32_t start, int32_t end, std::vector<Chunk>& out) {
+    while (start < end) {
+        const int32_t next =
+            end - start <= m_chunkSize + m_chunkSize / 2 ? end : boundaryNear(start + m_chunkSize, end);
+        Chunk chunk;
+        chunk.length = next - start;
+        out.push_back(chunk);
+        start = next;
+    }
+}
+
+int32_t LongLineIndex::startOf(int32_t k) {
+    k = std::max(0, std::min(k, chunkCount()));
+    for (; m_startsValid <= k; ++m_startsValid)
+        m_starts[m_startsValid] = m_starts[m_startsValid - 1] + m_chunks[m_startsValid - 1].length;
+    return m_starts[k];
+}
+
+int32_t LongLineIndex::xOf(int32_t k, LongLineMeasure& measurer) {
+    k = std::max(0, std::min(k, chunkCount()));
+    const int32_t tabUnit = std::max(1, measurer.context.tabWidth() * measurer.context.spaceWidth());
+    for (; m_xsValid <= k; ++m_xsValid) {
+        const int32_t j = m_xsValid - 1;
+        const int32_t phase = m_xs[j] % tabUnit;
+        if (!m_chunks[j].measured || (m_chunks[j].hasTab && m_chunks[j].phase != phase)) {
+            // A chunk grown long by typing is split: the chunk asked for moves on.
+            const int32_t before = chunkCount();
+            measure(j, phase, measurer);
+            k += chunkCount() - before;
+        }
+        m_xs[j + 1] = m_xs[j] + m_chunks[j].width;
+    }
+    return m_xs[k];
+}
+
+int32_t LongLineIndex::chunkAtColumn(int32_t column) {
+    if (column <= 0)
+        return 0;
+    if (column >= m_length)
+        return chunkCount() - 1;
+    startOf(chunkCount());
+    // The first chunk whose end lies past the column.
+    auto it = std::upper_bound(m_starts.begin() + 1, m_starts.begin() + chunkCount() + 1, column);
+    return static_cast<int32_t>(it - m_starts.begin()) - 1;
+}
+
+int32_t LongLineIndex::chunkAtX(int32_t x, LongLineMeasure& measurer) {
+    if (x <= 0)
+        return 0;
+    // Chunks are measured only as far as x reaches.
+    int32_t k = 0;
+    while (k < chunkCount() - 1 && xOf(k + 1, measurer) <= x)
+        ++k;
+    return k;
+}
+
+void LongLineIndex::changedFrom(int32_t k) {
+    m_startsValid = std::min(m_startsValid, k + 1);
+    m_xsValid = std::min(m_xsValid, k + 1);
+    m_starts.resize(m_chunks.size() + 1, 0);
+    m_xs.resize(m_chunks.size() + 1, 0);
+    m_startsValid = std::min<int32_t>(m_startsValid, static_cast<int32_t>(m_starts.size()));
+    m_xsValid = std::min<int32_t>(m_xsValid, static_cast<int32_t>(m_xs.size()));
+}
+
+void LongLineIndex::inserted(int32_t column, int32_t count) {
+    if (count <= 0)
+        return;
+    column = std::max(0, std::min(column, m_length));
+    // Text at a chunk's start joins the chunk before: what follows the boundary stays the
+    // clean character it was, and a combining mark stays with the character it marks.
+    int32_t k = column == 0 ? 0 : chunkAtColumn(column - 1);
+    m_chunks[k].length += count;
+    m_chunks[k].measured = false;
+    m_length += count;
+    changedFrom(k);
+}
+
+void LongLineIndex::removed(int32_t column, int32_t count) {
+    column = std::max(0, std::min(column, m_length));
+    count = std::min(count, m_length - column);
+    if (count <= 0)
+        return;
+    int32_t first = chunkAtColumn(column);
+    const bool atStart = column == startOf(first);
+    int32_t left = count;
+    int32_t at = column - startOf(first);
+    int32_t k = first;
+    while (left > 0 && k < chunkCount()) {
+        const int32_t taken = std::min(left, m_chunks[k].length - at);
+        m_chunks[k].length -= taken;
+        left -= taken;
+        at = 0;
+        ++k;
+    }
+    // What is left of the chunks the removal touched is one stretch of text now, and the
+    // character after the removal may join the one before it: one chunk holds both.
+    for (int32_t j = first + 1; j < k; ++j) {
+        m_chunks[first].length += m_chunks[j].length;
+        m_chunks[j].length = 0;
+    }
+    if (atStart && first > 0) {
+        m_chunks[first - 1].length += m_chunks[first].length;
+        m_chunks[first].length = 0;
+        --first;
+    }
+    m_chunks[first].measured = false;
+    m_chunks.erase(std::remove_if(m_chunks.begin() + first + 1, m_chunks.end(),
+                                  [](const Chunk& chunk) { return chunk.length == 0; }),
+                   m_chunks.end());
+    if (m_chunks[first].length == 0 && m_chunks.size() > 1)
+        m_chunks.erase(m_chunks.begin() + first);
+    m_length -= count;
+    changedFrom(first);
+}
+
+void LongLineIndex::splitLong(int32_t k) {
+    const int32_t start = startOf(k);
+    std::vector<Chunk> pieces;
+    cut(start, start + m_chunks[k].length, pieces);
+    m_chunks.erase(m_chunks.begin() + k);
+    m_chunks.insert(m_chunks.begin() + k, pieces.begin(), pieces.end());
+    changedFrom(k);
+}
+
+void LongLineIndex::measure(int32_t k, int32_t phase, LongLineMeasure& measurer) {
+    if (m_chunks[k].length > 4 * m_chunkSize)
+        splitLong(k);
+    Chunk& chunk = m_chunks[k];
+    afUnicode& scratch = measurer.scratch;
+    scratch.reset();
+    m_source.readRange(m_line, startOf(k), chunk.length, scratch);
+    const int length = static_cast<int>(scratch.text().size());
+    chunk.measured = true;
+    chunk.phase = phase;
+    chunk.hasTab = scratch.text().find(L'\t') != std::wstring::npos;
+    if (measureFast(scratch, measurer, chunk))
+        return;
+    scratch.setLogicalLength(length);
+    if (scratch.cells().size() < static_cast<size_t>(length))
+        scratch.cells().resize(length);
+    // Laid out where it stands between two tab stops, its tabs are as wide as in the line.
+    scratch.setWindow(0, phase);
+    scratch.process(measurer.context);
+    chunk.width = scratch.lineWidth();
+}
+
+bool LongLineIndex::measureFast(const afUnicode& text, LongLineMeasure& measurer, Chunk& chunk) const {
+    const std::vector<int>& widths = measurer.asciiWidths;
+    if (widths.size() < 0x7F - 0x20)
+        return false;
+    const std::wstring& chars = text.text();
+    const std::vector<afUnicodeStyleCell>& cells = text.cells();
+    // Only the plain face has the widths measured; a style in another face is laid out.
+    uint16_t lastStyle = 0xFFFF;
+    const int32_t tabUnit = std::max(1, measurer.context.tabWidth() * measurer.context.spaceWidth());
+    int32_t x = chunk.phase;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const wchar_t c = chars[i];
+        if (i < cells.size() && cells[i].styleId != lastStyle) {
+            lastStyle = cells[i].styleId;
+            if ((measurer.context.styleFor(lastStyle).flags & 0xF) != 0)
+                return false;
+        }
+        if (c == L'\t') {
+            x = nextTabStop(x, tabUnit);
+            continue;
+        }
+        if (!isPrintableAscii(c))
+            return false;
+        x += widths[c - 0x20];
+    }
+    chunk.width = x - chunk.phase;
+    return true;
+}
+
+} // namespace corvel

@@ -1,0 +1,203 @@
+// A long line is laid out a window at a time, its x positions taken from measured chunks:
+// a fast path checked against the plain whole-line layout over generated lines.
+#include "corvel/editor/EditorPositionMap.h"
+#include "corvel/editor/LongLineIndex.h"
+#include "support/EditorText.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using corvel::EditorPositionMap;
+using corvel::LineCache;
+using corvel::TextPosition;
+
+namespace {
+
+// Pieces a generated line is made of: letters, blanks, tabs, punctuation, surrogate pairs,
+// combining marks after a letter, wide characters.
+// Letters, blanks, punctuation, digits, a precomposed accented letter; then the
+// pieces whose width the whole-line layout makes depend on how its items merged far away
+// (surrogate pairs, a wide character, combining marks).
+const wchar_t* const PIECES[] = {L"a",
+                                 L"bc",
+                                 L"Word",
+                                 L" ",
+                                 L"  ",
+                                 L"x",
+                                 L"{",
+                                 L"\":",
+                                 L",",
+                                 L"x",
+                                 L"42",
+                                 L"\x00E9",
+                                 L"\xD83D\xDE00",
+                                 L"\x4E2D",
+                                 L"\xD801\xDC00",
+                                 L"e\x0301",
+                                 L"a\x0308\x0323"};
+const size_t PLAIN_PIECES = 12;
+
+std::wstring makeLine(std::mt19937& random, size_t units, bool marks = true) {
+    std::wstring line;
+    std::uniform_int_distribution<size_t> pick(0, marks ? sizeof(PIECES) / sizeof(PIECES[0]) - 1 : PLAIN_PIECES - 1);
+    while (line.size() < units)
+        line += PIECES[pick(random)];
+    return line;
+}
+
+class LongLineLayoutTest : public edtest::CacheFixture {
+protected:
+    void SetUp() override {
+        edtest::CacheFixture::SetUp();
+        windowed.reset(new LineCache(*context));
+        windowed->setLongLineLimits(40, 16);
+        plainMap.reset(new EditorPositionMap(*cache));
+        windowMap.reset(new EditorPositionMap(*windowed));
+    }
+    void bindBoth(const std::wstring& line) {
+        bind({line, L"short"});
+        windowed->setSource(&text);
+    }
+    // The one line changed: the windowed cache is told of the edit, as the editor does.
+    void insert(int32_t column, const std::wstring& units) {
+        text.lines[0].insert(column, units);
+        windowed->textInserted(0, column, static_cast<int32_t>(units.size()));
+        relaid();
+    }
+    void remove(int32_t column, int32_t count) {
+        text.lines[0].erase(column, count);
+        windowed->textRemoved(0, column, count);
+        relaid();
+    }
+    void relaid() {
+        cache->invalidateRange(0, 0);
+        windowed->invalidateRange(0, 0);
+    }
+
+    // Every column's x (whole line and row), x to position over the line and beyond its
+    // end, and the caret moves from every column agree with the whole-line layout.
+    // exactX: x positions and hit tests agree. The whole-line layout shapes a surrogate
+    // pair, a wide character or a combining mark or not depending on how items far away on
+    // the line merged, so with those only the caret moves are compared.
+    ::testing::AssertionResult agrees(bool exactX = true) {
+        const std::wstring& line = text.lines[0];
+        const int32_t length = static_cast<int32_t>(line.size());
+        if (!windowed->getLine(0) || !windowed->longLine(0))
+            return ::testing::AssertionFailure() << "the line of " << length << " units is not laid out in windows";
+        for (int32_t column = 0; column <= length + 2; ++column) {
+            const TextPosition at(0, column);
+            const int32_t whole = plainMap->getXAtPosition(at, true, nullptr);
+            const int32_t windowedX = windowMap->getXAtPosition(at, true, nullptr);
+            if (exactX && whole != windowedX)
+                return ::testing::AssertionFailure() << "x of column " << column << ": " << windowedX
+                                                     << " in a window, " << whole << " laid out whole";
+            int32_t row = -1;
+            if (windowMap->getXAtPosition(at, false, &row) != whole || row != 0)
+                return ::testing::AssertionFailure() << "row x of column " << column;
+        }
+        const int32_t width = plainMap->getXAtPosition(TextPosition(0, length), true, nullptr);
+        for (int32_t x = 0; exactX && x <= width + 3 * uitest::MONO_CELL; x += 5) {
+            TextPosition whole, windowedAt;
+            plainMap->getPositionAtX(x, 0, 0, whole, true, false);
+            windowMap->getPositionAtX(x, 0, 0, windowedAt, true, false);
+            // Inside a character that a window's items split differently (a surrogate pair or
+            // a wide glyph beside neutral characters) the hit may fall on the character's
+            // other side: it stays on the same character.
+            const int32_t next = plainMap->computeMove(whole, EditorPositionMap::CHAR_RIGHT, true, 0, 2).target.offset;
+            const int32_t before = plainMap->computeMove(whole, EditorPositionMap::CHAR_LEFT, true, 0, 2).target.offset;
+            if (windowedAt.offset != whole.offset && windowedAt.offset != next && windowedAt.offset != before)
+                return ::testing::AssertionFailure()
+                       << "x " << x << " hit column " << windowedAt.offset << "/" << int(windowedAt.virtualFlag)
+                       << " in a window, " << whole.offset << "/" << int(whole.virtualFlag) << " laid out whole";
+        }
+        // Word stops come from the layout's items, which a window may cut differently from
+        // the whole line where neutral characters (digits, punctuation) meet: word moves
+        // are left out, as is the trailing flag of a hit, which follows the items too.
+        for (int code : {EditorPositionMap::CHAR_RIGHT, EditorPositionMap::CHAR_LEFT, EditorPositionMap::SMART_END,
+                         EditorPositionMap::SMART_HOME}) {
+            for (int32_t column = 0; column <= length; ++column) {
+                const TextPosition from(0, column);
+                const TextPosition whole = plainMap->computeMove(from, code, false, 0, 2).target;
+                const TextPosition windowedTo = windowMap->computeMove(from, code, false, 0, 2).target;
+                if (!(whole.line == windowedTo.line && whole.offset == windowedTo.offset))
+                    return ::testing::AssertionFailure()
+                           << "move " << code << " from column " << column << " went to (" << windowedTo.line << ", "
+                           << windowedTo.offset << ") in windows, (" << whole.line << ", " << whole.offset
+                           << ") laid out whole";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<LineCache> windowed;
+    std::unique_ptr<EditorPositionMap> plainMap;
+    std::unique_ptr<EditorPositionMap> windowMap;
+};
+
+TEST_F(LongLineLayoutTest, WindowsAgreeWithTheWholeLine) {
+    std::mt19937 random(47);
+    for (int round = 0; round < 12; ++round) {
+        bindBoth(makeLine(random, 120 + 37 * round, false));
+        ASSERT_TRUE(agrees()) << "round " << round;
+    }
+    for (int round = 0; round < 6; ++round) {
+        bindBoth(makeLine(random, 120 + 37 * round, true));
+        ASSERT_TRUE(agrees(false)) << "round " << round << " with surrogates, wide characters and marks";
+    }
+}
+
+TEST_F(LongLineLayoutTest, TheIndexFollowsEdits) {
+    std::mt19937 random(4747);
+    bindBoth(makeLine(random, 300, false));
+    ASSERT_TRUE(agrees());
+    for (int edit = 0; edit < 40; ++edit) {
+        const int32_t length = static_cast<int32_t>(text.lines[0].size());
+        std::uniform_int_distribution<int32_t> place(0, length);
+        int32_t column = place(random);
+        // Never inside a surrogate pair or before a combining mark: an editor keeps those.
+        while (column > 0 && column < length &&
+               ((text.lines[0][column] >= 0xDC00 && text.lines[0][column] <= 0xDFFF) ||
+                (text.lines[0][column] >= 0x0300 && text.lines[0][column] <= 0x036F)))
+            --column;
+        if (edit % 3 == 2 && column < length) {
+            int32_t end = std::min(length, column + 1 + edit % 7);
+            while (end < length && ((text.lines[0][end] >= 0xDC00 && text.lines[0][end] <= 0xDFFF) ||
+                                    (text.lines[0][end] >= 0x0300 && text.lines[0][end] <= 0x036F)))
+                ++end;
+            remove(column, end - column);
+        } else {
+            insert(column, makeLine(random, 1 + edit % 5, false));
+        }
+        ASSERT_TRUE(agrees()) << "after edit " << edit;
+    }
+}
+
+TEST_F(LongLineLayoutTest, ALineWithATabIsLaidOutWhole) {
+    // Tab stops in a window did not agree with the whole line's: such lines stay whole.
+    std::mt19937 random(11);
+    std::wstring line = makeLine(random, 200, false);
+    line.insert(100, L"\t");
+    bindBoth(line);
+    ASSERT_NE(nullptr, windowed->getLine(0));
+    EXPECT_EQ(nullptr, windowed->longLine(0));
+    EXPECT_EQ(0, windowed->getLine(0)->windowStart());
+    EXPECT_EQ(static_cast<int>(line.size()), windowed->getLine(0)->logicalLength());
+}
+
+TEST_F(LongLineLayoutTest, AWindowHoldsOnlyWhatIsAsked) {
+    // A keystroke's layout does not grow with the line: the window for the end of a line
+    // of 100,000 units holds a few chunks.
+    std::mt19937 random(7);
+    bindBoth(makeLine(random, 100000));
+    corvel::afUnicode* end = windowed->getLineAt(0, static_cast<int32_t>(text.lines[0].size()));
+    ASSERT_NE(nullptr, end);
+    EXPECT_LE(end->logicalLength(), 16 * 8);
+    EXPECT_EQ(static_cast<int32_t>(text.lines[0].size()), end->windowStart() + end->logicalLength());
+    corvel::afUnicode* shown = windowed->getLineForX(0, 50000, 50000 + 40 * uitest::MONO_CELL);
+    ASSERT_NE(nullptr, shown);
+    EXPECT_LE(shown->windowX(), 50000);
+    EXPECT_GE(shown->windowX() + shown->lineWidth(), 50000 + 40 * uitest::MONO_CELL);
+}
+
+} // namespace
