@@ -30,7 +30,9 @@ corvel_select_target
 
 # Sets the machine up (packages, dependencies, Wine prefix) and then takes the target it found.
 corvel_setup() {
-    bash "$CORVEL_ROOT/scripts/setup.sh"
+    # A failed set-up fails the caller even where it runs as `corvel_setup && ...`, which
+    # suspends errexit for the whole function.
+    bash "$CORVEL_ROOT/scripts/setup.sh" || return 1
     corvel_select_target
 }
 
