@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a new user meets in the real window, under the virtual display: Chinese and an emoji
 # drawn with a face that has them, a rectangle typed over after Alt+drag, the tab of a
-# modified document, and a project that is still there after a restart.
+# modified document, keys typed after Alt+digit switched tabs, and a project that is still
+# there after a restart.
 # Usage: ui_flows.sh <corvel.exe> <window_driver.exe>. Needs DISPLAY, Wine and xdotool.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/flow_lib.sh"
@@ -183,6 +184,37 @@ flow_until 10 flow_text_is "$FLOW_DOCS/saved.txt" xsaved || flow_fail "flow 3: C
 flow_until 10 shot_agrees "$WINDOW" "$FLOW_SHOTS/ui3-saved.xwd" 0 "$TAB_ROWS_END" ||
     flow_fail "flow 3: after Ctrl+S the tab still looks modified"
 cp "$FLOW_WORK/now.xwd" "$FLOW_SHOTS/ui3-saved-again.xwd"
+
+# 5. Two files in tabs; Alt+1 and Alt+2 switch between them, and the keys typed after each
+# reach the editor: a typed letter and Ctrl+S are saved byte for byte, Ctrl+W closes the tab
+# (Alt's release once left the menu bar active, which ate them).
+flow_focus "$WINDOW"
+flow_key ctrl+w
+flow_until 10 caption_lacks "$WINDOW" "^saved\.txt - " || flow_fail "flow 5: saved.txt did not close"
+printf 'one\r\n' >"$FLOW_DOCS/one.txt"
+printf 'two\r\n' >"$FLOW_DOCS/two.txt"
+hand_over one.txt
+flow_wait_caption "$WINDOW" "^one\.txt - " 10 || flow_fail "flow 5: one.txt did not open"
+hand_over two.txt
+flow_wait_caption "$WINDOW" "^two\.txt - " 10 || flow_fail "flow 5: two.txt did not open"
+flow_focus "$WINDOW"
+flow_key alt+1
+flow_wait_caption "$WINDOW" "^one\.txt - " 10 || flow_fail "flow 5: Alt+1 did not show one.txt"
+flow_type Z
+flow_key ctrl+s
+flow_until 10 flow_hex_is "$FLOW_DOCS/one.txt" 5a6f6e650d0a || flow_fail "flow 5: one.txt holds $(flow_hex "$FLOW_DOCS/one.txt")"
+flow_key alt+2
+flow_wait_caption "$WINDOW" "^two\.txt - " 10 || flow_fail "flow 5: Alt+2 did not show two.txt"
+flow_type Y
+flow_key ctrl+s
+flow_until 10 flow_hex_is "$FLOW_DOCS/two.txt" 5974776f0d0a || flow_fail "flow 5: two.txt holds $(flow_hex "$FLOW_DOCS/two.txt")"
+# From the first tab Ctrl+Tab goes to the second.
+flow_key alt+1 ctrl+Tab
+flow_wait_caption "$WINDOW" "^two\.txt - " 10 || flow_fail "flow 5: Alt+1 and Ctrl+Tab show '$(flow_caption "$WINDOW")'"
+flow_key ctrl+w
+flow_wait_caption "$WINDOW" "^one\.txt - " 10 || flow_fail "flow 5: Ctrl+W did not close two.txt"
+flow_key alt+1 ctrl+w
+flow_until 10 caption_lacks "$WINDOW" "^one\.txt - " || flow_fail "flow 5: Ctrl+W after Alt+1 kept one.txt"
 
 # 4. Project > New Project "Demo", Alt+F4, start again: Demo's tab is back, "All projects"
 # lists Demo, and the right button on its row opens the list's menu, whose Rename names Demo.

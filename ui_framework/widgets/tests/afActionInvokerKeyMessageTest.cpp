@@ -1,3 +1,4 @@
+#include "corvel/ui/afEvent.h"
 #include "corvel/ui/afKey.h"
 #include "corvel/ui/afViewVirtual.h"
 #include "corvel/widgets/afActionInvokerKey.h"
@@ -16,10 +17,13 @@ class KeyView : public afViewVirtual {
 public:
     KeyView(afView* owner, const wchar_t* typeName) : afViewVirtual(owner), m_typeName(typeName) {}
     const wchar_t* getTypeName() const override { return m_typeName; }
-    bool onKeyDown(afEvent*) override { return claimsKeys; }
+    bool onKeyDown(afEvent* event) override {
+        return claimsKeys || (claimsKeyDown != 0 && (event->getKeyCode() & afKey::KEY) == claimsKeyDown);
+    }
     bool onKeyUp(afEvent*) override { return claimsKeys; }
 
     bool claimsKeys = false;
+    int claimsKeyDown = 0; // a key whose press alone the view takes, as the window's key hook takes Alt+1
 
 private:
     const wchar_t* m_typeName;
@@ -50,7 +54,8 @@ struct Sequence {
     const char* name;
     bool viewClaims;
     std::vector<Step> steps;
-    int runs; // actions run over the whole sequence
+    int runs;              // actions run over the whole sequence
+    int viewClaimsKey = 0; // the one key press the view takes, if any
 };
 
 class KeyMessages : public ::testing::Test {
@@ -72,6 +77,7 @@ protected:
 
     ::testing::AssertionResult plays(const Sequence& sequence) {
         editor->claimsKeys = sequence.viewClaims;
+        editor->claimsKeyDown = sequence.viewClaimsKey;
         size_t before = bench.handler.ran.size();
         for (size_t i = 0; i < sequence.steps.size(); ++i) {
             const Step& step = sequence.steps[i];
@@ -128,6 +134,23 @@ TEST_F(KeyMessages, SequencesOfKeyMessages) {
           {WM_SYSKEYDOWN, VK_MENU, 4, false},
           {WM_SYSKEYUP, VK_MENU, 0, false}},
          0},
+        // Caught: after Alt+1 switched tabs, the menu bar took the keys that followed.
+        {"a key press a view takes while Alt is held (Alt+1) keeps the Alt release from the menu bar",
+         false,
+         {{WM_SYSKEYDOWN, VK_MENU, 4, false},
+          {WM_SYSKEYDOWN, '1', 4, true},
+          {WM_SYSCHAR, '1', 4, true},
+          {WM_SYSKEYUP, '1', 4, false},
+          {WM_SYSKEYUP, VK_MENU, 0, true},
+          {WM_SYSKEYDOWN, VK_MENU, 4, false},
+          {WM_SYSKEYUP, VK_MENU, 0, false}},
+         0,
+         '1'},
+        {"a key press a view takes without Alt leaves the next Alt alone",
+         false,
+         {{WM_KEYDOWN, '1', 0, true}, {WM_SYSKEYDOWN, VK_MENU, 4, false}, {WM_SYSKEYUP, VK_MENU, 0, false}},
+         0,
+         '1'},
         {"a mouse press without Alt leaves the next Alt alone",
          false,
          {{WM_LBUTTONDOWN, MK_LBUTTON, 0, false}, {WM_SYSKEYDOWN, VK_MENU, 4, false}, {WM_SYSKEYUP, VK_MENU, 0, false}},

@@ -239,6 +239,11 @@ bool afActionInvokerKey::onKeyDown(afView* widget, const MSG& message) {
     afEvent event(message, static_cast<unsigned>(message.wParam & 0xFF));
     if (widget->dispatchKeyDown(&event)) {
         m_keyHandled = 1;
+        // The window never sees a key taken here (Alt+1 switching tabs): as for a mouse
+        // press, Alt's release must not then start the menu bar, which would eat the keys
+        // that follow.
+        if (!isAltKey(message.wParam) && GetKeyState(VK_MENU) < 0)
+            m_altChordConsumed = true;
         return true;
     }
     int keyCode = event.getKeyCode();
