@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Drives the real program as a user would, under the virtual display: a first start with
 # its one untitled tab, a second start that hands over its file, a modified document that
-# asks once before the program ends, and a window moved, closed with Alt+F4 and found again
-# where it was. Usage: user_flows.sh <corvel.exe> <window_driver.exe>. Needs DISPLAY, Wine
+# asks once before the program ends, a window moved, closed with Alt+F4 and found again
+# where it was, and the sidebar's bar dragged past its limit. Usage: user_flows.sh <corvel.exe> <window_driver.exe>. Needs DISPLAY, Wine
 # and xdotool.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/flow_lib.sh"
@@ -20,6 +20,14 @@ log_has() { flow_utf16 "$FLOW_USER/debug.log" | grep -q -- "$1"; }
 caption_changed() { [ "$(flow_caption "$1")" != "$2" ]; }
 log_ends_with() { flow_utf16 "$FLOW_USER/debug.log" | grep -v '^$' | tail -1 | grep -q -- "$1"; }
 PROMPT='^Closing modified file\.\.\.$'
+# "left top right bottom" of the sidebar's bar (the splitter taller than wide).
+left_bar() {
+    wine "$DRIVER" rects "$FLOW_TITLE" afControlSplitter 2>/dev/null | tr -d '\r' | awk '$4 - $2 > $3 - $1' | head -1
+}
+# The sidebar width the session file holds.
+saved_sidebar_width() {
+    flow_utf16 "$FLOW_USER/config/session.cvConfig" | grep -A3 "app.sidebar.left" | sed -n 's/.*width : \([0-9-]*\).*/\1/p' | head -1
+}
 
 # 1. A fresh user folder: one untitled tab, the caption ends with the product and version;
 # the log greets.
@@ -112,10 +120,42 @@ if [ -n "${WINDOW:-}" ]; then
     }
     flow_until 5 placed || flow_fail "flow 4: restored as $(xdotool getwindowgeometry "$WINDOW" | tr -s ' ' | tr '\n' ' ')"
     flow_shot flow4-restored
+    # 5. The sidebar's bar dragged to the right past its limit and let go beyond the
+    # window's edge, off the bar: the drag ends there (the bar stays when the pointer comes
+    # back) and the width saved at the exit is the sidebar's (the release once went to no
+    # view, and the drag went on with the old width kept).
+    read -r BAR_LEFT BAR_TOP BAR_RIGHT BAR_BOTTOM <<<"$(left_bar)"
+    if [ -n "${BAR_LEFT:-}" ]; then
+        SIDEBAR_LEFT=$((BAR_LEFT - $(saved_sidebar_width)))
+        BAR_Y=$(((BAR_TOP + BAR_BOTTOM) / 2))
+        # The short pauses pace the events as a hand would; nothing waits on them.
+        xdotool mousemove $(((BAR_LEFT + BAR_RIGHT) / 2)) "$BAR_Y"
+        xdotool mousedown 1
+        xdotool mousemove $((BAR_LEFT + 40)) "$BAR_Y"
+        sleep 0.2
+        xdotool mousemove $((100 + 640 + 60)) "$BAR_Y"
+        sleep 0.2
+        xdotool mouseup 1
+        bar_moved_right() { [ "$(left_bar | cut -d' ' -f1)" -gt $((BAR_LEFT + 100)) ]; }
+        flow_until 5 bar_moved_right || flow_fail "flow 5: the drag did not move the bar ($(left_bar))"
+        DRAGGED="$(left_bar)"
+        xdotool mousemove $((BAR_LEFT + 100)) "$BAR_Y"
+        sleep 0.2
+        xdotool mousemove $((BAR_LEFT + 80)) "$BAR_Y"
+        bar_left_again() { [ "$(left_bar)" != "$DRAGGED" ]; }
+        flow_until 2 bar_left_again && flow_fail "flow 5: the bar follows the pointer after the release ($(left_bar))"
+        WIDTH=$(($(echo "$DRAGGED" | cut -d' ' -f1) - SIDEBAR_LEFT))
+    else
+        flow_fail "flow 5: no sidebar bar shown"
+    fi
     flow_focus "$WINDOW"
     flow_key alt+F4
 fi
 flow_wait_exit "$FOURTH" 20 || flow_fail "flow 4: the restarted program did not end cleanly"
+if [ -n "${WIDTH:-}" ]; then
+    [ "$(saved_sidebar_width)" = "$WIDTH" ] ||
+        flow_fail "flow 5: the saved sidebar width is $(saved_sidebar_width), the sidebar $WIDTH wide"
+fi
 
 [ "$FLOW_FAILED" = 0 ] && echo "user flows passed"
 exit "$FLOW_FAILED"

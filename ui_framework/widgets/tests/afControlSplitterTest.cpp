@@ -99,6 +99,45 @@ TEST_F(SplitterTest, CollapsingKeepsTheSizeForTheDoubleClick) {
     EXPECT_EQ(120, sidebar->getFrame().width());
 }
 
+// A drag as the window procedure sees it: the pointer placed, then the messages the
+// system sends to the splitter's window, which holds the capture from the press on.
+struct ReleaseCase {
+    const char* what;
+    int releaseX; // in the window's client area; may lie outside it
+    int width;    // of the sidebar afterwards, and the size kept
+};
+
+// Caught: a release off the bar (the pointer past the drag's limit) went to no view while
+// the splitter held the capture, so the drag never ended and kept its old size.
+TEST_F(SplitterTest, TheDragEndsWhereverTheButtonIsLetGo) {
+    const ReleaseCase cases[] = {
+        {"on the bar", 163, 160},
+        {"past the far edge, outside the window", 400 + 60, 400 - 6},
+        {"back on the bar", 123, 120},
+        {"past the near edge, outside the window: collapsed, the size kept", -60, 120},
+    };
+    auto send = [&](UINT message, int x, WPARAM buttons) {
+        POINT point{x, 10};
+        ClientToScreen(host.getHandle(), &point);
+        SetCursorPos(point.x, point.y);
+        POINT client{x - splitter->getFrame().left, 10};
+        SendMessageW(splitter->getHandle(), message, buttons, MAKELPARAM(client.x, client.y));
+    };
+    for (const ReleaseCase& c : cases) {
+        send(WM_LBUTTONDOWN, splitter->getFrame().left + 3, MK_LBUTTON);
+        EXPECT_TRUE(splitter->isDragging()) << c.what;
+        send(WM_MOUSEMOVE, c.releaseX, MK_LBUTTON);
+        send(WM_LBUTTONUP, c.releaseX, 0);
+        relayout();
+        EXPECT_FALSE(splitter->isDragging()) << c.what;
+        EXPECT_FALSE(splitter->hasCapture()) << c.what;
+        EXPECT_EQ(c.width, splitter->getSize()) << c.what;
+        if (!splitter->isCollapsed())
+            EXPECT_EQ(c.width, sidebar->getFrame().width()) << c.what;
+    }
+    EXPECT_TRUE(splitter->isCollapsed());
+}
+
 TEST_F(SplitterTest, SetSizeAppliesTheTargetsMinimum) {
     splitter->setSize(10);
     relayout();

@@ -6,6 +6,7 @@
 //                                     first visible window of the class inside the window
 //   window_driver toprect CLASS       the same for the first visible top-level window of the
 //                                     class (a drop-down list, a popup)
+//   window_driver rects TITLE CLASS   the same for every visible window of the class, a line each
 //   window_driver clipboard           the clipboard's text, as UTF-8
 //
 // TITLE is a part of the caption of the program's shown top-level window. Exit code 0 on
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,39 +36,44 @@ BOOL CALLBACK countClass(HWND hwnd, LPARAM data) {
     return TRUE;
 }
 
-struct FirstShown {
+struct Shown {
     const wchar_t* className;
-    HWND found = nullptr;
+    bool all; // every one, or the first only
+    std::vector<HWND> found;
 };
 
 BOOL CALLBACK findShown(HWND hwnd, LPARAM data) {
-    auto* first = reinterpret_cast<FirstShown*>(data);
+    auto* shown = reinterpret_cast<Shown*>(data);
     wchar_t name[128] = {};
     GetClassNameW(hwnd, name, 128);
-    if (std::wcscmp(name, first->className) != 0 || !IsWindowVisible(hwnd))
+    if (std::wcscmp(name, shown->className) != 0 || !IsWindowVisible(hwnd))
         return TRUE;
-    first->found = hwnd;
-    return FALSE;
+    shown->found.push_back(hwnd);
+    return shown->all ? TRUE : FALSE;
 }
 
-int printRect(const wchar_t* title, const wchar_t* className) {
+int printRects(const wchar_t* title, const wchar_t* className, bool all) {
     const HWND window = flowdriver::findTopLevelWindow(title);
     if (!window)
         return 1;
-    FirstShown first{className};
-    EnumChildWindows(window, &findShown, reinterpret_cast<LPARAM>(&first));
-    RECT rect{};
-    if (!first.found || !GetWindowRect(first.found, &rect))
+    Shown shown{className, all, {}};
+    EnumChildWindows(window, &findShown, reinterpret_cast<LPARAM>(&shown));
+    if (shown.found.empty())
         return 1;
-    std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
+    for (HWND found : shown.found) {
+        RECT rect{};
+        if (!GetWindowRect(found, &rect))
+            return 1;
+        std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
+    }
     return 0;
 }
 
 int printTopRect(const wchar_t* className) {
-    FirstShown first{className};
-    EnumWindows(&findShown, reinterpret_cast<LPARAM>(&first));
+    Shown shown{className, false, {}};
+    EnumWindows(&findShown, reinterpret_cast<LPARAM>(&shown));
     RECT rect{};
-    if (!first.found || !GetWindowRect(first.found, &rect))
+    if (shown.found.empty() || !GetWindowRect(shown.found.front(), &rect))
         return 1;
     std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
     return 0;
@@ -110,11 +117,14 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && std::wcscmp(argv[1], L"count") == 0)
         return countWindows(argv[2], argv[3]);
     if (argc == 4 && std::wcscmp(argv[1], L"rect") == 0)
-        return printRect(argv[2], argv[3]);
+        return printRects(argv[2], argv[3], false);
+    if (argc == 4 && std::wcscmp(argv[1], L"rects") == 0)
+        return printRects(argv[2], argv[3], true);
     if (argc == 3 && std::wcscmp(argv[1], L"toprect") == 0)
         return printTopRect(argv[2]);
     if (argc == 2 && std::wcscmp(argv[1], L"clipboard") == 0)
         return printClipboard();
-    std::fprintf(stderr, "usage: window_driver count TITLE CLASS | rect TITLE CLASS | toprect CLASS | clipboard\n");
+    std::fprintf(stderr,
+                 "usage: window_driver count TITLE CLASS | rect[s] TITLE CLASS | toprect CLASS | clipboard\n");
     return 2;
 }

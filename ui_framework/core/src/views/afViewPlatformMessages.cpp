@@ -208,10 +208,17 @@ bool afViewPlatform::handleScroll(afMessage* message) {
     return true;
 }
 
+// While this window holds the mouse capture its messages are this view's, wherever the
+// pointer is: a drag released past the view's edge (a splitter pulled beyond its limit)
+// must still end in the view that began it.
+afView* afViewPlatform::mouseTarget(int x, int y) {
+    return hasCapture() ? this : hitTest(x, y);
+}
+
 bool afViewPlatform::handleMouseMove(afMessage* message) {
     MSG msg = toMsg(message);
     afEvent event(msg, 0);
-    afView* under = hitTest(event.x, event.y);
+    afView* under = mouseTarget(event.x, event.y);
     if (under != m_hover) {
         if (m_hover)
             m_hover->dispatchMouseLeave(&event);
@@ -234,7 +241,7 @@ bool afViewPlatform::handleMouseMove(afMessage* message) {
 bool afViewPlatform::handleMouseButton(afMessage* message, unsigned button, bool down) {
     MSG msg = toMsg(message);
     afEvent event(msg, button);
-    afView* target = hitTest(event.x, event.y);
+    afView* target = mouseTarget(event.x, event.y);
     if (!target)
         return false;
     if (down) {

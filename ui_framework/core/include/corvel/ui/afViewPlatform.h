@@ -199,6 +199,7 @@ protected:
     void storeVisible(bool visible) { m_visible = visible; }
     bool ancestorsVisible() const;
     void applyNativeVisibility(bool show, bool activate);
+    afView* mouseTarget(int x, int y);
     bool handleMouseButton(afMessage* message, unsigned button, bool down);
     bool handleMouseMove(afMessage* message);
     bool handleWheel(afMessage* message);
