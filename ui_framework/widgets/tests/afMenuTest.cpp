@@ -31,12 +31,12 @@ bool isGreyed(afMenu& menu, int position) {
     return (GetMenuState(menu.getHandle(), position, MF_BYPOSITION) & MF_GRAYED) != 0;
 }
 
-afIMenuItemNode* itemData(afMenu& menu, int position) {
+afMenuNode* itemData(afMenu& menu, int position) {
     MENUITEMINFOW info{};
     info.cbSize = sizeof(info);
     info.fMask = MIIM_DATA | MIIM_FTYPE | MIIM_ID;
     GetMenuItemInfoW(menu.getHandle(), position, TRUE, &info);
-    return reinterpret_cast<afIMenuItemNode*>(info.dwItemData);
+    return reinterpret_cast<afMenuNode*>(info.dwItemData);
 }
 
 class MenuTest : public ::testing::Test {
@@ -69,8 +69,8 @@ TEST_F(MenuTest, ItemsCarryTheirTextsIdsAndNodes) {
     EXPECT_EQ(L"Plain\t", nativeText(*menu, 2));
     EXPECT_EQ(1, open->getId());
     EXPECT_EQ(2, plain->getId());
-    EXPECT_EQ(static_cast<afIMenuItemNode*>(open), itemData(*menu, 0));
-    EXPECT_EQ(static_cast<afIMenuItemNode*>(separator), itemData(*menu, 1));
+    EXPECT_EQ(open, itemData(*menu, 0));
+    EXPECT_EQ(separator, itemData(*menu, 1));
     EXPECT_EQ(open, menu->findById(1));
     MENUINFO info{};
     info.cbSize = sizeof(info);
@@ -150,6 +150,46 @@ TEST(MenuDataTest, TheNativeMenuHoldsItsAfMenu) {
     };
     for (const MenuDataCase& c : cases)
         EXPECT_TRUE(holdsItsMenu(c));
+}
+
+struct ItemDataCase {
+    const char* what;
+    std::function<afMenuNode*(afMenu& menu)> add; // adds the node, the menu's only entry
+    bool runs;                                     // choosing it runs its command
+};
+
+// The native item's data is the node, and the window procedure measures and runs the node
+// it finds there.
+::testing::AssertionResult holdsItsNode(const ItemDataCase& c) {
+    std::unique_ptr<afMenu> menu(afMenu::createPopup(L"Top"));
+    afMenuNode* node = c.add(*menu);
+    int ran = 0;
+    if (node->getKind() == afMenuNode::ITEM)
+        static_cast<afMenuItem*>(node)->activateCallback =
+            afMenuItem::ActivateCallback(&ran, [](void* count, void*, afMenuItem*) { ++*static_cast<int*>(count); });
+    afMenuNode* found = itemData(*menu, 0);
+    widgetstest::HostWindow host;
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_MENU;
+    measure.itemData = reinterpret_cast<ULONG_PTR>(found);
+    SendMessageW(host.getHandle(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+    SendMessageW(host.getHandle(), WM_MENUCOMMAND, 0, reinterpret_cast<LPARAM>(menu->getHandle()));
+    if (found == node && measure.itemWidth > 0 && measure.itemHeight > 0 && ran == (c.runs ? 1 : 0))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << c.what << ": data " << found << " for node " << node << ", measured "
+                                         << measure.itemWidth << " x " << measure.itemHeight << ", ran " << ran;
+}
+
+// Caught: the item data held the node's interface sub-object, so a cast to the node gave a
+// wrong pointer.
+TEST(MenuItemDataTest, TheNativeItemHoldsItsNode) {
+    const ItemDataCase cases[] = {
+        {"item", [](afMenu& menu) -> afMenuNode* { return menu.addItem(new afMenuItem(L"&Open")); }, true},
+        {"separator", [](afMenu& menu) -> afMenuNode* { return menu.addSeparator(); }, false},
+        {"submenu", [](afMenu& menu) -> afMenuNode* { return menu.addMenu(afMenu::createPopup(L"Sub")); }, false},
+    };
+    for (const ItemDataCase& c : cases)
+        EXPECT_TRUE(holdsItsNode(c));
 }
 
 TEST_F(MenuTest, ActionItemsShowKeysOrTabWordsAndGreyWithoutALiveHandler) {

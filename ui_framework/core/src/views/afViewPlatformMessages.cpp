@@ -403,6 +403,7 @@ bool afViewPlatform::onRawMessage(afMessage* message) {
 }
 
 afIMenuModel* (*afIMenuModel::fromMenuData)(ULONG_PTR data) = nullptr;
+afIMenuItemNode* (*afIMenuItemNode::fromItemData)(ULONG_PTR data) = nullptr;
 
 bool afViewPlatform::onInitMenuPopup(afMessage* message) {
     MENUINFO info{};
@@ -424,7 +425,7 @@ bool afViewPlatform::onMenuCommand(afMessage* message) {
     HMENU menu = reinterpret_cast<HMENU>(message->lParam);
     afIMenuItemNode* node = nullptr;
     if (GetMenuItemInfoW(menu, static_cast<UINT>(message->wParam), TRUE, &info))
-        node = reinterpret_cast<afIMenuItemNode*>(info.dwItemData);
+        node = afIMenuItemNode::ofItemData(info.dwItemData);
     if (!node) {
         zem::logMessage(1, FRAMEWORK_LOG_SOURCE, L"afWidget::onMenuCommand(): Get node call failed.\n");
         return false;
@@ -441,20 +442,26 @@ bool afViewPlatform::onMenuCommand(afMessage* message) {
 
 bool afViewPlatform::onMeasureItem(afMessage* message) {
     auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(message->lParam);
-    if (!item || item->CtlType != ODT_MENU || !item->itemData)
+    if (!item || item->CtlType != ODT_MENU)
+        return false;
+    afIMenuItemNode* node = afIMenuItemNode::ofItemData(item->itemData);
+    if (!node)
         return false;
     std::unique_ptr<afCanvasWidget> canvas = afCanvasWidget::create(message->hwnd, getFontHandle());
-    reinterpret_cast<afIMenuItemNode*>(item->itemData)->measureItem(*canvas, *item);
+    node->measureItem(*canvas, *item);
     message->result = TRUE;
     return true;
 }
 
 bool afViewPlatform::onDrawItem(afMessage* message) {
     auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(message->lParam);
-    if (!item || item->CtlType != ODT_MENU || !item->itemData)
+    if (!item || item->CtlType != ODT_MENU)
+        return false;
+    afIMenuItemNode* node = afIMenuItemNode::ofItemData(item->itemData);
+    if (!node)
         return false;
     std::unique_ptr<afCanvas> canvas = afCanvas::create(item->hDC);
-    reinterpret_cast<afIMenuItemNode*>(item->itemData)->drawItem(*canvas, *item);
+    node->drawItem(*canvas, *item);
     message->result = 1;
     return true;
 }

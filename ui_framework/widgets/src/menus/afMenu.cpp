@@ -31,6 +31,16 @@ ULONG_PTR menuData(afMenu* menu) {
     return reinterpret_cast<ULONG_PTR>(menu);
 }
 
+afIMenuItemNode* nodeOfItemData(ULONG_PTR data) {
+    return static_cast<afIMenuItemNode*>(reinterpret_cast<afMenuNode*>(data));
+}
+
+// A native item's data is its afMenuNode, as for the menu's own data.
+ULONG_PTR itemData(afMenuNode* node) {
+    afIMenuItemNode::fromItemData = &nodeOfItemData;
+    return reinterpret_cast<ULONG_PTR>(node);
+}
+
 } // namespace
 
 afMenu* afMenu::createPopup(const std::wstring& title) {
@@ -125,7 +135,7 @@ std::wstring afMenu::nativeText(afMenuNode* node) const {
 void afMenu::insertNative(afMenuNode* node, MENUITEMINFOW& info, const wchar_t* failure, const wchar_t* method) {
     info.cbSize = sizeof(info);
     info.fMask |= MIIM_DATA;
-    info.dwItemData = reinterpret_cast<ULONG_PTR>(static_cast<afIMenuItemNode*>(node));
+    info.dwItemData = itemData(node);
     if (m_ownerDrawn) {
         info.fMask |= MIIM_FTYPE;
         info.fType |= MFT_OWNERDRAW;

@@ -61,7 +61,9 @@ public:
     static afIMenuModel* (*fromMenuData)(ULONG_PTR data);
 };
 
-// A menu item's node, found in MENUITEMINFOW.dwItemData as an afIMenuItemNode pointer.
+// A menu item's node. A native item's MENUITEMINFOW.dwItemData holds the widgets
+// library's node object itself, which the core does not know: the library sets
+// fromItemData, which turns that data into this interface, before it adds its first item.
 class afIMenuItemNode {
 public:
     static constexpr int KIND_SUBMENU = 2;
@@ -71,6 +73,10 @@ public:
     // Owner-drawn items.
     virtual void measureItem(afCanvas& canvas, MEASUREITEMSTRUCT& item) = 0;
     virtual void drawItem(afCanvas& canvas, const DRAWITEMSTRUCT& item) = 0;
+
+    static afIMenuItemNode* (*fromItemData)(ULONG_PTR data);
+    // The node of an item's data; null for no data or before the library set the resolver.
+    static afIMenuItemNode* ofItemData(ULONG_PTR data) { return data && fromItemData ? fromItemData(data) : nullptr; }
 };
 
 // A push button that can be a window's default button: Enter presses it.
