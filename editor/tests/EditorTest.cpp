@@ -188,6 +188,47 @@ TEST_F(EditorTest, TheVerticalRangeAndPageFollowTheLinesAndWholeRows) {
     }
 }
 
+// Caught: when the horizontal bar went away the client gained a row, but the vertical
+// page and range stayed those of the smaller client (23 rows shown, page 22).
+TEST_F(EditorTest, TheVerticalPageFollowsTheHorizontalBarComingAndGoing) {
+    struct Case {
+        const char* what;
+        int width;        // of the editor's frame
+        bool barShown;    // the horizontal bar after the change
+    };
+    const int bar = GetSystemMetrics(SM_CYHSCROLL);
+    const int wide = 2 * 200 * CELL;
+    const int frameHeight = 22 * ROW + ROW - bar / 2 + bar; // the bar's height crosses a row
+    const Case cases[] = {
+        {"narrow: the bar shown", hostWidth, true},
+        {"widened past the widest line: the bar goes", wide, false},
+        {"narrowed again: the bar comes back", hostWidth, true},
+        {"widened once more", wide, false},
+    };
+    std::wstring all;
+    for (int i = 0; i < 199; ++i)
+        all += std::wstring(200, L'x') + L"\n";
+    all += std::wstring(200, L'x');
+    setText(all);
+    editor->setFrameRect(0, 0, hostWidth, frameHeight);
+    paint(); // lines are measured as they are painted: the widest line comes with it
+    pump();
+    for (const Case& c : cases) {
+        editor->setFrameRect(0, 0, c.width, frameHeight);
+        pump();
+        const bool shown = (GetWindowLongW(editor->getHandle(), GWL_STYLE) & WS_HSCROLL) != 0;
+        EXPECT_EQ(c.barShown, shown) << c.what;
+        const int rows = client().bottom / ROW;
+        EXPECT_EQ(rows, editor->getVisibleRows()) << c.what;
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_ALL;
+        ASSERT_TRUE(GetScrollInfo(editor->getHandle(), SB_VERT, &info)) << c.what;
+        EXPECT_EQ(200 + rows - 1, info.nMax) << c.what;
+        EXPECT_EQ(static_cast<UINT>(rows), info.nPage) << c.what;
+    }
+}
+
 TEST_F(EditorTest, InsertingLinesAboveTheTopKeepsTheSameTextInView) {
     std::wstring all;
     for (int i = 0; i < 60; ++i)

@@ -61,6 +61,20 @@ bool sameScrollInfo(const SCROLLINFO& a, const SCROLLINFO& b) {
 void Editor::updateScrollBars() {
     if (!m_hwnd)
         return;
+    // Showing or hiding a bar resizes the client area from inside SetScrollInfo: WM_SIZE
+    // comes back at once and changes the page, but inside this update it can flush
+    // nothing. Every change of the page sends both bars again; a few passes at most, so
+    // that bars which come and go with each other cannot keep it going.
+    for (int pass = 0; pass < 3; ++pass) {
+        const int rows = m_rows;
+        const int columns = m_columns;
+        sendScrollBars();
+        if (rows == m_rows && columns == m_columns)
+            return;
+    }
+}
+
+void Editor::sendScrollBars() {
     SCROLLINFO vertical{};
     vertical.cbSize = sizeof(vertical);
     vertical.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;

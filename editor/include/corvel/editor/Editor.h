@@ -257,6 +257,7 @@ private:
     // Page and scrolling.
     void updatePageSize(bool force);
     void updateScrollBars();
+    void sendScrollBars();
     void setLineCount(int32_t count);
     void setMaxColumns(int32_t columns);
     void updateGutterWidth(int32_t lineCount);
