@@ -245,6 +245,28 @@ TEST_F(ProjectItemOperationsTest, NewVirtualFoldersTakeOnlyNamesAFileMayHave) {
     EXPECT_EQ(2u, project->getRoot()->childCount()) << "the real folder and the one group";
 }
 
+// Caught: a virtual folder refused "CON" when made but took it, "..", and "a/b" on rename.
+TEST_F(ProjectItemOperationsTest, RenamedVirtualFoldersTakeOnlyNamesAFileMayHave) {
+    ProjectItem* group = manager->createItem(project->getRoot(), ProjectItem::KIND_VIRTUAL_FOLDER, L"group");
+    ASSERT_NE(nullptr, group);
+    struct Case {
+        const wchar_t* name;
+        bool renamed;
+    };
+    const Case cases[] = {
+        {L".", false},       {L"..", false},   {L"CON", false}, {L"com1", false},   {L"nul.txt", false},
+        {L"a/b", false},     {L"a\\b", false}, {L"", false},    {L"end.", false},  {L"end ", false},
+        {L"group 2", true},  {L"v1.0", true},
+    };
+    for (const Case& c : cases) {
+        const std::wstring before = group->getName();
+        EXPECT_EQ(c.renamed, manager->canRename(group, c.name)) << std::wstring(c.name).c_str();
+        EXPECT_EQ(c.renamed, manager->renameItem(group, c.name)) << std::wstring(c.name).c_str();
+        EXPECT_EQ(c.renamed ? std::wstring(c.name) : before, std::wstring(group->getName()))
+            << std::wstring(c.name).c_str();
+    }
+}
+
 // Caught: a deletion the dialogs reported as not done still answered true.
 TEST_F(ProjectItemOperationsTest, DeletingAnswersWhetherTheDialogsCompletedIt) {
     zemtest::writeNativeFile(real + L"\\gone.txt", "g");

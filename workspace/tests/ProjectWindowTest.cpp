@@ -6,6 +6,7 @@
 #include "corvel/projects/Project.h"
 #include "corvel/projects/ProjectFolder.h"
 #include "corvel/projects/ProjectInfo.h"
+#include "corvel/projects/ProjectItemNames.h"
 #include "corvel/projects/ProjectManager.h"
 #include "corvel/projects/ProjectTreeState.h"
 #include "corvel/projects/ProjectVirtualFolder.h"
@@ -194,6 +195,23 @@ TEST_F(ProjectWindowTest, CommandsCreateRenameAndDeleteThroughTheirDialogs) {
     EXPECT_EQ(0u, left);
     EXPECT_EQ(L"Removing a folder", seen.title);
     EXPECT_EQ(1u, project->getRoot()->childCount());
+}
+
+// Caught: the rename dialog of a virtual folder took "CON" and "..", which its creation
+// dialog refuses.
+TEST_F(ProjectWindowTest, RenamingAVirtualFolderRefusesWhatCreatingOneRefuses) {
+    ProjectItem* group = manager->createItem(project->getRoot(), ProjectItem::KIND_VIRTUAL_FOLDER, L"group");
+    ASSERT_NE(nullptr, group);
+    tree->selectItem(window->entryOf(group));
+    SeenPrompt afterCon;
+    SeenPrompt afterDots;
+    size_t left = runWithPrompts([&] { window->onRename(nullptr); },
+                                 {typeIntoDialog(L"CON"), typeIntoDialog(L"..", &afterCon),
+                                  typeIntoDialog(L"team", &afterDots)});
+    EXPECT_EQ(0u, left);
+    EXPECT_TRUE(afterCon.hasLabel(corvel::ProjectItemNames::UNSAFE_NAME_MESSAGE));
+    EXPECT_TRUE(afterDots.hasLabel(corvel::ProjectItemNames::UNSAFE_NAME_MESSAGE));
+    EXPECT_EQ(std::wstring(L"team"), group->getName());
 }
 
 TEST_F(ProjectWindowTest, TheContextMenuGathersTheContributorsOfTheSelection) {

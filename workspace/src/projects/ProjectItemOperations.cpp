@@ -118,9 +118,9 @@ ProjectItem* ProjectManager::createItem(ProjectItem* target, int kind, const std
 bool ProjectManager::canRename(ProjectItem* item, const std::wstring& newName) const {
     if (!item || !item->getParent() || item->hasFlag(ProjectItem::FLAG_ERROR))
         return false;
-    if (!item->isVirtualFolder() && !ProjectItemNames::isSafe(newName))
-        return false;
-    if (newName.empty())
+    // A virtual folder's name is shown and stored like a file's: the same rule as when it
+    // was made.
+    if (!ProjectItemNames::isSafe(newName))
         return false;
     ProjectItem* sibling = item->getParent()->findChildByName(newName.c_str(), true);
     return !sibling || sibling == item;

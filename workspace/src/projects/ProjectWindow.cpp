@@ -444,7 +444,7 @@ bool ProjectWindow::onRename(afActionEvent*) {
         return true;
     std::wstring name = item->getName();
     if (!projectprompts::askString(m_manager->getOwner(), L"Renaming a file", L"Enter a new name for the file:", name,
-                                   nullptr, !item->isVirtualFolder()))
+                                   nullptr, true))
         return true;
     if (name != item->getName() && m_manager->canRename(item, name))
         m_manager->renameItem(item, name);
