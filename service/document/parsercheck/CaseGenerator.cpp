@@ -109,6 +109,7 @@ std::wstring CaseGenerator::sequence(int depth, bool repeated, int& groups) {
 
 std::wstring CaseGenerator::item(int depth, bool repeated, int& groups) {
     bool simple = false;
+    const int unboundedBefore = m_unbounded;
     std::wstring out = atom(depth, repeated, groups, simple);
     // Anchors, look-arounds and option switches take no repeat.
     const bool group = out[0] == L'(' && out.compare(0, 3, L"(?=") != 0 && out.compare(0, 3, L"(?!") != 0 &&
@@ -116,6 +117,10 @@ std::wstring CaseGenerator::item(int depth, bool repeated, int& groups) {
     const bool backReference = out[0] == L'\\' && out.size() == 2 && iswdigit(out[1]);
     const bool repeatable = simple || group || backReference;
     if (!repeatable || !m_choices.percent(35))
+        return out;
+    // A group that holds an unbounded repeat is not repeated itself: "(.+[\w\W]+){1,3}" on a
+    // long run kept the engine busy for minutes (the fuzzer's hang at input 4885 of seed 13).
+    if (group && m_unbounded > unboundedBefore)
         return out;
     // Unbounded repeats only of single characters, and few of them: nested or many they
     // make the engine's time explode on long runs.
