@@ -1,6 +1,7 @@
 #include "corvel/widgets/afControlTabs.h"
 #include "WidgetHost.h"
 #include "corvel/ui/afKey.h"
+#include "corvel/ui/afWindow.h"
 #include "corvel/widgets/afContainer.h"
 
 #include <commctrl.h>
@@ -112,6 +113,70 @@ TEST_F(TabsTest, AListenerThatRefusesKeepsThePreviousTab) {
     asked.allow = true;
     click(1);
     EXPECT_TRUE(shows(1));
+}
+
+// A window whose content view is the tab control; unmapped (mapping is slow under a bare
+// display), laid out by its own deferred layout pass.
+class TabsWindow : public afWindow {
+public:
+    TabsWindow() : afWindow(nullptr) {}
+    bool buildSeed(Seed& seed) override {
+        afWindow::buildSeed(seed);
+        seed.x = 50;
+        seed.y = 50;
+        seed.width = 400;
+        seed.height = 300;
+        return true;
+    }
+};
+
+struct ContentCase {
+    const char* what;
+    int selected;
+    int windowWidth; // 0 keeps the window's size
+};
+
+// Caught: with the tab control as a window's content view, the selected tab's page got
+// the rectangle (0,0,0,0).
+TEST(TabsAsContentTest, TheSelectedPageFillsTheControlInsideItsStrip) {
+    uitest::WithResources resources;
+    TabsWindow window;
+    window.create();
+    afControlTabs* tabs = afControlTabs::create(&window);
+    window.setContentView(tabs);
+    afContainer* pages[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        pages[i] = afContainer::create(tabs);
+        tabs->addTab(L"Page " + std::to_wstring(i), pages[i]);
+    }
+    widgetstest::drainMessages();
+    const ContentCase cases[] = {
+        {"the first tab selected once laid out", 0, 0},
+        {"another tab", 2, 0},
+        {"back to the one between", 1, 0},
+        {"the same tab in a wider window", 1, 520},
+        {"another tab in a narrower window", 0, 450},
+    };
+    for (const ContentCase& c : cases) {
+        if (c.windowWidth)
+            window.setWindowFrame(afRect(50, 50, 50 + c.windowWidth, 350));
+        tabs->setCurrentTab(c.selected);
+        widgetstest::drainMessages();
+        RECT client;
+        GetClientRect(tabs->getHandle(), &client);
+        const afRect& padding = tabs->getContentView()->getPadding();
+        const afRect expected(padding.left, padding.top, client.right - padding.right, client.bottom - padding.bottom);
+        const afRect frame = pages[c.selected]->getFrame();
+        EXPECT_GT(client.right, 300) << c.what;
+        EXPECT_EQ(0, afRect::compare(expected, frame))
+            << c.what << ": page at " << frame.left << "," << frame.top << " - " << frame.right << "," << frame.bottom
+            << "; expected " << expected.left << "," << expected.top << " - " << expected.right << ","
+            << expected.bottom;
+        RECT shown;
+        GetWindowRect(pages[c.selected]->getHandle(), &shown);
+        EXPECT_EQ(expected.width(), shown.right - shown.left) << c.what;
+        EXPECT_EQ(expected.height(), shown.bottom - shown.top) << c.what;
+    }
 }
 
 } // namespace

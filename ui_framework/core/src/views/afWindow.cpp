@@ -163,6 +163,12 @@ void afWindow::validateLayout() {
     }
     layout();
     m_layoutPending = false;
+    // Children moved through the pass's deferred batch get their new size only when the batch
+    // ends, after this window's own flag was cleared; what they ask for then (a tab control's
+    // page padding) was refused while the pass ran and needs a pass of its own, or the flags
+    // stay set and every later request stops at them.
+    if (testFlag(FLAG_LAYOUT_NEEDED))
+        requestLayout("afWindow::validateLayout");
 }
 
 // --- modal loop and close protocol ---
