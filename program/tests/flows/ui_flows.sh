@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What a new user meets in the real window, under the virtual display: Chinese and an emoji
 # drawn with a face that has them, a rectangle typed over after Alt+drag, the tab of a
-# modified document, keys typed after Alt+digit switched tabs, and a project that is still
-# there after a restart.
+# modified document, keys typed after Alt+digit switched tabs, the quick-find strip, and a
+# project that is still there after a restart.
 # Usage: ui_flows.sh <corvel.exe> <window_driver.exe>. Needs DISPLAY, Wine and xdotool.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/flow_lib.sh"
@@ -215,6 +215,40 @@ flow_key ctrl+w
 flow_wait_caption "$WINDOW" "^one\.txt - " 10 || flow_fail "flow 5: Ctrl+W did not close two.txt"
 flow_key alt+1 ctrl+w
 flow_until 10 caption_lacks "$WINDOW" "^one\.txt - " || flow_fail "flow 5: Ctrl+W after Alt+1 kept one.txt"
+
+# 6. The quick-find strip with the caret after "foo" at the start: "zzz" shows "No matches
+# found." at once (right of the check boxes), and "foo" typed over it takes the message away
+# and goes on from the start without a question: Escape and Ctrl+C copy "foo".
+printf 'foo bar\r\nmore text\r\n' >"$FLOW_DOCS/find.txt"
+hand_over find.txt
+flow_wait_caption "$WINDOW" "^find\.txt - " 10 || flow_fail "flow 6: find.txt did not open"
+flow_focus "$WINDOW"
+flow_key ctrl+Home Right Right Right ctrl+j
+has_field() { [ -n "$(rect_of Edit)" ]; }
+if flow_until 10 has_field; then
+    read -r _ FIELD_TOP _ FIELD_BOTTOM <<<"$(rect_of Edit)"
+    STRIP_TOP=$((FIELD_TOP - $(window_top "$WINDOW") - 4))
+    STRIP_BOTTOM=$((FIELD_BOTTOM - $(window_top "$WINDOW") + 4))
+    # The message stands right of the strip's last check box.
+    MESSAGE_FROM=$(($(wine "$DRIVER" rects "$FLOW_TITLE" Button 2>/dev/null | tr -d '\r' | awk '$3 > m { m = $3 } END { print m + 0 }') - $(window_left "$WINDOW")))
+    settled_shot "$WINDOW" "$FLOW_SHOTS/ui6-open.xwd" - "$STRIP_TOP" "$STRIP_BOTTOM" || flow_fail "flow 6: the strip did not settle"
+    flow_type zzz
+    settled_shot "$WINDOW" "$FLOW_SHOTS/ui6-none.xwd" "$FLOW_SHOTS/ui6-open.xwd" "$STRIP_TOP" "$STRIP_BOTTOM" "$MESSAGE_FROM" ||
+        flow_fail "flow 6: no message after zzz"
+    flow_key ctrl+a
+    flow_type foo
+    settled_shot "$WINDOW" "$FLOW_SHOTS/ui6-foo.xwd" "$FLOW_SHOTS/ui6-none.xwd" "$STRIP_TOP" "$STRIP_BOTTOM" "$MESSAGE_FROM" ||
+        flow_fail "flow 6: the message stayed after foo"
+    [ "$(rows_between "$FLOW_SHOTS/ui6-open.xwd" "$FLOW_SHOTS/ui6-foo.xwd" "$STRIP_TOP" "$STRIP_BOTTOM" "$MESSAGE_FROM")" = 0 ] ||
+        flow_fail "flow 6: the strip's right end after foo is not as before the search"
+    flow_key Escape ctrl+c
+    clipboard_is_foo() { [ "$(wine "$DRIVER" clipboard 2>/dev/null | tr -d '\r')" = foo ]; }
+    flow_until 5 clipboard_is_foo || flow_fail "flow 6: the selection after foo is '$(wine "$DRIVER" clipboard 2>/dev/null | tr -d '\r')'"
+else
+    flow_fail "flow 6: Ctrl+J shows no quick-find field"
+fi
+flow_key ctrl+w
+flow_until 10 caption_lacks "$WINDOW" "^find\.txt - " || flow_fail "flow 6: find.txt did not close"
 
 # 4. Project > New Project "Demo", Alt+F4, start again: Demo's tab is back, "All projects"
 # lists Demo, and the right button on its row opens the list's menu, whose Rename names Demo.
