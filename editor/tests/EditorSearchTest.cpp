@@ -80,6 +80,28 @@ TEST_F(EditorSearchTest, FindAsYouTypeExtendsTheMatchInPlace) {
     }
 }
 
+// Caught: typing searched on from where the first typing of the session began, whatever the
+// user or a find did since, so the strip opened at another caret found the old match again.
+TEST_F(EditorSearchTest, FindAsYouTypeStartsAgainWhereTheCaretOrAFindLeftIt) {
+    setText(L"foo bar foo bar");
+    setCaret(0, 0);
+    ASSERT_TRUE(run(L"bar", corvel::SearchActionFindAsYouType));
+    EXPECT_EQ(std::make_pair(4, 7), selected());
+    setCaret(0, 8); // the user moves on
+    ASSERT_TRUE(run(L"b", corvel::SearchActionFindAsYouType));
+    EXPECT_EQ(std::make_pair(12, 13), selected());
+    ASSERT_TRUE(run(L"ba", corvel::SearchActionFindAsYouType));
+    EXPECT_EQ(std::make_pair(12, 14), selected());
+
+    setCaret(0, 0);
+    ASSERT_TRUE(run(L"foo", corvel::SearchActionFindAsYouType));
+    EXPECT_EQ(std::make_pair(0, 3), selected());
+    ASSERT_TRUE(run(L"foo", corvel::SearchActionFind)); // starts after the match
+    EXPECT_EQ(std::make_pair(8, 11), selected());
+    ASSERT_TRUE(run(L"foo ", corvel::SearchActionFindAsYouType));
+    EXPECT_EQ(std::make_pair(8, 12), selected());
+}
+
 TEST_F(EditorSearchTest, ReplaceAllIsOneUndoStep) {
     setText(L"x-x-x");
     ASSERT_TRUE(run(L"x", corvel::SearchActionReplaceAll, false, SearchRequest::SCOPE_CURRENT_DOCUMENT, L"yy"));

@@ -119,14 +119,15 @@ bool Editor::ssOnAction(SearchRequest* request, uint32_t action, bool backward) 
         const int32_t start = backward ? s : e;
         if (session->getAnchorOffset() == DocumentControllerSearchSession::ANCHOR_UNSET)
             session->setAnchorOffset(start);
+        session->setCurrentStart(start);
         session->setLastPosition(start);
         return session->find(backward, wrap);
     }
     case SearchActionFindAsYouType:
         // Again from where typing began, so that each letter extends the match in place.
-        if (session->getAnchorOffset() == DocumentControllerSearchSession::ANCHOR_UNSET)
-            session->setAnchorOffset(s);
-        session->restartAt(session->getAnchorOffset());
+        if (session->getCurrentStart() == DocumentControllerSearchSession::ANCHOR_UNSET)
+            session->setCurrentStart(s);
+        session->restartAt(session->getCurrentStart());
         return session->find(false, wrap);
     default:
         zem::logMessage(zem::LOG_INFO, DEFAULT_LOG_SOURCE, L"Editor::ssOnAction(): Invalid search action (%x).\n",

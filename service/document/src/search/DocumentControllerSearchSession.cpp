@@ -43,6 +43,7 @@ void DocumentControllerSearchSession::onSelectionChanged(void* self, Selection* 
     if (session->m_busy || !selection)
         return;
     session->m_lastPosition = selection->getCaretOffset();
+    session->m_currentStart = session->m_lastPosition;
     session->m_lastMatch = std::make_pair(-1, -1);
 }
 
@@ -81,6 +82,7 @@ void DocumentControllerSearchSession::setMode(uint32_t mode) {
     }
     m_matchContext = nullptr;
     m_anchorOffset = ANCHOR_UNSET;
+    m_currentStart = ANCHOR_UNSET;
     m_mode = mode;
 }
 

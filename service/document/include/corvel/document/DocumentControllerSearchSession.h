@@ -70,6 +70,10 @@ public:
     int32_t getStartOffset() const { return m_startOffset; }
     int32_t getAnchorOffset() const { return m_anchorOffset; }
     void setAnchorOffset(int32_t offset) { m_anchorOffset = offset; }
+    // Where find as you type starts again: set by a find, and by the user moving the
+    // selection, so that typing searches on from the caret the user left.
+    int32_t getCurrentStart() const { return m_currentStart; }
+    void setCurrentStart(int32_t offset) { m_currentStart = offset; }
     SpanContext* getMatchContext() const { return m_matchContext; }
     DocumentController* getController() const { return m_controller; }
 
@@ -92,6 +96,7 @@ private:
     uint32_t m_words[4] = {0, 0, 0, 0};
     int32_t m_startOffset = 0;
     int32_t m_anchorOffset = ANCHOR_UNSET;
+    int32_t m_currentStart = ANCHOR_UNSET;
     SpanContext* m_matchContext = nullptr; // in the controller's span tree
     DocumentController* m_controller;
     std::unique_ptr<Finder> m_finder;     // none until a search text is set
