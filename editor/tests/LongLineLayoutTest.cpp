@@ -147,6 +147,25 @@ TEST_F(LongLineLayoutTest, WindowsAgreeWithTheWholeLine) {
     }
 }
 
+TEST_F(LongLineLayoutTest, StyledWindowsAgreeWithTheWholeLine) {
+    // Styles in faces of their own (bold, italic, underline, and the flags a fresh theme
+    // record carries) are measured in their own face.
+    const uint32_t flags[] = {0, 1, 2, 8, 3, 4};
+    for (uint16_t id = 0; id < 6; ++id)
+        styles.styles[id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, flags[id]};
+    std::mt19937 random(470);
+    for (int round = 0; round < 8; ++round) {
+        const std::wstring line = makeLine(random, 150 + 41 * round, false);
+        text.runs.clear();
+        std::uniform_int_distribution<int32_t> step(1, 30);
+        std::uniform_int_distribution<int> style(0, 5);
+        for (int32_t column = 0; column < static_cast<int32_t>(line.size()); column += step(random))
+            text.runs.emplace_back(column, static_cast<uint16_t>(style(random)));
+        bindBoth(line);
+        ASSERT_TRUE(agrees()) << "round " << round;
+    }
+}
+
 TEST_F(LongLineLayoutTest, TheIndexFollowsEdits) {
     std::mt19937 random(4747);
     bindBoth(makeLine(random, 300, false));

@@ -113,22 +113,7 @@ LongLineIndex* LineCache::indexFor(int32_t line, bool make) {
 }
 
 LongLineMeasure LineCache::measurer() {
-    if (!m_asciiMeasured) {
-        m_asciiMeasured = true;
-        m_asciiWidths.clear();
-        // Widths hold for the plain face only, which is what style 0 must have.
-        if ((m_context.styleFor(0).flags & 0xF) == 0 && !m_context.wrapEnabled()) {
-            for (wchar_t c = 0x20; c <= 0x7E; ++c) {
-                m_scratch.reset();
-                m_scratch.text().assign(1, c);
-                m_scratch.cells().assign(1, afUnicodeStyleCell());
-                m_scratch.setLogicalLength(1);
-                m_scratch.process(m_context);
-                m_asciiWidths.push_back(m_scratch.lineWidth());
-            }
-        }
-    }
-    return LongLineMeasure{m_context, m_scratch, m_asciiWidths};
+    return LongLineMeasure{m_context, m_scratch, &m_asciiWidths};
 }
 
 bool LineCache::holds(LongLineIndex& index, const afUnicode& record, const Want& want) {
@@ -307,7 +292,7 @@ void LineCache::invalidateAll() {
     m_records->clear();
     // Fonts, tabs or wrapping changed: every width measured is void.
     m_longLines.clear();
-    m_asciiMeasured = false;
+    m_asciiWidths.clear();
     zeroEntries(0, getLineCount() - 1);
 }
 
@@ -315,7 +300,7 @@ void LineCache::reset(int32_t lineCount) {
     m_entries.assign(lineCount < 0 ? 0 : lineCount, LineEntry());
     m_records->clear();
     m_longLines.clear();
-    m_asciiMeasured = false;
+    m_asciiWidths.clear();
 }
 
 void LineCache::insertLines(int32_t line, int32_t count) {

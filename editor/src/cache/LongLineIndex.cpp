@@ -213,20 +213,21 @@ void LongLineIndex::measure(int32_t k, int32_t phase, LongLineMeasure& measurer)
 }
 
 bool LongLineIndex::measureFast(const afUnicode& text, LongLineMeasure& measurer, Chunk& chunk) const {
-    const std::vector<int>& widths = measurer.asciiWidths;
-    if (widths.size() < 0x7F - 0x20)
+    if (!measurer.ascii)
         return false;
     const std::wstring& chars = text.text();
     const std::vector<afUnicodeStyleCell>& cells = text.cells();
-    // Only the plain face has the widths measured; a style in another face is laid out.
-    uint16_t lastStyle = 0xFFFF;
+    const int* widths = nullptr;
+    uint16_t lastStyle = 0;
     const int32_t tabUnit = std::max(1, measurer.context.tabWidth() * measurer.context.spaceWidth());
     int32_t x = chunk.phase;
     for (size_t i = 0; i < chars.size(); ++i) {
         const wchar_t c = chars[i];
-        if (i < cells.size() && cells[i].styleId != lastStyle) {
-            lastStyle = cells[i].styleId;
-            if ((measurer.context.styleFor(lastStyle).flags & 0xF) != 0)
+        const uint16_t style = i < cells.size() ? cells[i].styleId : 0;
+        if (!widths || style != lastStyle) {
+            lastStyle = style;
+            widths = measurer.ascii->forStyle(style, measurer.context);
+            if (!widths)
                 return false;
         }
         if (c == L'\t') {
@@ -239,6 +240,35 @@ bool LongLineIndex::measureFast(const afUnicode& text, LongLineMeasure& measurer
     }
     chunk.width = x - chunk.phase;
     return true;
+}
+
+AsciiWidths::AsciiWidths() : m_scratch(new afUnicode()) {}
+
+AsciiWidths::~AsciiWidths() = default;
+
+const int* AsciiWidths::forStyle(uint16_t styleId, afUnicodeContext& context) {
+    if (context.wrapEnabled())
+        return nullptr;
+    // The face follows from the style's variant alone.
+    std::vector<int>& widths = m_widths[context.styleFor(styleId).flags & (VARIANTS - 1)];
+    if (widths.empty()) {
+        afUnicodeStyleCell cell;
+        cell.styleId = styleId;
+        for (wchar_t c = 0x20; c <= 0x7E; ++c) {
+            m_scratch->reset();
+            m_scratch->text().assign(1, c);
+            m_scratch->cells().assign(1, cell);
+            m_scratch->setLogicalLength(1);
+            m_scratch->process(context);
+            widths.push_back(m_scratch->lineWidth());
+        }
+    }
+    return widths.data();
+}
+
+void AsciiWidths::clear() {
+    for (std::vector<int>& widths : m_widths)
+        widths.clear();
 }
 
 } // namespace corvel

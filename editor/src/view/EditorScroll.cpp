@@ -10,6 +10,7 @@
 #include "corvel/ui/afUnicodeContext.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace corvel {
 
@@ -56,6 +57,12 @@ bool sameScrollInfo(const SCROLLINFO& a, const SCROLLINFO& b) {
     return a.fMask == b.fMask && a.nMin == b.nMin && a.nMax == b.nMax && a.nPage == b.nPage && a.nPos == b.nPos;
 }
 
+bool sameLook(const SCROLLBARINFO& a, const SCROLLBARINFO& b) {
+    return EqualRect(&a.rcScrollBar, &b.rcScrollBar) && a.dxyLineButton == b.dxyLineButton &&
+           a.xyThumbTop == b.xyThumbTop && a.xyThumbBottom == b.xyThumbBottom &&
+           std::equal(std::begin(a.rgstate), std::end(a.rgstate), std::begin(b.rgstate));
+}
+
 } // namespace
 
 void Editor::updateScrollBars() {
@@ -85,9 +92,8 @@ void Editor::sendScrollBars() {
     if (m_lineCount > 1 && m_top.line == m_lineCount - 1 &&
         m_top.subLine >= m_cache->getSubLineCount(m_top.line, true) - 1)
         vertical.nPos = m_top.line + 1;
-    // Setting a scroll bar repaints it: only a change is worth one.
     if (!sameScrollInfo(vertical, m_lastVertical)) {
-        SetScrollInfo(m_hwnd, SB_VERT, &vertical, TRUE);
+        setScrollBar(SB_VERT, vertical);
         m_lastVertical = vertical;
     }
     SCROLLINFO horizontal{};
@@ -98,9 +104,26 @@ void Editor::sendScrollBars() {
     horizontal.nPage = static_cast<UINT>(std::max(0, m_columns));
     horizontal.nPos = m_hscroll;
     if (!sameScrollInfo(horizontal, m_lastHorizontal)) {
-        SetScrollInfo(m_hwnd, SB_HORZ, &horizontal, TRUE);
+        setScrollBar(SB_HORZ, horizontal);
         m_lastHorizontal = horizontal;
     }
+}
+
+void Editor::setScrollBar(int bar, const SCROLLINFO& info) {
+    // Drawing a bar costs far more than setting it (as much as a keystroke's whole work
+    // under some window systems), and typing into a long line changes the horizontal range
+    // with every key while its thumb moves by less than a pixel: the bar is drawn only
+    // when what it shows changes.
+    const LONG object = bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL;
+    SCROLLBARINFO before{};
+    before.cbSize = sizeof(before);
+    const bool known = GetScrollBarInfo(m_hwnd, object, &before) != FALSE;
+    SetScrollInfo(m_hwnd, bar, &info, FALSE);
+    SCROLLBARINFO after{};
+    after.cbSize = sizeof(after);
+    if (known && GetScrollBarInfo(m_hwnd, object, &after) && sameLook(before, after))
+        return;
+    SetScrollInfo(m_hwnd, bar, &info, TRUE);
 }
 
 void Editor::setLineCount(int32_t count) {

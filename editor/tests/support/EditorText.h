@@ -6,6 +6,8 @@
 #include "support/TextFixture.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ public:
         ++reads;
         record.setText(lines[line]);
         record.cells().assign(lines[line].size(), corvel::afUnicodeStyleCell());
+        style(0, record);
     }
     int32_t getLineLength(int32_t line) override { return static_cast<int32_t>(lines[line].size()); }
     void readRange(int32_t line, int32_t start, int32_t count, corvel::afUnicode& record) override {
@@ -26,10 +29,23 @@ public:
         const size_t from = std::min(text.size(), static_cast<size_t>(std::max(0, start)));
         record.setText(text.substr(from, static_cast<size_t>(std::max(0, count))));
         record.cells().assign(record.text().size(), corvel::afUnicodeStyleCell());
+        style(static_cast<int32_t>(from), record);
     }
 
     std::vector<std::wstring> lines;
+    // Style runs of every line: (first column, style), sorted; none: all style 0.
+    std::vector<std::pair<int32_t, uint16_t>> runs;
     int reads = 0;
+
+private:
+    void style(int32_t from, corvel::afUnicode& record) const {
+        std::vector<corvel::afUnicodeStyleCell>& cells = record.cells();
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const int32_t column = from + static_cast<int32_t>(i);
+            auto after = std::upper_bound(runs.begin(), runs.end(), std::make_pair(column, uint16_t(0xFFFF)));
+            cells[i].styleId = after == runs.begin() ? 0 : std::prev(after)->second;
+        }
+    }
 };
 
 class CacheFixture : public uitest::TextFixture {

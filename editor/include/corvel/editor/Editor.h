@@ -258,6 +258,7 @@ private:
     void updatePageSize(bool force);
     void updateScrollBars();
     void sendScrollBars();
+    void setScrollBar(int bar, const SCROLLINFO& info);
     void setLineCount(int32_t count);
     void setMaxColumns(int32_t columns);
     void updateGutterWidth(int32_t lineCount);

@@ -123,8 +123,7 @@ private:
     int32_t m_longLine = LONG_LINE;
     int32_t m_chunkSize = CHUNK_SIZE;
     std::vector<std::unique_ptr<LongLineIndex>> m_longLines; // few: one per long line seen
-    std::vector<int> m_asciiWidths;                          // empty until measured
-    bool m_asciiMeasured = false;
+    AsciiWidths m_asciiWidths;
     afUnicode m_scratch; // measures chunks
 };
 

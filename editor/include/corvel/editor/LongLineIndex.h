@@ -5,6 +5,7 @@
 // alone is measured again. Main thread only.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,34 @@ class LineTextSource;
 class afUnicode;
 class afUnicodeContext;
 
+// The widths of the printable ASCII characters (0x20..0x7E) in each face a style can pick
+// (its variant: bold, italic, underline), each character measured alone on first need: a
+// run of them in one face is as wide as the sum of theirs.
+class AsciiWidths {
+public:
+    AsciiWidths();
+    ~AsciiWidths();
+    AsciiWidths(const AsciiWidths&) = delete;
+    AsciiWidths& operator=(const AsciiWidths&) = delete;
+
+    // The widths in the face the style is drawn in; null where they do not add up (lines
+    // wrap).
+    const int* forStyle(uint16_t styleId, afUnicodeContext& context);
+    // Fonts or styles changed.
+    void clear();
+
+private:
+    static constexpr unsigned VARIANTS = 16;
+    std::vector<int> m_widths[VARIANTS];
+    std::unique_ptr<afUnicode> m_scratch;
+};
+
 // What measuring needs: the context lines are laid out in, a layout to measure in, and the
-// widths of the printable ASCII characters in the plain face (empty: measure by layout).
+// widths of the printable ASCII characters (null: measure by layout).
 struct LongLineMeasure {
     afUnicodeContext& context;
     afUnicode& scratch;
-    const std::vector<int>& asciiWidths; // 0x20..0x7E
+    AsciiWidths* ascii;
 };
 
 class LongLineIndex {
