@@ -114,11 +114,12 @@ int32_t LongLineIndex::chunkAtColumn(int32_t column) {
 int32_t LongLineIndex::chunkAtX(int32_t x, LongLineMeasure& measurer) {
     if (x <= 0)
         return 0;
-    // Chunks are measured only as far as x reaches.
-    int32_t k = 0;
-    while (k < chunkCount() - 1 && xOf(k + 1, measurer) <= x)
-        ++k;
-    return k;
+    // Chunks are measured only as far as x reaches; those measured are searched.
+    while (m_xsValid <= chunkCount() && m_xs[m_xsValid - 1] <= x)
+        xOf(m_xsValid, measurer);
+    // The last chunk that starts at or before x.
+    auto it = std::upper_bound(m_xs.begin(), m_xs.begin() + m_xsValid, x);
+    return std::min(chunkCount() - 1, static_cast<int32_t>(it - m_xs.begin()) - 1);
 }
 
 void LongLineIndex::changedFrom(int32_t k) {

@@ -40,7 +40,7 @@ public:
     // Lines longer than this are laid out a window at a time when they are not wrapped;
     // their chunks hold about chunkSize units.
     static constexpr int32_t LONG_LINE = 4096;
-    static constexpr int32_t CHUNK_SIZE = 1024;
+    static constexpr int32_t CHUNK_SIZE = 256;
     void setLongLineLimits(int32_t longLine, int32_t chunkSize);
 
     // The laid-out line; null when unbound or out of range. Throws

@@ -1,5 +1,5 @@
 // What a line cache knows of one long line without laying it all out: the line cut into
-// chunks of about a thousand characters, each chunk's width measured once, and from those
+// chunks of a few hundred characters, each chunk's width measured once, and from those
 // the x where every chunk starts. An editor lays out only the chunks in view (a window of
 // the line); the x of the window's start comes from here. Typing changes one chunk, which
 // alone is measured again. Main thread only.
