@@ -132,8 +132,9 @@ TEST_F(SplitterTest, TheDragEndsWhereverTheButtonIsLetGo) {
         EXPECT_FALSE(splitter->isDragging()) << c.what;
         EXPECT_FALSE(splitter->hasCapture()) << c.what;
         EXPECT_EQ(c.width, splitter->getSize()) << c.what;
-        if (!splitter->isCollapsed())
+        if (!splitter->isCollapsed()) {
             EXPECT_EQ(c.width, sidebar->getFrame().width()) << c.what;
+        }
     }
     EXPECT_TRUE(splitter->isCollapsed());
 }
