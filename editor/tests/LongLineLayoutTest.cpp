@@ -75,6 +75,21 @@ protected:
         windowed->invalidateRange(0, 0);
     }
 
+    // Whether a window holds the line's own units where it stands, in their styles.
+    bool holdsTheLine(corvel::afUnicode& window) {
+        const int32_t start = window.windowStart();
+        const int32_t length = window.logicalLength();
+        if (text.lines[0].compare(start, length, window.text()) != 0)
+            return false;
+        corvel::afUnicode styled;
+        text.readRange(0, start, length, styled);
+        for (int32_t i = 0; i < length; ++i) {
+            if (window.cells()[i].styleId != styled.cells()[i].styleId)
+                return false;
+        }
+        return true;
+    }
+
     // Every column's x (whole line and row), x to position over the line and beyond its
     // end, and the caret moves from every column agree with the whole-line layout.
     // exactX: x positions and hit tests agree. The whole-line layout shapes a surrogate
@@ -85,6 +100,12 @@ protected:
         const int32_t length = static_cast<int32_t>(line.size());
         if (!windowed->getLine(0) || !windowed->longLine(0))
             return ::testing::AssertionFailure() << "the line of " << length << " units is not laid out in windows";
+        for (int32_t column = 0; column <= length; ++column) {
+            corvel::afUnicode* window = windowed->getLineAt(0, column);
+            if (!window || window->windowStart() > column ||
+                window->windowStart() + window->logicalLength() < column || !holdsTheLine(*window))
+                return ::testing::AssertionFailure() << "the window for column " << column << " does not hold the line";
+        }
         for (int32_t column = 0; column <= length + 2; ++column) {
             const TextPosition at(0, column);
             const int32_t whole = plainMap->getXAtPosition(at, true, nullptr);
@@ -190,6 +211,41 @@ TEST_F(LongLineLayoutTest, TheIndexFollowsEdits) {
         }
         ASSERT_TRUE(agrees()) << "after edit " << edit;
     }
+}
+
+TEST_F(LongLineLayoutTest, AWindowThatAnEditLeavesAsItWasIsKept) {
+    // A window is kept over an edit after it or a parse that changed no style; an edit in
+    // it or before it (which moves its x) lays it out again. Either way it agrees.
+    std::mt19937 random(4712);
+    bindBoth(makeLine(random, 400, false));
+    int kept = 0;
+    for (int edit = 0; edit < 40; ++edit) {
+        const int32_t length = static_cast<int32_t>(text.lines[0].size());
+        std::uniform_int_distribution<int32_t> place(0, length);
+        corvel::afUnicode* window = windowed->getLineAt(0, place(random));
+        ASSERT_NE(nullptr, window);
+        const int32_t start = window->windowStart();
+        const int32_t end = start + window->logicalLength();
+        // A mark that only a layout made anew clears.
+        window->cells()[0].layerMask = 0x80;
+        const int32_t column = edit % 3 == 0 ? place(random) : std::min(length, end + edit % 4);
+        if (edit % 5 == 4)
+            relaid();
+        else
+            insert(column, makeLine(random, 1 + edit % 3, false));
+        corvel::afUnicode* again = windowed->getLineAt(0, start);
+        ASSERT_NE(nullptr, again);
+        ASSERT_TRUE(holdsTheLine(*again)) << "edit " << edit << " at " << column;
+        const bool stood = again->windowStart() == start && again->cells()[0].layerMask == 0x80;
+        if (edit % 5 == 4 || column > end) {
+            EXPECT_TRUE(stood) << "edit " << edit << " at " << column << " after the window " << start << ".." << end;
+        } else if (column < start) {
+            EXPECT_FALSE(stood) << "edit " << edit << " at " << column << " before the window " << start;
+        }
+        kept += stood ? 1 : 0;
+        ASSERT_TRUE(agrees()) << "after edit " << edit;
+    }
+    EXPECT_GT(kept, 10);
 }
 
 TEST_F(LongLineLayoutTest, ALineWithATabIsLaidOutWhole) {

@@ -263,9 +263,45 @@ void LineCache::invalidateRange(int32_t first, int32_t last) {
     last = clampLine(last);
     if (first > last)
         std::swap(first, last);
-    m_records->dropRange(first, last);
-    zeroEntries(first, last);
     dropLongLines(first, last);
+    // A parse that changed no style, or an edit beside a long line's window, leaves the
+    // window's layout as it was: laying it out again is most of a keystroke's work.
+    LongLineIndex* index = first == last ? findIndex(first) : nullptr;
+    afUnicode* record = index ? m_records->find(first) : nullptr;
+    if (record && windowStands(*index, *record))
+        record->setRestyleMark(true);
+    else
+        m_records->dropRange(first, last);
+    zeroEntries(first, last);
+}
+
+bool LineCache::windowStands(LongLineIndex& index, const afUnicode& record) {
+    const int32_t start = record.windowStart();
+    const int32_t length = record.logicalLength();
+    const int32_t end = start + length;
+    if (length <= 0 || end > index.length() || static_cast<int32_t>(record.text().size()) != length ||
+        static_cast<int32_t>(record.cells().size()) < length)
+        return false;
+    // It starts where a chunk does, at the x that chunk has now.
+    const int32_t k = index.chunkAtColumn(start);
+    LongLineMeasure measure = measurer();
+    if (index.startOf(k) != start || index.xOf(k, measure) != record.windowX())
+        return false;
+    // The same units in the same styles.
+    m_check.reset();
+    m_source->readRange(index.line(), start, length, m_check);
+    const std::wstring& text = m_check.text();
+    if (text != record.text() || m_check.cells().size() < static_cast<size_t>(length))
+        return false;
+    for (int32_t i = 0; i < length; ++i) {
+        if (m_check.cells()[i].styleId != record.cells()[i].styleId)
+            return false;
+    }
+    // The same blanks around it as a window laid out now would have.
+    const int leading = std::max(0, std::min(length, index.leadingBlanks() - start));
+    const int trailing = end >= index.length() ? lengthWithoutTrailingBlanks(length, text.c_str()) : length;
+    return record.indent() == index.indent() && record.leadingWhitespaceEnd() == leading &&
+           record.trailingWhitespaceStart() == trailing;
 }
 
 void LineCache::invalidateFrom(int32_t line) {

@@ -102,6 +102,8 @@ private:
     void fill(int32_t line, afUnicode& record);
     void fillWindow(LongLineIndex& index, const Want& want, afUnicode& record);
     bool holds(LongLineIndex& index, const afUnicode& record, const Want& want);
+    // Whether the cached window of a long line still shows what the line holds there.
+    bool windowStands(LongLineIndex& index, const afUnicode& record);
     // The index of a line laid out a window at a time (made when make and the line is
     // long); null for lines laid out whole. findIndex: any index the line has.
     LongLineIndex* indexFor(int32_t line, bool make);
@@ -125,6 +127,7 @@ private:
     std::vector<std::unique_ptr<LongLineIndex>> m_longLines; // few: one per long line seen
     AsciiWidths m_asciiWidths;
     afUnicode m_scratch; // measures chunks
+    afUnicode m_check;   // what a cached window is compared with
 };
 
 } // namespace corvel
