@@ -7,6 +7,7 @@
 #include "corvel/app/DockManager.h"
 #include "corvel/app/DockSimple.h"
 #include "corvel/app/Tabs.h"
+#include "corvel/app/TabsSidebar.h"
 #include "corvel/config/Config.h"
 #include "corvel/document/DocumentController.h"
 #include "corvel/projects/Project.h"
@@ -16,6 +17,7 @@
 #include "corvel/projects/ProjectWindow.h"
 #include "corvel/ui/afIcon.h"
 #include "corvel/ui/afResources.h"
+#include "corvel/ui/afViewMeasureSpec.h"
 #include "corvel/widgets/ToolStripStatus.h"
 #include "corvel/widgets/ViewVirtualButton.h"
 #include "corvel/widgets/afActionRegistry.h"
@@ -61,7 +63,7 @@ protected:
         ASSERT_TRUE(CreateDirectoryW(real.c_str(), nullptr));
         zemtest::writeNativeFile(real + L"\\a.txt", "alpha\n");
         documentTabs = Tabs::create(host);
-        sidebar = Tabs::create(host);
+        sidebar = makeSidebar();
         ASSERT_NE(nullptr, documentTabs);
         ASSERT_NE(nullptr, sidebar);
         files.reset(new FileManager(documents.get(), controllers.get(), &registry));
@@ -85,13 +87,14 @@ protected:
         zemtest::removeTree(dir);
         edtest::EditorFixture::TearDown();
     }
+    virtual DockSimple* makeSidebar() { return Tabs::create(host); }
     ViewVirtualButton* buttonOf(ProjectInfo* info) const { return DockSimple::getButton(info->getSlot()); }
 
     std::wstring dir;
     std::wstring real;
     afActionRegistry registry;
     Tabs* documentTabs = nullptr;
-    Tabs* sidebar = nullptr;
+    DockSimple* sidebar = nullptr;
     std::unique_ptr<FileManager> files;
     std::unique_ptr<ProjectManager> projects;
 };
@@ -159,6 +162,109 @@ TEST_F(ProjectShellTest, TheActiveProjectsTabComesBackFromTheStoredDocks) {
     ASSERT_NE(nullptr, kept->getSlot());
     EXPECT_EQ(kept, projects->getActiveProject());
     EXPECT_EQ(kept->getSlot(), sidebar->getActiveSlot());
+}
+
+// The program's own sidebar, which stacks the tab buttons with the shown view under its button.
+class ProjectSidebarTest : public ProjectShellTest {
+protected:
+    DockSimple* makeSidebar() override { return TabsSidebar::create(host); }
+
+    // Lays the sidebar out as the main window's pass does, at the fixture's host size.
+    void layOut() {
+        sidebar->measure(afMeasureSpec::make(afMeasureSpec::EXACTLY, hostWidth),
+                         afMeasureSpec::make(afMeasureSpec::EXACTLY, hostHeight));
+        sidebar->setFrameRect(0, 0, hostWidth, hostHeight);
+        sidebar->layout();
+    }
+    static afRect hostRect(afView* view) {
+        afRect rect;
+        view->getHostRect(rect);
+        return rect;
+    }
+
+    // Whether the sidebar shows, top down, "All projects" and then a tab per project of the
+    // list, each named by its title, with the active slot's view open right under its button.
+    ::testing::AssertionResult showsTabs(const std::vector<ProjectInfo*>& tabs) {
+        layOut();
+        if (sidebar->getSlotCount() != static_cast<int>(tabs.size()) + 1)
+            return ::testing::AssertionFailure() << sidebar->getSlotCount() << " tabs for " << tabs.size() + 1;
+        ViewVirtualButton* all = DockSimple::getButton(sidebar->getSlot(0));
+        if (!all || all->getText() != L"All projects")
+            return ::testing::AssertionFailure() << "the first tab is not \"All projects\"";
+        int below = 0;
+        for (int index = 0; index < sidebar->getSlotCount(); ++index) {
+            afDockSlot* slot = sidebar->getSlot(index);
+            ViewVirtualButton* button = DockSimple::getButton(slot);
+            std::wstring title = index == 0 ? L"All projects" : tabs[index - 1]->getTitle();
+            if (index > 0 && (tabs[index - 1]->getSlot() != slot || button->getText() != title))
+                return ::testing::AssertionFailure() << "tab " << index << " is not the project's own";
+            afRect rect = hostRect(button);
+            if (!button->isVisible() || rect.height() <= 0 || rect.top < below)
+                return ::testing::AssertionFailure()
+                       << "tab " << index << " (" << std::string(title.begin(), title.end()) << ") at " << rect.top
+                       << ".." << rect.bottom << " below " << below << ", visible " << button->isVisible();
+            below = rect.bottom;
+            if (slot != sidebar->getActiveSlot())
+                continue;
+            afView* view = slot->getView();
+            RECT shown;
+            GetWindowRect(static_cast<afViewPlatform*>(view)->getHandle(), &shown);
+            POINT top{shown.left, shown.top};
+            ScreenToClient(sidebar->getHandle(), &top);
+            if (!view->isVisible() || top.y < below)
+                return ::testing::AssertionFailure() << "the view of tab " << index << " starts at " << top.y
+                                                     << " over its button, which ends at " << below;
+            below = top.y + (shown.bottom - shown.top);
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// Caught: the active project's tab was never drawn; "All projects" stood alone over the tree.
+TEST_F(ProjectSidebarTest, AllProjectsAndATabForTheActiveAndEachStarredProjectShowInOrder) {
+    ProjectInfo* demo = projects->createProjectWithPaths(L"Demo", {real});
+    projects->showProject(demo);
+    EXPECT_TRUE(showsTabs({demo}));
+
+    projects->setStarred(demo, true);
+    ProjectInfo* other = projects->addNewProject(L"Other");
+    projects->showProject(other);
+    ASSERT_EQ(other, projects->getActiveProject());
+    EXPECT_TRUE(showsTabs({demo, other}));
+
+    // Clicking "All projects" shows the list and keeps the project active; its tab shows it again.
+    afView* tree = other->getSlot()->getView();
+    sidebar->setActiveSlot(sidebar->getSlot(0));
+    EXPECT_TRUE(showsTabs({demo, other}));
+    EXPECT_FALSE(tree->isVisible());
+    EXPECT_TRUE(sidebar->getSlot(0)->getView()->isVisible());
+    EXPECT_EQ(other, projects->getActiveProject());
+    sidebar->setActiveSlot(other->getSlot());
+    EXPECT_TRUE(showsTabs({demo, other}));
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_FALSE(sidebar->getSlot(0)->getView()->isVisible());
+
+    // The next start: the stored tabs come back in their order, the active project open.
+    Config config;
+    config.declareValue(L"app.docks", ConfigValue::TYPE_LIST);
+    DockManager docks;
+    docks.registerDock(L"main.left", sidebar);
+    docks.registerSlotController(projects.get());
+    docks.store(config);
+    // Caught: closing the active tab opened the starred neighbour, which closed the tab being
+    // closed a second time and freed it.
+    sidebar->removeSlot(other->getSlot());
+    EXPECT_EQ(nullptr, other->getSlot());
+    EXPECT_EQ(demo, projects->getActiveProject());
+    EXPECT_TRUE(showsTabs({demo}));
+    sidebar->removeSlot(demo->getSlot());
+    demo->setStarred(true); // as the list of known projects gives it
+    ASSERT_EQ(nullptr, demo->getSlot());
+    ASSERT_EQ(nullptr, projects->getActiveProject());
+    docks.restore(config);
+    docks.unregisterDock(sidebar);
+    EXPECT_EQ(other, projects->getActiveProject());
+    EXPECT_TRUE(showsTabs({demo, other}));
 }
 
 TEST_F(ProjectShellTest, FilesOpenFromTheTreeAndAFailedOpenSaysSo) {

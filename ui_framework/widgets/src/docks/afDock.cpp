@@ -128,6 +128,10 @@ void afDock::setActiveSlot(afDockSlot* slot) {
 }
 
 void afDock::detachSlot(afDockSlot* slot, bool deleting) {
+    // Activating the successor runs its controller, which may remove tabs (a project tab that
+    // stayed only for its active project goes when another one opens): this one is already
+    // on its way out and must not be detached, and freed, a second time.
+    slot->m_leaving = true;
     if (slot == m_active)
         setActiveSlot(m_orders.neighbour(AF_ORDER_POSITION, AF_DOCK_SUCCESSOR));
     onSlotRemoved(slot, deleting);
@@ -137,6 +141,7 @@ void afDock::detachSlot(afDockSlot* slot, bool deleting) {
     if (m_active)
         m_orders.markActive(m_active);
     slot->m_dock = nullptr;
+    slot->m_leaving = false;
     if (deleting)
         delete slot;
 }
@@ -145,7 +150,7 @@ bool afDock::removeSlots(const std::vector<afDockSlot*>& slots) {
     // Each controller hears once, with its own slots, in order of first appearance.
     std::vector<std::pair<afDockSlotController*, std::vector<afDockSlot*>>> groups;
     for (afDockSlot* slot : slots) {
-        if (!slot || slot->m_dock != this)
+        if (!slot || slot->m_dock != this || slot->m_leaving)
             continue;
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [slot](const auto& entry) { return entry.first == slot->m_controller; });
@@ -162,7 +167,7 @@ bool afDock::removeSlots(const std::vector<afDockSlot*>& slots) {
     }
     onSlotsRemoving(remaining);
     for (afDockSlot* slot : remaining) {
-        if (slot && slot->m_dock == this)
+        if (slot && slot->m_dock == this && !slot->m_leaving)
             detachSlot(slot, true);
     }
     return true;

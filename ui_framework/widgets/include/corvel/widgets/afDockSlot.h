@@ -41,6 +41,7 @@ private:
     void* m_data;                       // the controller's word (a document tab's controller)
     afDockSlotController* m_controller; // not owned
     afDock* m_dock = nullptr;           // the dock that holds it, or null
+    bool m_leaving = false;             // set while its dock detaches it
 };
 
 } // namespace corvel
