@@ -248,6 +248,26 @@ TEST_F(LongLineLayoutTest, AWindowThatAnEditLeavesAsItWasIsKept) {
     EXPECT_GT(kept, 10);
 }
 
+TEST_F(LongLineLayoutTest, EditsAtTheStartChangeTheLeadingBlanks) {
+    // Smart Home goes to the end of the leading blanks as they are after the edit.
+    std::mt19937 random(99);
+    bindBoth(L"  " + makeLine(random, 300, false));
+    const struct {
+        bool insert;
+        int32_t column;
+        const wchar_t* units;
+        int32_t count;
+    } edits[] = {{true, 0, L"x", 0}, {false, 0, nullptr, 1}, {true, 2, L"   ", 0}, {false, 0, nullptr, 4},
+                 {true, 1, L"y", 0},  {false, 0, nullptr, 1}, {true, 0, L" ", 0}};
+    for (const auto& edit : edits) {
+        if (edit.insert)
+            insert(edit.column, edit.units);
+        else
+            remove(edit.column, edit.count);
+        ASSERT_TRUE(agrees()) << "after the edit at " << edit.column;
+    }
+}
+
 TEST_F(LongLineLayoutTest, ALineWithATabIsLaidOutWhole) {
     // Tab stops in a window did not agree with the whole line's: such lines stay whole.
     std::mt19937 random(11);

@@ -37,6 +37,10 @@ LongLineIndex::LongLineIndex(LineTextSource& source, int32_t line, int32_t lengt
         m_chunks.push_back(Chunk());
     m_starts.assign(m_chunks.size() + 1, 0);
     m_xs.assign(m_chunks.size() + 1, 0);
+    readIndent();
+}
+
+void LongLineIndex::readIndent() {
     // The indent and the leading blanks are the line's; the first chunk holds them unless
     // it is all blanks, which counts as far as it goes.
     afUnicode first;
@@ -142,6 +146,9 @@ void LongLineIndex::inserted(int32_t column, int32_t count) {
     m_chunks[k].measured = false;
     m_length += count;
     changedFrom(k);
+    // Text among the leading blanks or just after them changes them.
+    if (column <= m_leadingBlanks)
+        readIndent();
 }
 
 void LongLineIndex::removed(int32_t column, int32_t count) {
@@ -180,6 +187,8 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
         m_chunks.erase(m_chunks.begin() + first);
     m_length -= count;
     changedFrom(first);
+    if (column <= m_leadingBlanks)
+        readIndent();
 }
 
 void LongLineIndex::splitLong(int32_t k) {

@@ -96,6 +96,8 @@ public:
     int32_t line() const { return m_line; }
 
 private:
+    // The indent and the leading blanks, read from the line's start.
+    void readIndent();
     void measure(int32_t k, int32_t phase, LongLineMeasure& measure);
     bool measureFast(const afUnicode& text, LongLineMeasure& measure, Chunk& chunk) const;
     void splitLong(int32_t k);
