@@ -1,0 +1,227 @@
+// A long line laid out a window at a time against the same line laid out whole: the input's
+// bytes choose the line's pieces (letters, punctuation, blanks, accented letters), its style
+// runs (faces of their own: bold, italic, underline) and edits made to it afterwards, in a
+// proportional face. After the line is made and after every edit, each column's x, the
+// column under an x, the character moves and the text and styles every window holds must be
+// the same as the whole line's. A window's x comes from chunks whose widths are the sums
+// of their characters' widths, a window kept over an edit is compared with the line rather
+// than laid out again: the whole-line layout is the reference for both.
+#include "FuzzHarness.h"
+
+#include "corvel/editor/EditorPositionMap.h"
+#include "corvel/editor/LineCache.h"
+#include "corvel/editor/LineTextSource.h"
+#include "corvel/ui/afUnicode.h"
+#include "corvel/ui/afUnicodeContext.h"
+#include "corvel/ui/afUnicodeFontManager.h"
+#include "corvel/ui/afUnicodeStyle.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using corvel::EditorPositionMap;
+using corvel::TextPosition;
+
+const wchar_t* const PIECES[] = {L"a", L"W", L"il", L"Word", L" ", L"  ", L"x", L"{", L"\":", L",", L"42", L"m",
+                                 L"\x00E9", L".", L"-", L"_", L"(", L"T", L"f", L"\x00C5"};
+const size_t PIECE_COUNT = sizeof(PIECES) / sizeof(PIECES[0]);
+const uint32_t FLAGS[] = {0, 1, 2, 8, 3, 4};
+const size_t STYLE_COUNT = sizeof(FLAGS) / sizeof(FLAGS[0]);
+
+class Styles : public corvel::afUnicodeStyleProvider {
+public:
+    Styles() {
+        for (uint16_t id = 0; id < STYLE_COUNT; ++id)
+            m_styles[id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, FLAGS[id]};
+    }
+    const corvel::afUnicodeStyle& styleFor(uint16_t styleId) override {
+        return m_styles[styleId < STYLE_COUNT ? styleId : 0];
+    }
+
+private:
+    corvel::afUnicodeStyle m_styles[STYLE_COUNT];
+};
+
+// One line and its style runs (first column, style), sorted.
+class OneLine : public corvel::LineTextSource {
+public:
+    int32_t getLineCount() override { return 1; }
+    int32_t getTabWidth() override { return 4; }
+    void readLine(int32_t, corvel::afUnicode& record) override { readRange(0, 0, INT32_MAX, record); }
+    int32_t getLineLength(int32_t) override { return static_cast<int32_t>(text.size()); }
+    void readRange(int32_t, int32_t start, int32_t count, corvel::afUnicode& record) override {
+        const size_t from = std::min(text.size(), static_cast<size_t>(std::max(0, start)));
+        record.setText(text.substr(from, static_cast<size_t>(std::max(0, count))));
+        std::vector<corvel::afUnicodeStyleCell>& cells = record.cells();
+        cells.assign(record.text().size(), corvel::afUnicodeStyleCell());
+        for (size_t i = 0; i < cells.size(); ++i)
+            cells[i].styleId = styleAt(static_cast<int32_t>(from + i));
+    }
+    uint16_t styleAt(int32_t column) const {
+        auto after = std::upper_bound(runs.begin(), runs.end(), std::make_pair(column, uint16_t(0xFFFF)));
+        return after == runs.begin() ? 0 : std::prev(after)->second;
+    }
+
+    std::wstring text;
+    std::vector<std::pair<int32_t, uint16_t>> runs;
+};
+
+// The input read a byte at a time; past its end every choice is 0.
+class Bytes {
+public:
+    explicit Bytes(const std::string& input) : m_input(input) {}
+    unsigned next() { return m_at < m_input.size() ? static_cast<unsigned char>(m_input[m_at++]) : 0; }
+    bool done() const { return m_at >= m_input.size(); }
+
+private:
+    const std::string& m_input;
+    size_t m_at = 0;
+};
+
+struct Layouts {
+    Layouts() {
+        static corvel::afUnicodeFontManager* fonts = new corvel::afUnicodeFontManager();
+        context.reset(new corvel::afUnicodeContext(fonts));
+        context->setFontFamily(fonts->getFontGroup({L"Tahoma", L"Arial"}, 10), 0, 0);
+        context->setStyleProvider(&styles);
+        whole.reset(new corvel::LineCache(*context));
+        windowed.reset(new corvel::LineCache(*context));
+        windowed->setLongLineLimits(40, 16);
+        whole->setSource(&line);
+        windowed->setSource(&line);
+        wholeMap.reset(new EditorPositionMap(*whole));
+        windowMap.reset(new EditorPositionMap(*windowed));
+    }
+    void changed() {
+        whole->invalidateRange(0, 0);
+        windowed->invalidateRange(0, 0);
+    }
+
+    Styles styles;
+    OneLine line;
+    std::unique_ptr<corvel::afUnicodeContext> context;
+    std::unique_ptr<corvel::LineCache> whole;
+    std::unique_ptr<corvel::LineCache> windowed;
+    std::unique_ptr<EditorPositionMap> wholeMap;
+    std::unique_ptr<EditorPositionMap> windowMap;
+};
+
+std::string at(const char* what, int32_t where, int32_t windowed, int32_t whole) {
+    return std::string(what) + " " + std::to_string(where) + ": " + std::to_string(windowed) + " in windows, " +
+           std::to_string(whole) + " laid out whole";
+}
+
+// The first way the windows differ from the whole line, or empty.
+std::string compare(Layouts& layouts, Bytes& bytes) {
+    const std::wstring& text = layouts.line.text;
+    const int32_t length = static_cast<int32_t>(text.size());
+    layouts.windowed->getLine(0);
+    if (length > 40 && !layouts.windowed->longLine(0))
+        return "the line of " + std::to_string(length) + " units is not laid out in windows";
+    // The window the last edit left cached first: it may have been kept over the edit.
+    for (int32_t step = 0; step <= length; ++step) {
+        const int32_t column = step == 0 ? static_cast<int32_t>(bytes.next() * length / 255) : step - 1;
+        corvel::afUnicode* window = layouts.windowed->getLineAt(0, column);
+        if (!window)
+            return "no window for column " + std::to_string(column);
+        const int32_t start = window->windowStart();
+        const int32_t count = window->logicalLength();
+        if (start > column || start + count < column || text.compare(start, count, window->text()) != 0)
+            return "the window for column " + std::to_string(column) + " does not hold the line's text";
+        for (int32_t i = 0; i < count; ++i) {
+            if (window->cells()[i].styleId != layouts.line.styleAt(start + i))
+                return "the window for column " + std::to_string(column) + " has another style at " +
+                       std::to_string(start + i);
+        }
+    }
+    for (int32_t column = 0; column <= length + 2; ++column) {
+        const TextPosition position(0, column);
+        const int32_t whole = layouts.wholeMap->getXAtPosition(position, true, nullptr);
+        const int32_t windowed = layouts.windowMap->getXAtPosition(position, true, nullptr);
+        if (whole != windowed)
+            return at("x of column", column, windowed, whole);
+    }
+    const int32_t width = layouts.wholeMap->getXAtPosition(TextPosition(0, length), true, nullptr);
+    for (int32_t x = 0; x <= width + 40; x += 3) {
+        TextPosition whole, windowed;
+        layouts.wholeMap->getPositionAtX(x, 0, 0, whole, true, false);
+        layouts.windowMap->getPositionAtX(x, 0, 0, windowed, true, false);
+        if (whole.offset != windowed.offset)
+            return at("the column under x", x, windowed.offset, whole.offset);
+    }
+    for (int code : {EditorPositionMap::CHAR_RIGHT, EditorPositionMap::CHAR_LEFT, EditorPositionMap::SMART_END,
+                     EditorPositionMap::SMART_HOME}) {
+        for (int32_t column = 0; column <= length; ++column) {
+            const TextPosition from(0, column);
+            const int32_t whole = layouts.wholeMap->computeMove(from, code, false, 0, 2).target.offset;
+            const int32_t windowed = layouts.windowMap->computeMove(from, code, false, 0, 2).target.offset;
+            if (whole != windowed)
+                return at(("move " + std::to_string(code) + " from column").c_str(), column, windowed, whole);
+        }
+    }
+    return std::string();
+}
+
+std::wstring piecesFrom(Bytes& bytes, size_t units) {
+    std::wstring made;
+    while (made.size() < units)
+        made += PIECES[bytes.next() % PIECE_COUNT];
+    return made;
+}
+
+fuzz::Verdict run(const std::string& input) {
+    static Layouts* layouts = new Layouts();
+    Bytes bytes(input);
+    OneLine& line = layouts->line;
+    line.text = piecesFrom(bytes, 60 + bytes.next() % 200);
+    line.runs.clear();
+    for (int32_t column = 0; column < static_cast<int32_t>(line.text.size()); column += 1 + bytes.next() % 40)
+        line.runs.emplace_back(column, static_cast<uint16_t>(bytes.next() % STYLE_COUNT));
+    // A fresh line: the caches forget the last input's.
+    layouts->whole->setSource(&line);
+    layouts->windowed->setSource(&line);
+    std::string differs = compare(*layouts, bytes);
+    for (int edit = 0; differs.empty() && edit < 8 && !bytes.done(); ++edit) {
+        const unsigned kind = bytes.next();
+        const int32_t length = static_cast<int32_t>(line.text.size());
+        const int32_t column = static_cast<int32_t>(bytes.next() * length / 255);
+        if (kind % 3 == 2 && column < length) {
+            const int32_t count = std::min(length - column, static_cast<int32_t>(1 + bytes.next() % 6));
+            line.text.erase(column, count);
+            layouts->windowed->textRemoved(0, column, count);
+            for (auto& run : line.runs) {
+                if (run.first > column)
+                    run.first = std::max(column, run.first - count);
+            }
+        } else if (kind % 3 == 1) {
+            // A parse that changed nothing.
+        } else {
+            const std::wstring units = piecesFrom(bytes, 1 + bytes.next() % 4);
+            line.text.insert(column, units);
+            layouts->windowed->textInserted(0, column, static_cast<int32_t>(units.size()));
+            for (auto& run : line.runs) {
+                if (run.first > column)
+                    run.first += static_cast<int32_t>(units.size());
+            }
+        }
+        layouts->changed();
+        differs = compare(*layouts, bytes);
+    }
+    if (!differs.empty())
+        throw fuzz::Changed{differs + " on the line \"" + fuzz::printable(line.text, 400) + "\""};
+    return fuzz::ACCEPTED;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    fuzz::Target target{"fuzz_long_line", {std::string(1, '\0'), "\x01", "\x02", "\x7f", "\xff"}, &run};
+    return fuzz::runFuzzer(argc, argv, target);
+}
