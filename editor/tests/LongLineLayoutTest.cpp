@@ -268,6 +268,18 @@ TEST_F(LongLineLayoutTest, EditsAtTheStartChangeTheLeadingBlanks) {
     }
 }
 
+TEST_F(LongLineLayoutTest, BlanksLongerThanAWindowCountWhole) {
+    // Smart Home and Smart End go by all the blanks at the line's start and end, however
+    // many windows they cover.
+    std::mt19937 random(5);
+    const std::wstring blanks(150, L' ');
+    for (const std::wstring& line : {blanks + makeLine(random, 100, false) + blanks,
+                                     blanks + L"x" + blanks + L"{" + blanks, blanks + blanks}) {
+        bindBoth(line);
+        ASSERT_TRUE(agrees()) << "a line of " << line.size() << " units";
+    }
+}
+
 TEST_F(LongLineLayoutTest, ALineWithATabIsLaidOutWhole) {
     // Tab stops in a window did not agree with the whole line's: such lines stay whole.
     std::mt19937 random(11);

@@ -41,15 +41,34 @@ LongLineIndex::LongLineIndex(LineTextSource& source, int32_t line, int32_t lengt
 }
 
 void LongLineIndex::readIndent() {
-    // The indent and the leading blanks are the line's; the first chunk holds them unless
-    // it is all blanks, which counts as far as it goes.
-    afUnicode first;
-    m_source.readRange(m_line, 0, m_chunks[0].length, first);
-    const std::wstring& text = first.text();
-    const int count = static_cast<int>(text.size());
-    const int indent = measureIndent(count, text.c_str(), m_source.getTabWidth(), true);
+    // The line's start as far as its first unit that is not a blank.
+    std::wstring start;
+    afUnicode piece;
+    for (int32_t at = 0; at < m_length;) {
+        const int32_t count = std::min(m_chunkSize, m_length - at);
+        m_source.readRange(m_line, at, count, piece);
+        start += piece.text();
+        at += count;
+        if (countLeadingBlanks(start.c_str(), static_cast<int>(start.size())) < static_cast<int>(start.size()))
+            break;
+    }
+    const int count = static_cast<int>(start.size());
+    const int indent = measureIndent(count, start.c_str(), m_source.getTabWidth(), true);
     m_indent = indent < 0 ? 0 : indent;
-    m_leadingBlanks = countLeadingBlanks(text.c_str(), count);
+    m_leadingBlanks = countLeadingBlanks(start.c_str(), count);
+}
+
+int32_t LongLineIndex::trailingBlanksStart() {
+    afUnicode piece;
+    for (int32_t end = m_length; end > 0;) {
+        const int32_t start = std::max(0, end - m_chunkSize);
+        m_source.readRange(m_line, start, end - start, piece);
+        const int kept = lengthWithoutTrailingBlanks(static_cast<int>(piece.text().size()), piece.text().c_str());
+        if (kept > 0)
+            return start + kept;
+        end = start;
+    }
+    return 0;
 }
 
 int32_t LongLineIndex::boundaryNear(int32_t at, int32_t limit) {

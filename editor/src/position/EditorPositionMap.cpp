@@ -301,10 +301,9 @@ TextPosition EditorPositionMap::moveSmartEnd(const TextPosition& p) {
     bool soft = false;
     int32_t rowEnd = length;
     int32_t trimmed = 0;
-    if (m_cache.longLine(p.line)) {
-        // One row; the blanks at its end are the last window's.
-        afUnicode* last = lineAround(p.line, length);
-        trimmed = last ? last->windowStart() + last->trailingWhitespaceStart() : length;
+    if (LongLineIndex* index = m_cache.longLine(p.line)) {
+        // One row; the blanks at its end may reach back over many windows.
+        trimmed = index->trailingBlanksStart();
     } else {
         trimmed = record->trailingWhitespaceStart();
     }

@@ -75,6 +75,9 @@ public:
     // The line's indent (columns) and its blanks at the start, as the whole line has them.
     int32_t indent() const { return m_indent; }
     int32_t leadingBlanks() const { return m_leadingBlanks; }
+    // Where the blanks at the line's end start (its length without them), read from the
+    // line as far back as they go.
+    int32_t trailingBlanksStart();
 
     // Line offset where chunk k starts (k = chunkCount(): the line's length).
     int32_t startOf(int32_t k);
@@ -96,7 +99,7 @@ public:
     int32_t line() const { return m_line; }
 
 private:
-    // The indent and the leading blanks, read from the line's start.
+    // The indent and the leading blanks, read from the line's start as far as they go.
     void readIndent();
     void measure(int32_t k, int32_t phase, LongLineMeasure& measure);
     bool measureFast(const afUnicode& text, LongLineMeasure& measure, Chunk& chunk) const;
