@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 namespace {
 
 TEST(SemaphoreTest, ResultCodesWithoutWaiting) {
@@ -32,6 +36,116 @@ TEST(SemaphoreTest, LegacyMutexHasNoOwner) {
     other.join();
     EXPECT_EQ(zem::WAIT_OK, mutex.tryLock(1000));
     mutex.unlock();
+}
+
+// The mutex answers every generated run of takes, tries and releases on one thread as a
+// plain semaphore of one does.
+TEST(SemaphoreTest, LegacyMutexAnswersAsASemaphoreOfOne) {
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int run = 0; run < 50; ++run) {
+        SCOPED_TRACE(run);
+        zem::LegacyMutex mutex;
+        zem::Semaphore plain(1, 1);
+        bool held = false;
+        for (int step = 0; step < 40; ++step) {
+            switch (next(4)) {
+            case 0:
+                if (!held) {
+                    mutex.lock();
+                    ASSERT_EQ(zem::WAIT_OK, plain.wait(-1));
+                    held = true;
+                }
+                break;
+            case 1: {
+                const int timeout = static_cast<int>(next(2)); // 0 or 1 ms
+                const int result = mutex.tryLock(timeout);
+                ASSERT_EQ(plain.wait(timeout), result);
+                held = held || result == zem::WAIT_OK;
+                break;
+            }
+            default:
+                if (held) {
+                    mutex.unlock();
+                    plain.release();
+                    held = false;
+                } else {
+                    EXPECT_THROW(mutex.unlock(), zem::AssertionViolationException);
+                    EXPECT_THROW(plain.release(), zem::AssertionViolationException);
+                }
+            }
+        }
+        if (held)
+            mutex.unlock();
+    }
+}
+
+// Threads that take the mutex, or try it for a moment, never find another inside, and a
+// release hands it to a thread that waits for it.
+TEST(SemaphoreTest, LegacyMutexExcludesUnderContention) {
+    struct Shared {
+        zem::LegacyMutex mutex;
+        volatile LONG inside = 0;
+        volatile LONG overlaps = 0;
+        volatile LONG taken = 0;
+        int64_t counter = 0; // changed only inside
+    } shared;
+    constexpr int THREADS = 4;
+    constexpr int ROUNDS = 3000;
+    auto work = [](void* data) {
+        Shared& s = *static_cast<Shared*>(data);
+        const DWORD self = GetCurrentThreadId();
+        for (int i = 0; i < ROUNDS; ++i) {
+            const int pick = static_cast<int>((self + i) % 3);
+            if (pick == 0)
+                s.mutex.lock();
+            else if (s.mutex.tryLock(pick == 1 ? 0 : 1) != zem::WAIT_OK)
+                continue;
+            if (InterlockedIncrement(&s.inside) != 1)
+                InterlockedIncrement(&s.overlaps);
+            ++s.counter;
+            InterlockedDecrement(&s.inside);
+            InterlockedIncrement(&s.taken);
+            s.mutex.unlock();
+        }
+    };
+    std::vector<std::unique_ptr<zem::Thread>> threads;
+    for (int i = 0; i < THREADS; ++i) {
+        threads.emplace_back(new zem::Thread());
+        threads.back()->start(work, &shared);
+    }
+    for (auto& thread : threads)
+        thread->join();
+    EXPECT_EQ(0, shared.overlaps);
+    EXPECT_EQ(shared.taken, shared.counter);
+    EXPECT_GE(shared.taken, THREADS * ROUNDS / 3);
+    EXPECT_EQ(zem::WAIT_OK, shared.mutex.tryLock(0)) << "left free";
+
+    // Held here; a thread waiting without time-out gets it when it is released here.
+    struct Handover {
+        zem::LegacyMutex* mutex;
+        zem::Semaphore waiting{0, 1};
+        volatile LONG got = 0;
+    } handover{&shared.mutex};
+    zem::Thread waiter;
+    waiter.start(
+        [](void* data) {
+            Handover& h = *static_cast<Handover*>(data);
+            h.waiting.release();
+            h.mutex->lock();
+            InterlockedExchange(&h.got, 1);
+        },
+        &handover);
+    ASSERT_EQ(zem::WAIT_OK, handover.waiting.wait(10000));
+    EXPECT_EQ(0, handover.got);
+    shared.mutex.unlock();
+    waiter.join();
+    EXPECT_EQ(1, handover.got);
+    EXPECT_EQ(zem::WAIT_TIMED_OUT, shared.mutex.tryLock(0)) << "the waiter holds it";
+    shared.mutex.unlock();
 }
 
 TEST(SemaphoreTest, WaitForAnyReportsTheSignalledHandle) {

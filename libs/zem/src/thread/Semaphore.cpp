@@ -48,6 +48,46 @@ int Semaphore_Impl::tryWait() {
     return WAIT_BUSY;
 }
 
+int LegacyMutex::tryLock(int timeoutMs) {
+    for (;;) {
+        const LONG state = m_state;
+        if (!(state & HELD)) {
+            if (InterlockedCompareExchange(&m_state, state | HELD, state) == state)
+                return WAIT_OK;
+        } else if (timeoutMs == 0) {
+            return WAIT_TIMED_OUT;
+        } else if (InterlockedCompareExchange(&m_state, state + WAITER, state) == state) {
+            break;
+        }
+    }
+    if (wait(timeoutMs) == WAIT_OK)
+        return WAIT_OK; // handed over: the held bit never cleared
+    for (;;) {
+        const LONG state = m_state;
+        if (state < WAITER) {
+            // Every waiter left has been sent a release, this one too: it is on its way.
+            wait(-1);
+            return WAIT_OK;
+        }
+        if (InterlockedCompareExchange(&m_state, state - WAITER, state) == state)
+            return WAIT_TIMED_OUT;
+    }
+}
+
+void LegacyMutex::unlock() {
+    for (;;) {
+        const LONG state = m_state;
+        ZEM_ASSERT_MSG(state & HELD, L"ReleaseSemaphore succeeds (count below its maximum)");
+        if (state == HELD) {
+            if (InterlockedCompareExchange(&m_state, 0, HELD) == HELD)
+                return;
+        } else if (InterlockedCompareExchange(&m_state, state - WAITER, state) == state) {
+            release();
+            return;
+        }
+    }
+}
+
 int waitForAny(const HANDLE* handles, int count, int& outIndex) {
     outIndex = -1;
     if (!handles || count <= 0 || count > MAXIMUM_WAIT_OBJECTS)

@@ -1,5 +1,5 @@
-// Counting semaphores with explicit result codes, and LegacyMutex: a semaphore of one
-// used as a lock without owner. Holders that need nesting keep their own counter.
+// Counting semaphores with explicit result codes, and LegacyMutex: a lock of one without
+// owner. Holders that need nesting keep their own counter.
 #pragma once
 #include <windows.h>
 
@@ -31,14 +31,26 @@ public:
     Semaphore(LONG initial, LONG maximum) { create(initial, maximum); }
 };
 
-class LegacyMutex : public Semaphore_Impl {
+// A lock of one without owner: any thread may release it, and a thread that takes it twice
+// waits for ever. Taking and releasing it when no other thread wants it touch one word and
+// no kernel object: the semaphore is waited on only by threads that find it taken, and a
+// release hands the lock straight to one of them, as releasing a semaphore of one would.
+class LegacyMutex : private Semaphore_Impl {
 public:
-    LegacyMutex() { create(1, 1); }
-    void lock() { wait(-1); }
-    void unlock() { release(); }
-    // The wait's result: 0 (WAIT_OK) when acquired within the time-out, 2 timed out,
-    // 3 abandoned; so `tryLock(5) != 0` means "busy, skip this step".
-    int tryLock(int timeoutMs) { return wait(timeoutMs); }
+    LegacyMutex() { create(0, MAXLONG); }
+    void lock() { tryLock(-1); }
+    // Releasing a free mutex is an assertion failure.
+    void unlock();
+    // The wait's result: 0 (WAIT_OK) when acquired within the time-out, 2 timed out;
+    // so `tryLock(5) != 0` means "busy, skip this step". A negative time-out waits for ever.
+    int tryLock(int timeoutMs);
+
+private:
+    static constexpr LONG HELD = 1;
+    // Above the held bit: threads waiting on the semaphore that no release was sent to yet.
+    static constexpr LONG WAITER = 2;
+
+    volatile LONG m_state = 0;
 };
 
 // Waits without time-out for the first of up to 64 handles. 0 with the index of the
