@@ -2,6 +2,7 @@
 
 #include "corvel/document/UndoContext.h"
 #include "corvel/document/UndoDocIO.h"
+#include "undo/WriteBackFile.h"
 #include "zem/files/FileIO.h"
 #include "zem/log/LogManager.h"
 #include "zem/thread/Thread.h"
@@ -19,10 +20,17 @@ constexpr uint32_t ROLLBACK_KEEP_SIZE = 0x4000;
 } // namespace
 
 UndoRegistry::UndoRegistry() {
-    m_hooks.open = [](const std::wstring& path) {
-        return zem::fileOpen(path.c_str(), zem::FILE_MODE_READ_WRITE_TRUNCATE);
+    // A keystroke writes a dozen small pieces of records: they reach the file together.
+    m_hooks.open = [](const std::wstring& path) -> zem::File* {
+        zem::File* file = zem::fileOpen(path.c_str(), zem::FILE_MODE_READ_WRITE_TRUNCATE);
+        return file ? new WriteBackFile(file) : nullptr;
     };
-    m_hooks.close = [](zem::File* file) { zem::fileClose(file); };
+    m_hooks.close = [](zem::File* file) {
+        std::unique_ptr<WriteBackFile> held(static_cast<WriteBackFile*>(file));
+        // The file is deleted after it is closed, but a close still leaves it whole.
+        held->flush();
+        zem::fileClose(held->inner());
+    };
     m_transactionId = registerOperation(L"TRANSACTION");
     m_insertId = registerOperation(L"DOC-INSERT");
     m_removeId = registerOperation(L"DOC-REMOVE");
