@@ -126,10 +126,38 @@ TEST_F(DocumentTest, InsertingAtALineStartMovesTheOldHeaderWithItsText) {
     insert(0, L"x\ny");
     document.addLineMarker(1, L"mark", 7, 3);
     insert(2, L"new\n");
-    EXPECT_EQ(nullptr, document.getLineHeader(1)->markers);
-    ASSERT_NE(nullptr, document.getLineHeader(2)->markers);
-    EXPECT_EQ(7, (*document.getLineHeader(2)->markers)[0].value);
+    EXPECT_EQ(nullptr, document.getLineMarkers(1));
+    ASSERT_NE(nullptr, document.getLineMarkers(2));
+    EXPECT_EQ(7, (*document.getLineMarkers(2))[0].value);
     EXPECT_EQ(corvel::LINE_DIRTY | corvel::LINE_EDITED, document.getLineHeader(1)->flags);
+}
+
+// Markers stay with their lines through edits; a line's markers go with the line, and the
+// next line that gets markers does not find them.
+TEST_F(DocumentTest, MarkersGoWithTheirLines) {
+    insert(0, L"a\nb\nc\nd\ne");
+    document.addLineMarker(1, L"one", 1, 3);
+    document.addLineMarker(3, L"three", 3, 3);
+    document.addLineMarker(3, L"other", 30, 4);
+    document.beginEdit(nullptr, true);
+    document.removeText(1, 1, 0); // the first LF: joins lines 0 and 1, and line 1's markers go
+    document.endEdit();
+    EXPECT_EQ(nullptr, document.getLineMarkers(0));
+    ASSERT_NE(nullptr, document.getLineMarkers(2));
+    EXPECT_EQ(2u, document.getLineMarkers(2)->size());
+    document.addLineMarker(0, L"zero", 5, 3);
+    ASSERT_NE(nullptr, document.getLineMarkers(0));
+    ASSERT_EQ(1u, document.getLineMarkers(0)->size());
+    EXPECT_EQ(L"zero", (*document.getLineMarkers(0))[0].text);
+    document.removeAllLineMarkers(3);
+    ASSERT_NE(nullptr, document.getLineMarkers(2));
+    ASSERT_EQ(1u, document.getLineMarkers(2)->size());
+    EXPECT_EQ(30, (*document.getLineMarkers(2))[0].value);
+    EXPECT_EQ(2, document.findMarkedLine(0, true, false));
+    EXPECT_EQ(nullptr, document.getLineMarkers(-1));
+    EXPECT_EQ(nullptr, document.getLineMarkers(document.getLineCount()));
+    document.resetForLoad();
+    EXPECT_EQ(nullptr, document.getLineMarkers(0));
 }
 
 TEST_F(DocumentTest, BadOffsetsChangeNothing) {

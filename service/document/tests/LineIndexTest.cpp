@@ -107,14 +107,14 @@ TEST(LineIndexTest, InsertingInsideALinePutsNewHeadersAfterIt) {
 TEST(LineIndexTest, RemovingEverythingRecyclesTheSlotsLast) {
     IndexedText t;
     t.insert(0, L"a\nb\nc");
-    t.index.getHeader(1)->markers = new std::vector<corvel::LineMarker>(1);
+    t.index.getMarkers(1, true)->resize(1);
     t.remove(0, 5);
     EXPECT_EQ((std::vector<int32_t>{0}), t.lineEnds());
     const corvel::IntList& free = t.index.getFreeSlots();
     // Removal at the line start releases lines 0 and 1, whose slots were 0 and 1.
     EXPECT_EQ(0, free[free.size() - 2]);
     EXPECT_EQ(1, free[free.size() - 1]);
-    EXPECT_EQ(nullptr, t.index.getHeader(0)->markers);
+    EXPECT_EQ(nullptr, t.index.getMarkers(0));
 }
 
 // Random insertions and removals; one unit in newlineShare of the inserted ones is a

@@ -76,7 +76,7 @@ bool DocumentController::getLineChunk(int32_t line, TextChunk& chunk, bool withL
 const std::vector<LineMarker>* DocumentController::getLineMarkers(int32_t line) const {
     if (line < 0 || line >= m_document->getLineCount())
         return nullptr;
-    const std::vector<LineMarker>* markers = m_document->getLineHeader(line)->markers;
+    const std::vector<LineMarker>* markers = m_document->getLineMarkers(line);
     return markers && !markers->empty() ? markers : nullptr;
 }
 

@@ -195,6 +195,12 @@ LineHeader* Document::getLineHeader(int32_t line) {
     return m_lines.getHeader(line);
 }
 
+const std::vector<LineMarker>* Document::getLineMarkers(int32_t line) const {
+    if (line < 0 || line >= getLineCount())
+        return nullptr;
+    return m_lines.getMarkers(line);
+}
+
 std::unique_ptr<LineParserState> Document::getLineParserState(int32_t line) {
     if (line < 0 || line >= getLineCount())
         throw zem::IllegalStateException(L"Invalid line requested.");
@@ -440,15 +446,12 @@ void Document::setGrammar(const ParserRule* grammar, bool force) {
 void Document::addLineMarker(int32_t line, const wchar_t* text, int32_t value, int32_t kind) {
     if (line < 0 || line >= getLineCount())
         return;
-    LineHeader* header = m_lines.getHeader(line);
-    if (header->markers == nullptr)
-        header->markers = new std::vector<LineMarker>();
-    header->markers->push_back({kind, value, text ? text : L""});
+    m_lines.getMarkers(line, true)->push_back({kind, value, text ? text : L""});
     notifyListeners([this, line](DocumentListener* l) { l->onLineMarkersChanged(this, line, 1); });
 }
 
 bool Document::removeMarkersOfLine(int32_t line, int32_t kind) {
-    std::vector<LineMarker>* markers = m_lines.getHeader(line)->markers;
+    std::vector<LineMarker>* markers = m_lines.getMarkers(line);
     if (markers == nullptr)
         return false;
     const size_t before = markers->size();
@@ -476,7 +479,7 @@ int32_t Document::searchMarkedLine(int32_t from, bool forward) {
     const int32_t count = getLineCount();
     const int32_t step = forward ? 1 : -1;
     for (int32_t line = from + step; line >= 0 && line < count; line += step) {
-        const std::vector<LineMarker>* markers = m_lines.getHeader(line)->markers;
+        const std::vector<LineMarker>* markers = m_lines.getMarkers(line);
         if (markers != nullptr && !markers->empty())
             return line;
     }

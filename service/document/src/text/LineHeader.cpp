@@ -69,8 +69,7 @@ void freeParserBlock(uint8_t* block) {
 void LineHeader::clear() {
     freeParserBlock(parserBlock);
     parserBlock = nullptr;
-    delete markers;
-    markers = nullptr;
+    markerSet = 0;
     flags = 0;
 }
 

@@ -24,6 +24,40 @@ LineIndex::~LineIndex() {
 void LineIndex::freeSlots() {
     for (int32_t slot = 0; slot < m_slotCount; ++slot)
         m_slots[slot].clear();
+    m_markerSets.clear();
+    m_freeMarkerSets.clear();
+}
+
+void LineIndex::clearSlot(int32_t slot) {
+    LineHeader& header = m_slots[slot];
+    if (header.markerSet != 0) {
+        m_markerSets[header.markerSet - 1].reset();
+        m_freeMarkerSets.push_back(header.markerSet);
+    }
+    header.clear();
+}
+
+std::vector<LineMarker>* LineIndex::getMarkers(int32_t line, bool create) {
+    LineHeader* header = getHeader(line);
+    if (header->markerSet == 0) {
+        if (!create)
+            return nullptr;
+        std::unique_ptr<std::vector<LineMarker>> markers(new std::vector<LineMarker>());
+        if (!m_freeMarkerSets.empty()) {
+            header->markerSet = m_freeMarkerSets.back();
+            m_freeMarkerSets.pop_back();
+            m_markerSets[header->markerSet - 1] = std::move(markers);
+        } else {
+            m_markerSets.push_back(std::move(markers));
+            header->markerSet = static_cast<uint32_t>(m_markerSets.size());
+        }
+    }
+    return m_markerSets[header->markerSet - 1].get();
+}
+
+const std::vector<LineMarker>* LineIndex::getMarkers(int32_t line) const {
+    const LineHeader* header = getHeader(line);
+    return header->markerSet == 0 ? nullptr : m_markerSets[header->markerSet - 1].get();
 }
 
 void LineIndex::reset() {
@@ -150,7 +184,7 @@ void LineIndex::releaseHeaders(int32_t line, int32_t count) {
     m_free.insertRoom(at, count);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t slot = m_used[line + i];
-        m_slots[slot].clear();
+        clearSlot(slot);
         m_free[at + i] = slot;
     }
     m_used.erase(line, count);

@@ -85,6 +85,8 @@ public:
     GapBuffer::Sides getTextSides() const { return m_text->sides(); }
     int32_t getVisualColumn(int32_t line, int32_t count);
     LineHeader* getLineHeader(int32_t line);
+    // Null for a line out of range or one that never had a marker.
+    const std::vector<LineMarker>* getLineMarkers(int32_t line) const;
     // Null without a header or block; the caller owns the record.
     std::unique_ptr<LineParserState> getLineParserState(int32_t line);
     DocumentScope* getScopeAt(int32_t offset);

@@ -39,15 +39,21 @@ struct ScopeRun {
 uint8_t* allocateParserBlock(size_t bytes);
 void freeParserBlock(uint8_t* block);
 
+// A large file has a header per line: the markers are reached through a number beside the
+// flags, not a pointer of their own, so that a header takes 16 bytes, not 24.
 struct LineHeader {
     uint16_t flags = 0;
     uint16_t reserved = 0;
-    uint8_t* parserBlock = nullptr;             // owned; null without a stored result
-    std::vector<LineMarker>* markers = nullptr; // owned; null until the line has had a marker
+    // 0 until the line has had a marker; else the line index's marker set (LineIndex::getMarkers).
+    uint32_t markerSet = 0;
+    uint8_t* parserBlock = nullptr; // owned; null without a stored result
 
-    // Frees the block and the markers and clears the flags, for the slot's next line.
+    // Frees the block and clears the flags, for the slot's next line; the line index frees
+    // the markers.
     void clear();
     const ParserBlockHeader* blockHeader() const { return reinterpret_cast<const ParserBlockHeader*>(parserBlock); }
 };
+
+static_assert(sizeof(LineHeader) == 8 + sizeof(void*), "a line header is the flags, a number and a pointer");
 
 } // namespace corvel

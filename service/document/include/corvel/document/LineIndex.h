@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace corvel {
 
@@ -40,6 +41,9 @@ public:
 
     LineHeader* getHeader(int32_t line) { return &m_slots[m_used[line]]; }
     const LineHeader* getHeader(int32_t line) const { return &m_slots[m_used[line]]; }
+    // A line's markers; null when it never had one, unless `create` makes an empty set.
+    std::vector<LineMarker>* getMarkers(int32_t line, bool create = false);
+    const std::vector<LineMarker>* getMarkers(int32_t line) const;
 
     // For tests: the slot of a line, the free slots in order and the slot count.
     int32_t getSlotOfLine(int32_t line) const { return m_used[line]; }
@@ -58,6 +62,8 @@ private:
     void releaseHeaders(int32_t line, int32_t count);
     void growSlots(int32_t count);
     void freeSlots();
+    // The header's clear() and its markers freed.
+    void clearSlot(int32_t slot);
 
     // m_lineEnds.size() == m_used.size() >= 1; the last line end is the text length.
     // Entries from m_stepLine on are stored without m_stepDelta, which getLineEnd adds.
@@ -68,6 +74,9 @@ private:
     int32_t m_slotCount = 0;
     IntList m_used; // slot of each line
     IntList m_free; // slots not in use, taken from the front
+    // Marker set n of a header is m_markerSets[n - 1]; freed sets are null and reused.
+    std::vector<std::unique_ptr<std::vector<LineMarker>>> m_markerSets;
+    std::vector<uint32_t> m_freeMarkerSets;
 };
 
 } // namespace corvel
