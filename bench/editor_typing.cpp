@@ -9,6 +9,7 @@
 // their ratio, with wrap off and with the text wrapped to the window, beside the aims.
 #include "BenchClock.h"
 #include "BenchDocuments.h"
+#include "BenchEditorRun.h"
 #include "BenchEditor.h"
 #include "BenchGrammars.h"
 #include "BenchSampler.h"
@@ -121,25 +122,11 @@ void measure(corvel::DocumentControllerManager& controllers, const std::wstring&
 } // namespace
 
 int main() {
-    zem::recordMainThread();
-    OleInitialize(nullptr);
-    bench::attachDocumentDevices(L"corvel-editor-typing-bench");
-    corvel::afResources::create();
-    HWND window = CreateWindowExW(0, L"STATIC", L"bench", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    zem::MessageRegistry messages;
-    messages.init(window);
     {
-        corvel::GrammarRegistry grammars;
-        bench::ShippedGrammars shipped(grammars);
-        corvel::DocumentManager documents(nullptr, &grammars);
-        bench::startParsers(documents);
-        corvel::DocumentControllerManager controllers(&documents);
+        bench::EditorBenchRun run(L"corvel-editor-typing-bench");
+        corvel::DocumentControllerManager& controllers = run.controllers;
         measure(controllers, bench::makeLetterLines(TEXT_UNITS, 121, 6), nullptr, "plain text");
         measure(controllers, bench::makeCText(TEXT_UNITS), L"source.c", "C with the shipped grammar");
     }
-    messages.shutdown();
-    DestroyWindow(window);
-    corvel::afResources::destroy();
-    OleUninitialize();
     return 0;
 }

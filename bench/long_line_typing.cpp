@@ -9,6 +9,7 @@
 // and their ratio, beside the aims.
 #include "BenchClock.h"
 #include "BenchDocuments.h"
+#include "BenchEditorRun.h"
 #include "BenchEditor.h"
 #include "BenchGrammars.h"
 #include "BenchSampler.h"
@@ -147,19 +148,9 @@ void measure(corvel::DocumentControllerManager& controllers, size_t units, const
 } // namespace
 
 int main() {
-    zem::recordMainThread();
-    OleInitialize(nullptr);
-    bench::attachDocumentDevices(L"corvel-long-line-bench");
-    corvel::afResources::create();
-    HWND window = CreateWindowExW(0, L"STATIC", L"bench", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    zem::MessageRegistry messages;
-    messages.init(window);
     {
-        corvel::GrammarRegistry grammars;
-        bench::ShippedGrammars shipped(grammars);
-        corvel::DocumentManager documents(nullptr, &grammars);
-        bench::startParsers(documents);
-        corvel::DocumentControllerManager controllers(&documents);
+        bench::EditorBenchRun run(L"corvel-long-line-bench");
+        corvel::DocumentControllerManager& controllers = run.controllers;
         std::printf("%d keystrokes at the end and %d in the middle of each line; aims: mean under %.0f us, p99 "
                     "under %.0f us, within %.1fx the short lines\n",
                     KEYSTROKES, KEYSTROKES, AIM_MEAN_US, AIM_P99_US, AIM_RATIO);
@@ -168,9 +159,5 @@ int main() {
             measure(controllers, units, L"source.json");
         }
     }
-    messages.shutdown();
-    DestroyWindow(window);
-    corvel::afResources::destroy();
-    OleUninitialize();
     return 0;
 }

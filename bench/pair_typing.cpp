@@ -8,6 +8,7 @@
 // of both, their ratios and the aims.
 #include "BenchClock.h"
 #include "BenchDocuments.h"
+#include "BenchEditorRun.h"
 #include "BenchEditor.h"
 #include "BenchGrammars.h"
 #include "BenchTyping.h"
@@ -119,14 +120,9 @@ void measure(corvel::DocumentControllerManager& controllers, const std::wstring&
 } // namespace
 
 int main() {
-    zem::recordMainThread();
-    OleInitialize(nullptr);
-    bench::attachDocumentDevices(L"corvel-pair-typing-bench");
-    corvel::afResources::create();
-    HWND window = CreateWindowExW(0, L"STATIC", L"bench", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    zem::MessageRegistry messages;
-    messages.init(window);
     {
+        bench::EditorBenchRun run(L"corvel-pair-typing-bench");
+        corvel::DocumentControllerManager& controllers = run.controllers;
         // The editor's characters reach the pairs through the registry's character invoker.
         corvel::afActionRegistry registry;
         corvel::afActionInvokerKey keys(&registry);
@@ -136,19 +132,10 @@ int main() {
         corvel::PairedCharacterAction::createPair(L']', L"ui.editor", L'[', false, &registry);
         corvel::PairedCharacterAction::createPair(L'"', L"ui.editor", L'"', false, &registry);
 
-        corvel::GrammarRegistry grammars;
-        bench::ShippedGrammars shipped(grammars);
-        corvel::DocumentManager documents(nullptr, &grammars);
-        bench::startParsers(documents);
-        corvel::DocumentControllerManager controllers(&documents);
         corvel::EditorCmd::registerCommandTables(&registry);
         measure(controllers, bench::makeLetterLines(TEXT_UNITS, 121, 6), nullptr, "plain text");
         measure(controllers, bench::makeCText(TEXT_UNITS), L"source.c", "C with the shipped grammar");
         registry.removeInvoker(&keys);
     }
-    messages.shutdown();
-    DestroyWindow(window);
-    corvel::afResources::destroy();
-    OleUninitialize();
     return 0;
 }
