@@ -125,9 +125,10 @@ bool AsyncTask::awaitAcknowledge() {
 }
 
 void AsyncTask::drainInbox() {
-    Closure* left = nullptr;
-    while (m_inbox.tryTake(left))
-        delete left;
+    Closure* taken = nullptr;
+    while (m_inbox.tryTake(taken)) {
+        std::unique_ptr<Closure> left(taken); // goes uninvoked
+    }
 }
 
 bool AsyncTask::postToTaskThread(Closure* closure) {

@@ -27,7 +27,7 @@ BgScheduler::BgScheduler(const wchar_t* name) {
 BgScheduler::~BgScheduler() {
     zem::CriticalSectionLock guard(m_lock);
     while (!m_workers.empty())
-        removeWorker(m_workers.front());
+        removeWorker(m_workers.front().get());
 }
 
 uint32_t BgScheduler::defaultTick() {
@@ -348,7 +348,7 @@ void BgScheduler::setWorkerCount(int32_t count) {
     while (static_cast<int32_t>(m_workers.size()) < count)
         addWorker(0);
     while (static_cast<int32_t>(m_workers.size()) > count && !m_workers.empty())
-        removeWorker(m_workers.front());
+        removeWorker(m_workers.front().get());
 }
 
 size_t BgScheduler::workerCount() {
@@ -359,22 +359,26 @@ size_t BgScheduler::workerCount() {
 void BgScheduler::lowerWorkerPriority() {
     zem::CriticalSectionLock guard(m_lock);
     m_workerPriority = THREAD_PRIORITY_BELOW_NORMAL;
-    for (BgWorker* worker : m_workers)
+    for (const std::unique_ptr<BgWorker>& worker : m_workers)
         worker->setPriority(m_workerPriority);
 }
 
 void BgScheduler::addWorker(int32_t group) {
-    BgWorker* worker = new BgWorker(this, group, m_name);
+    m_workers.push_back(std::make_unique<BgWorker>(this, group, m_name));
+    BgWorker* worker = m_workers.back().get();
     worker->setPriority(m_workerPriority);
-    m_workers.push_back(worker);
     try {
         worker->launch();
     } catch (...) {
         m_workers.pop_back();
-        delete worker;
         throw;
     }
     wakeOne();
+}
+
+std::vector<std::unique_ptr<BgWorker>>::iterator BgScheduler::findWorker(const BgWorker* worker) {
+    return std::find_if(m_workers.begin(), m_workers.end(),
+                        [worker](const std::unique_ptr<BgWorker>& held) { return held.get() == worker; });
 }
 
 // Caller holds the lock once.
@@ -383,8 +387,7 @@ void BgScheduler::removeWorker(BgWorker* worker) {
     signalWorker(worker, BgWorker::REQUEST_STOP);
     // Past its answer the worker takes no lock any more, so joining under it is safe.
     worker->join();
-    m_workers.erase(std::find(m_workers.begin(), m_workers.end(), worker));
-    delete worker;
+    m_workers.erase(findWorker(worker));
 }
 
 void BgScheduler::onMessage(const zem::MessagePayload* payload) {
@@ -398,20 +401,23 @@ void BgScheduler::onMessage(const zem::MessagePayload* payload) {
         zem::logMessage(zem::LOG_INFO, zem::LOG_UNKNOWN_SOURCE,
                         L"BgScheduler: The worker thread %p finished without a reason\n", object);
         int32_t group = 0;
+        std::unique_ptr<BgWorker> ended;
         {
             zem::CriticalSectionLock guard(m_lock);
-            auto it = std::find(m_workers.begin(), m_workers.end(), worker);
+            auto it = findWorker(worker);
             if (it == m_workers.end())
                 return; // already removed
+            ended = std::move(*it);
             m_workers.erase(it);
             group = worker->group();
         }
         // Joined outside the lock: the worker still takes it on its way out.
-        worker->join();
-        delete worker;
+        ended->join();
+        ended.reset();
         zem::CriticalSectionLock guard(m_lock);
-        bool groupLeft = std::any_of(m_workers.begin(), m_workers.end(),
-                                     [&](BgWorker* w) { return group != 0 ? w->group() == group : true; });
+        bool groupLeft = std::any_of(m_workers.begin(), m_workers.end(), [&](const std::unique_ptr<BgWorker>& w) {
+            return group != 0 ? w->group() == group : true;
+        });
         if (!groupLeft)
             addWorker(group);
         return;
@@ -433,6 +439,8 @@ void BgScheduler::onMessage(const zem::MessagePayload* payload) {
                 zem::CriticalSectionLock guard(m_lock);
                 removePending(job);
             }
+            // A dead job lives until the last message posted about it has come back: its
+            // deletion waits for the message count, which no owning pointer could follow.
             delete job;
         }
         return;

@@ -6,9 +6,7 @@ namespace corvel {
 
 ClosureQueue::ClosureQueue() = default;
 
-ClosureQueue::~ClosureQueue() {
-    delete m_slot;
-}
+ClosureQueue::~ClosureQueue() = default;
 
 int ClosureQueue::push(Closure* closure, bool wait, HANDLE giveUp) {
     if (isClosing())
@@ -30,7 +28,7 @@ int ClosureQueue::push(Closure* closure, bool wait, HANDLE giveUp) {
             m_free.release();
             return CLOSING;
         }
-        m_slot = closure;
+        m_slot.reset(closure);
         m_writeIndex = 0;
         ++m_count;
     }
@@ -42,8 +40,7 @@ Closure* ClosureQueue::take() {
     Closure* closure;
     {
         zem::CriticalSectionLock guard(m_lock);
-        closure = m_slot;
-        m_slot = nullptr;
+        closure = m_slot.release(); // the taker's now
         m_readIndex = 0;
         --m_count;
     }

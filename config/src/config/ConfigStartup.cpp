@@ -108,6 +108,8 @@ ConfigManager* ConfigManager::instance() {
 }
 
 void ConfigManager::destroy() {
+    // The manager ends when the program says so, never in a static destructor at exit: the
+    // global stays a plain pointer with nothing to run then.
     delete s_instance;
 }
 

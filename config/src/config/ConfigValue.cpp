@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <new>
 
 namespace corvel {
@@ -100,6 +101,8 @@ ConfigValue::~ConfigValue() {
     freePayload();
 }
 
+// The payload is a tagged union, which cannot hold owning members: the value owns what its
+// type says the union points to, and this is the one place that frees it.
 void ConfigValue::freePayload() {
     switch (getType()) {
     case TYPE_STRING:
@@ -253,17 +256,18 @@ void ConfigValue::setList(const List& values) {
     if (type != TYPE_UNSET && type != TYPE_LIST)
         return;
     // Copied first: values may be this list's own elements.
-    List* copy = new List();
+    auto copy = std::make_unique<List>();
     copy->reserve(values.size());
     for (const ConfigValue& source : values) {
         copy->emplace_back();
         copy->back().assign(source);
     }
-    if (type == TYPE_LIST)
+    if (type == TYPE_LIST) {
         clear();
+        freePayload(); // clear keeps the list of a value that held none
+    }
     setType(TYPE_LIST);
-    delete m_payload.list;
-    m_payload.list = copy;
+    m_payload.list = copy.release(); // the union's now, see freePayload
     m_typeFlags |= FLAG_HOLDS_VALUE | FLAG_CHANGED | FLAG_MODIFIED;
 }
 
@@ -272,11 +276,11 @@ void ConfigValue::setJasmine(const JasmineValue& value) {
     Type type = getType();
     if (type != TYPE_UNSET && type != TYPE_JASMINE)
         return;
-    JasmineValue* copy = new JasmineValue(value);
+    auto copy = std::make_unique<JasmineValue>(value);
     if (type == TYPE_JASMINE)
-        delete m_payload.jasmine;
+        freePayload();
     setType(TYPE_JASMINE);
-    m_payload.jasmine = copy;
+    m_payload.jasmine = copy.release(); // the union's now, see freePayload
 }
 
 void ConfigValue::assign(const ConfigValue& source) {

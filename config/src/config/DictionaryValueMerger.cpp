@@ -6,20 +6,18 @@
 
 namespace corvel {
 
-DictionaryValueMerger::~DictionaryValueMerger() {
-    for (zem::AbstractDictionaryValue* layer : m_layers)
-        delete layer;
-}
+DictionaryValueMerger::~DictionaryValueMerger() = default;
 
 void DictionaryValueMerger::addLayer(zem::AbstractDictionaryValue* layer) {
+    // Taken over as the value interface hands values over, even when the push fails.
     std::unique_ptr<zem::AbstractDictionaryValue> owned(layer);
-    m_layers.push_back(layer);
-    owned.release();
+    m_layers.push_back(std::move(owned));
 }
 
 void DictionaryValueMerger::set(const std::wstring&, zem::Value* value, int32_t) {
-    // The caller handed over the value: it must not leak when the view refuses it.
-    delete value;
+    // The caller handed over the value (the value interface's raw pointer): it must not leak
+    // when the view refuses it.
+    std::unique_ptr<zem::Value> refused(value);
     throw zem::NotImplementedException(L"Not implemented");
 }
 
@@ -29,7 +27,7 @@ zem::Value* DictionaryValueMerger::clone() const {
 
 std::ptrdiff_t DictionaryValueMerger::findLayer(const std::wstring& key) const {
     for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(m_layers.size()) - 1; i >= 0; --i) {
-        const zem::AbstractDictionaryValue* layer = m_layers[static_cast<size_t>(i)];
+        const zem::AbstractDictionaryValue* layer = m_layers[static_cast<size_t>(i)].get();
         if (layer && layer->find(key))
             return i;
     }

@@ -22,14 +22,11 @@ void ValidationErrorList::add(ValidationError* error) {
     ZEM_ASSERT_MSG(severity < MAX_SEVERITY, L"severity < MAX_SEVERITY");
     if (severity >= m_counts.size())
         m_counts.resize(static_cast<size_t>(severity) + 1, 0);
-    m_errors.push_back(owned.get());
-    owned.release();
+    m_errors.push_back(std::move(owned));
     ++m_counts[severity];
 }
 
 void ValidationErrorList::clear() {
-    for (ValidationError* error : m_errors)
-        delete error;
     m_errors.clear();
     m_counts.clear();
 }
@@ -39,8 +36,8 @@ void ValidationErrorList::assign(const ValidationErrorList& other) {
         return;
     clear();
     m_errors.reserve(other.m_errors.size());
-    for (const ValidationError* error : other.m_errors)
-        m_errors.push_back(error->clone());
+    for (const std::unique_ptr<ValidationError>& error : other.m_errors)
+        m_errors.push_back(std::unique_ptr<ValidationError>(error->clone()));
     m_counts = other.m_counts;
 }
 

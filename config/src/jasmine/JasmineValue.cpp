@@ -105,6 +105,8 @@ JasmineValue& JasmineValue::operator=(JasmineValue&& other) noexcept {
     return *this;
 }
 
+// The payload is a tagged union, which cannot hold owning members: the value owns what its
+// type says the union points to, and this is the one place that frees it.
 void JasmineValue::reset() {
     switch (m_type) {
     case TYPE_STRING:

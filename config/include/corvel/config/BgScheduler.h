@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -92,14 +93,16 @@ private:
 
     void addWorker(int32_t group);
     void removeWorker(BgWorker* worker);
+    // Under the lock: where the worker is held, or end.
+    std::vector<std::unique_ptr<BgWorker>>::iterator findWorker(const BgWorker* worker);
 
     zem::CriticalSection m_lock;
     zem::LegacyMutex m_controlMutex;
     zem::Semaphore m_work{0, 16};
     zem::Semaphore m_ack{0, 1};
-    int32_t m_signalBalance = 0;      // guarded by m_lock
-    int m_workerPriority = 0;         // guarded by m_lock
-    std::vector<BgWorker*> m_workers; // owned; guarded by m_lock
+    int32_t m_signalBalance = 0;                      // guarded by m_lock
+    int m_workerPriority = 0;                         // guarded by m_lock
+    std::vector<std::unique_ptr<BgWorker>> m_workers; // guarded by m_lock
     wchar_t m_name[NAME_CAPACITY];
     std::vector<BgJob*> m_pending;                               // served from the back; guarded by m_lock
     std::map<std::pair<BgWorker*, BgClient*>, void*> m_contexts; // guarded by m_lock

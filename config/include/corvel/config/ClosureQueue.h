@@ -5,6 +5,7 @@
 #include "zem/thread/Semaphore.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace corvel {
 
@@ -43,7 +44,7 @@ private:
     uint32_t m_readIndex = 0;
     uint32_t m_count = 0; // 0 or 1
     bool m_closing = false;
-    Closure* m_slot = nullptr;
+    std::unique_ptr<Closure> m_slot;
 };
 
 } // namespace corvel

@@ -4,6 +4,7 @@
 #include "zem/value/AbstractDictionaryValue.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace corvel {
@@ -17,7 +18,7 @@ public:
     // Takes ownership and puts the layer on top; null keeps a place that every lookup skips.
     void addLayer(zem::AbstractDictionaryValue* layer);
     size_t getLayerCount() const { return m_layers.size(); }
-    zem::AbstractDictionaryValue* getLayer(size_t index) const { return m_layers.at(index); }
+    zem::AbstractDictionaryValue* getLayer(size_t index) const { return m_layers.at(index).get(); }
 
     // The view cannot be changed: throws NotImplementedException "Not implemented".
     void set(const std::wstring& key, zem::Value* value, int32_t keyToken = 0) override;
@@ -36,7 +37,7 @@ private:
     // Index of the topmost non-null layer that has the key, or -1.
     std::ptrdiff_t findLayer(const std::wstring& key) const;
 
-    std::vector<zem::AbstractDictionaryValue*> m_layers; // owned, may be null; [0] is the bottom
+    std::vector<std::unique_ptr<zem::AbstractDictionaryValue>> m_layers; // may be null; [0] is the bottom
 };
 
 } // namespace corvel

@@ -5,12 +5,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace corvel {
 
 class ValidationErrorList {
+    typedef std::vector<std::unique_ptr<ValidationError>> Errors;
+
 public:
+    // Walks the errors as plain pointers; the list keeps owning them.
+    class const_iterator {
+    public:
+        explicit const_iterator(Errors::const_iterator at) : m_at(at) {}
+        const ValidationError* operator*() const { return m_at->get(); }
+        const_iterator& operator++() {
+            ++m_at;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return m_at == other.m_at; }
+        bool operator!=(const const_iterator& other) const { return m_at != other.m_at; }
+
+    private:
+        Errors::const_iterator m_at;
+    };
+
     ValidationErrorList() = default;
     ~ValidationErrorList();
     ValidationErrorList(const ValidationErrorList&) = delete;
@@ -30,13 +49,13 @@ public:
 
     size_t size() const { return m_errors.size(); }
     bool empty() const { return m_errors.empty(); }
-    const ValidationError* at(size_t index) const { return m_errors.at(index); }
-    std::vector<ValidationError*>::const_iterator begin() const { return m_errors.begin(); }
-    std::vector<ValidationError*>::const_iterator end() const { return m_errors.end(); }
+    const ValidationError* at(size_t index) const { return m_errors.at(index).get(); }
+    const_iterator begin() const { return const_iterator(m_errors.begin()); }
+    const_iterator end() const { return const_iterator(m_errors.end()); }
 
 private:
-    std::vector<ValidationError*> m_errors; // owned, never null, in the order added
-    std::vector<uint32_t> m_counts;         // by severity; size > every severity added
+    Errors m_errors;                // never null, in the order added
+    std::vector<uint32_t> m_counts; // by severity; size > every severity added
 };
 
 } // namespace corvel

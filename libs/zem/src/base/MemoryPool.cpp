@@ -14,6 +14,7 @@ MemoryPool::MemoryPool(size_t blockSize, size_t preallocate) : m_blockSize(block
 }
 
 MemoryPool::~MemoryPool() {
+    // Raw storage the pool hands out and takes back: a heap of its own, not owned objects.
     for (void* block : m_free)
         ::operator delete(block);
 }

@@ -50,9 +50,9 @@ FileBuffer::FileBuffer(File* inferior, uint32_t mode, uint32_t bufferSize, uint3
     m_file = inferior;
     m_bufferSize = (bufferSize + blockSize - 1) & ~(blockSize - 1);
     m_blockMask = ~(blockSize - 1);
-    m_raw = new uint8_t[m_bufferSize + alignment];
-    uintptr_t address = reinterpret_cast<uintptr_t>(m_raw);
-    m_window = m_raw + ((alignment - (address & (alignment - 1))) & (alignment - 1));
+    m_raw.reset(new uint8_t[m_bufferSize + alignment]);
+    uintptr_t address = reinterpret_cast<uintptr_t>(m_raw.get());
+    m_window = m_raw.get() + ((alignment - (address & (alignment - 1))) & (alignment - 1));
 
     m_size = m_file->getSize();
     m_inferiorPos = m_file->tell();
@@ -73,7 +73,6 @@ FileBuffer::FileBuffer(File* inferior, uint32_t mode, uint32_t bufferSize, uint3
 
 FileBuffer::~FileBuffer() {
     close();
-    delete[] m_raw;
 }
 
 bool FileBuffer::close() {

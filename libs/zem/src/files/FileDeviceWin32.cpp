@@ -11,6 +11,7 @@
 #include "zem/files/Path.h"
 
 #include <cwchar>
+#include <memory>
 
 namespace zem {
 namespace {
@@ -204,20 +205,21 @@ bool FileDeviceWin32::openFile(FileRequest& request, File*& out) {
         systemMode = FILE_MODE_READ_WRITE_NEW;
 
     int attempts = (m_createRootOnWrite && writing) ? 3 : 1;
-    FileWin32* file = nullptr;
+    std::unique_ptr<FileWin32> opened;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        file = new FileWin32(this, native.c_str(), request.fullPath, systemMode);
-        if (file->isOpen())
+        opened = std::make_unique<FileWin32>(this, native.c_str(), request.fullPath, systemMode);
+        if (opened->isOpen())
             break;
         fileFailLastError(native.c_str());
-        delete file;
-        file = nullptr;
+        opened.reset();
         if (attempt + 1 < attempts && !createRootFolders())
             break;
     }
-    if (!file)
+    if (!opened)
         return false;
     InterlockedIncrement(&m_info.ref_count);
+    // The caller's from here, until it hands the file back to closeFile.
+    FileWin32* file = opened.release();
     if (!buffered) {
         out = file;
         return true;
@@ -226,13 +228,13 @@ bool FileDeviceWin32::openFile(FileRequest& request, File*& out) {
     uint32_t bufferSize = m_bufferSize;
     if (request.deviceParam[0] >= L'0' && request.deviceParam[0] <= L'9')
         bufferSize = static_cast<uint32_t>(std::wcstoul(request.deviceParam, nullptr, 10));
-    FileBuffer* buffer = new FileBuffer(file, request.mode, bufferSize, m_alignment, m_blockSize);
+    auto buffer = std::make_unique<FileBuffer>(file, request.mode, bufferSize, m_alignment, m_blockSize);
     if (!buffer->isOpen()) {
-        delete buffer; // did not take the file
+        buffer.reset(); // did not take the file
         closeFile(file);
         return false;
     }
-    out = buffer;
+    out = buffer.release(); // the caller's, until it closes it
     return true;
 }
 
@@ -240,15 +242,14 @@ bool FileDeviceWin32::openDirectory(FileRequest& request, Directory*& out) {
     out = nullptr;
     WorkString native;
     buildNativePath(request.localPath, native, true);
-    DirectoryWin32* directory =
-        new DirectoryWin32(this, native.c_str(), request.fullPath, (m_info.flags & FILEDEV_READ_ONLY) != 0);
+    auto directory = std::make_unique<DirectoryWin32>(this, native.c_str(), request.fullPath,
+                                                      (m_info.flags & FILEDEV_READ_ONLY) != 0);
     if (!directory->isOpen()) {
         fileFailLastError(request.fullPath);
-        delete directory;
         return false;
     }
     InterlockedIncrement(&m_info.ref_count);
-    out = directory;
+    out = directory.release(); // the caller's, until it hands it back to closeDirectory
     return true;
 }
 
@@ -411,6 +412,7 @@ bool FileDeviceWin32::move(FileRequest& request, const wchar_t* source, const wc
 
 bool FileDeviceWin32::closeFile(File* file) {
     ZEM_ASSERT_MSG(file && file->getDevice() == this, L"file->getDevice() == this");
+    // A file is the device's handle, made by openFile and given back here.
     delete file;
     InterlockedDecrement(&m_info.ref_count);
     return true;
@@ -418,6 +420,7 @@ bool FileDeviceWin32::closeFile(File* file) {
 
 bool FileDeviceWin32::closeDirectory(Directory* directory) {
     ZEM_ASSERT_MSG(directory && directory->getDevice() == this, L"directory->getDevice() == this");
+    // A directory is the device's handle, made by openDirectory and given back here.
     delete directory;
     InterlockedDecrement(&m_info.ref_count);
     return true;

@@ -85,7 +85,8 @@ bool dispatchChange(const wchar_t* path, bool (FileDevice::*change)(FileRequest&
 }
 
 // Closes what a device handed out through that device; an object without one closes
-// itself by being deleted.
+// itself by being deleted. Files and directories are handles of the file layer's C-style
+// interface: what opened them is theirs until they come back here.
 template <class T> bool closeThroughDevice(T* object, bool (FileDevice::*close)(T*)) {
     fileClearError();
     if (!object)
@@ -190,7 +191,7 @@ bool fileClose(File* file) {
     if (FileBuffer* buffer = dynamic_cast<FileBuffer*>(file)) {
         fileClearError();
         bool ok = buffer->close();
-        delete buffer;
+        delete buffer; // the handle fileOpen gave out ends here
         return ok;
     }
     return closeThroughDevice(file, &FileDevice::closeFile);

@@ -27,16 +27,13 @@ TBasicBufferedBidirectionalStreamBuf::TBasicBufferedBidirectionalStreamBuf(std::
     resetAreas();
 }
 
-TBasicBufferedBidirectionalStreamBuf::~TBasicBufferedBidirectionalStreamBuf() {
-    delete[] m_getBuffer;
-    delete[] m_putBuffer;
-}
+TBasicBufferedBidirectionalStreamBuf::~TBasicBufferedBidirectionalStreamBuf() = default;
 
 void TBasicBufferedBidirectionalStreamBuf::resetAreas() {
-    char* start = m_getBuffer + PUTBACK_SIZE;
+    char* start = m_getBuffer.get() + PUTBACK_SIZE;
     setg(start, start, start);
     // The last byte stays free for the character that overflow() is given.
-    setp(m_putBuffer, m_putBuffer + BUFFER_SIZE - 1);
+    setp(m_putBuffer.get(), m_putBuffer.get() + BUFFER_SIZE - 1);
 }
 
 bool TBasicBufferedBidirectionalStreamBuf::flushPutArea() {
@@ -44,7 +41,7 @@ bool TBasicBufferedBidirectionalStreamBuf::flushPutArea() {
     if (n == 0)
         return true;
     int written = writeToDevice(pbase(), n);
-    setp(m_putBuffer, m_putBuffer + BUFFER_SIZE - 1);
+    setp(m_putBuffer.get(), m_putBuffer.get() + BUFFER_SIZE - 1);
     return written == n;
 }
 
@@ -55,8 +52,8 @@ TBasicBufferedBidirectionalStreamBuf::int_type TBasicBufferedBidirectionalStream
         return traits_type::eof();
     // Keep up to PUTBACK_SIZE bytes already read in front of the new ones.
     std::streamsize keep = std::min<std::streamsize>(gptr() - eback(), PUTBACK_SIZE);
-    std::memmove(m_getBuffer + PUTBACK_SIZE - keep, gptr() - keep, static_cast<size_t>(keep));
-    char* start = m_getBuffer + PUTBACK_SIZE;
+    std::memmove(m_getBuffer.get() + PUTBACK_SIZE - keep, gptr() - keep, static_cast<size_t>(keep));
+    char* start = m_getBuffer.get() + PUTBACK_SIZE;
     int n = readFromDevice(start, BUFFER_SIZE - PUTBACK_SIZE);
     if (n <= 0) {
         setg(start - keep, start, start);

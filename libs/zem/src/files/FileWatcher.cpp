@@ -112,7 +112,7 @@ uint32_t FileWatchObject::getFlags() const {
 
 FileWatcher::FileWatcher(const wchar_t* name) : m_name(name ? name : L"FileWatcher") {
     ZEM_ASSERT_MSG(MessageRegistry::instance() != nullptr, L"s_instance != NULL");
-    m_thread = new FileWatcherThread(this);
+    m_thread = std::make_unique<FileWatcherThread>(this);
     m_thread->start();
 }
 
@@ -126,10 +126,8 @@ FileWatcher::~FileWatcher() {
             watches.push_back(entry.second);
         }
         m_observers.clear();
-        for (auto& entry : m_handles) {
+        for (auto& entry : m_handles)
             handles.push_back(entry.second->handle);
-            delete entry.second;
-        }
         m_handles.clear();
     }
     // Closed outside the lock: the pool may be delivering to us under its own lock.
@@ -137,8 +135,7 @@ FileWatcher::~FileWatcher() {
         fileCloseWatchHandle(handle);
     for (FileWatchObject* watch : watches)
         watch->release();
-    delete m_thread; // stops and joins; the thread drops what was still pending
-    m_thread = nullptr;
+    m_thread.reset(); // stops and joins; the thread drops what was still pending
     std::vector<Pair> ready;
     {
         CriticalSectionLock guard(m_lock);
@@ -184,14 +181,14 @@ FileWatchObject* FileWatcher::addObserver(const wchar_t* path, bool recursive, v
         CriticalSectionLock guard(m_lock);
         auto it = m_handles.find(key);
         if (it != m_handles.end()) {
-            record = it->second;
+            record = it->second.get();
             ++record->useCount;
         }
     }
     if (!record) {
         // Opened outside the lock: the device table and the pool take their own locks, and
         // the pool calls onEvent (which takes ours) while holding its lock.
-        DirObserverHandle* handle = fileOpenWatchHandle(folder.c_str(), m_thread, recursive);
+        DirObserverHandle* handle = fileOpenWatchHandle(folder.c_str(), m_thread.get(), recursive);
         if (!handle) {
             logMessage(LOG_ERROR, LOG_INTERNAL_SOURCE, L"Can't create directory observer on '%s'\n", folder.c_str());
             return nullptr;
@@ -202,12 +199,12 @@ FileWatchObject* FileWatcher::addObserver(const wchar_t* path, bool recursive, v
             auto it = m_handles.find(key);
             if (it != m_handles.end()) {
                 // A callback added the same folder meanwhile: share its handle.
-                record = it->second;
+                record = it->second.get();
                 ++record->useCount;
                 spare = handle;
             } else {
-                record = new HandleRecord{key, handle, 1};
-                m_handles.emplace(key, record);
+                record = m_handles.emplace(key, std::make_unique<HandleRecord>(HandleRecord{key, handle, 1}))
+                             .first->second.get();
             }
         }
         if (spare)
@@ -239,9 +236,9 @@ bool FileWatcher::removeObserver(FileWatchObject* watch) {
         }
         ZEM_ASSERT(handle_removed == true);
         if (--record->useCount == 0) {
-            m_handles.erase(record->key);
             freed = record->handle;
-            delete record;
+            uint64_t key = record->key; // not a reference into the record the erase frees
+            m_handles.erase(key);
         }
         watch->m_handle = nullptr;
     }

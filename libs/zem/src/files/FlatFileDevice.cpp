@@ -108,6 +108,10 @@ bool FlatFile::seekTarget(int origin, int32_t offset, const wchar_t* className, 
     return true;
 }
 
+void FlatFileDelete::operator()(FlatFile* file) const {
+    delete file;
+}
+
 // ---- FlatFileDevice ----
 
 FlatFileDevice::FlatFileDevice(const wchar_t* name) : m_name(name) {
@@ -117,10 +121,10 @@ FlatFileDevice::FlatFileDevice(const wchar_t* name) : m_name(name) {
 }
 
 FlatFileDevice::~FlatFileDevice() {
-    std::vector<FlatFile*> files;
+    std::vector<FlatFilePtr> files;
     {
         CriticalSectionLock guard(m_lock);
-        size_t open = std::count_if(m_files.begin(), m_files.end(), [](FlatFile* f) { return f->isOpen(); });
+        size_t open = std::count_if(m_files.begin(), m_files.end(), [](const FlatFilePtr& f) { return f->isOpen(); });
         if (open) {
             // Not an assertion: a destructor must not throw. The files go regardless.
             logMessage(LOG_CRITICAL, logSource(), L"%s: destroyed with %d open files\n", m_name,
@@ -129,10 +133,10 @@ FlatFileDevice::~FlatFileDevice() {
         files.swap(m_files);
     }
     // What a file stored may be deleted through the device table, whose lock comes before ours.
-    for (FlatFile* file : files) {
+    for (FlatFilePtr& file : files) {
         file->m_mode = FlatFile::MODE_CLOSED;
         file->discardStorage();
-        delete file;
+        file.reset();
     }
 }
 
@@ -144,17 +148,18 @@ std::wstring FlatFileDevice::keyOf(const wchar_t* localName) {
 
 FlatFile* FlatFileDevice::find(const wchar_t* localPath) {
     std::wstring key = keyOf(localPath);
-    for (FlatFile* file : m_files) {
+    for (const FlatFilePtr& file : m_files) {
         if (file->m_key == key)
-            return file;
+            return file.get();
     }
     return nullptr;
 }
 
 void FlatFileDevice::destroy(FlatFile* file) {
-    m_files.erase(std::find(m_files.begin(), m_files.end(), file));
+    auto held =
+        std::find_if(m_files.begin(), m_files.end(), [file](const FlatFilePtr& entry) { return entry.get() == file; });
     file->discardStorage();
-    delete file;
+    m_files.erase(held);
 }
 
 bool FlatFileDevice::parseDeviceParam(const FileRequest& request, uint32_t& out) const {
@@ -173,8 +178,8 @@ bool FlatFileDevice::parseDeviceParam(const FileRequest& request, uint32_t& out)
 
 const FileDeviceInfo& FlatFileDevice::getInfo() {
     CriticalSectionLock guard(m_lock);
-    LONG open =
-        static_cast<LONG>(std::count_if(m_files.begin(), m_files.end(), [](FlatFile* f) { return f->isOpen(); }));
+    LONG open = static_cast<LONG>(
+        std::count_if(m_files.begin(), m_files.end(), [](const FlatFilePtr& f) { return f->isOpen(); }));
     InterlockedExchange(&m_info.ref_count, open);
     return m_info;
 }
@@ -202,14 +207,12 @@ bool FlatFileDevice::openFile(FileRequest& request, File*& out) {
     }
     bool created = !file;
     if (created) {
-        file = createFile(parameter, request.fullPath, now);
-        m_files.push_back(file);
+        m_files.push_back(createFile(parameter, request.fullPath, now));
+        file = m_files.back().get();
     }
     if (!file->openStorage()) {
-        if (created) {
+        if (created)
             m_files.pop_back();
-            delete file;
-        }
         return fileFail(ERROR_ACCESS_DENIED, request.fullPath);
     }
     file->m_mode = mode;
@@ -223,7 +226,8 @@ bool FlatFileDevice::openFile(FileRequest& request, File*& out) {
 bool FlatFileDevice::closeFile(File* f) {
     CriticalSectionLock guard(m_lock);
     FlatFile* file = static_cast<FlatFile*>(f);
-    ZEM_ASSERT_MSG(f && std::find(m_files.begin(), m_files.end(), file) != m_files.end(),
+    ZEM_ASSERT_MSG(f && std::any_of(m_files.begin(), m_files.end(),
+                                    [file](const FlatFilePtr& entry) { return entry.get() == file; }),
                    L"the file belongs to this device");
     if (!file->isOpen())
         return fileFail(ERROR_INVALID_HANDLE, file->m_info.name);

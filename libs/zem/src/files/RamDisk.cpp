@@ -23,10 +23,7 @@ bool isPowerOfTwo(uint32_t n) {
 RamDiskFile::RamDiskFile(RamDisk* disk, uint32_t chunkShift, const wchar_t* fullPath, uint64_t now)
     : FlatFile(fullPath, now), m_shift(chunkShift), m_mask((1u << chunkShift) - 1), m_disk(disk) {}
 
-RamDiskFile::~RamDiskFile() {
-    for (uint8_t* chunk : m_chunks)
-        delete[] chunk;
-}
+RamDiskFile::~RamDiskFile() = default;
 
 FileDevice* RamDiskFile::getDevice() const {
     return m_disk;
@@ -41,7 +38,7 @@ uint32_t RamDiskFile::read(void* buffer, uint32_t count) {
     while (done < total) {
         uint32_t offset = m_position & m_mask;
         uint32_t n = std::min(total - done, m_mask + 1 - offset);
-        std::memcpy(out + done, m_chunks[m_position >> m_shift] + offset, n);
+        std::memcpy(out + done, m_chunks[m_position >> m_shift].get() + offset, n);
         m_position += n;
         done += n;
     }
@@ -57,14 +54,15 @@ uint32_t RamDiskFile::write(const void* buffer, uint32_t count) {
     while (done < total) {
         uint32_t index = m_position >> m_shift;
         if (index >= m_chunks.size()) {
-            uint8_t* chunk = new (std::nothrow) uint8_t[m_mask + 1u];
+            // Out of memory is a full disk here, not an exception.
+            std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[m_mask + 1u]);
             bool added = false;
             if (chunk) {
                 try {
-                    m_chunks.push_back(chunk);
+                    m_chunks.push_back(std::move(chunk));
                     added = true;
                 } catch (std::bad_alloc&) {
-                    delete[] chunk;
+                    // chunk still holds the block and frees it
                 }
             }
             if (!added)
@@ -72,7 +70,7 @@ uint32_t RamDiskFile::write(const void* buffer, uint32_t count) {
         }
         uint32_t offset = m_position & m_mask;
         uint32_t n = std::min(total - done, m_mask + 1 - offset);
-        std::memcpy(m_chunks[index] + offset, in + done, n);
+        std::memcpy(m_chunks[index].get() + offset, in + done, n);
         m_position += n;
         done += n;
     }
@@ -86,8 +84,6 @@ bool RamDiskFile::truncate() {
     if (failUnless(MODE_WRITE))
         return false;
     size_t keep = std::min<size_t>(m_chunks.size(), (m_position >> m_shift) + 1u);
-    for (size_t i = keep; i < m_chunks.size(); ++i)
-        delete[] m_chunks[i];
     m_chunks.resize(keep);
     m_size = m_position;
     return true;
@@ -140,8 +136,8 @@ uint32_t RamDisk::parameterFor(const FileRequest& request) {
     return parseDeviceParam(request, bytes) ? chunkShiftFor(bytes) : m_chunkShift;
 }
 
-FlatFile* RamDisk::createFile(uint32_t chunkShift, const wchar_t* fullPath, uint64_t now) {
-    return new RamDiskFile(this, chunkShift, fullPath, now);
+FlatFilePtr RamDisk::createFile(uint32_t chunkShift, const wchar_t* fullPath, uint64_t now) {
+    return FlatFilePtr(new RamDiskFile(this, chunkShift, fullPath, now));
 }
 
 bool RamDisk::move(FileRequest& request, const wchar_t* source, const wchar_t* destination, uint32_t flags) {
@@ -155,15 +151,15 @@ bool RamDisk::control(uint32_t code, uintptr_t argument, void* out) {
     if (code == CONTROL_PURGE) {
         for (size_t i = m_files.size(); i-- > 0;) {
             if (!m_files[i]->isOpen())
-                destroy(m_files[i]);
+                destroy(m_files[i].get());
         }
         return m_files.empty();
     }
     if (code == CONTROL_MEMORY_USED && argument == sizeof(uint32_t) && out) {
         uint64_t bytes = 0;
-        for (FlatFile* entry : m_files) {
+        for (const FlatFilePtr& entry : m_files) {
             // Every file of the table was made by createFile.
-            const RamDiskFile* file = static_cast<const RamDiskFile*>(entry);
+            const RamDiskFile* file = static_cast<const RamDiskFile*>(entry.get());
             bytes += uint64_t(file->m_chunks.size()) * (file->m_mask + 1u);
         }
         *static_cast<uint32_t*>(out) = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));

@@ -231,8 +231,8 @@ uint32_t TempDevice::parameterFor(const FileRequest& request) {
     return parseDeviceParam(request, threshold) ? threshold : m_threshold;
 }
 
-FlatFile* TempDevice::createFile(uint32_t threshold, const wchar_t* fullPath, uint64_t now) {
-    return new TempFile(this, threshold, fullPath, now);
+FlatFilePtr TempDevice::createFile(uint32_t threshold, const wchar_t* fullPath, uint64_t now) {
+    return FlatFilePtr(new TempFile(this, threshold, fullPath, now));
 }
 
 bool TempDevice::control(uint32_t code, uintptr_t argument, void* out) {

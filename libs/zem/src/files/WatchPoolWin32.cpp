@@ -61,6 +61,7 @@ void WatchPool::release(WatchPool* instance) {
     if (--instance->m_refCount > 0)
         return;
     s_instance = nullptr;
+    // The pool counts its references itself (under the instance lock): the last one frees it.
     delete instance;
 }
 
@@ -70,7 +71,7 @@ WatchPool::WatchPool() {
 
 WatchPool::~WatchPool() {
     // Handles still open here were leaked by their device; the folders go with the pool.
-    std::vector<WatchPoolThread*> threads;
+    std::vector<std::unique_ptr<WatchPoolThread>> threads;
     std::set<DirObserverHandle*> handles;
     {
         CriticalSectionLock guard(m_lock);
@@ -79,15 +80,16 @@ WatchPool::~WatchPool() {
         m_entries.clear();
         handles.swap(m_handles);
         threads.swap(m_threads);
-        threads.insert(threads.end(), m_retired.begin(), m_retired.end());
+        for (std::unique_ptr<WatchPoolThread>& thread : m_retired)
+            threads.push_back(std::move(thread));
         m_retired.clear();
     }
     // Joined first: a dispatch under way still uses the handles.
-    for (WatchPoolThread* thread : threads)
-        delete thread;
+    threads.clear();
     for (DirObserverHandle* h : handles) {
         DirObserverHandleWin32* handle = static_cast<DirObserverHandleWin32*>(h);
         handle->m_entry->release();
+        // A handle is the pool's from open to close (see closeWatchHandle); this one was never closed.
         delete handle;
     }
 }
@@ -103,22 +105,21 @@ size_t WatchPool::folderCount() {
 }
 
 bool WatchPool::assignThread(WatchPoolEntry* entry) {
-    for (WatchPoolThread* thread : m_threads) {
+    for (const std::unique_ptr<WatchPoolThread>& thread : m_threads) {
         if (thread->accept(entry))
             return true;
     }
-    WatchPoolThread* thread = new WatchPoolThread(this);
+    auto thread = std::make_unique<WatchPoolThread>(this);
     try {
         thread->start();
     } catch (Exception& e) {
-        delete thread;
         std::wstring text = e.message();
         logMessage(LOG_ERROR, logSource(), L"WatchPool: can't start a thread: %s\n", text.c_str());
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
-    m_threads.push_back(thread);
-    bool accepted = thread->accept(entry);
+    m_threads.push_back(std::move(thread));
+    bool accepted = m_threads.back()->accept(entry);
     ZEM_ASSERT_MSG(accepted, L"a new WatchPool thread accepts its first folder");
     return true;
 }
@@ -131,7 +132,7 @@ DirObserverHandleWin32* WatchPool::openWatchHandle(const wchar_t* nativePath, co
     }
     bool recursive = (flags & WATCH_RECURSIVE) != 0;
     EntryKey key(folderKey(nativePath), recursive);
-    std::vector<WatchPoolThread*> retired;
+    std::vector<std::unique_ptr<WatchPoolThread>> retired;
     DirObserverHandleWin32* handle = nullptr;
     WatchPoolThread* thread = nullptr;
     {
@@ -142,13 +143,15 @@ DirObserverHandleWin32* WatchPool::openWatchHandle(const wchar_t* nativePath, co
         if (it != m_entries.end()) {
             entry = it->second;
         } else {
-            entry = new WatchPoolEntry(nativePath, recursive);
-            if (!entry->open() || !assignThread(entry)) {
+            auto fresh = std::make_unique<WatchPoolEntry>(nativePath, recursive);
+            if (!fresh->open() || !assignThread(fresh.get())) {
                 DWORD code = GetLastError();
-                delete entry;
+                fresh.reset(); // before the error is set: closing its handles may change the last error
                 failWith(code);
                 return nullptr;
             }
+            // From here its references own it: the thread's, taken by assignThread, and the handle's below.
+            entry = fresh.release();
             m_entries.emplace(key, entry);
         }
         handle = new DirObserverHandleWin32(observer, virtualPath ? virtualPath : nativePath, userValue, entry);
@@ -158,8 +161,7 @@ DirObserverHandleWin32* WatchPool::openWatchHandle(const wchar_t* nativePath, co
         // Stays while the entry is attached, which our handle guarantees.
         thread = entry->thread;
     }
-    for (WatchPoolThread* old : retired)
-        delete old;
+    retired.clear();
     // Outside the lock: the thread may be finishing a dispatch that needs it.
     if (!handle->m_entry->waitArmed(thread)) {
         DWORD code = GetLastError();
@@ -171,8 +173,8 @@ DirObserverHandleWin32* WatchPool::openWatchHandle(const wchar_t* nativePath, co
 }
 
 bool WatchPool::closeWatchHandle(DirObserverHandle* h) {
-    std::vector<WatchPoolThread*> retired;
-    WatchPoolThread* stopped = nullptr;
+    std::vector<std::unique_ptr<WatchPoolThread>> retired;
+    std::unique_ptr<WatchPoolThread> stopped;
     DirObserverHandleWin32* handle = nullptr;
     bool freeNow = true;
     {
@@ -203,37 +205,41 @@ bool WatchPool::closeWatchHandle(DirObserverHandle* h) {
             m_entries.erase(EntryKey(folderKey(entry->dirPath), entry->dirRecursive));
             WatchPoolThread* thread = entry->thread;
             if (thread->detach(entry)) {
-                auto it = std::find(m_threads.begin(), m_threads.end(), thread);
+                auto it =
+                    std::find_if(m_threads.begin(), m_threads.end(),
+                                 [thread](const std::unique_ptr<WatchPoolThread>& t) { return t.get() == thread; });
                 ZEM_ASSERT_MSG(it != m_threads.end(), L"it != m_threads.end()");
+                std::unique_ptr<WatchPoolThread> detached = std::move(*it);
                 m_threads.erase(it);
                 if (thread->id() == GetCurrentThreadId()) {
                     // A thread can't join itself; the next open or close from elsewhere does.
                     thread->requestStop();
-                    m_retired.push_back(thread);
+                    m_retired.push_back(std::move(detached));
                 } else {
-                    stopped = thread;
+                    stopped = std::move(detached);
                 }
             }
         }
         takeRetired(retired);
     }
     // Joining waits for a dispatch that may need the pool's lock: never under it.
+    // The handle was the caller's to close and is now gone, unless a dispatch on this thread
+    // still uses it and frees it when done (see dispatch).
     if (freeNow)
         delete handle;
-    delete stopped;
-    for (WatchPoolThread* old : retired)
-        delete old;
+    stopped.reset();
+    retired.clear();
     return true;
 }
 
-void WatchPool::takeRetired(std::vector<WatchPoolThread*>& out) {
+void WatchPool::takeRetired(std::vector<std::unique_ptr<WatchPoolThread>>& out) {
     DWORD self = GetCurrentThreadId();
     for (auto it = m_retired.begin(); it != m_retired.end();) {
         if ((*it)->id() == self) {
             ++it;
             continue;
         }
-        out.push_back(*it);
+        out.push_back(std::move(*it));
         it = m_retired.erase(it);
     }
 }
@@ -275,6 +281,7 @@ void WatchPool::dispatch(WatchPoolEntry* entry, const std::vector<FileChangeEven
         }
         WakeAllConditionVariable(&m_dispatchDone);
     }
+    // Closed by their own observers during this dispatch, which closeWatchHandle left them to.
     for (DirObserverHandleWin32* handle : toFree)
         delete handle;
 }

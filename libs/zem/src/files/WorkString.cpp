@@ -30,10 +30,7 @@ WorkString& WorkString::operator=(const WorkString& other) {
     return *this;
 }
 
-WorkString::~WorkString() {
-    if (m_data != m_inline)
-        delete[] m_data;
-}
+WorkString::~WorkString() = default;
 
 void WorkString::truncate(size_t length) {
     if (length >= m_length)
@@ -46,11 +43,10 @@ void WorkString::reserve(size_t length) {
     if (length < m_capacity)
         return;
     size_t capacity = (length + 1 + GROW_STEP - 1) / GROW_STEP * GROW_STEP;
-    wchar_t* block = new wchar_t[capacity];
-    std::memcpy(block, m_data, (m_length + 1) * sizeof(wchar_t));
-    if (m_data != m_inline)
-        delete[] m_data;
-    m_data = block;
+    std::unique_ptr<wchar_t[]> block(new wchar_t[capacity]);
+    std::memcpy(block.get(), m_data, (m_length + 1) * sizeof(wchar_t));
+    m_heap = std::move(block);
+    m_data = m_heap.get();
     m_capacity = capacity;
 }
 

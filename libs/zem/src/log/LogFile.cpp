@@ -113,7 +113,7 @@ LogFile::LogFile(const std::wstring& path, uint32_t flags) : m_flags(flags), m_p
     noteWriteResult(m_file->write(MARK, sizeof(MARK)) == sizeof(MARK));
     logMessage(LOG_INFO, LOG_INTERNAL_SOURCE, L"Log file '%s' has been created\n", m_path.c_str());
     if (m_flags & DELAYED) {
-        m_writer = new DelayedLogFileWrite(this);
+        m_writer = std::make_unique<DelayedLogFileWrite>(this);
         m_writer->setPriority(THREAD_PRIORITY_BELOW_NORMAL);
         m_writer->start();
     }
@@ -124,8 +124,7 @@ LogFile::~LogFile() {
     // already did).
     LogManager_Impl::instance().removeListener(this);
     if (m_writer) {
-        delete m_writer; // its final pass writes and flushes everything queued
-        m_writer = nullptr;
+        m_writer.reset(); // its final pass writes and flushes everything queued
     } else if (m_file) {
         auto body = [&] { flush(); };
         underLogLock(body);

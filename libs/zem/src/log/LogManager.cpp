@@ -63,7 +63,7 @@ void LogMessage::destroy() {
     recordPool().free(this);
 }
 
-LogMessage::~LogMessage() { delete[] m_text; }
+LogMessage::~LogMessage() = default;
 
 LogManager_Impl::LogManager_Impl() : m_state(new State) {
     uint32_t all = registerSource(L"ALL");
@@ -184,8 +184,8 @@ void LogManager_Impl::log(int level, uint32_t sourceId, const wchar_t* formatted
     LogMessage* record = new (storage) LogMessage;
     record->m_level = level;
     record->m_sourceId = sourceId;
-    record->m_text = new wchar_t[length + 1];
-    std::memcpy(record->m_text, formatted, length * sizeof(wchar_t));
+    record->m_text = std::make_unique<wchar_t[]>(length + 1);
+    std::memcpy(record->m_text.get(), formatted, length * sizeof(wchar_t));
     record->m_text[length] = 0;
 
     if (tc.open > 0) {

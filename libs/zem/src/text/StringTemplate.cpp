@@ -5,9 +5,6 @@
 #include "zem/text/StringScanner.h"
 #include "zem/text/StringUtil.h"
 
-#include <cstring>
-#include <cwchar>
-
 namespace zem {
 
 namespace {
@@ -16,24 +13,6 @@ namespace {
 const RegEx* parameterPattern() {
     static const RegExPtr pattern = RegEx::create(L"[0-9]+", REGEX_CAPTURE_GROUP, 0);
     return pattern.get();
-}
-
-const wchar_t* duplicate(const wchar_t* text) {
-    if (!text)
-        return nullptr;
-    size_t length = std::wcslen(text);
-    wchar_t* copy = new wchar_t[length + 1];
-    std::wmemcpy(copy, text, length + 1);
-    return copy;
-}
-
-const char* duplicate(const char* text) {
-    if (!text)
-        return nullptr;
-    size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
 }
 
 bool isTextType(int32_t type) {
@@ -68,13 +47,19 @@ StringTemplate::Parameter StringTemplate::Parameter::ascii(const char* text) {
 
 StringTemplate::Parameter StringTemplate::Parameter::textCopy(const wchar_t* text) {
     Parameter parameter(TYPE_TEXT_COPY, 0);
-    parameter.m_value.wide = duplicate(text);
+    if (text) {
+        parameter.m_wideCopy = text;
+        parameter.m_value.wide = parameter.m_wideCopy.c_str();
+    }
     return parameter;
 }
 
 StringTemplate::Parameter StringTemplate::Parameter::asciiCopy(const char* text) {
     Parameter parameter(TYPE_ASCII_COPY, 0);
-    parameter.m_value.narrow = duplicate(text);
+    if (text) {
+        parameter.m_narrowCopy = text;
+        parameter.m_value.narrow = parameter.m_narrowCopy.c_str();
+    }
     return parameter;
 }
 
@@ -98,17 +83,18 @@ StringTemplate::Parameter::~Parameter() {
 void StringTemplate::Parameter::copyFrom(const Parameter& other) {
     m_type = other.m_type;
     m_value = other.m_value;
-    if (m_type == TYPE_TEXT_COPY)
-        m_value.wide = duplicate(other.m_value.wide);
-    else if (m_type == TYPE_ASCII_COPY)
-        m_value.narrow = duplicate(other.m_value.narrow);
+    m_wideCopy = other.m_wideCopy;
+    m_narrowCopy = other.m_narrowCopy;
+    // The copy's own text, not the other's, which may go first.
+    if (m_type == TYPE_TEXT_COPY && m_value.wide)
+        m_value.wide = m_wideCopy.c_str();
+    else if (m_type == TYPE_ASCII_COPY && m_value.narrow)
+        m_value.narrow = m_narrowCopy.c_str();
 }
 
 void StringTemplate::Parameter::release() {
-    if (m_type == TYPE_TEXT_COPY)
-        delete[] m_value.wide;
-    else if (m_type == TYPE_ASCII_COPY)
-        delete[] m_value.narrow;
+    m_wideCopy.clear();
+    m_narrowCopy.clear();
     m_type = TYPE_INT;
     m_value.integer = 0;
 }

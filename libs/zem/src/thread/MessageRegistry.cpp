@@ -28,7 +28,7 @@ struct MessageRegistry::Pool {
 
 MessageRegistry* MessageRegistry::s_instance = nullptr;
 
-MessageRegistry::MessageRegistry() : m_pool(new Pool) {
+MessageRegistry::MessageRegistry() : m_pool(std::make_unique<Pool>()) {
     if (!s_instance)
         s_instance = this;
     LogManager_Impl::instance().registerSource(L"MessageRegistry");
@@ -42,12 +42,7 @@ MessageRegistry::~MessageRegistry() {
         SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
         RemovePropW(m_window, L"ZemMessageRegistry");
     }
-    for (MessageListenerInstance* instance : m_listener_instances) {
-        if (instance->listener)
-            instance->listener->m_instance = nullptr;
-        delete instance;
-    }
-    delete m_pool;
+    forgetListenerInstances();
 }
 
 void MessageRegistry::init(HWND mainWindow) {
@@ -71,9 +66,9 @@ MessageListenerInstance* MessageRegistry::addListener(MessageListener* listener)
     checkMainThread();
     if (!m_active)
         return nullptr;
-    MessageListenerInstance* instance = new MessageListenerInstance;
+    m_listener_instances.push_back(std::make_unique<MessageListenerInstance>());
+    MessageListenerInstance* instance = m_listener_instances.back().get();
     instance->listener = listener;
-    m_listener_instances.push_back(instance);
     return instance;
 }
 
@@ -89,10 +84,11 @@ void MessageRegistry::removeListener(MessageListener* listener) {
 }
 
 void MessageRegistry::freeInstance(MessageListenerInstance* instance) {
-    auto it = std::find(m_listener_instances.begin(), m_listener_instances.end(), instance);
+    auto it = std::find_if(
+        m_listener_instances.begin(), m_listener_instances.end(),
+        [instance](const std::unique_ptr<MessageListenerInstance>& held) { return held.get() == instance; });
     ZEM_ASSERT(it != m_listener_instances.end());
     m_listener_instances.erase(it);
-    delete instance;
 }
 
 bool MessageRegistry::postMessage(MessageListener* listener, const MessagePayload* payload) {
@@ -132,10 +128,13 @@ size_t MessageRegistry::payloadRecordsInUse() const { return static_cast<size_t>
 void MessageRegistry::shutdown() {
     checkMainThread();
     m_active = false;
-    for (MessageListenerInstance* instance : m_listener_instances) {
+    forgetListenerInstances();
+}
+
+void MessageRegistry::forgetListenerInstances() {
+    for (const std::unique_ptr<MessageListenerInstance>& instance : m_listener_instances) {
         if (instance->listener)
             instance->listener->m_instance = nullptr;
-        delete instance;
     }
     m_listener_instances.clear();
 }

@@ -170,13 +170,12 @@ void Thread::launch() {
         m_impl->handle = nullptr;
     }
     tlsKey();
-    Launch* launch = new Launch{m_impl};
+    auto launch = std::make_unique<Launch>(Launch{m_impl});
     unsigned id = 0;
-    uintptr_t h = _beginthreadex(nullptr, m_impl->stackSize, &threadProc, launch, CREATE_SUSPENDED, &id);
-    if (!h) {
-        delete launch;
+    uintptr_t h = _beginthreadex(nullptr, m_impl->stackSize, &threadProc, launch.get(), CREATE_SUSPENDED, &id);
+    if (!h)
         throw SystemException(L"cannot create thread");
-    }
+    launch.release(); // threadProc owns it now
     m_impl->handle = reinterpret_cast<HANDLE>(h);
     m_impl->id = id;
     bool priorityFailed = m_impl->priority != 0 && !SetThreadPriority(m_impl->handle, m_impl->priority);

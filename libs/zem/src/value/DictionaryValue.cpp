@@ -76,7 +76,7 @@ bool DictionaryValue::erase(const std::wstring& key, Value** out) {
     if (out)
         *out = value;
     else
-        delete value;
+        delete value; // the dictionary owns its values; the caller did not ask for this one
     return true;
 }
 

@@ -26,7 +26,7 @@ void ListValue::append(Value* value) {
     try {
         m_items.push_back(value);
     } catch (...) {
-        delete value; // ownership was handed over
+        delete value; // ownership was handed over as a raw pointer, the value interface's way
         throw;
     }
 }

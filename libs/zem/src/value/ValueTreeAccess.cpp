@@ -42,7 +42,8 @@ void ValueTreeAccess::destroyAll(std::vector<Value*>& pending) {
     while (!pending.empty()) {
         Value* node = pending.back();
         pending.pop_back();
-        // Emptied first, its own destructor has nothing left to recurse into.
+        // Emptied first, its own destructor has nothing left to recurse into: a tree of any
+        // depth goes without recursion, which owning pointers between nodes would bring back.
         detachChildren(node, pending);
         delete node;
     }

@@ -19,6 +19,8 @@ template <size_t Size, size_t ChunkSize, int Depot> class TAllocator {
 public:
     TAllocator() : m_lock(DEFAULT_SPIN_COUNT) {}
     ~TAllocator() {
+        // The allocator is a heap of its own: its blocks live in address-ordered set and
+        // intrusive lists, which is what it frees them from.
         for (Block* b : m_set)
             delete b;
     }
@@ -61,7 +63,7 @@ public:
             m_set.erase(b);
             if (m_cache == b)
                 m_cache = nullptr;
-            delete b;
+            delete b; // a heap block beyond the depot goes back to the system
             return;
         }
         ++m_supply_depot;

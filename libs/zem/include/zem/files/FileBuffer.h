@@ -5,6 +5,7 @@
 #include "zem/files/File.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zem {
 
@@ -66,14 +67,14 @@ private:
     File* m_file = nullptr; // owned; null after close or a bad construction
     uint32_t m_flags = 0;
     uint8_t* m_window = nullptr; // aligned inside m_raw
-    uint8_t* m_raw = nullptr;    // owned allocation
-    uint32_t m_bufferSize = 0;   // bytes in the window
-    uint32_t m_offset = 0;       // position inside the window; m_offset <= m_bufferSize
-    uint32_t m_windowStart = 0;  // file offset of the window's first byte
-    uint32_t m_valid = 0;        // window bytes that hold file content; m_valid <= m_bufferSize
-    uint32_t m_size = 0;         // file size as the buffer sees it, unwritten bytes included
-    uint32_t m_inferiorPos = 0;  // where the inferior's file pointer stands
-    uint32_t m_blockMask = 0;    // ~(blockSize - 1)
+    std::unique_ptr<uint8_t[]> m_raw;
+    uint32_t m_bufferSize = 0;  // bytes in the window
+    uint32_t m_offset = 0;      // position inside the window; m_offset <= m_bufferSize
+    uint32_t m_windowStart = 0; // file offset of the window's first byte
+    uint32_t m_valid = 0;       // window bytes that hold file content; m_valid <= m_bufferSize
+    uint32_t m_size = 0;        // file size as the buffer sees it, unwritten bytes included
+    uint32_t m_inferiorPos = 0; // where the inferior's file pointer stands
+    uint32_t m_blockMask = 0;   // ~(blockSize - 1)
 };
 
 } // namespace zem

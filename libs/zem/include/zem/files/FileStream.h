@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ios>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -43,8 +44,8 @@ protected:
     std::streamsize unreadCount() const { return egptr() - gptr(); }
 
 private:
-    char* m_getBuffer;
-    char* m_putBuffer;
+    std::unique_ptr<char[]> m_getBuffer;
+    std::unique_ptr<char[]> m_putBuffer;
     std::ios_base::openmode m_mode;
 };
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,10 +132,10 @@ private:
 
     std::wstring m_name;
     Callbacks m_callbacks; // main thread only
-    FileWatcherThread* m_thread = nullptr;
+    std::unique_ptr<FileWatcherThread> m_thread;
 
     mutable CriticalSection m_lock;                                  // guards everything below
-    std::map<uint64_t, HandleRecord*> m_handles;                     // folder key -> shared handle
+    std::map<uint64_t, std::unique_ptr<HandleRecord>> m_handles;     // folder key -> shared handle
     std::multimap<DirObserverHandle*, FileWatchObject*> m_observers; // one entry per watch
     std::deque<Pair> m_pending;                                      // oldest first, waiting for their hold-back
     std::vector<Pair> m_ready;                                       // due, waiting for the main thread

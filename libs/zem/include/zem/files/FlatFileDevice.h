@@ -7,12 +7,21 @@
 #include "zem/thread/CriticalSection.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zem {
 
+class FlatFile;
 class FlatFileDevice;
+
+// Deletes a file of a device's table: a flat file's destructor is not public, so that
+// nothing but its device's table ends it.
+struct FlatFileDelete {
+    void operator()(FlatFile* file) const;
+};
+typedef std::unique_ptr<FlatFile, FlatFileDelete> FlatFilePtr;
 
 // A file of a FlatFileDevice's table. It stays in the table after it is closed until it
 // is deleted, and is open at most once at a time.
@@ -26,6 +35,7 @@ public:
     uint32_t tell() override { return isOpen() ? m_position : 0; }
 
 protected:
+    friend struct FlatFileDelete;
     // Positions and sizes are 32-bit, and 0xFFFFFFFF is the failed position.
     static constexpr uint32_t MAX_FILE_SIZE = 0xFFFFFFFEu;
 
@@ -99,7 +109,7 @@ protected:
     // What a new file is made with, from the request's device parameter; asked on every
     // open, before the lock is taken.
     virtual uint32_t parameterFor(const FileRequest& request) = 0;
-    virtual FlatFile* createFile(uint32_t parameter, const wchar_t* fullPath, uint64_t now) = 0;
+    virtual FlatFilePtr createFile(uint32_t parameter, const wchar_t* fullPath, uint64_t now) = 0;
 
     // Gives the closed file at source the name destination, replacing a closed file there;
     // for devices whose files keep nothing under their name.
@@ -110,7 +120,7 @@ protected:
     void destroy(FlatFile* file);
 
     CriticalSection m_lock;
-    std::vector<FlatFile*> m_files; // guarded by m_lock; owned, in creation order
+    std::vector<FlatFilePtr> m_files; // guarded by m_lock; in creation order
 
 private:
     const wchar_t* m_name;

@@ -5,6 +5,7 @@
 #include "zem/files/FlatFileDevice.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zem {
@@ -32,7 +33,7 @@ private:
     uint32_t m_shift;
     uint32_t m_mask; // (1 << m_shift) - 1
     // Each 1 << m_shift bytes, in file order; never moved. m_size <= m_chunks.size() << m_shift
-    std::vector<uint8_t*> m_chunks;
+    std::vector<std::unique_ptr<uint8_t[]>> m_chunks;
     RamDisk* m_disk;
 };
 
@@ -59,7 +60,7 @@ public:
 protected:
     // The chunk shift: the device parameter is the chunk size in bytes.
     uint32_t parameterFor(const FileRequest& request) override;
-    FlatFile* createFile(uint32_t chunkShift, const wchar_t* fullPath, uint64_t now) override;
+    FlatFilePtr createFile(uint32_t chunkShift, const wchar_t* fullPath, uint64_t now) override;
 
 private:
     uint32_t m_chunkShift = DEFAULT_CHUNK_SHIFT;

@@ -63,7 +63,7 @@ public:
 protected:
     // The threshold: the device parameter is the number of bytes kept in the RAM part.
     uint32_t parameterFor(const FileRequest& request) override;
-    FlatFile* createFile(uint32_t threshold, const wchar_t* fullPath, uint64_t now) override;
+    FlatFilePtr createFile(uint32_t threshold, const wchar_t* fullPath, uint64_t now) override;
 
 private:
     friend class TempFile;

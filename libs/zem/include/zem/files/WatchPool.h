@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -95,19 +96,19 @@ private:
     // Finds a thread with room for the entry, starting one when all are full.
     bool assignThread(WatchPoolEntry* entry);
     // Takes the threads that retired themselves and are not the calling one (under m_lock).
-    void takeRetired(std::vector<WatchPoolThread*>& out);
+    void takeRetired(std::vector<std::unique_ptr<WatchPoolThread>>& out);
 
     // The key of a folder: its path upper-cased without a trailing separator, and the
     // recursive flag. Keyed by the text itself so that two folders never share an entry.
     typedef std::pair<std::wstring, bool> EntryKey;
 
     CriticalSection m_lock;
-    std::map<EntryKey, WatchPoolEntry*> m_entries; // guarded by m_lock; attached entries
-    std::set<DirObserverHandle*> m_handles;        // guarded by m_lock; open handles
-    std::vector<WatchPoolThread*> m_threads;       // guarded by m_lock
+    std::map<EntryKey, WatchPoolEntry*> m_entries;           // guarded by m_lock; attached entries
+    std::set<DirObserverHandle*> m_handles;                  // guarded by m_lock; open handles
+    std::vector<std::unique_ptr<WatchPoolThread>> m_threads; // guarded by m_lock
     // Guarded by m_lock: threads that ran out of folders while closing from their own
     // thread; joined later from another thread.
-    std::vector<WatchPoolThread*> m_retired;
+    std::vector<std::unique_ptr<WatchPoolThread>> m_retired;
     CONDITION_VARIABLE m_dispatchDone; // with m_lock: a dispatch ended
     int m_refCount = 0;                // guarded by the process-wide instance lock
 };

@@ -2,6 +2,7 @@
 // short paths never reach the heap. The text is always zero-terminated.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace zem {
@@ -60,9 +61,10 @@ public:
     bool operator!=(const wchar_t* text) const { return !(*this == text); }
 
 private:
-    wchar_t* m_data;   // m_inline or a heap block of m_capacity characters
-    size_t m_length;   // m_length < m_capacity; m_data[m_length] == 0
-    size_t m_capacity; // INLINE_CAPACITY while inline
+    wchar_t* m_data;                   // m_inline or m_heap, a block of m_capacity characters
+    size_t m_length;                   // m_length < m_capacity; m_data[m_length] == 0
+    size_t m_capacity;                 // INLINE_CAPACITY while inline
+    std::unique_ptr<wchar_t[]> m_heap; // null while inline
     wchar_t m_inline[INLINE_CAPACITY];
 };
 

@@ -56,9 +56,9 @@ private:
 
     uint32_t m_flags;
     std::wstring m_path;
-    std::shared_ptr<File> m_file;            // null when the file could not be opened
-    DelayedLogFileWrite* m_writer = nullptr; // null without DELAYED
-    bool m_failed = false;                   // guarded by the log lock: the last write failed
+    std::shared_ptr<File> m_file;                  // null when the file could not be opened
+    std::unique_ptr<DelayedLogFileWrite> m_writer; // null without DELAYED
+    bool m_failed = false;                         // guarded by the log lock: the last write failed
 };
 
 } // namespace zem

@@ -5,6 +5,7 @@
 #include "zem/base/MTRefObject.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zem {
 
@@ -21,7 +22,7 @@ public:
     int level() const { return m_level; }
     uint32_t sourceId() const { return m_sourceId; }
     const wchar_t* sourceName() const { return m_sourceName; }
-    const wchar_t* text() const { return m_text; } // without the final line feed
+    const wchar_t* text() const { return m_text.get(); } // without the final line feed
 
 protected:
     void destroy() override;
@@ -34,7 +35,7 @@ private:
     int m_level = 0;
     uint32_t m_sourceId = 0;
     const wchar_t* m_sourceName = nullptr;
-    wchar_t* m_text = nullptr;
+    std::unique_ptr<wchar_t[]> m_text;
     LogMessage* m_next = nullptr; // per-thread pending list
 };
 

@@ -50,9 +50,11 @@ public:
         int32_t m_type;
         union {
             int integer;
-            const wchar_t* wide;
-            const char* narrow;
+            const wchar_t* wide; // into m_wideCopy for TYPE_TEXT_COPY, null without a text
+            const char* narrow;  // into m_narrowCopy for TYPE_ASCII_COPY, null without a text
         } m_value;
+        std::wstring m_wideCopy;  // the owned text of TYPE_TEXT_COPY
+        std::string m_narrowCopy; // the owned text of TYPE_ASCII_COPY
     };
 
     typedef std::map<unsigned, Parameter> Parameters;

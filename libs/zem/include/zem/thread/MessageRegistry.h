@@ -6,6 +6,7 @@
 #include "zem/base/MTRefObject.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include <windows.h>
 
@@ -77,6 +78,8 @@ private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void freeInstance(MessageListenerInstance* instance);
+    // Unhooks every listener from its instance and frees the instances.
+    void forgetListenerInstances();
     void releaseRecord(LPARAM lParam);
 
     static MessageRegistry* s_instance;
@@ -86,9 +89,9 @@ private:
     UINT m_messageId = 0;
     WNDPROC m_previousProc = nullptr;
     struct Pool;
-    Pool* m_pool;
-    std::vector<MessageListenerInstance*> m_listener_instances; // main thread only
-    std::vector<MessageListener*> m_filters;                    // main thread only
+    std::unique_ptr<Pool> m_pool;
+    std::vector<std::unique_ptr<MessageListenerInstance>> m_listener_instances; // main thread only
+    std::vector<MessageListener*> m_filters;                                    // main thread only
 };
 
 } // namespace zem
