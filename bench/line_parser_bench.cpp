@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     size_t grammarRules = reached.size();
     std::printf("shipped grammars loaded in %.1f ms and compiled %.1f ms later: %zu rules, %zu of them "
                 "reached from the C grammar's\n",
-                loadMs, compiledMs, rules->getRules().size(), grammarRules);
+                loadMs, compiledMs, rules->getRuleCount(), grammarRules);
 
     corvel::Document document(nullptr);
     document.lockEdit();

@@ -93,7 +93,7 @@ bool App::onInit() {
 
     createManagers();
     registerStandardIcons();
-    m_widgetPalette = new WidgetPalette();
+    m_widgetPalette = std::make_unique<WidgetPalette>();
     if (m_facePresetManager)
         m_facePresetManager->loadFromConfig();
     createMainWindow();
@@ -115,7 +115,7 @@ bool App::onInit() {
         m_fileManager->restoreSession();
     paintFirstFrame();
     m_state = STATE_RUNNING;
-    m_updateChecker = new UpdateChecker(getStatusStrip(), getMainWindow());
+    m_updateChecker = std::make_unique<UpdateChecker>(getStatusStrip(), getMainWindow());
     m_updateChecker->run(false);
     return true;
 }
@@ -134,74 +134,77 @@ void App::paintFirstFrame() {
 void App::createManagers() {
     ConfigManager* config = ConfigManager::current();
     afActionRegistry* actions = dynamic_cast<afActionRegistry*>(getActionRegistry());
-    m_grammarRegistry = new GrammarRegistry();
-    m_documentManager = new DocumentManager(config, m_grammarRegistry);
-    m_preferencesManager = new PreferencesManager(actions);
-    m_controllerManager = new DocumentControllerManager(m_documentManager);
-    m_bundleHost.reset(new AppBundleUiHost(this, nullptr, m_controllerManager));
-    m_bundleManager = new BundleManager(m_bundleHost.get());
+    m_grammarRegistry = std::make_unique<GrammarRegistry>();
+    m_documentManager = std::make_unique<DocumentManager>(config, m_grammarRegistry.get());
+    m_preferencesManager = std::make_unique<PreferencesManager>(actions);
+    m_controllerManager = std::make_unique<DocumentControllerManager>(m_documentManager.get());
+    m_bundleHost.reset(new AppBundleUiHost(this, nullptr, m_controllerManager.get()));
+    m_bundleManager = std::make_unique<BundleManager>(m_bundleHost.get());
     m_themeManager = new ThemeManager(*m_bundleManager, *m_bundleHost);
     m_snippetManager = new SnippetManager(*m_bundleManager, *m_bundleHost);
     m_languageManager = new LanguageManager(*m_bundleManager, *m_grammarRegistry, m_bundleHost.get());
     m_scopePreferencesManager = new ScopePreferencesManager(*m_bundleManager, *m_bundleHost);
-    m_dockManager = new DockManager();
-    m_projectManager = new ProjectManager(config, actions);
-    m_projectManager->setDocuments(m_documentManager);
-    m_fileManager = new FileManager(m_documentManager, m_controllerManager, actions, config);
-    m_projectManager->setFileManager(m_fileManager);
-    m_searchManager = new SearchManager(actions, config);
-    m_searchManager->setControllerManager(m_controllerManager);
-    m_facePresetManager = new FacePresetManager(getFontManager(), config);
-    m_facePresetUI = new FacePresetManagerUI(m_facePresetManager, m_preferencesManager, m_themeManager, config);
+    m_dockManager = std::make_unique<DockManager>();
+    m_projectManager = std::make_unique<ProjectManager>(config, actions);
+    m_projectManager->setDocuments(m_documentManager.get());
+    m_fileManager = std::make_unique<FileManager>(m_documentManager.get(), m_controllerManager.get(), actions, config);
+    m_projectManager->setFileManager(m_fileManager.get());
+    m_searchManager = std::make_unique<SearchManager>(actions, config);
+    m_searchManager->setControllerManager(m_controllerManager.get());
+    m_facePresetManager = std::make_unique<FacePresetManager>(getFontManager(), config);
+    m_facePresetUI = std::make_unique<FacePresetManagerUI>(m_facePresetManager.get(), m_preferencesManager.get(),
+                                                           m_themeManager, config);
     // A key or tab word that fits several actions asks which one.
     setActionChooser(&ActionSelectWindow::choose);
     if (actions) {
-        m_tabInvoker = new afActionInvokerTab(actions);
-        actions->addInvoker(m_tabInvoker, afActionEventType::TAB);
+        m_tabInvoker = std::make_unique<afActionInvokerTab>(actions);
+        actions->addInvoker(m_tabInvoker.get(), afActionEventType::TAB);
     }
     // Every editor finds its presets, theme, tab triggers and launcher entries here.
     EditorContext& editors = EditorContext::get();
-    editors.facePresets = m_facePresetManager;
+    editors.facePresets = m_facePresetManager.get();
     editors.themes = m_themeManager;
-    editors.tabInvoker = m_tabInvoker;
-    editors.bundles = m_bundleManager;
+    editors.tabInvoker = m_tabInvoker.get();
+    editors.bundles = m_bundleManager.get();
 }
 
 void App::createMainWindow() {
-    m_tabManager = new TabManager();
+    m_tabManager = std::make_unique<TabManager>();
     MainWindow* window = new MainWindow(this);
     m_mainWindow = window;
     window->create();
-    if (PreferencesManager* preferences = m_preferencesManager)
+    if (PreferencesManager* preferences = m_preferencesManager.get())
         preferences->setOwner(window);
     if (m_fileManager) {
         m_fileManager->setDocumentDock(window->getDocumentTabs());
         m_fileManager->setMainWindow(window);
         m_fileManager->setLanguages(m_languageManager);
-        m_fileManager->setFacePresets(m_facePresetManager);
-        m_fileManager->setProjects(m_projectManager);
+        m_fileManager->setFacePresets(m_facePresetManager.get());
+        m_fileManager->setProjects(m_projectManager.get());
         m_fileManager->setStatusStrip(window->getToolStrip());
         // Filled afresh each time it opens: the recent files and a waiting last session.
         if (afMenu* recent = window->getRecentFilesMenu()) {
-            recent->prepareCallback = afMenu::PrepareCallback(
-                m_fileManager, [](void* self, afMenu* menu) { static_cast<FileManager*>(self)->fillRecentMenu(menu); });
+            recent->prepareCallback = afMenu::PrepareCallback(m_fileManager.get(), [](void* self, afMenu* menu) {
+                static_cast<FileManager*>(self)->fillRecentMenu(menu);
+            });
         }
     }
     if (m_projectManager) {
         m_projectManager->setOwner(window);
         m_projectManager->setDock(window->getSidebar());
         m_projectManager->setStatusStrip(getStatusStrip());
-        m_dockManager->registerSlotController(m_projectManager);
+        m_dockManager->registerSlotController(m_projectManager.get());
     }
     m_bundleHost->setMainWindow(window);
     // Made hidden before the settings are loaded, like the bundle manager's other parts:
     // F4 shows it, and the exit's question about unsaved entries goes through it.
     BundleEditorManagers editorManagers;
-    editorManagers.bundles = m_bundleManager;
-    editorManagers.controllers = m_controllerManager;
+    editorManagers.bundles = m_bundleManager.get();
+    editorManagers.controllers = m_controllerManager.get();
     editorManagers.languages = m_languageManager;
-    editorManagers.docks = m_dockManager;
-    m_bundleEditor = BundleEditor::create(window, editorManagers, dynamic_cast<afActionRegistry*>(getActionRegistry()));
+    editorManagers.docks = m_dockManager.get();
+    m_bundleEditor.reset(
+        BundleEditor::create(window, editorManagers, dynamic_cast<afActionRegistry*>(getActionRegistry())));
     if (m_searchManager)
         m_searchManager->setMainWindow(window, window->getInnerLayout());
 }

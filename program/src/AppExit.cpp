@@ -43,11 +43,6 @@ namespace corvel {
 
 namespace {
 
-template <class T> void release(T*& member) {
-    delete member;
-    member = nullptr;
-}
-
 // A kind manager that registered is the bundle manager's to delete; one that never got
 // the settings-loaded call (a start that failed half-way) is still ours.
 template <class T> void releaseUnlessRegistered(BundleManager* bundles, uint32_t typeId, T*& member) {
@@ -55,7 +50,7 @@ template <class T> void releaseUnlessRegistered(BundleManager* bundles, uint32_t
         return;
     const BundleEntryTypeInfo* info = bundles ? bundles->getEntryManager(typeId) : nullptr;
     if (!info || info->manager != member)
-        delete member;
+        delete member; // never handed over (see above)
     member = nullptr;
 }
 
@@ -85,10 +80,7 @@ void storeSettings(ConfigManager* manager) {
 
 void App::onExit() {
     ConfigManager* config = ConfigManager::current();
-    if (m_updateChecker) {
-        delete m_updateChecker;
-        m_updateChecker = nullptr;
-    }
+    m_updateChecker.reset();
     if (m_state > STATE_STARTING && config) {
         ConfigManager::setShuttingDown(true);
         storeSettings(config);
@@ -96,12 +88,14 @@ void App::onExit() {
     if (m_state > STATE_MADE) {
         // Its entry editors hold controllers and entries: it goes before their managers,
         // and before the main window that owns its window.
-        release(m_bundleEditor);
+        m_bundleEditor.reset();
         if (MainWindow* window = getMainWindow()) {
+            // The application made the main window and ends it here, after the editors
+            // that live in it and before the managers it uses.
             delete window;
             m_mainWindow = nullptr;
         }
-        release(m_widgetPalette);
+        m_widgetPalette.reset();
         if (m_bundleHost)
             m_bundleHost->setMainWindow(nullptr);
         deleteManagers();
@@ -124,44 +118,44 @@ void App::deleteManagers() {
     editors.tabInvoker = nullptr;
     setActionChooser(nullptr);
     editors.bundles = nullptr;
-    release(m_tabManager);
-    release(m_facePresetUI);
+    m_tabManager.reset();
+    m_facePresetUI.reset();
     // The file manager outlives the presets and the projects: it lets go of them first.
     if (m_fileManager) {
         m_fileManager->setFacePresets(nullptr);
         m_fileManager->setProjects(nullptr);
     }
-    release(m_facePresetManager);
-    release(m_preferencesManager);
+    m_facePresetManager.reset();
+    m_preferencesManager.reset();
     // After the main window: its project tabs are gone; the updater stops first.
     if (m_dockManager && m_projectManager)
-        m_dockManager->unregisterSlotController(m_projectManager);
-    release(m_projectManager);
-    release(m_searchManager);
+        m_dockManager->unregisterSlotController(m_projectManager.get());
+    m_projectManager.reset();
+    m_searchManager.reset();
     // Its documents close with their controllers, before the documents left over.
-    release(m_fileManager);
+    m_fileManager.reset();
     deleteUnregisteredKindManagers();
-    release(m_bundleManager);
+    m_bundleManager.reset();
     m_bundleHost.reset();
-    release(m_dockManager);
+    m_dockManager.reset();
     // What the managers above left open goes before the controllers' manager.
     if (m_documentManager)
         m_documentManager->closeAll();
     if (m_tabInvoker) {
         if (afActionRegistry* actions = dynamic_cast<afActionRegistry*>(getActionRegistry()))
-            actions->removeInvoker(m_tabInvoker);
-        release(m_tabInvoker);
+            actions->removeInvoker(m_tabInvoker.get());
+        m_tabInvoker.reset();
     }
-    release(m_controllerManager);
-    release(m_documentManager);
-    release(m_grammarRegistry);
+    m_controllerManager.reset();
+    m_documentManager.reset();
+    m_grammarRegistry.reset();
 }
 
 void App::deleteUnregisteredKindManagers() {
-    releaseUnlessRegistered(m_bundleManager, THEME_TYPE_ID, m_themeManager);
-    releaseUnlessRegistered(m_bundleManager, SNIPPET_TYPE_ID, m_snippetManager);
-    releaseUnlessRegistered(m_bundleManager, LANGUAGE_TYPE_ID, m_languageManager);
-    releaseUnlessRegistered(m_bundleManager, SCOPE_PREFERENCES_TYPE_ID, m_scopePreferencesManager);
+    releaseUnlessRegistered(m_bundleManager.get(), THEME_TYPE_ID, m_themeManager);
+    releaseUnlessRegistered(m_bundleManager.get(), SNIPPET_TYPE_ID, m_snippetManager);
+    releaseUnlessRegistered(m_bundleManager.get(), LANGUAGE_TYPE_ID, m_languageManager);
+    releaseUnlessRegistered(m_bundleManager.get(), SCOPE_PREFERENCES_TYPE_ID, m_scopePreferencesManager);
 }
 
 } // namespace corvel

@@ -160,6 +160,8 @@ int ActionSelectWindow::choose(afActionMatchList& matches, afView* owner) {
         zem::logMessage(zem::LOG_ERROR, 0, L"ActionSelectWindow: %s\n", e.message().c_str());
     }
     if (window) {
+        // A window object with a window deletes itself on its last message; one whose
+        // window was never made is ours to delete.
         if (HWND handle = window->getHandle())
             DestroyWindow(handle);
         else

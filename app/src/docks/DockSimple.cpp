@@ -92,7 +92,7 @@ void DockSimple::onSlotRemoved(afDockSlot* slot, bool) {
         // next mouse move.
         if (m_hover == button)
             m_hover = nullptr;
-        delete button;
+        delete button; // a view removed from its parent is the remover's to end
     }
     void* data = slot->getData();
     auto cached = m_viewCache.find(data);
@@ -263,6 +263,8 @@ void DockSimple::hideMarker() {
 void DockSimple::onSlotDragLeave(afDropTarget*) {
     if (m_marker) {
         m_marker->setVisible(false);
+        // The view tree owns the marker; it goes before the dock, and a deleted view takes
+        // itself off its owner's list.
         delete m_marker;
         m_marker = nullptr;
     }

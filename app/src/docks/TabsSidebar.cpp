@@ -7,6 +7,7 @@
 #include "corvel/widgets/afDockSlot.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace corvel {
 
@@ -14,12 +15,12 @@ namespace {
 
 constexpr int MARKER_OVERHANG = 2;
 
-afLayoutParamsLinear* buttonParams() {
-    return new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT);
+std::unique_ptr<afLayoutParamsLinear> buttonParams() {
+    return std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT);
 }
 
-afLayoutParamsLinear* viewParams() {
-    return new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT, 1.0);
+std::unique_ptr<afLayoutParamsLinear> viewParams() {
+    return std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT, 1.0);
 }
 
 } // namespace
@@ -55,13 +56,11 @@ void TabsSidebar::restack() {
     int activeIndex = getSlotIndex(active);
     int place = 0;
     std::vector<afView*> placedViews;
-    auto putAt = [&](afView* view, afLayoutParamsLinear* params) {
-        if (view->getParent() == m_content) {
-            delete params;
-            m_content->moveChild(view, place);
-        } else {
-            m_content->addChild(view, params, place);
-        }
+    auto putAt = [&](afView* view, std::unique_ptr<afLayoutParamsLinear> params) {
+        if (view->getParent() == m_content)
+            m_content->moveChild(view, place); // keeps the parameters it has
+        else
+            m_content->addChild(view, params.release(), place); // which takes them over
         ++place;
     };
     for (int index = 0; index < getSlotCount(); ++index) {

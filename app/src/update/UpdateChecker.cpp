@@ -30,8 +30,7 @@ UpdateChecker::~UpdateChecker() {
     // The strip outlives the checker: a click on the notice must not reach freed memory.
     if (m_status && m_known)
         m_status->setDefaultClick(nullptr, nullptr);
-    delete m_dialog;
-    m_dialog = nullptr;
+    m_dialog.reset();
 }
 
 void UpdateChecker::setServer(const std::wstring& host, uint16_t port) {
@@ -39,7 +38,7 @@ void UpdateChecker::setServer(const std::wstring& host, uint16_t port) {
 }
 
 UpdateCheckerDialog* UpdateChecker::getDialog() const {
-    return m_dialog && m_dialog->getHandle() ? m_dialog : nullptr;
+    return m_dialog && m_dialog->getHandle() ? m_dialog.get() : nullptr;
 }
 
 void UpdateChecker::run(bool openWindow) {
@@ -62,8 +61,8 @@ void UpdateChecker::openDialog() {
         return;
     }
     // A window closed before is dropped here, not inside its own destruction.
-    delete m_dialog;
-    m_dialog = UpdateCheckerDialog::create(m_owner);
+    m_dialog.reset();
+    m_dialog.reset(UpdateCheckerDialog::create(m_owner));
     if (!m_dialog)
         return;
     if (m_known) {

@@ -94,11 +94,11 @@ void UpdateCheckerTask::setReceiver(ResultFunction function, void* receiver) {
 }
 
 bool UpdateCheckerTask::queueCheck() {
-    auto* closure = new Closure_0(&UpdateCheckerTask::runCheck, this);
-    if (postToTaskThread(closure))
-        return true;
-    delete closure;
-    return false;
+    auto closure = std::make_unique<Closure_0>(&UpdateCheckerTask::runCheck, this);
+    if (!postToTaskThread(closure.get()))
+        return false;
+    closure.release(); // the task thread's now
+    return true;
 }
 
 void UpdateCheckerTask::abort() {
@@ -111,9 +111,9 @@ void UpdateCheckerTask::abort() {
 void UpdateCheckerTask::runCheck(void* self) {
     auto* task = static_cast<UpdateCheckerTask*>(self);
     std::unique_ptr<UpdateInfo> result = task->check();
-    auto* closure = new ResultClosure(task, std::move(result));
-    if (!task->postToUiThread(closure))
-        delete closure;
+    auto closure = std::make_unique<ResultClosure>(task, std::move(result));
+    if (task->postToUiThread(closure.get()))
+        closure.release(); // the main thread's now
 }
 
 void UpdateCheckerTask::deliver(UpdateInfo* info) {

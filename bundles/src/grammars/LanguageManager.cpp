@@ -366,6 +366,7 @@ void LanguageManager::cancelCompilation() {
                 inFlight = true;
             }
         }
+        // With messages on their way the scheduler frees it after the last (see above).
         if (!inFlight)
             delete job;
     }

@@ -60,12 +60,11 @@ void BundleLoaderTask::start() {
     // The base start ends the run under way, through the virtual stop when it makes a new
     // thread; the previous run's loader is no longer used once it returns.
     AsyncTask::start();
-    delete m_run;
-    m_run = nullptr;
+    m_run.reset();
     m_stopped = false;
-    std::unique_ptr<Run> run(new Run());
+    auto run = std::make_unique<Run>();
     run->id = ++g_nextRunId;
-    run->loader.reset(new BundleLoader(m_manager, m_kinds));
+    run->loader = std::make_unique<BundleLoader>(m_manager, m_kinds);
     run->loader->setStopCheck([this] { return isStopping(); });
     std::vector<DisabledEntryRecord> disabled;
     m_manager.getDisabledEntries(disabled);
@@ -73,9 +72,12 @@ void BundleLoaderTask::start() {
     for (const DisabledEntryRecord& record : disabled)
         uuids.insert(record.uuid);
     run->loader->setDisabled(std::move(uuids));
-    m_run = run.release();
+    m_run = std::move(run);
     m_manager.onLoadStarted();
-    if (!postToTaskThread(new Closure_1<Run*>(&scanClosure, this, m_run)))
+    auto scan = std::make_unique<Closure_1<Run*>>(&scanClosure, this, m_run.get());
+    if (postToTaskThread(scan.get()))
+        scan.release(); // the task thread's now
+    else
         zem::logMessage(3, BundleManager::logSource(), L"BundleLoaderTask: the scan could not be started.");
 }
 
@@ -83,8 +85,7 @@ void BundleLoaderTask::stop() {
     if (m_run)
         m_stopped = true;
     AsyncTask::stop();
-    delete m_run;
-    m_run = nullptr;
+    m_run.reset();
 }
 
 void BundleLoaderTask::scanClosure(void* self, Run* run) {
@@ -100,13 +101,13 @@ void BundleLoaderTask::scanClosure(void* self, Run* run) {
 }
 
 void BundleLoaderTask::deliver(Run* run) {
-    auto freeBatch = [](void* batch) { delete static_cast<Batch*>(batch); };
+    auto freeBatch = [](void* batch) { std::unique_ptr<Batch> freed(static_cast<Batch*>(batch)); };
     auto receive = [](BundleLoaderTask* task, void* batch) { receiveBatch(task, static_cast<Batch*>(batch)); };
     for (const BundleEntryTypeInfo& kind : m_kinds) {
         std::vector<BundleEntry*> left;
         run->loader->getEntries(kind.typeId, left);
         while (!left.empty() && !isStopping()) {
-            Batch* batch = new Batch();
+            auto batch = std::make_unique<Batch>();
             batch->runId = run->id;
             batch->typeId = kind.typeId;
             while (!left.empty() && batch->entries.size() < BATCH_SIZE) {
@@ -114,27 +115,25 @@ void BundleLoaderTask::deliver(Run* run) {
                 batch->entries.push_back(left.back());
                 left.pop_back();
             }
-            BatchClosure* closure = new BatchClosure(this, receive, batch, freeBatch);
-            if (!postToUiThread(closure)) {
-                delete closure;
+            auto closure = std::make_unique<BatchClosure>(this, receive, batch.release(), freeBatch);
+            if (!postToUiThread(closure.get()))
                 return;
-            }
+            closure.release(); // the main thread's now
         }
     }
-    Closure* end = new Closure_1<uint32_t>(
+    auto end = std::make_unique<Closure_1<uint32_t>>(
         [](void* self, uint32_t id) {
             BundleLoaderTask* task = static_cast<BundleLoaderTask*>(self);
             if (!task->m_run || task->m_run->id != id)
                 return;
             bool stopped = task->m_stopped;
             // The loader's references go with the run: no later load sees its entries.
-            delete task->m_run;
-            task->m_run = nullptr;
+            task->m_run.reset();
             task->m_manager.onLoadFinished(stopped);
         },
         this, run->id);
-    if (!postToUiThread(end))
-        delete end;
+    if (postToUiThread(end.get()))
+        end.release(); // the main thread's now
 }
 
 void BundleLoaderTask::receiveBatch(void* self, Batch* batch) {

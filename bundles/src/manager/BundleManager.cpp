@@ -117,6 +117,8 @@ BundleManager::~BundleManager() {
         zem::CriticalSectionLock guard(m_registryLock);
         registry.swap(m_registry);
     }
+    // registerEntryManager took each manager over; the descriptors that name them are copied
+    // out to the loader and other readers, so they hold only the pointer.
     for (auto& record : registry)
         delete record.second->manager;
     m_scheduler.reset();
@@ -145,9 +147,9 @@ void BundleManager::registerBundleKind() {
     if (getEntryManager(BUNDLE_TYPE_ID))
         return;
     const void* icon = m_host->loadIcon(BUNDLE_ICON_RESOURCE, BUNDLE_TYPE_ID);
-    BundleKindManager* kind = new BundleKindManager(*this, icon);
-    if (!registerEntryManager(kind))
-        delete kind;
+    auto kind = std::make_unique<BundleKindManager>(*this, icon);
+    if (registerEntryManager(kind.get()))
+        kind.release(); // the registry's now, see the destructor
 }
 
 bool BundleManager::registerEntryManager(BundleEntryManager* manager) {

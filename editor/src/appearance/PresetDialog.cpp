@@ -16,6 +16,7 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <memory>
 
 namespace corvel {
 
@@ -341,7 +342,7 @@ void PresetDialog::onClick(void* self, afControlButton* button) {
 }
 
 bool PresetDialog::askTitle(const wchar_t* caption, const wchar_t* prompt, std::wstring& title, int skip) {
-    StringDialog* dialog = StringDialog::create(this);
+    std::unique_ptr<StringDialog> dialog(StringDialog::create(this));
     if (!dialog)
         return false;
     dialog->setTitle(caption);
@@ -352,12 +353,11 @@ bool PresetDialog::askTitle(const wchar_t* caption, const wchar_t* prompt, std::
     dialog->setValidator(this, &PresetDialog::validateTitle);
     bool confirmed = dialog->runModal() == RESULT_OK;
     title = dialog->getValue();
-    delete dialog;
     return confirmed;
 }
 
 bool PresetDialog::confirmDelete(const std::wstring& title) {
-    afMessageBox* box = afMessageBox::create(this);
+    std::unique_ptr<afMessageBox> box(afMessageBox::create(this));
     if (!box)
         return false;
     box->setTitle(L"Deleting preset...");
@@ -368,9 +368,7 @@ bool PresetDialog::confirmDelete(const std::wstring& title) {
     box->addLabel(L"Note: This action cannot be undone.", 2, 1, afLabel::WRAP_WORDS);
     box->addButton(L"&Remove", RESULT_OK, false);
     box->addButton(L"&Cancel", RESULT_CANCEL, true);
-    bool confirmed = box->runModal() == RESULT_OK;
-    delete box;
-    return confirmed;
+    return box->runModal() == RESULT_OK;
 }
 
 void PresetDialog::addPreset() {

@@ -69,7 +69,7 @@ BundleEditor::BundleEditor(afView* owner, const BundleEditorManagers& managers, 
 
 BundleEditor::~BundleEditor() {
     // Without a question: the program is going.
-    for (BundleEntryEditorState* record : std::vector<BundleEntryEditorState*>(m_records))
+    for (BundleEntryEditorState* record : getRecords())
         dropRecord(record);
     if (DockManager* docks = m_managers.docks) {
         if (m_sidebar)
@@ -185,7 +185,7 @@ void BundleEditor::setSaveEnabled(bool enabled) {
 
 void BundleEditor::onBeforeDestroy() {
     // The records' editors are views of this window: they go before it does.
-    for (BundleEntryEditorState* record : std::vector<BundleEntryEditorState*>(m_records))
+    for (BundleEntryEditorState* record : getRecords())
         dropRecord(record);
     m_active = nullptr;
     afWindowDialog::onBeforeDestroy();
@@ -243,8 +243,21 @@ bool BundleEditor::createRecord(afDockSlot* slot, BundleEntry* entry) {
     entry->setTag(ENTRY_TAB_TAG, slot);
     record->setNotification(this, &BundleEditor::onRecordChanged);
     watchEntry(entry, true);
-    m_records.push_back(record);
+    m_records.push_back(std::unique_ptr<BundleEntryEditorState>(record));
     return true;
+}
+
+std::vector<BundleEntryEditorState*> BundleEditor::getRecords() const {
+    std::vector<BundleEntryEditorState*> records;
+    records.reserve(m_records.size());
+    for (const std::unique_ptr<BundleEntryEditorState>& record : m_records)
+        records.push_back(record.get());
+    return records;
+}
+
+bool BundleEditor::holdsRecord(const BundleEntryEditorState* record) const {
+    return std::any_of(m_records.begin(), m_records.end(),
+                       [record](const std::unique_ptr<BundleEntryEditorState>& held) { return held.get() == record; });
 }
 
 void BundleEditor::dropRecord(BundleEntryEditorState* record) {
@@ -260,9 +273,11 @@ void BundleEditor::dropRecord(BundleEntryEditorState* record) {
     entry->removeTag(ENTRY_TAB_TAG);
     if (m_active == entry)
         m_active = nullptr;
-    m_records.erase(std::remove(m_records.begin(), m_records.end(), record), m_records.end());
     // The record holds the last reference of an entry that was never filed.
-    delete record;
+    m_records.erase(
+        std::remove_if(m_records.begin(), m_records.end(),
+                       [record](const std::unique_ptr<BundleEntryEditorState>& held) { return held.get() == record; }),
+        m_records.end());
 }
 
 void BundleEditor::watchEntry(BundleEntry* entry, bool on) {
@@ -365,7 +380,7 @@ void BundleEditor::onSlotRemoved(afDockSlot* slot, bool deleting) {
     }
     if (afView* view = slot->getView()) {
         slot->setView(nullptr);
-        delete view;
+        delete view; // made by this editor for the slot, which only points at it
     }
     entry->release();
 }
@@ -536,14 +551,14 @@ void BundleEditor::closeActiveEntry() {
 }
 
 bool BundleEditor::closeAllEditors() {
-    std::vector<BundleEntryEditorState*> records(m_records);
+    std::vector<BundleEntryEditorState*> records = getRecords();
     if (records.empty())
         return true;
     if (!confirmCloseEntries(records))
         return false;
     for (BundleEntryEditorState* record : records) {
         // An earlier removal may have taken it (a record goes with its tab).
-        if (std::find(m_records.begin(), m_records.end(), record) == m_records.end())
+        if (!holdsRecord(record))
             continue;
         if (afDockSlot* slot = slotOf(record->getEntry()))
             removeAskedSlot(slot, m_closeConfirmed);

@@ -9,6 +9,7 @@
 #include "corvel/workspace/BundleEntryDialog.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace corvel {
 
@@ -34,7 +35,7 @@ private:
 } // namespace
 
 BundleEntry* BundleEditor::newEntry(Bundle* bundle, uint32_t typeId) {
-    BundleEntryDialog* dialog = BundleEntryDialog::create(this, m_managers.bundles, typeId, bundle);
+    std::unique_ptr<BundleEntryDialog> dialog(BundleEntryDialog::create(this, m_managers.bundles, typeId, bundle));
     if (!dialog)
         return nullptr;
     uint32_t result = dialog->runModal();
@@ -43,7 +44,7 @@ BundleEntry* BundleEditor::newEntry(Bundle* bundle, uint32_t typeId) {
     Bundle* chosenBundle = dialog->getBundle();
     if (HWND handle = dialog->getHandle())
         DestroyWindow(handle);
-    delete dialog;
+    dialog.reset();
     if (result != RESULT_OK)
         return nullptr;
     return createEntry(title, chosenType, chosenBundle);

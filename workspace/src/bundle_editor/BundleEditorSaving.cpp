@@ -17,6 +17,8 @@
 #include "zem/base/Exception.h"
 #include "zem/log/LogManager.h"
 
+#include <memory>
+
 namespace corvel {
 
 namespace {
@@ -24,11 +26,10 @@ namespace {
 constexpr int ERROR_ICON = 11;
 constexpr int QUESTION_ICON = 14;
 
-uint32_t runBox(afMessageBox* box) {
+uint32_t runBox(std::unique_ptr<afMessageBox> box) {
     uint32_t answer = box->runModal();
     if (HWND handle = box->getHandle())
         DestroyWindow(handle);
-    delete box;
     return answer;
 }
 
@@ -72,19 +73,19 @@ afView* BundleEditor::promptOwner() const {
 }
 
 void BundleEditor::showOpenFailure(BundleEntry* entry, const std::wstring& reason) {
-    afMessageBox* box = afMessageBox::create(promptOwner());
+    std::unique_ptr<afMessageBox> box(afMessageBox::create(promptOwner()));
     if (!box)
         return;
     box->setTitle(L"Cannot open entry");
     box->addLabel(L"An error occurred while opening this item.", 0, 2, afLabel::WRAP_WORDS);
     box->addLabel(entry->getDisplayTitle(), 1, 2, afLabel::WRAP_ELLIPSIS);
-    giveIcon(box, ERROR_ICON);
+    giveIcon(box.get(), ERROR_ICON);
     std::wstring issue = firstIssue(entry);
     if (issue.empty())
         issue = reason.empty() ? std::wstring(L"Unknown error.") : reason;
     box->addLabel(issue, 2, 1, afLabel::WRAP_WORDS);
     box->addButton(L"&OK", afWindow::RESULT_OK, true);
-    runBox(box);
+    runBox(std::move(box));
 }
 
 // --- Saving --------------------------------------------------------------------------------
@@ -119,7 +120,7 @@ bool BundleEditor::saveEntry(BundleEntry* entry) {
         if (afDock* dock = slot->getDock())
             dock->setActiveSlot(slot);
     }
-    afMessageBox* box = afMessageBox::create(promptOwner());
+    std::unique_ptr<afMessageBox> box(afMessageBox::create(promptOwner()));
     if (box) {
         if (!thrown) {
             box->setTitle(L"Error while saving changes");
@@ -135,16 +136,16 @@ bool BundleEditor::saveEntry(BundleEntry* entry) {
             if (!issue.empty())
                 box->addLabel(issue, 2, 1, afLabel::WRAP_WORDS);
         }
-        giveIcon(box, ERROR_ICON);
+        giveIcon(box.get(), ERROR_ICON);
         box->addButton(L"&OK", afWindow::RESULT_OK, true);
-        runBox(box);
+        runBox(std::move(box));
     }
     entry->release();
     return false;
 }
 
 bool BundleEditor::saveAllEntries() {
-    for (BundleEntryEditorState* record : std::vector<BundleEntryEditorState*>(m_records)) {
+    for (BundleEntryEditorState* record : getRecords()) {
         BundleEntry* entry = record->getEntry();
         if (entryCountsAsModified(entry) && !saveEntry(entry))
             return false;
@@ -160,16 +161,16 @@ bool BundleEditor::confirmCloseEntry(BundleEntry* entry) {
         if (afDock* dock = slot->getDock())
             dock->setActiveSlot(slot);
     }
-    afMessageBox* box = afMessageBox::create(promptOwner());
+    std::unique_ptr<afMessageBox> box(afMessageBox::create(promptOwner()));
     if (!box)
         return false;
     std::wstring kind = kindName(entry);
     box->setTitle((L"Closing modified " + kind + L"...").c_str());
     box->addLabel(L"Save this " + kind + L" before closing?", 0, 2, afLabel::WRAP_WORDS);
     box->addLabel(entry->getDisplayTitle(), 1, 1, afLabel::WRAP_ELLIPSIS);
-    giveIcon(box, QUESTION_ICON);
-    addCloseButtons(box, false);
-    switch (runBox(box)) {
+    giveIcon(box.get(), QUESTION_ICON);
+    addCloseButtons(box.get(), false);
+    switch (runBox(std::move(box))) {
     case CLOSE_SAVE:
         // A failed save keeps the tab: closing it would lose the edit.
         return saveEntry(entry);
@@ -194,7 +195,7 @@ bool BundleEditor::confirmCloseEntries(std::vector<BundleEntryEditorState*>& rec
         return !records.empty();
     }
     show();
-    afMessageBox* box = afMessageBox::create(promptOwner());
+    std::unique_ptr<afMessageBox> box(afMessageBox::create(promptOwner()));
     if (!box) {
         records.clear();
         return false;
@@ -204,8 +205,8 @@ bool BundleEditor::confirmCloseEntries(std::vector<BundleEntryEditorState*>& rec
                   afLabel::WRAP_WORDS);
     for (BundleEntry* entry : asked)
         box->addLabel(entry->getDisplayTitle(), 2, 1, afLabel::WRAP_ELLIPSIS);
-    addCloseButtons(box, true);
-    switch (runBox(box)) {
+    addCloseButtons(box.get(), true);
+    switch (runBox(std::move(box))) {
     case CLOSE_SAVE:
         // A failed save keeps every tab open: nothing edited is lost.
         if (!saveAllEntries())

@@ -31,11 +31,11 @@ OperationProgressDialog* createDialog(afView* owner) {
 FileProgressOperationUI::FileProgressOperationUI(afView* owner, zem::FileProgressHandler* handler,
                                                  const std::wstring& verb)
     : m_handler(handler), m_verb(verb), m_owner(owner) {
-    m_dialog = createDialog(owner);
+    m_dialog.reset(createDialog(owner));
     m_dialog->setCloseCallback(this, &FileProgressOperationUI::confirmCancel);
     m_handler->addListener(&FileProgressOperationUI::onEvent, this);
     m_handler->setTickCallback(&FileProgressOperationUI::onHandlerTick, this);
-    m_errorUI.reset(new FileErrorUI(m_dialog, handler));
+    m_errorUI.reset(new FileErrorUI(m_dialog.get(), handler));
 }
 
 FileProgressOperationUI::~FileProgressOperationUI() {
@@ -45,7 +45,7 @@ FileProgressOperationUI::~FileProgressOperationUI() {
     // Destroyed while the dialog is whole, so it enables the owners it disabled.
     if (m_dialog->getHandle())
         DestroyWindow(m_dialog->getHandle());
-    delete m_dialog;
+    m_dialog.reset();
 }
 
 std::wstring FileProgressOperationUI::countedText(const std::wstring& verb, uint32_t items, uint64_t bytes) {
@@ -95,7 +95,7 @@ bool FileProgressOperationUI::confirmCancel(void* self, afWindow*) {
     if (me->m_phase == PHASE_NONE)
         return true;
     try {
-        std::unique_ptr<afMessageBox> box(FileErrorUI::createBox(me->m_dialog));
+        std::unique_ptr<afMessageBox> box(FileErrorUI::createBox(me->m_dialog.get()));
         box->setTitle(L"Cancel operation...");
         box->addLabel(L"Do you really want to cancel this operation?", 0, 2, afLabel::WRAP_WORDS);
         box->addButton(L"&Yes", RESULT_YES, false, 'Y');

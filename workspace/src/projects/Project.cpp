@@ -109,6 +109,7 @@ void Project::detachItem(ProjectItem* item, bool deleteIt) {
     }
     if (ProjectFolder* parent = item->getParent())
         parent->takeChild(item);
+    // Taken off its parent, which owned it: the caller asked either to end it or to keep it.
     if (deleteIt)
         delete item;
     if (virtualInvolved)

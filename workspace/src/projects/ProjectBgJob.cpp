@@ -17,6 +17,8 @@ ProjectBgJob::ProjectBgJob(BgClient* client, ProjectFolder* folder)
 }
 
 ProjectBgJob::~ProjectBgJob() {
+    // The result is ours until the main thread attaches it to a project tree, whose
+    // parent then owns it: only an unattached result goes with the job.
     if (!m_result->getParent())
         delete m_result;
 }

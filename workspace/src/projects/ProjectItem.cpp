@@ -20,6 +20,8 @@ ProjectItem::ProjectItem(const ProjectItem& other, uint32_t indexedFlag)
         setTag(ERROR_TAG, new zem::ErrorObject(*error));
 }
 
+// The error record hangs under ERROR_TAG, so that the many items without one pay nothing
+// for it; the item owns it, and frees it here and where it is replaced or cleared.
 ProjectItem::~ProjectItem() {
     delete getError();
 }

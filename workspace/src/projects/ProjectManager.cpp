@@ -56,12 +56,12 @@ ProjectManager::~ProjectManager() {
     // The updater holds records of the open projects: it goes before they do.
     m_updater.reset();
     m_active = nullptr;
-    for (ProjectInfo* info : m_projects) {
-        if (ProjectWindow* window = info->getWindow()) {
+    for (std::unique_ptr<ProjectInfo>& held : m_projects) {
+        if (ProjectWindow* window = held->getWindow()) {
             window->setProject(nullptr);
             window->releaseManager();
         }
-        delete info;
+        held.reset(); // each right after its window let go, as they were made
     }
     m_projects.clear();
 }
@@ -130,7 +130,8 @@ void ProjectManager::storeSettings(Config* config) {
     if (!value)
         return;
     JasmineValue list(JasmineValue::TYPE_LIST);
-    for (ProjectInfo* info : m_projects) {
+    for (const std::unique_ptr<ProjectInfo>& held : m_projects) {
+        ProjectInfo* info = held.get();
         JasmineValue& entry = list.appendElement();
         // A project never saved has no file to find it by: readers skip the empty entry.
         if (info->getFilePath().empty())
@@ -148,7 +149,8 @@ void ProjectManager::storeSettings(Config* config) {
 }
 
 void ProjectManager::saveOpenProjects() {
-    for (ProjectInfo* info : m_projects) {
+    for (const std::unique_ptr<ProjectInfo>& held : m_projects) {
+        ProjectInfo* info = held.get();
         Project* project = info->getProject();
         if (!project)
             continue;
@@ -164,7 +166,8 @@ void ProjectManager::saveOpenProjects() {
 ProjectInfo* ProjectManager::findByFile(const std::wstring& path) const {
     if (path.empty())
         return nullptr;
-    for (ProjectInfo* info : m_projects) {
+    for (const std::unique_ptr<ProjectInfo>& held : m_projects) {
+        ProjectInfo* info = held.get();
         if (!info->getFilePath().empty() && zem::filePathsEqual(info->getFilePath().c_str(), path.c_str()))
             return info;
     }
@@ -172,15 +175,29 @@ ProjectInfo* ProjectManager::findByFile(const std::wstring& path) const {
 }
 
 ProjectInfo* ProjectManager::infoOf(Project* project) const {
-    for (ProjectInfo* info : m_projects) {
+    for (const std::unique_ptr<ProjectInfo>& held : m_projects) {
+        ProjectInfo* info = held.get();
         if (info->getProject() == project)
             return info;
     }
     return nullptr;
 }
 
+std::vector<ProjectInfo*> ProjectManager::getProjects() const {
+    std::vector<ProjectInfo*> projects;
+    projects.reserve(m_projects.size());
+    for (const std::unique_ptr<ProjectInfo>& info : m_projects)
+        projects.push_back(info.get());
+    return projects;
+}
+
+std::vector<std::unique_ptr<ProjectInfo>>::iterator ProjectManager::findProject(const ProjectInfo* info) {
+    return std::find_if(m_projects.begin(), m_projects.end(),
+                        [info](const std::unique_ptr<ProjectInfo>& held) { return held.get() == info; });
+}
+
 void ProjectManager::appendProject(ProjectInfo* info) {
-    m_projects.push_back(info);
+    m_projects.push_back(std::unique_ptr<ProjectInfo>(info));
     listChanged.invoke();
 }
 
@@ -353,8 +370,7 @@ bool ProjectManager::renameProject(ProjectInfo* info, const std::wstring& title)
 }
 
 void ProjectManager::removeProject(ProjectInfo* info) {
-    auto found = std::find(m_projects.begin(), m_projects.end(), info);
-    if (found == m_projects.end())
+    if (findProject(info) == m_projects.end())
         return;
     if (info == m_active) {
         if (Project* project = info->getProject()) {
@@ -372,9 +388,10 @@ void ProjectManager::removeProject(ProjectInfo* info) {
     }
     if (Project* project = info->getProject())
         m_updater->stopUpdate(project);
-    m_projects.erase(std::find(m_projects.begin(), m_projects.end(), info));
+    auto found = findProject(info);
+    std::unique_ptr<ProjectInfo> removed = std::move(*found); // goes after the listeners heard
+    m_projects.erase(found);
     listChanged.invoke();
-    delete info;
 }
 
 bool ProjectManager::showPathInActiveProject(const std::wstring& path) {
@@ -428,7 +445,8 @@ bool ProjectManager::restoreSlot(const JasmineValue& value, afDock* dock, int po
     std::wstring path = stringEntry(value, L"path");
     if (path.empty())
         return false;
-    for (ProjectInfo* info : m_projects) {
+    for (const std::unique_ptr<ProjectInfo>& held : m_projects) {
+        ProjectInfo* info = held.get();
         if (info->getFilePath() != path)
             continue;
         if (!info->getSlot()) {

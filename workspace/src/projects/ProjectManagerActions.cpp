@@ -63,7 +63,8 @@ ProjectInfo* ProjectManager::eventProject(afActionEvent* event) const {
     if (!atom || !atom->object)
         return nullptr;
     auto* info = dynamic_cast<ProjectInfo*>(atom->object);
-    for (ProjectInfo* known : m_projects) {
+    for (const std::unique_ptr<ProjectInfo>& held : m_projects) {
+        ProjectInfo* known = held.get();
         if (known == info)
             return info;
     }

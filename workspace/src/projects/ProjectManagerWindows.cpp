@@ -49,7 +49,8 @@ void ProjectManager::fillTabButton(afDockSlot* slot) {
 
 void ProjectManager::onStarToggled(void* self, ViewVirtualButton* button, afEvent*) {
     auto* me = static_cast<ProjectManager*>(self);
-    for (ProjectInfo* info : me->m_projects) {
+    for (const std::unique_ptr<ProjectInfo>& held : me->m_projects) {
+        ProjectInfo* info = held.get();
         if (info->getSlot() && DockSimple::getButton(info->getSlot()) == button) {
             me->setStarred(info, !info->isStarred());
             return;
@@ -62,7 +63,8 @@ ProjectWindow* ProjectManager::windowOf(ProjectInfo* info) const {
 }
 
 void ProjectManager::forgetWindow(ProjectWindow* window) {
-    for (ProjectInfo* info : m_projects) {
+    for (const std::unique_ptr<ProjectInfo>& held : m_projects) {
+        ProjectInfo* info = held.get();
         if (info->getWindow() != window)
             continue;
         info->setWindow(nullptr);

@@ -201,6 +201,7 @@ void ProjectUpdater::disposeJob(ProjectBgJob* job) {
         job->setState(BgJob::STATE_DEAD);
         return;
     }
+    // No message is on its way: the job ends now rather than with the last one (see above).
     delete job;
 }
 

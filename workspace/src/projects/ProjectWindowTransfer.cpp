@@ -98,7 +98,7 @@ void ProjectWindow::onDragEnded(void* self, afControlTree*, afControlTreeItem*, 
     me->m_dragItems.clear();
     if (s_dragSource == me)
         s_dragSource = nullptr;
-    delete data;
+    std::unique_ptr<afDataObject> ended(data); // the tree hands the drag data back when the drag ends
 }
 
 void ProjectWindow::forgetDragged(ProjectItem* item) {

@@ -54,7 +54,7 @@ private:
     std::unique_ptr<UpdateCheckerTask> m_task;
     // Owned by the owner's view tree; once its window is gone it is kept until the next
     // window opens or the checker goes.
-    UpdateCheckerDialog* m_dialog = nullptr;
+    std::unique_ptr<UpdateCheckerDialog> m_dialog;
     ToolStripStatus::Entry* m_statusEntry = nullptr; // "Checking for update..." while it shows
     std::unique_ptr<UpdateInfo> m_known;             // the last update found
 };

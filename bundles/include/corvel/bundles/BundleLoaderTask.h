@@ -37,11 +37,11 @@ private:
     static void receiveBatch(void* self, Batch* batch);
     static void endRun(void* self, Run* run);
     void deliver(Run* run);
-    bool isCurrent(const Run* run) const { return run == m_run && !m_stopped; }
+    bool isCurrent(const Run* run) const { return run == m_run.get() && !m_stopped; }
 
     BundleManager& m_manager;
     std::vector<BundleEntryTypeInfo> m_kinds;
-    Run* m_run = nullptr; // the run under way, owned; main thread
+    std::unique_ptr<Run> m_run; // the run under way; main thread
     bool m_stopped = false;
 };
 

@@ -92,6 +92,8 @@ HTTPInputStream::HTTPInputStream(HTTPClientSession& session)
     exceptions(std::ios::badbit);
 }
 
+// The streams' class-specific new and delete: their storage comes from pools of their exact
+// size, as they are made and freed for every request.
 void* HTTPInputStream::operator new(size_t size) {
     ZEM_ASSERT(size == sizeof(HTTPInputStream));
     return inputStreamPool().get();

@@ -68,27 +68,27 @@ public:
     // The main window's status part of the tool strip; null without a main window.
     ToolStripStatus* getStatusStrip() const;
     Config* getConfig() const;
-    DocumentManager* getDocumentManager() const { return m_documentManager; }
-    DocumentControllerManager* getControllerManager() const { return m_controllerManager; }
-    PreferencesManager* getPreferencesManager() const { return m_preferencesManager; }
-    BundleManager* getBundleManager() const { return m_bundleManager; }
+    DocumentManager* getDocumentManager() const { return m_documentManager.get(); }
+    DocumentControllerManager* getControllerManager() const { return m_controllerManager.get(); }
+    PreferencesManager* getPreferencesManager() const { return m_preferencesManager.get(); }
+    BundleManager* getBundleManager() const { return m_bundleManager.get(); }
     ThemeManager* getThemeManager() const { return m_themeManager; }
     SnippetManager* getSnippetManager() const { return m_snippetManager; }
     LanguageManager* getLanguageManager() const { return m_languageManager; }
     ScopePreferencesManager* getScopePreferencesManager() const { return m_scopePreferencesManager; }
-    GrammarRegistry* getGrammarRegistry() const { return m_grammarRegistry; }
-    FileManager* getFileManager() const { return m_fileManager; }
-    SearchManager* getSearchManager() const { return m_searchManager; }
-    FacePresetManager* getFacePresetManager() const { return m_facePresetManager; }
-    FacePresetManagerUI* getFacePresetUI() const { return m_facePresetUI; }
-    afActionInvokerTab* getTabInvoker() const { return m_tabInvoker; }
-    WidgetPalette* getWidgetPalette() const { return m_widgetPalette; }
-    DockManager* getDockManager() const { return m_dockManager; }
-    ProjectManager* getProjectManager() const { return m_projectManager; }
-    TabManager* getTabManager() const { return m_tabManager; }
-    UpdateChecker* getUpdateChecker() const { return m_updateChecker; }
+    GrammarRegistry* getGrammarRegistry() const { return m_grammarRegistry.get(); }
+    FileManager* getFileManager() const { return m_fileManager.get(); }
+    SearchManager* getSearchManager() const { return m_searchManager.get(); }
+    FacePresetManager* getFacePresetManager() const { return m_facePresetManager.get(); }
+    FacePresetManagerUI* getFacePresetUI() const { return m_facePresetUI.get(); }
+    afActionInvokerTab* getTabInvoker() const { return m_tabInvoker.get(); }
+    WidgetPalette* getWidgetPalette() const { return m_widgetPalette.get(); }
+    DockManager* getDockManager() const { return m_dockManager.get(); }
+    ProjectManager* getProjectManager() const { return m_projectManager.get(); }
+    TabManager* getTabManager() const { return m_tabManager.get(); }
+    UpdateChecker* getUpdateChecker() const { return m_updateChecker.get(); }
     AppBundleUiHost* getBundleUiHost() const { return m_bundleHost.get(); }
-    BundleEditor* getBundleEditor() const { return m_bundleEditor; }
+    BundleEditor* getBundleEditor() const { return m_bundleEditor.get(); }
     const std::wstring& getStatisticsId() const { return m_statisticsId; }
     bool getStatisticsAllowed() const { return m_statisticsAllowed; }
 
@@ -108,26 +108,26 @@ private:
     bool m_environmentUp = false; // the configuration holder mounted the devices
 
     std::unique_ptr<AppBundleUiHost> m_bundleHost;
-    BundleEditor* m_bundleEditor = nullptr; // its window is owned by the main window; hidden until asked for
-    UpdateChecker* m_updateChecker = nullptr;
-    PreferencesManager* m_preferencesManager = nullptr;
-    DocumentManager* m_documentManager = nullptr;
-    BundleManager* m_bundleManager = nullptr;
+    std::unique_ptr<BundleEditor> m_bundleEditor; // its window is owned by the main window; hidden until asked for
+    std::unique_ptr<UpdateChecker> m_updateChecker;
+    std::unique_ptr<PreferencesManager> m_preferencesManager;
+    std::unique_ptr<DocumentManager> m_documentManager;
+    std::unique_ptr<BundleManager> m_bundleManager;
     ThemeManager* m_themeManager = nullptr;
     SnippetManager* m_snippetManager = nullptr;
     LanguageManager* m_languageManager = nullptr;
-    GrammarRegistry* m_grammarRegistry = nullptr; // the document engine context
+    std::unique_ptr<GrammarRegistry> m_grammarRegistry; // the document engine context
     ScopePreferencesManager* m_scopePreferencesManager = nullptr;
-    DocumentControllerManager* m_controllerManager = nullptr;
-    FileManager* m_fileManager = nullptr;
-    SearchManager* m_searchManager = nullptr;
-    FacePresetManager* m_facePresetManager = nullptr;
-    FacePresetManagerUI* m_facePresetUI = nullptr;
-    afActionInvokerTab* m_tabInvoker = nullptr;
-    WidgetPalette* m_widgetPalette = nullptr;
-    DockManager* m_dockManager = nullptr;
-    ProjectManager* m_projectManager = nullptr;
-    TabManager* m_tabManager = nullptr;
+    std::unique_ptr<DocumentControllerManager> m_controllerManager;
+    std::unique_ptr<FileManager> m_fileManager;
+    std::unique_ptr<SearchManager> m_searchManager;
+    std::unique_ptr<FacePresetManager> m_facePresetManager;
+    std::unique_ptr<FacePresetManagerUI> m_facePresetUI;
+    std::unique_ptr<afActionInvokerTab> m_tabInvoker;
+    std::unique_ptr<WidgetPalette> m_widgetPalette;
+    std::unique_ptr<DockManager> m_dockManager;
+    std::unique_ptr<ProjectManager> m_projectManager;
+    std::unique_ptr<TabManager> m_tabManager;
 
     std::wstring m_statisticsId;
     bool m_statisticsAllowed = true;

@@ -39,7 +39,8 @@ DocumentController::DocumentController(DocumentControllerManager* manager, Docum
     onStateChanged(m_document, m_document->getState(), ALL_STATE_FLAGS);
     m_languageName = m_document->getName();
     beginEdit(EDIT_READ);
-    m_spans.reset(new SpanBinding(this, new SpanContext(std::wstring(), nullptr, m_document->getLength())));
+    m_spans = std::make_unique<SpanBinding>(
+        this, std::make_unique<SpanContext>(std::wstring(), nullptr, m_document->getLength()));
     m_selection->collapse();
     endEdit();
 }

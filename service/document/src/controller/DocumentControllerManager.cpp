@@ -38,6 +38,9 @@ void DocumentControllerManager::destroyController(DocumentController* controller
         m_activeController = nullptr;
     Document* document = controller->getDocument();
     document->detachController(controller);
+    // Controllers end only here, their document with the last of them; the manager's own
+    // end leaves those still open alone (their documents may be gone by then), which an
+    // owning container would change.
     delete controller;
     if (document->getControllers().empty() && m_documentManager)
         m_documentManager->closeDocument(document);

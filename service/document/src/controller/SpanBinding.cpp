@@ -45,9 +45,10 @@ bool readEntries(Stream& stream, std::vector<RecordEntry>& entries) {
 
 } // namespace
 
-SpanBinding::SpanBinding(DocumentController* controller, SpanContext* root) : m_controller(controller), m_root(root) {
+SpanBinding::SpanBinding(DocumentController* controller, std::unique_ptr<SpanContext> root)
+    : m_controller(controller), m_root(std::move(root)) {
     m_root->setBinding(this);
-    setSpan(m_root);
+    setSpan(m_root.get());
     m_highlighter.reset(new SpanHighlighter(controller));
 }
 
@@ -58,14 +59,9 @@ SpanBinding::~SpanBinding() {
     if (m_highlighter)
         m_highlighter->clearSpans();
     m_controller->beginEdit(DocumentController::EDIT_READ);
-    deleteTree(m_root);
-    m_root = nullptr;
+    m_root.reset();
     m_controller->endEdit();
     m_highlighter.reset();
-}
-
-void SpanBinding::deleteTree(SpanContext* root) {
-    delete root;
 }
 
 void SpanBinding::setSpan(Span* span) {
@@ -97,22 +93,22 @@ void SpanBinding::reset() {
         m_activeContext->endUpdate();
     m_activeContext = nullptr;
     m_root->removeAllChildren();
-    setSpan(m_root);
+    setSpan(m_root.get());
     m_root->setLength(m_controller->getDocument()->getLength());
     m_highlighter->invalidateRanges();
 }
 
 Span* SpanBinding::findEnclosingSpan(int32_t start, int32_t end) {
-    Span* span = m_current ? m_current : m_root;
-    while (span != m_root) {
+    Span* span = m_current ? m_current : m_root.get();
+    while (span != m_root.get()) {
         if (span->covers(start, end))
             return span;
         SpanContext* context = span->getContext();
         Span* parent = context ? context->getParent() : nullptr;
-        if (!context || context == m_root || !parent) {
-            setSpan(m_root);
+        if (!context || context == m_root.get() || !parent) {
+            setSpan(m_root.get());
             m_root->removeAllChildren();
-            return m_root;
+            return m_root.get();
         }
         // Editing outside the placeholder closes its context; its text stays.
         setSpan(parent);
@@ -120,7 +116,7 @@ Span* SpanBinding::findEnclosingSpan(int32_t start, int32_t end) {
         context->remove();
         span = parent;
     }
-    return m_root;
+    return m_root.get();
 }
 
 void SpanBinding::refreshMirrors(Span* span) {
@@ -155,10 +151,10 @@ int32_t SpanBinding::remove(int32_t count, int32_t offset) {
 }
 
 Span* SpanBinding::leaveSpan(Span* span) {
-    if (!span || span == m_root || !span->getParent()) {
-        setSpan(m_root);
+    if (!span || span == m_root.get() || !span->getParent()) {
+        setSpan(m_root.get());
         m_root->removeAllChildren();
-        return m_root;
+        return m_root.get();
     }
     Span* parent = span->getParent();
     setSpan(parent);
@@ -173,7 +169,7 @@ bool SpanBinding::gotoNextSpan(bool backward) {
         Span* parent = context->getParent();
         context = parent ? parent->getContext() : nullptr;
     }
-    if (!context || context == m_root || !context->hasGroups())
+    if (!context || context == m_root.get() || !context->hasGroups())
         return false;
     const int32_t index = backward ? context->previousPlaceholder() : context->nextPlaceholder();
     Selection* selection = m_controller->beginChangeBatch();
@@ -231,7 +227,7 @@ Span* SpanBinding::createSelectionSpans(const std::wstring& name) {
 
 void SpanBinding::writeState(Stream& stream) {
     std::vector<Span*> list;
-    collectPreOrder(m_root, list);
+    collectPreOrder(m_root.get(), list);
     SpanTable table;
     for (Span* span : list)
         table.add(span);
@@ -299,8 +295,7 @@ bool SpanBinding::readState(Stream& stream) {
         m_activeContext->endUpdate();
     m_activeContext = nullptr;
     m_highlighter->invalidateRanges();
-    deleteTree(m_root);
-    m_root = static_cast<SpanContext*>(newRoot.release());
+    m_root.reset(static_cast<SpanContext*>(newRoot.release()));
     m_current = nullptr;
     m_currentContext = nullptr;
     setSpan(table.at(current));

@@ -140,8 +140,8 @@ Document* DocumentManager::makeDocument() {
     }
     document->setUndoContext(undo.get());
     m_undoContexts[document.get()] = std::move(undo);
-    m_documents.push_back(document.get());
-    return document.release();
+    m_documents.push_back(std::move(document));
+    return m_documents.back().get();
 }
 
 std::unique_ptr<zem::ErrorObject> DocumentManager::runRequest(Document* document, const wchar_t* path, int32_t kind) {
@@ -225,10 +225,23 @@ Document* DocumentManager::createDocument(const std::wstring& languageName) {
     return document;
 }
 
+std::vector<Document*> DocumentManager::getDocuments() const {
+    std::vector<Document*> documents;
+    documents.reserve(m_documents.size());
+    for (const std::unique_ptr<Document>& document : m_documents)
+        documents.push_back(document.get());
+    return documents;
+}
+
+std::vector<std::unique_ptr<Document>>::iterator DocumentManager::findDocument(const Document* document) {
+    return std::find_if(m_documents.begin(), m_documents.end(),
+                        [document](const std::unique_ptr<Document>& held) { return held.get() == document; });
+}
+
 void DocumentManager::closeDocument(Document* document) {
-    const auto found = std::find(m_documents.begin(), m_documents.end(), document);
-    if (found == m_documents.end())
+    if (findDocument(document) == m_documents.end())
         return;
+    std::unique_ptr<Document> closing; // goes last, after its edit lock
     {
         EditLock lock(document);
         dropLanguageUse(document->getName());
@@ -236,19 +249,20 @@ void DocumentManager::closeDocument(Document* document) {
             document->setParseJob(nullptr);
             m_parserClient->releaseJob(job);
         }
-        m_documents.erase(std::find(m_documents.begin(), m_documents.end(), document));
+        const auto found = findDocument(document);
+        closing = std::move(*found);
+        m_documents.erase(found);
         for (DocumentListener* listener : m_globalListeners)
             document->removeListener(listener);
         unwatch(document);
         document->setUndoContext(nullptr);
         m_undoContexts.erase(document);
     }
-    delete document;
 }
 
 void DocumentManager::closeAll() {
     while (!m_documents.empty())
-        closeDocument(m_documents.front());
+        closeDocument(m_documents.front().get());
 }
 
 bool DocumentManager::saveDocument(Document* document, const wchar_t* path, std::unique_ptr<zem::ErrorObject>& error) {
@@ -344,7 +358,8 @@ void DocumentManager::setDocumentLanguage(Document* document, const std::wstring
 
 void DocumentManager::onGrammarResolved(void* self, const std::wstring& name, const ParserRule* rule) {
     DocumentManager* manager = static_cast<DocumentManager*>(self);
-    for (Document* document : manager->m_documents) {
+    for (const std::unique_ptr<Document>& held : manager->m_documents) {
+        Document* document = held.get();
         EditLock lock(document);
         if (document->getName() != name)
             continue;
@@ -371,7 +386,8 @@ void DocumentManager::setDocumentActive(Document* document, bool active) {
 Document* DocumentManager::findDocumentByPath(const wchar_t* path) const {
     if (!path || !*path)
         return nullptr;
-    for (Document* document : m_documents) {
+    for (const std::unique_ptr<Document>& held : m_documents) {
+        Document* document = held.get();
         const DocumentState state = document->getState();
         if (!state.untitled && zem::filePathsEqual(state.path.c_str(), path))
             return document;
@@ -439,7 +455,8 @@ void DocumentManager::updateDocumentFilePath(const wchar_t* newPath, Document* d
 bool DocumentManager::addGlobalListener(DocumentListener* listener) {
     if (std::find(m_globalListeners.begin(), m_globalListeners.end(), listener) != m_globalListeners.end())
         return true;
-    for (Document* document : m_documents) {
+    for (const std::unique_ptr<Document>& held : m_documents) {
+        Document* document = held.get();
         EditLock lock(document);
         document->addListener(listener);
     }
@@ -451,7 +468,8 @@ bool DocumentManager::removeGlobalListener(DocumentListener* listener) {
     const auto found = std::find(m_globalListeners.begin(), m_globalListeners.end(), listener);
     if (found == m_globalListeners.end())
         return false;
-    for (Document* document : m_documents) {
+    for (const std::unique_ptr<Document>& held : m_documents) {
+        Document* document = held.get();
         EditLock lock(document);
         document->removeListener(listener);
     }

@@ -5,11 +5,12 @@
 namespace corvel {
 
 bool ClosureBgJob::postToMainThread(Closure* result) {
+    std::unique_ptr<Closure> owned(result);
     BgScheduler* target = scheduler();
-    if (target && m_worker && target->postJobMessage(this, m_worker, result))
-        return true;
-    delete result;
-    return false;
+    if (!target || !m_worker || !target->postJobMessage(this, m_worker, owned.get()))
+        return false;
+    owned.release(); // the message's now: onJobMessage or onJobMessageDropped ends it
+    return true;
 }
 
 void ClosureBgClient::processJob(BgWorker* worker, BgJob* job) {
@@ -32,7 +33,7 @@ void ClosureBgClient::onJobMessage(BgScheduler*, BgJob*, void* data) {
 }
 
 void ClosureBgClient::onJobMessageDropped(BgScheduler*, BgJob*, void* data) {
-    delete static_cast<Closure*>(data);
+    std::unique_ptr<Closure> dropped(static_cast<Closure*>(data));
 }
 
 } // namespace corvel

@@ -130,7 +130,7 @@ bool LineParser::parseText(const wchar_t* text, int32_t length, const uint16_t* 
     // A begin match that took the line break left \G at the start of this line.
     m_anchor = m_stack.size() > 2 && (m_stack[m_stack.size() - 2] & BEGIN_TOOK_LINE_END) ? 0 : -1;
     // Slots are sized before any is handed out: a step holds on to them.
-    size_t ruleSlots = m_rules ? 2 * (m_rules->getRules().size() + 1) : 0;
+    size_t ruleSlots = m_rules ? 2 * (m_rules->getRuleCount() + 1) : 0;
     if (m_ruleSlots.size() < ruleSlots)
         m_ruleSlots.resize(ruleSlots);
     if (m_viable.size() < ruleSlots / 2)

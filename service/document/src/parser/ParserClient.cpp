@@ -89,6 +89,7 @@ void ParserClient::releaseJob(ParserJob* job) {
             return;
         }
     }
+    // No message is on its way: the job ends now rather than with the last one (see above).
     delete job;
 }
 
@@ -101,7 +102,7 @@ void* ParserClient::createWorkerContext(BgWorker*) {
 }
 
 void ParserClient::destroyWorkerContext(BgWorker*, void* context) {
-    delete static_cast<LineParser*>(context);
+    std::unique_ptr<LineParser> parser(static_cast<LineParser*>(context)); // the worker's, made above
 }
 
 void ParserClient::processJob(BgWorker* worker, BgJob* bgJob) {

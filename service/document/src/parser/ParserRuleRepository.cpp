@@ -5,13 +5,10 @@
 
 namespace corvel {
 
-ParserRuleRepository::~ParserRuleRepository() {
-    for (ParserRule* rule : m_rules)
-        delete rule;
-}
+ParserRuleRepository::~ParserRuleRepository() = default;
 
 uint32_t ParserRuleRepository::appendRule(ParserRule* rule) {
-    m_rules.push_back(rule);
+    m_rules.push_back(std::unique_ptr<ParserRule>(rule));
     rule->m_id = static_cast<uint16_t>(m_rules.size());
     rule->m_repository = this;
     return static_cast<uint32_t>(m_rules.size());

@@ -53,6 +53,7 @@ Span::~Span() {
     while (child) {
         Span* next = child->m_next;
         child->m_parent = nullptr;
+        // A span owns its children through its intrusive sibling list.
         delete child;
         child = next;
     }
@@ -72,6 +73,8 @@ void Span::remove() {
     if (m_parent)
         m_parent->removeChild(this);
     removeAllChildren();
+    // A span ends itself when removed: its parent's list was its owner, and callers hold
+    // only observers.
     delete this;
 }
 

@@ -31,6 +31,7 @@ UnitStorage::~UnitStorage() {
             VirtualFree(m_units, 0, MEM_RELEASE);
         return;
     }
+    // The storage is the block's owning wrapper: freed as it was allocated, by its size.
     delete[] m_units;
 }
 

@@ -62,15 +62,15 @@ void afApp::setInstanceHandle(HINSTANCE instance) {
 }
 
 afIKeyInvoker* afApp::getKeyInvoker() {
-    return g_app ? g_app->m_keyInvoker : nullptr;
+    return g_app ? g_app->m_keyInvoker.get() : nullptr;
 }
 
 afIActionRegistry* afApp::getActionRegistry() {
-    return g_app ? g_app->m_actionRegistry : nullptr;
+    return g_app ? g_app->m_actionRegistry.get() : nullptr;
 }
 
 afIClipboard* afApp::getClipboard() {
-    return g_app ? g_app->m_clipboard : nullptr;
+    return g_app ? g_app->m_clipboard.get() : nullptr;
 }
 
 afUnicodeFontManager* afApp::getFontManager() {
@@ -107,15 +107,15 @@ bool afApp::initialize(afApp* app, HINSTANCE instance) {
     if (madeResources)
         afResources::create();
     app->m_fontManager = afUnicodeFontManager::instance();
-    app->m_messageRegistry = new zem::MessageRegistry();
+    app->m_messageRegistry = std::make_unique<zem::MessageRegistry>();
     if (g_kit) {
-        app->m_clipboard = g_kit->createClipboard().release();
-        app->m_actionRegistry = g_kit->createActionRegistry().release();
+        app->m_clipboard = g_kit->createClipboard();
+        app->m_actionRegistry = g_kit->createActionRegistry();
         if (app->m_actionRegistry)
-            app->m_keyInvoker = g_kit->createKeyInvoker(*app->m_actionRegistry).release();
+            app->m_keyInvoker = g_kit->createKeyInvoker(*app->m_actionRegistry);
         if (app->m_actionRegistry && app->m_keyInvoker) {
-            app->m_actionRegistry->addInvoker(app->m_keyInvoker, afIActionRegistry::EVENT_KEY);
-            app->m_actionRegistry->addInvoker(app->m_keyInvoker, afIActionRegistry::EVENT_CHAR);
+            app->m_actionRegistry->addInvoker(app->m_keyInvoker.get(), afIActionRegistry::EVENT_KEY);
+            app->m_actionRegistry->addInvoker(app->m_keyInvoker.get(), afIActionRegistry::EVENT_CHAR);
         }
     }
     if (app->onInit())
@@ -134,15 +134,12 @@ bool afApp::initialize(afApp* app, HINSTANCE instance) {
 
 void afApp::destroyServices(afApp* app) {
     if (app->m_actionRegistry && app->m_keyInvoker)
-        app->m_actionRegistry->removeInvoker(app->m_keyInvoker);
-    delete app->m_keyInvoker;
-    app->m_keyInvoker = nullptr;
-    delete app->m_actionRegistry;
-    app->m_actionRegistry = nullptr;
-    delete app->m_messageRegistry;
-    app->m_messageRegistry = nullptr;
-    delete app->m_clipboard;
-    app->m_clipboard = nullptr;
+        app->m_actionRegistry->removeInvoker(app->m_keyInvoker.get());
+    // In this order: the invoker before the registry it was added to.
+    app->m_keyInvoker.reset();
+    app->m_actionRegistry.reset();
+    app->m_messageRegistry.reset();
+    app->m_clipboard.reset();
     afUnicodeFontManager::destroy();
     app->m_fontManager = nullptr;
 }
@@ -156,6 +153,7 @@ void afApp::shutdown() {
         destroyServices(app);
         afResources::destroy();
         ImagePack::release();
+        // initialize took the application object over when it succeeded.
         delete app;
         g_app = nullptr;
     }
@@ -210,7 +208,7 @@ bool afApp::preTranslateMessage(MSG* message, afApp* app) {
         }
     }
     afViewPlatform* target = afViewPlatform::viewFromHandle(message->hwnd);
-    afIKeyInvoker* invoker = app ? app->m_keyInvoker : nullptr;
+    afIKeyInvoker* invoker = app ? app->m_keyInvoker.get() : nullptr;
     if (invoker && invoker->preTranslateMessage(target, *message))
         return true;
     // The desktop holds no framework view: each property read is a trip to the window system.

@@ -88,6 +88,7 @@ void afWindowsUX::release() {
     if (!g_instance)
         return;
     FreeLibrary(g_instance->m_module);
+    // Loaded and released on demand, never in a static destructor at exit.
     delete g_instance;
     g_instance = nullptr;
 }

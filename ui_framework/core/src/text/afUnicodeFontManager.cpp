@@ -94,6 +94,7 @@ afUnicodeFontManager* afUnicodeFontManager::instance() {
 }
 
 void afUnicodeFontManager::destroy() {
+    // Ends when the framework shuts down, never in a static destructor at exit.
     delete g_manager;
     g_manager = nullptr;
 }

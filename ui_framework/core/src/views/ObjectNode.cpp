@@ -12,7 +12,8 @@ ObjectNode::~ObjectNode() {
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         m_nodeOwner = nullptr;
     }
-    // Each deleted node takes itself off the list.
+    // A node owns the nodes on its list (the framework's ownership tree); each deleted node
+    // takes itself off the list.
     while (!m_owned.empty()) {
         ObjectNode* first = m_owned.front();
         delete first;

@@ -30,6 +30,8 @@ void afDeferredDelete::flush() {
     // A destructor may retire further views: they wait for the next flush.
     std::vector<ObjectNode*> nodes;
     nodes.swap(waiting());
+    // Deferred on purpose: a view retired while its own message is handled goes here, after
+    // that message; the list is a plain one so that nothing is deleted at process exit.
     for (ObjectNode* node : nodes)
         delete node;
 }

@@ -16,7 +16,7 @@ namespace {
 constexpr uint32_t FRAMEWORK_LOG_SOURCE = 0x629b9e5bu;
 }
 
-afView::afView(afView* owner) : m_owner(owner), m_layoutParams(new afLayoutParams()) {
+afView::afView(afView* owner) : m_owner(owner), m_layoutParams(std::make_unique<afLayoutParams>()) {
     if (owner)
         owner->addNode(this);
 }
@@ -39,12 +39,12 @@ afView::~afView() {
             child->m_parent = nullptr;
         }
     }
-    if (m_attachmentOwned)
-        delete m_attachment;
-    delete m_layoutParams;
+    // In this order, and the background unhooked before it goes.
+    m_ownedAttachment.reset();
+    m_layoutParams.reset();
     if (m_background) {
         m_background->setListener(nullptr);
-        delete m_background;
+        m_background.reset();
     }
 }
 
@@ -439,10 +439,9 @@ void afView::setMinimumSize(int width, int height) {
 void afView::setLayoutParams(afLayoutParams* params) {
     if (!params)
         throw zem::NullPointerException(L"layout_params are null");
-    if (params == m_layoutParams)
+    if (params == m_layoutParams.get())
         return;
-    delete m_layoutParams;
-    m_layoutParams = params;
+    m_layoutParams.reset(params); // taken over
     needLayout("afView::setLayoutParams");
 }
 
@@ -461,13 +460,11 @@ void afView::requestLayoutHeight(int value, bool show) {
 }
 
 void afView::setBackground(afDrawable* drawable) {
-    if (drawable == m_background)
+    if (drawable == m_background.get())
         return;
-    if (m_background) {
+    if (m_background)
         m_background->setListener(nullptr);
-        delete m_background;
-    }
-    m_background = drawable;
+    m_background.reset(drawable); // taken over
     if (!drawable)
         return;
     RECT padding;
@@ -477,10 +474,13 @@ void afView::setBackground(afDrawable* drawable) {
 }
 
 void afView::setAttachment(zem::Object* object, bool owned) {
-    if (m_attachmentOwned && m_attachment != object)
-        delete m_attachment;
+    if (m_ownedAttachment.get() != object)
+        m_ownedAttachment.reset();
+    else if (!owned)
+        m_ownedAttachment.release(); // the same object handed back: the caller owns it again
+    if (owned && !m_ownedAttachment)
+        m_ownedAttachment.reset(object);
     m_attachment = object;
-    m_attachmentOwned = owned;
 }
 
 } // namespace corvel

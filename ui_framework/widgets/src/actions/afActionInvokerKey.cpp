@@ -17,18 +17,13 @@ namespace corvel {
 
 afActionInvokerKey::afActionInvokerKey(afActionRegistry* registry) : afActionInvoker(registry) {}
 
-afActionInvokerKey::~afActionInvokerKey() {
-    for (auto& entry : m_keys)
-        delete entry.second;
-    for (auto& entry : m_chars)
-        delete entry.second;
-}
+afActionInvokerKey::~afActionInvokerKey() = default;
 
 afAction* afActionInvokerKey::bindKey(afAction* action, int keyCode, bool priority) {
     if (!action || keyCode == 0)
         return action;
-    afActionTriggerKey* trigger = new afActionTriggerKey(action, keyCode, priority);
-    m_keys.emplace(keyCode, trigger);
+    afActionTriggerKey* trigger =
+        m_keys.emplace(keyCode, std::make_unique<afActionTriggerKey>(action, keyCode, priority))->second.get();
     action->addTrigger(trigger);
     return action;
 }
@@ -41,39 +36,39 @@ afAction* afActionInvokerKey::bindShortcut(afAction* action, const wchar_t* keyT
 afAction* afActionInvokerKey::bindChar(afAction* action, wchar_t character) {
     if (!action || character == 0)
         return action;
-    afActionTriggerKey* trigger = new afActionTriggerKey(action, character);
-    m_chars.emplace(static_cast<int>(character), trigger);
+    afActionTriggerKey* trigger =
+        m_chars.emplace(static_cast<int>(character), std::make_unique<afActionTriggerKey>(action, character))
+            ->second.get();
     action->addTrigger(trigger);
     return action;
 }
 
-bool afActionInvokerKey::eraseFrom(Table& table, int key, afActionTriggerKey* trigger) {
+std::unique_ptr<afActionTriggerKey> afActionInvokerKey::takeFrom(Table& table, int key, afActionTriggerKey* trigger) {
     auto range = table.equal_range(key);
     for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == trigger) {
+        if (it->second.get() == trigger) {
+            std::unique_ptr<afActionTriggerKey> taken = std::move(it->second);
             table.erase(it);
-            return true;
+            return taken;
         }
     }
-    return false;
+    return nullptr;
 }
 
 void afActionInvokerKey::removeTrigger(afAction* action, afActionTrigger* trigger) {
     if (!action || !trigger || trigger->getAction() != action)
         return;
-    afActionTriggerKey* keyTrigger = nullptr;
-    bool erased = false;
+    std::unique_ptr<afActionTriggerKey> taken;
     if (trigger->getEventType() == afActionEventType::KEY) {
-        keyTrigger = static_cast<afActionTriggerKey*>(trigger);
-        erased = eraseFrom(m_keys, keyTrigger->getKeyCode(), keyTrigger);
+        auto* keyTrigger = static_cast<afActionTriggerKey*>(trigger);
+        taken = takeFrom(m_keys, keyTrigger->getKeyCode(), keyTrigger);
     } else if (trigger->getEventType() == afActionEventType::CHARACTER) {
-        keyTrigger = static_cast<afActionTriggerKey*>(trigger);
-        erased = eraseFrom(m_chars, keyTrigger->getCharacter(), keyTrigger);
+        auto* keyTrigger = static_cast<afActionTriggerKey*>(trigger);
+        taken = takeFrom(m_chars, keyTrigger->getCharacter(), keyTrigger);
     }
-    if (!erased)
+    if (!taken)
         return;
-    action->removeTrigger(trigger);
-    delete keyTrigger;
+    action->removeTrigger(trigger); // before the trigger goes with taken
 }
 
 bool afActionInvokerKey::invokeKey(ScopePath& context, afView* widget, int keyCode) {
@@ -89,7 +84,7 @@ bool afActionInvokerKey::invokeKey(ScopePath& context, afView* widget, int keyCo
     auto range = m_keys.equal_range(keyCode);
     size_t bound = static_cast<size_t>(std::distance(range.first, range.second));
     for (auto it = range.first; it != range.second; ++it) {
-        afActionTriggerKey* trigger = it->second;
+        afActionTriggerKey* trigger = it->second.get();
         ScopeMatch result;
         if (!matcher.match(trigger->getAction()->getSelector(), result, false) || result.score < best)
             continue;
@@ -149,7 +144,7 @@ bool afActionInvokerKey::invokeChar(ScopePath& context, wchar_t character) {
             continue;
         best = result.score;
         event.action = it->second->getAction();
-        event.trigger = it->second;
+        event.trigger = it->second.get();
     }
     if (!event.action)
         return false;

@@ -52,19 +52,18 @@ bool startsAtBoundary(const wchar_t* text, size_t length, size_t start) {
 
 afActionInvokerTab::afActionInvokerTab(afActionRegistry* registry) : afActionInvoker(registry) {}
 
-afActionInvokerTab::~afActionInvokerTab() {
-    for (afActionTriggerTab* trigger : m_triggers)
-        delete trigger;
-}
+afActionInvokerTab::~afActionInvokerTab() = default;
 
 afAction* afActionInvokerTab::bindWord(const wchar_t* word, afAction* action) {
     if (!word || !*word || !action)
         return action;
-    afActionTriggerTab* trigger = new afActionTriggerTab(action, word);
-    size_t length = trigger->getWord().size();
-    auto shorter = std::find_if(m_triggers.begin(), m_triggers.end(),
-                                [length](afActionTriggerTab* listed) { return listed->getWord().size() < length; });
-    m_triggers.insert(shorter, trigger);
+    auto made = std::make_unique<afActionTriggerTab>(action, word);
+    size_t length = made->getWord().size();
+    auto shorter =
+        std::find_if(m_triggers.begin(), m_triggers.end(), [length](const std::unique_ptr<afActionTriggerTab>& listed) {
+            return listed->getWord().size() < length;
+        });
+    afActionTriggerTab* trigger = m_triggers.insert(shorter, std::move(made))->get();
     action->addTrigger(trigger);
     return action;
 }
@@ -72,12 +71,13 @@ afAction* afActionInvokerTab::bindWord(const wchar_t* word, afAction* action) {
 void afActionInvokerTab::removeTrigger(afAction* action, afActionTrigger* trigger) {
     if (!action || !trigger || trigger->getAction() != action || trigger->getEventType() != afActionEventType::TAB)
         return;
-    auto it = std::find(m_triggers.begin(), m_triggers.end(), trigger);
+    auto it =
+        std::find_if(m_triggers.begin(), m_triggers.end(),
+                     [trigger](const std::unique_ptr<afActionTriggerTab>& listed) { return listed.get() == trigger; });
     if (it == m_triggers.end())
         return;
     action->removeTrigger(trigger);
     m_triggers.erase(it);
-    delete trigger;
 }
 
 size_t afActionInvokerTab::invoke(afActionMatchList& matches, ScopePath& context, const wchar_t* text, size_t length) {
@@ -88,7 +88,8 @@ size_t afActionInvokerTab::invoke(afActionMatchList& matches, ScopePath& context
     afActionMatchList candidates;
     size_t lastLength = static_cast<size_t>(-1);
     bool lengthFailed = false;
-    for (afActionTriggerTab* trigger : m_triggers) {
+    for (const std::unique_ptr<afActionTriggerTab>& listed : m_triggers) {
+        afActionTriggerTab* trigger = listed.get();
         const std::wstring& word = trigger->getWord();
         size_t wordLength = word.size();
         if (wordLength > length)

@@ -23,9 +23,9 @@ afActionRegistry::afActionRegistry() {
 }
 
 afActionRegistry::~afActionRegistry() {
-    for (afAction* action : m_actions) {
+    for (std::unique_ptr<afAction>& action : m_actions) {
         action->m_registered = false;
-        delete action;
+        action.reset();
     }
     m_actions.clear();
     m_actionsByName.clear();
@@ -53,15 +53,25 @@ afAction* afActionRegistry::addAction(afAction* action) {
         return nullptr;
     if (!action->getName().empty())
         m_actionsByName.emplace(zem::crc32String(action->getName().c_str()), action);
-    m_actions.push_back(action);
+    m_actions.push_back(std::unique_ptr<afAction>(action));
     action->m_registered = true;
     return action;
 }
 
+std::vector<afAction*> afActionRegistry::getActions() const {
+    std::vector<afAction*> actions;
+    actions.reserve(m_actions.size());
+    for (const std::unique_ptr<afAction>& action : m_actions)
+        actions.push_back(action.get());
+    return actions;
+}
+
 void afActionRegistry::removeAction(afAction* action) {
-    auto listed = std::find(m_actions.begin(), m_actions.end(), action);
+    auto listed = std::find_if(m_actions.begin(), m_actions.end(),
+                               [action](const std::unique_ptr<afAction>& held) { return held.get() == action; });
     if (!action || listed == m_actions.end())
         return;
+    std::unique_ptr<afAction> removed = std::move(*listed); // goes once its triggers are unbound
     m_actions.erase(listed);
     if (!action->getName().empty()) {
         uint32_t symbol = zem::crc32String(action->getName().c_str());
@@ -69,7 +79,8 @@ void afActionRegistry::removeAction(afAction* action) {
         if (named != m_actionsByName.end() && named->second == action) {
             m_actionsByName.erase(named);
             // Another action of the same name, bound before this one went, stays findable.
-            for (afAction* other : m_actions) {
+            for (const std::unique_ptr<afAction>& held : m_actions) {
+                afAction* other = held.get();
                 if (zem::crc32String(other->getName().c_str()) == symbol && !other->getName().empty()) {
                     m_actionsByName.emplace(symbol, other);
                     break;
@@ -85,7 +96,6 @@ void afActionRegistry::removeAction(afAction* action) {
             invoker->removeTrigger(action, *it);
     }
     action->m_registered = false;
-    delete action;
 }
 
 afAction* afActionRegistry::findAction(const wchar_t* name) const {
@@ -135,7 +145,8 @@ afActionInvoker* afActionRegistry::getInvoker(uint32_t eventType) const {
 size_t afActionRegistry::findActions(afActionMatchList& matches, ScopePath& context) {
     ScopeSelectorMatcher matcher(context);
     size_t appended = 0;
-    for (afAction* action : m_actions) {
+    for (const std::unique_ptr<afAction>& held : m_actions) {
+        afAction* action = held.get();
         ScopeMatch result;
         if (!matcher.match(action->getSelector(), result, true))
             continue;

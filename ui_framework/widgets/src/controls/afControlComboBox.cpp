@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace corvel {
 
@@ -70,14 +71,14 @@ void afControlComboBox::freeRecords() {
         item.iItem = index;
         item.lParam = 0;
         SendMessageW(m_hwnd, CBEM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        delete data;
+        delete data; // taken back from the item's data word, which no longer names it
     }
 }
 
 void afControlComboBox::addItem(const std::wstring& text, int image, int key) {
     if (!m_hwnd)
         return;
-    auto* data = new ItemData;
+    auto data = std::make_unique<ItemData>();
     data->key = key;
     data->image = image;
     COMBOBOXEXITEMW item{};
@@ -88,11 +89,10 @@ void afControlComboBox::addItem(const std::wstring& text, int image, int key) {
     item.iImage = image < 0 ? I_IMAGENONE : image;
     item.iSelectedImage = item.iImage;
     item.iIndent = 0;
-    item.lParam = reinterpret_cast<LPARAM>(data);
-    if (SendMessageW(m_hwnd, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0) {
-        delete data;
+    item.lParam = reinterpret_cast<LPARAM>(data.get());
+    if (SendMessageW(m_hwnd, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0)
         return;
-    }
+    data.release(); // the item's data word holds it now: removeItem and freeRecords free it
     if (HWND combo = reinterpret_cast<HWND>(SendMessageW(m_hwnd, CBEM_GETCOMBOCONTROL, 0, 0)))
         SetWindowLongW(combo, GWL_STYLE, GetWindowLongW(combo, GWL_STYLE) | WS_TABSTOP);
     // The window's height is the room of the drop-down list.
@@ -171,7 +171,7 @@ void afControlComboBox::removeItem(int index) {
     ItemData* data = getItemData(index);
     if (itemRemovedCallback.isBound())
         itemRemovedCallback.function(itemRemovedCallback.object, this, index, data ? data->key : 0);
-    delete data;
+    delete data; // held by the item's data word (see addItem), which goes next
     SendMessageW(m_hwnd, CBEM_DELETEITEM, static_cast<WPARAM>(index), 0);
 }
 

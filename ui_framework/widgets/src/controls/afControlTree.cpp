@@ -9,6 +9,7 @@
 #include "zem/thread/Thread.h"
 
 #include <cstring>
+#include <memory>
 
 namespace corvel {
 
@@ -142,18 +143,18 @@ bool afControlTree::onDraw(afCanvas* canvas, afCanvasRegion*) {
 afControlTreeItem* afControlTree::insertItem(afControlTreeItem* parent, const std::wstring& text) {
     if (!m_hwnd)
         return nullptr;
-    auto* item = new afControlTreeItem(this, nullptr);
+    std::unique_ptr<afControlTreeItem> made(new afControlTreeItem(this, nullptr));
     TVINSERTSTRUCTW insert{};
     insert.hParent = parent ? parent->m_handle : TVI_ROOT;
     insert.hInsertAfter = TVI_LAST;
     insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
     insert.item.pszText = const_cast<wchar_t*>(text.c_str());
-    insert.item.lParam = reinterpret_cast<LPARAM>(item);
-    item->m_handle = reinterpret_cast<HTREEITEM>(sendMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
-    if (!item->m_handle) {
-        delete item;
+    insert.item.lParam = reinterpret_cast<LPARAM>(made.get());
+    made->m_handle = reinterpret_cast<HTREEITEM>(sendMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    if (!made->m_handle)
         return nullptr;
-    }
+    // The native item holds it from here (its data word): its deletion notice frees it.
+    afControlTreeItem* item = made.release();
     ++m_count;
     if (m_empty)
         setEmpty(false);
@@ -194,7 +195,7 @@ void afControlTree::onItemGone(afControlTreeItem* item) {
         m_editing = nullptr;
     if (onItemDeleted.function)
         onItemDeleted.function(onItemDeleted.object, this, item);
-    delete item;
+    delete item; // the native item that held it is gone (see insertItem)
     if (m_count > 0)
         --m_count;
     if (m_count == 0 && !m_empty)
@@ -220,7 +221,7 @@ void afControlTree::dropItems() {
         entry.hItem = handle;
         entry.lParam = 0;
         SendMessageW(m_hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&entry));
-        delete item;
+        delete item; // taken back from the native item's data word, which no longer names it
         handle = following;
     }
     m_count = 0;

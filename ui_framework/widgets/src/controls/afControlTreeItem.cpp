@@ -4,14 +4,15 @@
 
 namespace corvel {
 
-afControlTreeItem::~afControlTreeItem() {
-    if (m_flags & FLAG_OWNS_DATA)
-        delete m_data;
-}
+afControlTreeItem::~afControlTreeItem() = default;
 
 void afControlTreeItem::setData(zem::Object* data, bool owned) {
-    if ((m_flags & FLAG_OWNS_DATA) && data != m_data)
-        delete m_data;
+    if (m_ownedData.get() != data)
+        m_ownedData.reset();
+    else if (!owned)
+        m_ownedData.release(); // the same data handed back: the caller owns it again
+    if (owned && data && !m_ownedData)
+        m_ownedData.reset(data);
     m_data = data;
     setFlag(FLAG_OWNS_DATA, owned && data);
 }

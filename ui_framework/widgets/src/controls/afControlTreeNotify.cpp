@@ -169,9 +169,9 @@ void afControlTree::beginDrag(const NMTREEVIEWW* info) {
         return;
     int effect = runDrag(data, allowed);
     if (onDragEnded.function)
-        onDragEnded.function(onDragEnded.object, this, item, data, effect);
+        onDragEnded.function(onDragEnded.object, this, item, data, effect); // takes the data over
     else
-        delete data;
+        delete data; // onBeginDrag handed it to us, and no one asked for it back
 }
 
 int afControlTree::runDrag(afDataObject* data, int allowed) {

@@ -14,6 +14,8 @@ PreferencesManager::PreferencesManager(afActionRegistry* registry) : afActionHan
     activate();
 }
 
+PreferencesManager::~PreferencesManager() = default;
+
 bool PreferencesManager::onOpenDialog(afActionEvent*) {
     openDialog();
     return true;
@@ -22,12 +24,11 @@ bool PreferencesManager::onOpenDialog(afActionEvent*) {
 uint32_t PreferencesManager::openDialog() {
     if (m_dialog || !m_owner)
         return afWindow::RESULT_CANCEL;
-    m_dialog = new PreferencesDialog(m_owner, this);
+    m_dialog = std::make_unique<PreferencesDialog>(m_owner, this);
     uint32_t result = m_dialog->runModal();
     if (afView* parent = m_dialog->getParent())
-        parent->removeChild(m_dialog);
-    delete m_dialog;
-    m_dialog = nullptr;
+        parent->removeChild(m_dialog.get());
+    m_dialog.reset();
     return result;
 }
 

@@ -34,7 +34,7 @@ afDock::~afDock() {
     for (afDockSlot* slot : slots) {
         m_orders.remove(slot);
         slot->m_dock = nullptr;
-        delete slot;
+        delete slot; // the dock owns its slots through its order lists (see detachSlot)
     }
     m_active = nullptr;
 }
@@ -142,6 +142,8 @@ void afDock::detachSlot(afDockSlot* slot, bool deleting) {
         m_orders.markActive(m_active);
     slot->m_dock = nullptr;
     slot->m_leaving = false;
+    // The order lists own the slots, but a slot can leave them alive to move to another
+    // dock; only a slot that goes for good is deleted.
     if (deleting)
         delete slot;
 }

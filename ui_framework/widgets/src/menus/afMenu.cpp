@@ -11,6 +11,8 @@ namespace corvel {
 afMenu::afMenu(const std::wstring& title, afIcon* icon, bool bar) : afMenuNode(title, MENU, icon), m_bar(bar ? 1 : 0) {}
 
 afMenu::~afMenu() {
+    // The menu owns its children; the list stays one of plain pointers because the menu
+    // model hands it out as such (children()).
     for (afMenuNode* child : m_children)
         delete child;
     // A submenu's handle goes with its parent's native menu.
@@ -239,6 +241,7 @@ bool afMenu::remove(afMenuNode* node) {
     m_children.erase(m_children.begin() + position);
     if (node->getKind() == MENU)
         static_cast<afMenu*>(node)->m_handle = nullptr; // DeleteMenu destroyed it
+    // Ours, see the destructor.
     delete node;
     return true;
 }
@@ -249,6 +252,7 @@ void afMenu::clear() {
             DeleteMenu(m_handle, 0, MF_BYPOSITION);
         if (child->getKind() == MENU)
             static_cast<afMenu*>(child)->m_handle = nullptr; // DeleteMenu destroyed it
+        // Ours, see the destructor.
         delete child;
     }
     m_children.clear();

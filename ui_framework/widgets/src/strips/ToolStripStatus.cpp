@@ -35,15 +35,13 @@ ToolStripStatus::ToolStripStatus(afView* owner)
 
 ToolStripStatus::~ToolStripStatus() {
     m_timer.stop();
-    for (Entry* entry : m_queue)
-        delete entry;
 }
 
 ToolStripStatus::Entry* ToolStripStatus::pushStatus(const std::wstring& text) {
     if (text.empty())
         return nullptr;
-    Entry* entry = new Entry{this, text, false};
-    m_queue.push_back(entry);
+    m_queue.push_back(std::make_unique<Entry>(Entry{this, text, false}));
+    Entry* entry = m_queue.back().get();
     if (m_queue.size() == 1 && !m_timer.isRunning()) {
         m_idle = false;
         if (step())
@@ -53,14 +51,16 @@ ToolStripStatus::Entry* ToolStripStatus::pushStatus(const std::wstring& text) {
 }
 
 bool ToolStripStatus::isQueued(const Entry* entry) const {
-    return std::find(m_queue.begin(), m_queue.end(), entry) != m_queue.end();
+    return std::any_of(m_queue.begin(), m_queue.end(),
+                       [entry](const std::unique_ptr<Entry>& queued) { return queued.get() == entry; });
 }
 
 void ToolStripStatus::removeEntry(Entry* entry) {
-    m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), entry), m_queue.end());
     if (m_current == entry)
         m_current = nullptr;
-    delete entry;
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                                 [entry](const std::unique_ptr<Entry>& queued) { return queued.get() == entry; }),
+                  m_queue.end());
 }
 
 void ToolStripStatus::popStatus(Entry* entry) {
@@ -89,7 +89,7 @@ bool ToolStripStatus::step() {
         m_timer.stop();
         return false;
     }
-    Entry* next = m_queue.front();
+    std::unique_ptr<Entry> next = std::move(m_queue.front());
     m_queue.erase(m_queue.begin());
     m_busy->setVisible(!next->done);
     m_message->setText(next->text);
@@ -97,13 +97,12 @@ bool ToolStripStatus::step() {
     m_message->setClick(nullptr, nullptr);
     if (next->done) {
         // Popped before it came round again: shown this once, then gone.
-        if (m_current == next)
+        if (m_current == next.get())
             m_current = nullptr;
-        delete next;
         return true;
     }
-    m_queue.push_back(next);
-    m_current = next;
+    m_current = next.get();
+    m_queue.push_back(std::move(next));
     return true;
 }
 

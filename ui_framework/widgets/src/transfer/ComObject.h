@@ -23,7 +23,7 @@ public:
     ULONG STDMETHODCALLTYPE Release() override {
         LONG left = InterlockedDecrement(&m_references);
         if (left == 0)
-            delete this;
+            delete this; // a COM object ends with its last reference
         return left;
     }
 

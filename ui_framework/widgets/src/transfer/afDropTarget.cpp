@@ -15,7 +15,7 @@ afDropTarget::~afDropTarget() {
     m_adapter->detach();
     m_adapter->Release();
     if (m_ownsDataObject)
-        delete m_dataObject;
+        delete m_dataObject; // owned only when the creator said so (owns)
 }
 
 IDropTarget* afDropTarget::getComTarget() {

@@ -40,6 +40,8 @@ __afIDataObject::~__afIDataObject() {
         return;
     afDataObject* object = m_object;
     m_object = nullptr;
+    // Owned only when the creator said so (m_ownsObject); the data's destructor runs under
+    // the COM boundary's guard, as the release that ends us comes from outside.
     comGuarded(L"__afIDataObject::Release()", [&] {
         delete object;
         return S_OK;

@@ -32,13 +32,13 @@ public:
     virtual void onTick();
 
     int getPhase() const { return m_phase; }
-    OperationProgressDialog* getDialog() const { return m_dialog; }
+    OperationProgressDialog* getDialog() const { return m_dialog.get(); }
     // "Copying 3 files (1.5 KB)...": the verb, the count and the total size.
     static std::wstring countedText(const std::wstring& verb, uint32_t items, uint64_t bytes);
 
 protected:
     zem::FileProgressHandler* m_handler;
-    OperationProgressDialog* m_dialog = nullptr;
+    std::unique_ptr<OperationProgressDialog> m_dialog;
 
 private:
     static void onEvent(void* self, zem::FileProgressHandler* handler, uint32_t event);

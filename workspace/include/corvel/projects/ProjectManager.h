@@ -74,7 +74,8 @@ public:
     // Rebuilds "app.projects" from the list.
     void storeSettings(Config* config);
 
-    const std::vector<ProjectInfo*>& getProjects() const { return m_projects; }
+    // In list order; the manager keeps owning them.
+    std::vector<ProjectInfo*> getProjects() const;
     ProjectInfo* getActiveProject() const { return m_active; }
     ProjectUpdater* getUpdater() const { return m_updater.get(); }
     // The known project whose file is path (same file, not same text); null when none.
@@ -150,6 +151,8 @@ public:
     InfoCallbacks titleChanged;
 
 private:
+    // Where the project is held, or end.
+    std::vector<std::unique_ptr<ProjectInfo>>::iterator findProject(const ProjectInfo* info);
     static void onSettingsLoaded(void* self, Config* config);
     static void onSettingsStore(void* self, Config* config);
     static void onClosing(void* self);
@@ -180,7 +183,7 @@ private:
     afDock* m_dock = nullptr;               // not owned
     ToolStripStatus* m_status = nullptr;    // not owned
     FileManager* m_files = nullptr;         // not owned
-    std::vector<ProjectInfo*> m_projects;   // owned, in list order
+    std::vector<std::unique_ptr<ProjectInfo>> m_projects; // in list order
     ProjectInfo* m_active = nullptr;        // one of m_projects or null
     std::unique_ptr<ProjectUpdater> m_updater;
     bool m_started = false;

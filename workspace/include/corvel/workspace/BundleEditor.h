@@ -13,6 +13,7 @@
 #include "zem/base/CallbackList.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,8 @@ public:
     static afDockSlot* slotOf(const BundleEntry* entry);
 
     BundleEntry* getActiveEntry() const { return m_active; }
-    const std::vector<BundleEntryEditorState*>& getRecords() const { return m_records; }
+    // In opening order; the editor keeps owning them.
+    std::vector<BundleEntryEditorState*> getRecords() const;
     const BundleEditorManagers& getManagers() const { return m_managers; }
     TabsSidebar* getSidebar() const { return m_sidebar; }
     Tabs* getTabs() const { return m_tabs; }
@@ -137,6 +139,7 @@ protected:
     virtual afMenuNode* runMenu(afMenu* menu, int x, int y);
 
 private:
+    bool holdsRecord(const BundleEntryEditorState* record) const;
     static void onEntryEvent(void* self, BundleEntry* entry);
     static void onRecordChanged(void* self, BundleEntryEditorState* state);
     static void onNewClicked(void* self, ViewVirtualButton* button, afEvent* event);
@@ -158,7 +161,7 @@ private:
     void showOpenFailure(BundleEntry* entry, const std::wstring& reason);
 
     BundleEditorManagers m_managers;
-    std::vector<BundleEntryEditorState*> m_records; // owned, in opening order
+    std::vector<std::unique_ptr<BundleEntryEditorState>> m_records; // in opening order
     BundleEntry* m_active = nullptr;                // the entry of the active tab
     TabsSidebar* m_sidebar = nullptr;
     BundleEditorAllItemsWindow* m_allItems = nullptr;           // a view of the sidebar

@@ -19,8 +19,6 @@ template <size_t Size, size_t ChunkSize, int Depot> class TAllocator {
 public:
     TAllocator() : m_lock(DEFAULT_SPIN_COUNT) {}
     ~TAllocator() {
-        // The allocator is a heap of its own: its blocks live in address-ordered set and
-        // intrusive lists, which is what it frees them from.
         for (Block* b : m_set)
             delete b;
     }
@@ -63,7 +61,7 @@ public:
             m_set.erase(b);
             if (m_cache == b)
                 m_cache = nullptr;
-            delete b; // a heap block beyond the depot goes back to the system
+            delete b;
             return;
         }
         ++m_supply_depot;

@@ -41,7 +41,6 @@ public:
     LONG getRefCount() const { return m_counter.value(); }
 
 protected:
-    // The last reference frees the object: the count is its owner.
     virtual void destroy() { delete this; }
 
     AtomicCounter m_counter;

@@ -75,7 +75,7 @@ public:
     void onSettingsChanged(Config& config);
     void writeSettings(Config& config);
 
-    const std::vector<Document*>& getDocuments() const { return m_documents; }
+    std::vector<Document*> getDocuments() const;
     UndoRegistry* getUndoRegistry() const { return m_undoStore.get(); }
     BgScheduler* getParserScheduler() const { return m_parserScheduler.get(); }
     ParserClient* getParserClient() const { return m_parserClient.get(); }
@@ -104,6 +104,8 @@ private:
     void watch(Document* document);
     void unwatch(Document* document);
     void dropLanguageUse(const std::wstring& name);
+    // Where the document is held, or end.
+    std::vector<std::unique_ptr<Document>>::iterator findDocument(const Document* document);
     // Queues a request with the loader and waits; null error on success.
     std::unique_ptr<zem::ErrorObject> runRequest(Document* document, const wchar_t* path, int32_t kind);
     static void onGrammarResolved(void* self, const std::wstring& name, const ParserRule* rule);
@@ -117,7 +119,7 @@ private:
     std::unique_ptr<BgScheduler> m_parserScheduler;
     std::unique_ptr<ParserClient> m_parserClient;
     std::unique_ptr<zem::FileWatcher> m_watcher; // null without a message registry
-    std::vector<Document*> m_documents;          // owned, in opening order
+    std::vector<std::unique_ptr<Document>> m_documents; // in opening order
     std::vector<DocumentListener*> m_globalListeners;
     std::vector<FormatDetector*> m_detectors;
     std::unique_ptr<DocumentIO> m_loader;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,13 @@ public:
     bool addRule(ParserRule* rule);
     ParserRule* findRule(const wchar_t* name) const;
 
-    const std::vector<ParserRule*>& getRules() const { return m_rules; }
+    size_t getRuleCount() const { return m_rules.size(); }
     // Null for an id outside the list.
-    ParserRule* getRule(uint32_t id) const { return id >= 1 && id <= m_rules.size() ? m_rules[id - 1] : nullptr; }
+    ParserRule* getRule(uint32_t id) const { return id >= 1 && id <= m_rules.size() ? m_rules[id - 1].get() : nullptr; }
 
 private:
     std::map<uint32_t, ParserRule*> m_byName; // CRC-32 of the scope name
-    std::vector<ParserRule*> m_rules;         // owned
+    std::vector<std::unique_ptr<ParserRule>> m_rules;
 };
 
 } // namespace corvel

@@ -25,7 +25,7 @@ public:
     static constexpr int32_t MAX_RECORD_SPANS = 1 << 20;
 
     // Takes the root into the binding and makes it current.
-    SpanBinding(DocumentController* controller, SpanContext* root);
+    SpanBinding(DocumentController* controller, std::unique_ptr<SpanContext> root);
     ~SpanBinding();
     SpanBinding(const SpanBinding&) = delete;
     SpanBinding& operator=(const SpanBinding&) = delete;
@@ -56,7 +56,7 @@ public:
     const CellMarks& getLineMarks() const { return m_lineMarks; }
 
     DocumentController* getController() const { return m_controller; }
-    SpanContext* getRoot() const { return m_root; }
+    SpanContext* getRoot() const { return m_root.get(); }
     Span* getCurrent() const { return m_current; }
     SpanContext* getCurrentContext() const { return m_currentContext; }
     SpanContext* getActiveContext() const { return m_activeContext; }
@@ -64,10 +64,9 @@ public:
 
 private:
     void refreshMirrors(Span* span);
-    void deleteTree(SpanContext* root);
 
     DocumentController* m_controller;
-    SpanContext* m_root; // owned through the tree
+    std::unique_ptr<SpanContext> m_root; // owns the tree
     Span* m_current = nullptr;
     SpanContext* m_currentContext = nullptr;
     SpanContext* m_activeContext = nullptr; // innermost from m_currentContext outwards that navigates

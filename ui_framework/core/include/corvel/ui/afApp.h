@@ -76,10 +76,10 @@ public:
 
 private:
     // Services, created by initialize and deleted by shutdown.
-    afIKeyInvoker* m_keyInvoker = nullptr;
-    zem::MessageRegistry* m_messageRegistry = nullptr;
-    afIClipboard* m_clipboard = nullptr;
-    afIActionRegistry* m_actionRegistry = nullptr;
+    std::unique_ptr<afIKeyInvoker> m_keyInvoker;
+    std::unique_ptr<zem::MessageRegistry> m_messageRegistry;
+    std::unique_ptr<afIClipboard> m_clipboard;
+    std::unique_ptr<afIActionRegistry> m_actionRegistry;
     afUnicodeFontManager* m_fontManager = nullptr; // a copy of the singleton's pointer
 
     static void destroyServices(afApp* app);

@@ -143,7 +143,7 @@ public:
     int getMinimumHeight() const { return m_minHeight; }
     // Takes ownership; NullPointerException "layout_params are null" for null.
     void setLayoutParams(afLayoutParams* params);
-    afLayoutParams* getLayoutParams() const { return m_layoutParams; }
+    afLayoutParams* getLayoutParams() const { return m_layoutParams.get(); }
     void requestLayoutWidth(int value, bool show);
     void requestLayoutHeight(int value, bool show);
     int getMeasuredWidth() const { return m_measuredWidth; }
@@ -162,7 +162,7 @@ public:
 
     // Background and painting.
     void setBackground(afDrawable* drawable);
-    afDrawable* getBackground() const { return m_background; }
+    afDrawable* getBackground() const { return m_background.get(); }
     void setPaintCallback(void* object, PaintFunction function) {
         m_paintObject = object;
         m_paintFunction = function;
@@ -211,8 +211,8 @@ private:
     std::unique_ptr<ScopePath> m_scopePath;
     afView* m_owner = nullptr; // the platform host (or the construction owner until hosted)
     zem::Object* m_attachment = nullptr;
-    bool m_attachmentOwned = false;
-    afLayoutParams* m_layoutParams; // owned, never null
+    std::unique_ptr<zem::Object> m_ownedAttachment; // m_attachment when it was handed over, else null
+    std::unique_ptr<afLayoutParams> m_layoutParams; // never null
     afRect m_padding;
     afRect m_lastFrame;
     int m_minWidth = 0;
@@ -222,7 +222,7 @@ private:
     afViewMeasureSpec m_lastWidthSpec = 0x80000000u;
     afViewMeasureSpec m_lastHeightSpec = 0x80000000u;
     uint32_t m_flags = 0;
-    afDrawable* m_background = nullptr; // owned
+    std::unique_ptr<afDrawable> m_background;
     EventListeners m_mouseDown, m_mouseUp, m_mouseMove, m_mouseLeave, m_keyDown, m_keyUp;
     ClickState m_click;
     void* m_paintObject = nullptr;

@@ -4,6 +4,8 @@
 #include "corvel/widgets/afActionHandler.h"
 #include "zem/base/CallbackList.h"
 
+#include <memory>
+
 namespace corvel {
 
 class PreferencesDialog;
@@ -18,6 +20,7 @@ public:
 
     // Registers "view.dlg.preferences" and plays the "PreferencesManager" role.
     explicit PreferencesManager(afActionRegistry* registry = nullptr);
+    ~PreferencesManager() override;
 
     // The dialogs' owner: the main window.
     void setOwner(afView* owner) { m_owner = owner; }
@@ -25,7 +28,7 @@ public:
     uint32_t openDialog();
     bool onOpenDialog(afActionEvent* event);
 
-    PreferencesDialog* getOpenDialog() const { return m_dialog; }
+    PreferencesDialog* getOpenDialog() const { return m_dialog.get(); }
 
     // Called with the dialog while it is built: each adds its page(s).
     DialogList pageBuilders;
@@ -36,7 +39,7 @@ public:
 
 private:
     afView* m_owner = nullptr;
-    PreferencesDialog* m_dialog = nullptr;
+    std::unique_ptr<PreferencesDialog> m_dialog; // while openDialog runs
 };
 
 } // namespace corvel

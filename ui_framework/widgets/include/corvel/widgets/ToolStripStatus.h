@@ -7,6 +7,7 @@
 #include "corvel/ui/afLayoutLinear.h"
 #include "corvel/ui/afTimer.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ private:
     DefaultClick m_defaultClick;
     bool m_idle = true;
     Entry* m_current = nullptr;  // the entry on display; one of m_queue, or null
-    std::vector<Entry*> m_queue; // owned; showing order, the one on display last
+    std::vector<std::unique_ptr<Entry>> m_queue; // showing order, the one on display last
     afTimer m_timer;
 };
 

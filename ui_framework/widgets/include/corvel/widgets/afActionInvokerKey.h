@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <windows.h>
 
 namespace corvel {
@@ -50,12 +51,13 @@ public:
     size_t charBindingCount() const { return m_chars.size(); }
 
 private:
-    typedef std::multimap<int, afActionTriggerKey*> Table; // equal keys in binding order
+    typedef std::multimap<int, std::unique_ptr<afActionTriggerKey>> Table; // equal keys in binding order
 
-    static bool eraseFrom(Table& table, int key, afActionTriggerKey* trigger);
+    // Takes the trigger out of the table; null when it is not there.
+    static std::unique_ptr<afActionTriggerKey> takeFrom(Table& table, int key, afActionTriggerKey* trigger);
 
-    Table m_keys;  // owned triggers by key code
-    Table m_chars; // owned triggers by character
+    Table m_keys;  // triggers by key code
+    Table m_chars; // triggers by character
     void runChosen(afActionMatchList& candidates, ScopePath& context, afView* widget);
     bool onKeyDown(afView* widget, const MSG& message);
     bool onKeyUp(afView* widget, const MSG& message);

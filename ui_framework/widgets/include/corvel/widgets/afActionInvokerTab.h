@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <list>
+#include <memory>
 #include <string>
 
 namespace corvel {
@@ -30,7 +31,7 @@ public:
     size_t size() const { return m_triggers.size(); }
 
 private:
-    std::list<afActionTriggerTab*> m_triggers; // owned; longest word first, binding order among equals
+    std::list<std::unique_ptr<afActionTriggerTab>> m_triggers; // longest word first, binding order among equals
 };
 
 } // namespace corvel

@@ -40,7 +40,8 @@ public:
     void removeAction(afAction* action);
     // Null for an empty or unknown name.
     afAction* findAction(const wchar_t* name) const;
-    const std::vector<afAction*>& getActions() const { return m_actions; }
+    // In registration order; the registry keeps owning them.
+    std::vector<afAction*> getActions() const;
 
     // A type that has an invoker keeps it; null is ignored.
     void addInvoker(afActionInvoker* invoker, uint32_t eventType);
@@ -62,7 +63,7 @@ public:
 private:
     std::map<uint32_t, std::unique_ptr<afActionHandlerClass>> m_handlerClasses;
     std::map<uint32_t, afActionInvoker*> m_invokers;
-    std::vector<afAction*> m_actions;              // owned, in registration order
+    std::vector<std::unique_ptr<afAction>> m_actions; // in registration order
     std::map<uint32_t, afAction*> m_actionsByName; // each entry is in m_actions
 };
 

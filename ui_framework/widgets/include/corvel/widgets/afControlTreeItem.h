@@ -57,7 +57,8 @@ private:
 
     afControlTree* m_tree; // not owned
     HTREEITEM m_handle;
-    zem::Object* m_data = nullptr; // owned when FLAG_OWNS_DATA is set
+    zem::Object* m_data = nullptr;
+    std::unique_ptr<zem::Object> m_ownedData; // m_data when FLAG_OWNS_DATA is set, else null
     uint32_t m_flags = 0;
     std::unique_ptr<std::vector<HICON>> m_icons; // made on first use
 };
