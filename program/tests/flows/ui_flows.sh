@@ -244,6 +244,18 @@ if flow_until 10 has_field; then
     flow_key Escape ctrl+c
     clipboard_is_foo() { [ "$(wine "$DRIVER" clipboard 2>/dev/null | tr -d '\r')" = foo ]; }
     flow_until 5 clipboard_is_foo || flow_fail "flow 6: the selection after foo is '$(wine "$DRIVER" clipboard 2>/dev/null | tr -d '\r')'"
+    # The strip opened again after the caret moved searches on from the new caret, not from
+    # where the first typing began: "e" after "more" is the one in "text", and X typed over
+    # it is saved there.
+    STAMP="$(stat -c %y "$FLOW_DOCS/find.txt")"
+    flow_key ctrl+Home Down Right Right Right Right ctrl+j
+    flow_type e
+    flow_key Escape
+    flow_type X
+    flow_key ctrl+s
+    flow_until 10 flow_changed_since "$FLOW_DOCS/find.txt" "$STAMP" || flow_fail "flow 6: Ctrl+S did not save find.txt"
+    flow_until 5 flow_text_is "$FLOW_DOCS/find.txt" "$(printf 'foo bar\nmore tXxt')" ||
+        flow_fail "flow 6: find as you type from the moved caret saved '$(flow_text "$FLOW_DOCS/find.txt")'"
 else
     flow_fail "flow 6: Ctrl+J shows no quick-find field"
 fi
