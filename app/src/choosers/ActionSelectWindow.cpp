@@ -12,6 +12,7 @@
 #include "zem/log/LogManager.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace corvel {
 
@@ -147,9 +148,9 @@ void ActionSelectWindow::drawItem(int item, bool selected, afCanvas& canvas, con
 
 int ActionSelectWindow::choose(afActionMatchList& matches, afView* owner) {
     int picked = -1;
-    ActionSelectWindow* window = nullptr;
+    std::unique_ptr<ActionSelectWindow> window;
     try {
-        window = new ActionSelectWindow(topLevelOf(owner), matches);
+        window = std::make_unique<ActionSelectWindow>(topLevelOf(owner), matches);
         window->afViewPlatform::create();
         uint32_t result = window->runModal();
         if (result == RESULT_OK)
@@ -159,14 +160,10 @@ int ActionSelectWindow::choose(afActionMatchList& matches, afView* owner) {
     } catch (const zem::Exception& e) {
         zem::logMessage(zem::LOG_ERROR, 0, L"ActionSelectWindow: %s\n", e.message().c_str());
     }
-    if (window) {
-        // A window object with a window deletes itself on its last message; one whose
-        // window was never made is ours to delete.
-        if (HWND handle = window->getHandle())
-            DestroyWindow(handle);
-        else
-            delete window;
-    }
+    // The window object outlives its window: nothing deletes it on the window's last
+    // message, and its owner would keep it until the owner goes.
+    if (window && window->getHandle())
+        DestroyWindow(window->getHandle());
     return picked;
 }
 
