@@ -18,12 +18,8 @@
 #include "corvel/document/DocumentController.h"
 #include "corvel/document/DocumentControllerManager.h"
 #include "corvel/document/DocumentManager.h"
-#include "corvel/document/GrammarRegistry.h"
 #include "corvel/document/Selection.h"
 #include "corvel/editor/Editor.h"
-#include "corvel/ui/afResources.h"
-#include "zem/thread/MessageRegistry.h"
-#include "zem/thread/Thread.h"
 
 #include <windows.h>
 
@@ -40,25 +36,10 @@ const double AIM_P99_US = 16000;
 const double AIM_RATIO = 2.0;
 
 using bench::Clock;
+using bench::Figures;
 using bench::pumpUntilSettled;
 using bench::secondsSince;
-
-struct Figures {
-    double mean = 0;
-    double p99 = 0;
-};
-
-Figures summarise(std::vector<double> micros) {
-    Figures figures;
-    if (micros.empty())
-        return figures;
-    for (double m : micros)
-        figures.mean += m;
-    figures.mean /= static_cast<double>(micros.size());
-    std::sort(micros.begin(), micros.end());
-    figures.p99 = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-    return figures;
-}
+using bench::summarise;
 
 // Minified JSON of at least `units` units; with `lineLength` > 0 a line break follows the
 // first comma after every lineLength units (the short-line baseline of the same text).

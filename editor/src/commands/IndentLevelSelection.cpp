@@ -65,7 +65,8 @@ std::pair<int32_t, int32_t> IndentLevelSelection::runAround(const DocumentContro
 
 void IndentLevelSelection::select(DocumentController& controller) {
     EditBracket bracket(controller, DocumentController::EDIT_READ);
-    Selection* selection = controller.beginChangeBatch();
+    ChangeBatchScope batch(controller);
+    Selection* selection = controller.getSelection();
     std::vector<std::pair<int32_t, int32_t>> runs;
     for (const SelectionRange& range : selection->getRanges()) {
         const std::pair<int32_t, int32_t> run = runAround(controller, controller.offsetToPosition(range.caret).line);
@@ -92,7 +93,6 @@ void IndentLevelSelection::select(DocumentController& controller) {
     }
     if (!ranges.empty())
         selection->selectRanges(ranges);
-    controller.endChangeBatch();
 }
 
 } // namespace corvel

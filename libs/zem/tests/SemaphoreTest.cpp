@@ -92,7 +92,11 @@ TEST(SemaphoreTest, LegacyMutexExcludesUnderContention) {
         volatile LONG overlaps = 0;
         volatile LONG taken = 0;
         int64_t counter = 0; // changed only inside
-    } shared;
+        zem::Semaphore finished{0, 16};
+    };
+    // A thread stuck for good must not find its state freed: on a time-out it is left behind.
+    std::unique_ptr<Shared> held(new Shared());
+    Shared& shared = *held;
     constexpr int THREADS = 4;
     constexpr int ROUNDS = 3000;
     auto work = [](void* data) {
@@ -111,11 +115,20 @@ TEST(SemaphoreTest, LegacyMutexExcludesUnderContention) {
             InterlockedIncrement(&s.taken);
             s.mutex.unlock();
         }
+        s.finished.release();
     };
     std::vector<std::unique_ptr<zem::Thread>> threads;
     for (int i = 0; i < THREADS; ++i) {
         threads.emplace_back(new zem::Thread());
         threads.back()->start(work, &shared);
+    }
+    for (int i = 0; i < THREADS; ++i) {
+        if (shared.finished.wait(30000) != zem::WAIT_OK) {
+            for (auto& thread : threads)
+                thread.release();
+            held.release();
+            FAIL() << "a thread never finished its rounds";
+        }
     }
     for (auto& thread : threads)
         thread->join();
@@ -128,21 +141,37 @@ TEST(SemaphoreTest, LegacyMutexExcludesUnderContention) {
     struct Handover {
         zem::LegacyMutex* mutex;
         zem::Semaphore waiting{0, 1};
+        zem::Semaphore taken{0, 1};
         volatile LONG got = 0;
-    } handover{&shared.mutex};
-    zem::Thread waiter;
-    waiter.start(
+    };
+    std::unique_ptr<Handover> handing(new Handover{&shared.mutex});
+    Handover& handover = *handing;
+    std::unique_ptr<zem::Thread> waiter(new zem::Thread());
+    waiter->start(
         [](void* data) {
             Handover& h = *static_cast<Handover*>(data);
             h.waiting.release();
             h.mutex->lock();
             InterlockedExchange(&h.got, 1);
+            h.taken.release();
         },
         &handover);
-    ASSERT_EQ(zem::WAIT_OK, handover.waiting.wait(10000));
+    const auto abandon = [&] {
+        waiter.release();
+        handing.release();
+        held.release();
+    };
+    if (handover.waiting.wait(10000) != zem::WAIT_OK) {
+        abandon();
+        FAIL() << "the waiter never started";
+    }
     EXPECT_EQ(0, handover.got);
     shared.mutex.unlock();
-    waiter.join();
+    if (handover.taken.wait(10000) != zem::WAIT_OK) {
+        abandon();
+        FAIL() << "the release did not hand the mutex to the waiter";
+    }
+    waiter->join();
     EXPECT_EQ(1, handover.got);
     EXPECT_EQ(zem::WAIT_TIMED_OUT, shared.mutex.tryLock(0)) << "the waiter holds it";
     shared.mutex.unlock();

@@ -306,10 +306,6 @@ LeadSequence LeadSequence::of(const PatternTree& tree) {
     return out;
 }
 
-LeadSequence LeadSequence::of(const std::wstring& pattern, uint32_t options) {
-    return of(PatternTree::read(pattern, options));
-}
-
 bool LeadSequence::holdsAt(const wchar_t* text, int32_t length, int32_t at) const {
     for (const std::vector<Run>& runs : m_branches) {
         bool holds = true;

@@ -14,7 +14,6 @@ void afControlTreeItem::setData(zem::Object* data, bool owned) {
     if (owned && data && !m_ownedData)
         m_ownedData.reset(data);
     m_data = data;
-    setFlag(FLAG_OWNS_DATA, owned && data);
 }
 
 void afControlTreeItem::setImage(int index) {

@@ -21,7 +21,6 @@ public:
     LeadSequence() = default;
     // From a pattern's syntax tree, or its text and engine option bits.
     static LeadSequence of(const PatternTree& tree);
-    static LeadSequence of(const std::wstring& pattern, uint32_t options);
 
     bool asksNothing() const { return m_branches.empty(); }
     // Whether a match can start at the place, as far as the runs tell.

@@ -19,7 +19,6 @@ class afControlTreeItem : public TaggedObject {
 public:
     enum : uint32_t {
         FLAG_NEW = 1,                 // made to be named by the user; removed when the name is refused
-        FLAG_OWNS_DATA = 2,           // the data is deleted with the item or on replacement
         FLAG_REMEMBERED_EXPANDED = 4, // asked to expand while it had no children
         FLAG_CHILDREN_MARKED = 8,     // the tree set the native children marker
     };
@@ -58,7 +57,7 @@ private:
     afControlTree* m_tree; // not owned
     HTREEITEM m_handle;
     zem::Object* m_data = nullptr;
-    std::unique_ptr<zem::Object> m_ownedData; // m_data when FLAG_OWNS_DATA is set, else null
+    std::unique_ptr<zem::Object> m_ownedData; // m_data when the item owns it, else null
     uint32_t m_flags = 0;
     std::unique_ptr<std::vector<HICON>> m_icons; // made on first use
 };
