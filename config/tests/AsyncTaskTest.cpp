@@ -60,7 +60,8 @@ protected:
 
     // Runs body on the task thread (hand-off returns once it was taken).
     template <class Body> void onTaskThread(Body& body) {
-        ASSERT_TRUE(task->postToTaskThread(new corvel::Closure_0([](void* p) { (*static_cast<Body*>(p))(); }, &body)));
+        ASSERT_TRUE(task->postToTaskThread(
+            std::make_unique<corvel::Closure_0>([](void* p) { (*static_cast<Body*>(p))(); }, &body)));
     }
 
     zemtest::TestWindow window;
@@ -72,8 +73,9 @@ TEST_F(AsyncTaskTest, StopWithoutStartDoesNothing) {
     task->stop();
     EXPECT_FALSE(task->isRunning());
     Tally tally;
-    CountedClosure closure(tally, L"x");
-    EXPECT_FALSE(task->postToTaskThread(&closure));
+    EXPECT_FALSE(task->postToTaskThread(std::make_unique<CountedClosure>(tally, L"x")));
+    EXPECT_EQ(0, tally.invoked.load());
+    EXPECT_EQ(1, tally.deleted.load()); // refused: deleted uninvoked
 }
 
 TEST_F(AsyncTaskTest, HandOffReturnsOnceTakenBeforeItRuns) {
@@ -97,7 +99,7 @@ TEST_F(AsyncTaskTest, ClosuresPostedBackRunOnTheMainThreadInOrder) {
     std::atomic<int> posted{0};
     auto body = [&] {
         for (const wchar_t* name : {L"first", L"second", L"third"})
-            if (task->postToUiThread(new CountedClosure(tally, name)))
+            if (task->postToUiThread(std::make_unique<CountedClosure>(tally, name)))
                 ++posted;
     };
     onTaskThread(body);
@@ -114,12 +116,8 @@ TEST_F(AsyncTaskTest, StopReleasesATaskBlockedOnAFullOutbox) {
     Tally tally;
     std::atomic<int> second{-1};
     auto body = [&] {
-        task->postToUiThread(new CountedClosure(tally, L"queued"));
-        CountedClosure* blocked = new CountedClosure(tally, L"blocked");
-        bool queued = task->postToUiThread(blocked);
-        if (!queued)
-            delete blocked; // it stays with the caller
-        second = queued ? 1 : 0;
+        task->postToUiThread(std::make_unique<CountedClosure>(tally, L"queued"));
+        second = task->postToUiThread(std::make_unique<CountedClosure>(tally, L"blocked")) ? 1 : 0;
     };
     onTaskThread(body);
     task->stop(); // no messages are pumped: the outbox stays full
@@ -149,7 +147,7 @@ TEST_F(AsyncTaskTest, AClosureTakenWhileStoppingIsDeletedUninvoked) {
     helper.start(
         [](void* p) {
             Late* l = static_cast<Late*>(p);
-            l->result = l->task->postToTaskThread(new CountedClosure(*l->tally, L"late")) ? 1 : 0;
+            l->result = l->task->postToTaskThread(std::make_unique<CountedClosure>(*l->tally, L"late")) ? 1 : 0;
         },
         &late);
     ASSERT_TRUE(waitFor([&] { return task->isHandOffPending(); }));
@@ -172,9 +170,9 @@ TEST(AsyncTaskUnboundTest, AWakeUpThatFailedIsRetried) {
         task.start();
         Tally tally;
         std::atomic<int> posted{-1};
-        auto body = [&] { posted = task.postToUiThread(new CountedClosure(tally, L"late")) ? 1 : 0; };
-        ASSERT_TRUE(
-            task.postToTaskThread(new corvel::Closure_0([](void* p) { (*static_cast<decltype(body)*>(p))(); }, &body)));
+        auto body = [&] { posted = task.postToUiThread(std::make_unique<CountedClosure>(tally, L"late")) ? 1 : 0; };
+        ASSERT_TRUE(task.postToTaskThread(
+            std::make_unique<corvel::Closure_0>([](void* p) { (*static_cast<decltype(body)*>(p))(); }, &body)));
         ASSERT_TRUE(waitFor([&] { return task.isResultPending(); }));
         window.drain();
         EXPECT_EQ(0, tally.invoked.load());
@@ -190,7 +188,7 @@ TEST_F(AsyncTaskTest, CanBeStartedAgain) {
     task->start();
     task->start();
     Tally tally;
-    auto body = [&] { task->postToUiThread(new CountedClosure(tally, L"again")); };
+    auto body = [&] { task->postToUiThread(std::make_unique<CountedClosure>(tally, L"again")); };
     onTaskThread(body);
     ASSERT_TRUE(window.pumpUntil([&] { return tally.invoked == 1; }));
     task->stop();
@@ -244,22 +242,29 @@ TEST(ClosureTest, StoredArgumentsReachTheFunction) {
 
 TEST(ClosureQueueTest, HoldsOneClosureAndRefusesWhenClosing) {
     Tally tally;
-    corvel::ClosureQueue queue;
-    CountedClosure* a = new CountedClosure(tally, L"a");
-    CountedClosure b(tally, L"b");
-    corvel::Closure* out = nullptr;
-    EXPECT_FALSE(queue.tryTake(out));
-    EXPECT_EQ(corvel::ClosureQueue::PUSHED, queue.push(a, false));
-    EXPECT_EQ(corvel::ClosureQueue::FULL, queue.push(&b, false));
-    EXPECT_TRUE(queue.tryTake(out));
-    EXPECT_EQ(a, out);
-    EXPECT_TRUE(queue.isEmpty());
-    EXPECT_EQ(corvel::ClosureQueue::PUSHED, queue.push(a, true));
-    queue.close();
-    EXPECT_EQ(corvel::ClosureQueue::CLOSING, queue.push(&b, false));
-    EXPECT_FALSE(queue.tryTake(out));
+    auto queue = std::make_unique<corvel::ClosureQueue>();
+    std::unique_ptr<corvel::Closure> a = std::make_unique<CountedClosure>(tally, L"a");
+    std::unique_ptr<corvel::Closure> b = std::make_unique<CountedClosure>(tally, L"b");
+    corvel::Closure* const first = a.get();
+    std::unique_ptr<corvel::Closure> out;
+    EXPECT_FALSE(queue->tryTake(out));
+    EXPECT_EQ(corvel::ClosureQueue::PUSHED, queue->push(a, false));
+    EXPECT_EQ(nullptr, a); // the queue's now
+    EXPECT_EQ(corvel::ClosureQueue::FULL, queue->push(b, false));
+    EXPECT_NE(nullptr, b); // refused: still the caller's
+    EXPECT_TRUE(queue->tryTake(out));
+    EXPECT_EQ(first, out.get());
+    EXPECT_TRUE(queue->isEmpty());
+    EXPECT_EQ(corvel::ClosureQueue::PUSHED, queue->push(out, true));
+    queue->close();
+    EXPECT_EQ(corvel::ClosureQueue::CLOSING, queue->push(b, false));
+    EXPECT_NE(nullptr, b);
+    EXPECT_FALSE(queue->tryTake(out));
     EXPECT_EQ(0, tally.deleted.load());
     // Left in the slot: deleted with the queue, uninvoked.
+    queue.reset();
+    EXPECT_EQ(1, tally.deleted.load());
+    EXPECT_EQ(0, tally.invoked.load());
 }
 
 } // namespace

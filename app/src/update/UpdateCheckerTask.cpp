@@ -94,11 +94,7 @@ void UpdateCheckerTask::setReceiver(ResultFunction function, void* receiver) {
 }
 
 bool UpdateCheckerTask::queueCheck() {
-    auto closure = std::make_unique<Closure_0>(&UpdateCheckerTask::runCheck, this);
-    if (!postToTaskThread(closure.get()))
-        return false;
-    closure.release(); // the task thread's now
-    return true;
+    return postToTaskThread(std::make_unique<Closure_0>(&UpdateCheckerTask::runCheck, this));
 }
 
 void UpdateCheckerTask::abort() {
@@ -111,9 +107,7 @@ void UpdateCheckerTask::abort() {
 void UpdateCheckerTask::runCheck(void* self) {
     auto* task = static_cast<UpdateCheckerTask*>(self);
     std::unique_ptr<UpdateInfo> result = task->check();
-    auto closure = std::make_unique<ResultClosure>(task, std::move(result));
-    if (task->postToUiThread(closure.get()))
-        closure.release(); // the main thread's now
+    task->postToUiThread(std::make_unique<ResultClosure>(task, std::move(result)));
 }
 
 void UpdateCheckerTask::deliver(UpdateInfo* info) {

@@ -35,26 +35,28 @@ namespace {
 uint32_t g_nextRunId = 0; // main thread
 
 // Owns what it carries, so a closure deleted uninvoked still frees it.
-class BatchClosure : public Closure {
+template <class T> class OwningClosure : public Closure {
 public:
-    typedef void (*Function)(void* self, void* batch);
-    BatchClosure(BundleLoaderTask* task, void (*receive)(BundleLoaderTask*, void*), void* batch, void (*free)(void*))
-        : m_task(task), m_receive(receive), m_batch(batch), m_free(free) {}
-    ~BatchClosure() override { m_free(m_batch); }
-    void invoke() override { m_receive(m_task, m_batch); }
+    typedef void (*Function)(void* context, T* payload);
+    OwningClosure(Function function, void* context, std::unique_ptr<T> payload)
+        : m_function(function), m_context(context), m_payload(std::move(payload)) {}
+    void invoke() override { m_function(m_context, m_payload.get()); }
 
 private:
-    BundleLoaderTask* m_task;
-    void (*m_receive)(BundleLoaderTask*, void*);
-    void* m_batch;
-    void (*m_free)(void*);
+    Function m_function;
+    void* m_context;
+    std::unique_ptr<T> m_payload;
 };
 
 } // namespace
 
-BundleLoaderTask::BundleLoaderTask(BundleManager& manager) : m_manager(manager) { manager.getEntryTypes(m_kinds); }
+BundleLoaderTask::BundleLoaderTask(BundleManager& manager) : m_manager(manager) {
+    manager.getEntryTypes(m_kinds);
+}
 
-BundleLoaderTask::~BundleLoaderTask() { BundleLoaderTask::stop(); }
+BundleLoaderTask::~BundleLoaderTask() {
+    BundleLoaderTask::stop();
+}
 
 void BundleLoaderTask::start() {
     // The base start ends the run under way, through the virtual stop when it makes a new
@@ -75,9 +77,7 @@ void BundleLoaderTask::start() {
     m_run = std::move(run);
     m_manager.onLoadStarted();
     auto scan = std::make_unique<Closure_1<Run*>>(&scanClosure, this, m_run.get());
-    if (postToTaskThread(scan.get()))
-        scan.release(); // the task thread's now
-    else
+    if (!postToTaskThread(std::move(scan)))
         zem::logMessage(3, BundleManager::logSource(), L"BundleLoaderTask: the scan could not be started.");
 }
 
@@ -101,8 +101,6 @@ void BundleLoaderTask::scanClosure(void* self, Run* run) {
 }
 
 void BundleLoaderTask::deliver(Run* run) {
-    auto freeBatch = [](void* batch) { std::unique_ptr<Batch> freed(static_cast<Batch*>(batch)); };
-    auto receive = [](BundleLoaderTask* task, void* batch) { receiveBatch(task, static_cast<Batch*>(batch)); };
     for (const BundleEntryTypeInfo& kind : m_kinds) {
         std::vector<BundleEntry*> left;
         run->loader->getEntries(kind.typeId, left);
@@ -115,10 +113,8 @@ void BundleLoaderTask::deliver(Run* run) {
                 batch->entries.push_back(left.back());
                 left.pop_back();
             }
-            auto closure = std::make_unique<BatchClosure>(this, receive, batch.release(), freeBatch);
-            if (!postToUiThread(closure.get()))
+            if (!postToUiThread(std::make_unique<OwningClosure<Batch>>(&receiveBatch, this, std::move(batch))))
                 return;
-            closure.release(); // the main thread's now
         }
     }
     auto end = std::make_unique<Closure_1<uint32_t>>(
@@ -132,8 +128,7 @@ void BundleLoaderTask::deliver(Run* run) {
             task->m_manager.onLoadFinished(stopped);
         },
         this, run->id);
-    if (postToUiThread(end.get()))
-        end.release(); // the main thread's now
+    postToUiThread(std::move(end));
 }
 
 void BundleLoaderTask::receiveBatch(void* self, Batch* batch) {

@@ -77,7 +77,8 @@ bool AsyncTask::endRun(bool exiting) {
     SetEvent(m_stopSignal.get());
     // Acknowledged once the thread is back in its loop: the closure it ran has returned,
     // and what it queued for the main thread is in the outbox.
-    return m_inbox.push(nullptr, true, m_ended.get()) == ClosureQueue::PUSHED && awaitAcknowledge();
+    std::unique_ptr<Closure> wakeUp; // nothing to run: only brings the thread round its loop
+    return m_inbox.push(wakeUp, true, m_ended.get()) == ClosureQueue::PUSHED && awaitAcknowledge();
 }
 
 bool AsyncTask::endRunKeepingThread() {
@@ -98,10 +99,9 @@ void AsyncTask::run() {
         ~SignalEnd() { SetEvent(event); }
     } signalEnd{m_ended.get()};
     for (;;) {
-        Closure* taken = nullptr;
-        if (!m_inbox.waitTake(taken))
+        std::unique_ptr<Closure> closure;
+        if (!m_inbox.waitTake(closure))
             return; // abandoned: nothing will arrive any more
-        std::unique_ptr<Closure> closure(taken);
         if (m_inbox.isClosing())
             continue;
         bool exiting = false;
@@ -125,13 +125,12 @@ bool AsyncTask::awaitAcknowledge() {
 }
 
 void AsyncTask::drainInbox() {
-    Closure* taken = nullptr;
-    while (m_inbox.tryTake(taken)) {
-        std::unique_ptr<Closure> left(taken); // goes uninvoked
-    }
+    std::unique_ptr<Closure> left;
+    while (m_inbox.tryTake(left))
+        left.reset(); // goes uninvoked
 }
 
-bool AsyncTask::postToTaskThread(Closure* closure) {
+bool AsyncTask::postToTaskThread(std::unique_ptr<Closure> closure) {
     if (!m_thread)
         return false;
     if (m_inbox.push(closure, true, m_ended.get()) != ClosureQueue::PUSHED)
@@ -140,7 +139,7 @@ bool AsyncTask::postToTaskThread(Closure* closure) {
     return true;
 }
 
-bool AsyncTask::postToUiThread(Closure* closure) {
+bool AsyncTask::postToUiThread(std::unique_ptr<Closure> closure) {
     for (;;) {
         if (m_outbox.push(closure, true, m_stopSignal.get()) == ClosureQueue::PUSHED)
             break;
@@ -160,9 +159,8 @@ bool AsyncTask::postToUiThread(Closure* closure) {
 
 void AsyncTask::onMessage(const zem::MessagePayload* payload) {
     (void)payload;
-    Closure* taken = nullptr;
-    while (m_outbox.tryTake(taken)) {
-        std::unique_ptr<Closure> closure(taken);
+    std::unique_ptr<Closure> closure;
+    while (m_outbox.tryTake(closure)) {
         if (closure)
             closure->invoke();
     }

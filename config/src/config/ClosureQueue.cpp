@@ -8,7 +8,7 @@ ClosureQueue::ClosureQueue() = default;
 
 ClosureQueue::~ClosureQueue() = default;
 
-int ClosureQueue::push(Closure* closure, bool wait, HANDLE giveUp) {
+int ClosureQueue::push(std::unique_ptr<Closure>& closure, bool wait, HANDLE giveUp) {
     if (isClosing())
         return CLOSING;
     if (!wait) {
@@ -28,7 +28,7 @@ int ClosureQueue::push(Closure* closure, bool wait, HANDLE giveUp) {
             m_free.release();
             return CLOSING;
         }
-        m_slot.reset(closure);
+        m_slot = std::move(closure);
         m_writeIndex = 0;
         ++m_count;
     }
@@ -36,11 +36,11 @@ int ClosureQueue::push(Closure* closure, bool wait, HANDLE giveUp) {
     return PUSHED;
 }
 
-Closure* ClosureQueue::take() {
-    Closure* closure;
+std::unique_ptr<Closure> ClosureQueue::take() {
+    std::unique_ptr<Closure> closure;
     {
         zem::CriticalSectionLock guard(m_lock);
-        closure = m_slot.release(); // the taker's now
+        closure = std::move(m_slot);
         m_readIndex = 0;
         --m_count;
     }
@@ -48,16 +48,16 @@ Closure* ClosureQueue::take() {
     return closure;
 }
 
-bool ClosureQueue::tryTake(Closure*& out) {
-    out = nullptr;
+bool ClosureQueue::tryTake(std::unique_ptr<Closure>& out) {
+    out.reset();
     if (isClosing() || m_filled.tryWait() != zem::WAIT_OK)
         return false;
     out = take();
     return true;
 }
 
-bool ClosureQueue::waitTake(Closure*& out) {
-    out = nullptr;
+bool ClosureQueue::waitTake(std::unique_ptr<Closure>& out) {
+    out.reset();
     if (m_filled.wait(-1) != zem::WAIT_OK) {
         close();
         return false;

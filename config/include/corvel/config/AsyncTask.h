@@ -51,11 +51,11 @@ public:
 
     // Main thread. Returns once the task thread has taken the closure (before it runs
     // it); a closure taken while the task stops is deleted uninvoked. False when the task
-    // is not running or ended first: the closure then stays the caller's.
-    bool postToTaskThread(Closure* closure);
+    // is not running or ended first: the closure is then deleted uninvoked, here.
+    bool postToTaskThread(std::unique_ptr<Closure> closure);
     // Task thread. True once queued for the main thread; false when the task began
-    // stopping first: the closure then stays the caller's.
-    bool postToUiThread(Closure* closure);
+    // stopping first: the closure is then deleted uninvoked, here.
+    bool postToUiThread(std::unique_ptr<Closure> closure);
 
     // Main thread: runs the closures the task thread queued.
     void onMessage(const zem::MessagePayload* payload) override;

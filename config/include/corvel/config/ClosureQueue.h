@@ -22,19 +22,21 @@ public:
     ClosureQueue& operator=(const ClosureQueue&) = delete;
 
     // PUSHED (the slot index), FULL when the slot is taken (without wait, or when giveUp
-    // was signalled first), CLOSING. On anything but PUSHED the closure stays the caller's.
-    int push(Closure* closure, bool wait, HANDLE giveUp = nullptr);
+    // was signalled first), CLOSING. PUSHED moves the closure into the slot; on anything
+    // else it stays in the caller's pointer, so the caller can try again. A null closure
+    // wakes the taker with nothing to run.
+    int push(std::unique_ptr<Closure>& closure, bool wait, HANDLE giveUp = nullptr);
     // Takes the closure when the slot is filled, without waiting; false when empty or closing.
-    bool tryTake(Closure*& out);
+    bool tryTake(std::unique_ptr<Closure>& out);
     // Waits without time-out; false when the wait was abandoned (the queue then closes).
-    bool waitTake(Closure*& out);
+    bool waitTake(std::unique_ptr<Closure>& out);
 
     void close();
     bool isClosing();
     bool isEmpty();
 
 private:
-    Closure* take();
+    std::unique_ptr<Closure> take();
 
     zem::Semaphore m_free{1, 1};
     zem::Semaphore m_filled{0, 1};
