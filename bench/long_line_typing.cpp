@@ -1,5 +1,6 @@
 // Keystroke to painted line in a document that is one long line (a minified JSON file), 1 MB
-// and 10 MB of it, as plain text and highlighted by the shipped JSON grammar. The document
+// and 10 MB of it, as plain text, highlighted by the shipped JSON grammar, and plain with a
+// tab after every object (tab stops follow from the line's start). The document
 // is bound to an editor in a visible 1000 x 700 window; the caret is put at the line's end
 // and then at its middle (scrolled in and painted, untimed), and 100 letters are typed at
 // each, posted as WM_CHAR and pumped until the queue is empty, the parse job has re-parsed
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,8 +44,9 @@ using bench::secondsSince;
 using bench::summarise;
 
 // Minified JSON of at least `units` units; with `lineLength` > 0 a line break follows the
-// first comma after every lineLength units (the short-line baseline of the same text).
-std::wstring makeJson(size_t units, size_t lineLength) {
+// first comma after every lineLength units (the short-line baseline of the same text); with
+// `tabs` a tab follows every object's comma.
+std::wstring makeJson(size_t units, size_t lineLength, bool tabs) {
     std::wstring text = L"[";
     text.reserve(units + 256);
     size_t lineStart = 0;
@@ -51,6 +54,8 @@ std::wstring makeJson(size_t units, size_t lineLength) {
         const std::wstring id = std::to_wstring(n);
         text += L"{\"id\":" + id + L",\"name\":\"item " + id + L"\",\"ok\":" + (n % 2 ? L"true" : L"false") +
                 L",\"v\":[" + id + L".5,-" + id + L"e3,null],\"tag\":\"\\u00e9t\\u00e9\"},";
+        if (tabs)
+            text += L'\t';
         if (lineLength > 0 && text.size() - lineStart >= lineLength) {
             text += L'\n';
             lineStart = text.size();
@@ -103,10 +108,10 @@ void row(const char* where, const Figures& longLine, const Figures& shortLines) 
                                                                                                : "MISSES the aims");
 }
 
-void measure(corvel::DocumentControllerManager& controllers, size_t units, const wchar_t* language) {
-    const std::wstring oneLine = makeJson(units, 0);
-    const std::wstring shortLines = makeJson(units, 100);
-    std::printf("%.0f MB of JSON, %s\n", static_cast<double>(units) / 1e6,
+void measure(corvel::DocumentControllerManager& controllers, size_t units, const wchar_t* language, bool tabs) {
+    const std::wstring oneLine = makeJson(units, 0, tabs);
+    const std::wstring shortLines = makeJson(units, 100, tabs);
+    std::printf("%.0f MB of JSON%s, %s\n", static_cast<double>(units) / 1e6, tabs ? " with a tab after every object" : "",
                 language ? "highlighted by the shipped grammar" : "plain");
     Figures endLong, middleLong, endShort, middleShort;
     {
@@ -128,7 +133,9 @@ void measure(corvel::DocumentControllerManager& controllers, size_t units, const
 
 } // namespace
 
-int main() {
+// An argument gives the largest size typed into, in MB (1: the 1 MB documents only).
+int main(int argc, char** argv) {
+    const size_t largest = argc > 1 ? static_cast<size_t>(std::max(1, std::atoi(argv[1]))) * 1000000 : 10000000;
     {
         bench::EditorBenchRun run(L"corvel-long-line-bench");
         corvel::DocumentControllerManager& controllers = run.controllers;
@@ -136,8 +143,11 @@ int main() {
                     "under %.0f us, within %.1fx the short lines\n",
                     KEYSTROKES, KEYSTROKES, AIM_MEAN_US, AIM_P99_US, AIM_RATIO);
         for (size_t units : {size_t(1000000), size_t(10000000)}) {
-            measure(controllers, units, nullptr);
-            measure(controllers, units, L"source.json");
+            if (units > largest)
+                break;
+            measure(controllers, units, nullptr, false);
+            measure(controllers, units, L"source.json", false);
+            measure(controllers, units, nullptr, true);
         }
     }
     return 0;

@@ -1,5 +1,5 @@
 // A long line laid out a window at a time against the same line laid out whole: the input's
-// bytes choose the line's pieces (letters, punctuation, blanks, accented letters), its style
+// bytes choose the line's pieces (letters, punctuation, blanks, tabs, accented letters), its style
 // runs (faces of their own: bold, italic, underline) and edits made to it afterwards, in a
 // proportional face. After the line is made and after every edit, each column's x, the
 // column under an x, the character moves and the text and styles every window holds must be
@@ -30,7 +30,7 @@ using corvel::EditorPositionMap;
 using corvel::TextPosition;
 
 const wchar_t* const PIECES[] = {L"a", L"W", L"il", L"Word", L" ", L"  ", L"x", L"{", L"\":", L",", L"42", L"m",
-                                 L"\x00E9", L".", L"-", L"_", L"(", L"T", L"f", L"\x00C5"};
+                                 L"\x00E9", L".", L"-", L"_", L"(", L"T", L"f", L"\x00C5", L"\t", L"\tx"};
 const size_t PIECE_COUNT = sizeof(PIECES) / sizeof(PIECES[0]);
 const uint32_t FLAGS[] = {0, 1, 2, 8, 3, 4};
 const size_t STYLE_COUNT = sizeof(FLAGS) / sizeof(FLAGS[0]);
@@ -133,8 +133,15 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
             return "no window for column " + std::to_string(column);
         const int32_t start = window->windowStart();
         const int32_t count = window->logicalLength();
-        if (start > column || start + count < column || text.compare(start, count, window->text()) != 0)
-            return "the window for column " + std::to_string(column) + " does not hold the line's text";
+        if (start > column || start + count < column)
+            return "the window for column " + std::to_string(column) + " does not hold the column";
+        for (int32_t i = 0; i < count; ++i) {
+            // A layout draws its tabs as blanks of the tab's width.
+            const wchar_t expected = text[start + i] == L'\t' ? L' ' : text[start + i];
+            if (window->text()[i] != expected)
+                return "the window for column " + std::to_string(column) + " does not hold the line's text at " +
+                       std::to_string(start + i);
+        }
         for (int32_t i = 0; i < count; ++i) {
             if (window->cells()[i].styleId != layouts.line.styleAt(start + i))
                 return "the window for column " + std::to_string(column) + " has another style at " +

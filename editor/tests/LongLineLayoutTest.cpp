@@ -14,10 +14,8 @@ using corvel::TextPosition;
 
 namespace {
 
-// Pieces a generated line is made of: letters, blanks, tabs, punctuation, surrogate pairs,
-// combining marks after a letter, wide characters.
-// Letters, blanks, punctuation, digits, a precomposed accented letter; then the
-// pieces whose width the whole-line layout makes depend on how its items merged far away
+// Pieces a generated line is made of: letters, blanks, tabs, punctuation, digits, a
+// precomposed accented letter; then the pieces whose width the whole-line layout makes depend on how its items merged far away
 // (surrogate pairs, a wide character, combining marks).
 const wchar_t* const PIECES[] = {L"a",
                                  L"bc",
@@ -31,12 +29,14 @@ const wchar_t* const PIECES[] = {L"a",
                                  L"x",
                                  L"42",
                                  L"\x00E9",
+                                 L"\t",
+                                 L"\tx",
                                  L"\xD83D\xDE00",
                                  L"\x4E2D",
                                  L"\xD801\xDC00",
                                  L"e\x0301",
                                  L"a\x0308\x0323"};
-const size_t PLAIN_PIECES = 12;
+const size_t PLAIN_PIECES = 14;
 
 std::wstring makeLine(std::mt19937& random, size_t units, bool marks = true) {
     std::wstring line;
@@ -79,8 +79,12 @@ protected:
     bool holdsTheLine(corvel::afUnicode& window) {
         const int32_t start = window.windowStart();
         const int32_t length = window.logicalLength();
-        if (text.lines[0].compare(start, length, window.text()) != 0)
-            return false;
+        for (int32_t i = 0; i < length; ++i) {
+            // A layout draws its tabs as blanks.
+            const wchar_t unit = text.lines[0][start + i];
+            if (window.text()[i] != (unit == L'\t' ? L' ' : unit))
+                return false;
+        }
         corvel::afUnicode styled;
         text.readRange(0, start, length, styled);
         for (int32_t i = 0; i < length; ++i) {
@@ -280,16 +284,28 @@ TEST_F(LongLineLayoutTest, BlanksLongerThanAWindowCountWhole) {
     }
 }
 
-TEST_F(LongLineLayoutTest, ALineWithATabIsLaidOutWhole) {
-    // Tab stops in a window did not agree with the whole line's: such lines stay whole.
+TEST_F(LongLineLayoutTest, TabsKeepTheirStopsAsTextBeforeThemChanges) {
+    // Text typed or removed before a tab moves every chunk after it between two tab stops;
+    // each window's tabs still end where the whole line's do. Runs of tabs, a tab at a
+    // chunk's start, and blanks after a tab (laid out as items of their own).
     std::mt19937 random(11);
-    std::wstring line = makeLine(random, 200, false);
-    line.insert(100, L"\t");
+    std::wstring line = makeLine(random, 300, false);
+    for (int32_t column : {290, 200, 120, 64, 63, 48, 17})
+        line.insert(column, column % 2 ? L"\t\t" : L"\t  ");
     bindBoth(line);
-    ASSERT_NE(nullptr, windowed->getLine(0));
-    EXPECT_EQ(nullptr, windowed->longLine(0));
-    EXPECT_EQ(0, windowed->getLine(0)->windowStart());
-    EXPECT_EQ(static_cast<int>(line.size()), windowed->getLine(0)->logicalLength());
+    ASSERT_TRUE(agrees());
+    const struct {
+        int32_t column;
+        const wchar_t* typed;
+        int32_t removed;
+    } edits[] = {{0, L"a", 0}, {1, L"Word", 0}, {3, L"", 2}, {40, L"\t", 0}, {0, L"", 1}, {150, L"  ", 0}};
+    for (const auto& edit : edits) {
+        if (edit.removed)
+            remove(edit.column, edit.removed);
+        else
+            insert(edit.column, edit.typed);
+        ASSERT_TRUE(agrees()) << "after an edit at " << edit.column;
+    }
 }
 
 TEST_F(LongLineLayoutTest, AWindowHoldsOnlyWhatIsAsked) {

@@ -103,13 +103,7 @@ LongLineIndex* LineCache::indexFor(int32_t line, bool make) {
             index = m_longLines.back().get();
         }
     }
-    if (!index)
-        return nullptr;
-    // A line with tabs is laid out whole: a window's tab stops do not yet agree with the
-    // whole line's everywhere. Its index still follows its edits.
-    LongLineMeasure measure = measurer();
-    index->width(measure);
-    return index->hasTabs() ? nullptr : index;
+    return index;
 }
 
 LongLineMeasure LineCache::measurer() {
@@ -291,8 +285,13 @@ bool LineCache::windowStands(LongLineIndex& index, const afUnicode& record) {
     m_check.reset();
     m_source->readRange(index.line(), start, length, m_check);
     const std::wstring& text = m_check.text();
-    if (text != record.text() || m_check.cells().size() < static_cast<size_t>(length))
+    if (m_check.cells().size() < static_cast<size_t>(length) || text.size() != record.text().size())
         return false;
+    for (int32_t i = 0; i < length; ++i) {
+        // A layout draws its tabs as blanks.
+        if (text[i] != record.text()[i] && !(text[i] == L'\t' && record.text()[i] == L' '))
+            return false;
+    }
     for (int32_t i = 0; i < length; ++i) {
         if (m_check.cells()[i].styleId != record.cells()[i].styleId)
             return false;

@@ -19,9 +19,11 @@ bool isPrintableAscii(wchar_t c) {
 }
 
 // A chunk may start before an ASCII character or a tab: neither joins the character before
-// it into one cluster, nor is it the second half of a surrogate pair.
+// it into one cluster, nor is it the second half of a surrogate pair. Not before a blank:
+// a window that starts with a blank before a tab lays the blank out alone, as wide as
+// nothing, where the whole line has it as wide as a blank.
 bool startsCleanly(wchar_t c) {
-    return isPrintableAscii(c) || c == L'\t';
+    return (isPrintableAscii(c) && c != L' ') || c == L'\t';
 }
 
 int32_t nextTabStop(int32_t x, int32_t tabUnit) {
@@ -112,13 +114,17 @@ int32_t LongLineIndex::xOf(int32_t k, LongLineMeasure& measurer) {
     for (; m_xsValid <= k; ++m_xsValid) {
         const int32_t j = m_xsValid - 1;
         const int32_t phase = m_xs[j] % tabUnit;
-        if (!m_chunks[j].measured || (m_chunks[j].hasTab && m_chunks[j].phase != phase)) {
+        if (!m_chunks[j].measured || (m_chunks[j].hasTab && !m_chunks[j].summed && m_chunks[j].phase != phase)) {
             // A chunk grown long by typing is split: the chunk asked for moves on.
             const int32_t before = chunkCount();
             measure(j, phase, measurer);
             k += chunkCount() - before;
         }
-        m_xs[j + 1] = m_xs[j] + m_chunks[j].width;
+        const Chunk& chunk = m_chunks[j];
+        if (chunk.hasTab && chunk.summed)
+            m_xs[j + 1] = nextTabStop(m_xs[j] + chunk.lead, tabUnit) + chunk.tail;
+        else
+            m_xs[j + 1] = m_xs[j] + chunk.width;
     }
     return m_xs[k];
 }
@@ -230,7 +236,8 @@ void LongLineIndex::measure(int32_t k, int32_t phase, LongLineMeasure& measurer)
     chunk.measured = true;
     chunk.phase = phase;
     chunk.hasTab = scratch.text().find(L'\t') != std::wstring::npos;
-    if (measureFast(scratch, measurer, chunk))
+    chunk.summed = measureFast(scratch, measurer, chunk);
+    if (chunk.summed)
         return;
     scratch.setLogicalLength(length);
     if (scratch.cells().size() < static_cast<size_t>(length))
@@ -249,7 +256,9 @@ bool LongLineIndex::measureFast(const afUnicode& text, LongLineMeasure& measurer
     const int* widths = nullptr;
     uint16_t lastStyle = 0;
     const int32_t tabUnit = std::max(1, measurer.context.tabWidth() * measurer.context.spaceWidth());
-    int32_t x = chunk.phase;
+    // From the chunk's start, and after its first tab from that tab's stop.
+    int32_t x = 0;
+    bool tabbed = false;
     for (size_t i = 0; i < chars.size(); ++i) {
         const wchar_t c = chars[i];
         const uint16_t style = i < cells.size() ? cells[i].styleId : 0;
@@ -260,14 +269,29 @@ bool LongLineIndex::measureFast(const afUnicode& text, LongLineMeasure& measurer
                 return false;
         }
         if (c == L'\t') {
-            x = nextTabStop(x, tabUnit);
+            // Blanks after a tab are laid out as items of their own, whose widths are not
+            // the sums measured here.
+            if (i + 1 < chars.size() && chars[i + 1] == L' ')
+                return false;
+            if (!tabbed) {
+                tabbed = true;
+                chunk.lead = x;
+                x = 0;
+            } else {
+                x = nextTabStop(x, tabUnit);
+            }
             continue;
         }
         if (!isPrintableAscii(c))
             return false;
         x += widths[c - 0x20];
     }
-    chunk.width = x - chunk.phase;
+    if (tabbed) {
+        chunk.tail = x;
+        chunk.width = nextTabStop(chunk.phase + chunk.lead, tabUnit) + chunk.tail - chunk.phase;
+    } else {
+        chunk.width = x;
+    }
     return true;
 }
 

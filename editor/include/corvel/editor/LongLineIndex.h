@@ -48,12 +48,18 @@ struct LongLineMeasure {
 class LongLineIndex {
 public:
     // A chunk's width depends on where it starts only through its tabs: it is measured for
-    // the start's place between two tab stops (phase) and again when that changes.
+    // the start's place between two tab stops (phase) and again when that changes. A chunk
+    // whose widths are sums of its characters' needs no measuring again: after its first
+    // tab it goes on from a tab stop whatever the phase, so its end lies `tail` past the
+    // stop that follows its start's x plus `lead`.
     struct Chunk {
         int32_t length = 0;
         int32_t width = 0;
         int32_t phase = 0;
+        int32_t lead = 0;
+        int32_t tail = 0;
         bool hasTab = false;
+        bool summed = false;
         bool measured = false;
     };
 
@@ -64,14 +70,6 @@ public:
     int32_t length() const { return m_length; }
     int32_t chunkCount() const { return static_cast<int32_t>(m_chunks.size()); }
     const Chunk& chunk(int32_t k) const { return m_chunks[k]; }
-    // Whether a measured chunk holds a tab.
-    bool hasTabs() const {
-        for (const Chunk& chunk : m_chunks) {
-            if (chunk.hasTab)
-                return true;
-        }
-        return false;
-    }
     // The line's indent (columns) and its blanks at the start, as the whole line has them.
     int32_t indent() const { return m_indent; }
     int32_t leadingBlanks() const { return m_leadingBlanks; }
