@@ -1,11 +1,15 @@
 // Loading and saving a large document against the plain platform work underneath.
 // Writes a 100 MB UTF-8 file (5% non-ASCII characters of two to four bytes, CR LF lines of
-// 0 to 160 characters) and reads it once to warm the cache. Then, best of three rounds that
-// alternate the two, so that the machine's load falls on both alike: a raw decode (1 MiB
-// ReadFile chunks through ICU's UTF-8 converter into a preallocated buffer) against a
-// DocumentIO load; and WideCharToMultiByte plus WriteFile of the same text against a
-// DocumentIO save. Prints the times, their ratios and the private bytes a loaded document
-// holds per UTF-16 unit while it lives, beside the aims.
+// 0 to 160 characters) and reads it once to warm the cache. Then, best of five rounds that
+// alternate them, so that the machine's load falls on all alike: a raw decode (1 MiB
+// ReadFile chunks through ICU's UTF-8 converter) into memory obtained for it, as a load must
+// obtain the document's, against a DocumentIO load; and WideCharToMultiByte plus WriteFile of
+// the same text against a DocumentIO save. The same raw decode into a buffer it has written
+// before is printed on a row of its own, not as a baseline: a load has no such buffer, and
+// where first writes to fresh pages are dear (a virtual machine's) it hides most of the cost.
+// Prints the times, their ratios and the private bytes a loaded document holds per UTF-16
+// unit while it lives, beside the aims; and the process's CPU time for the raw decode and
+// the load, which a machine with more work than processors stretches less than the clock.
 #include "BenchClock.h"
 #include "BenchSampler.h"
 #include "corvel/document/Document.h"
@@ -29,7 +33,7 @@ namespace {
 
 const size_t FILE_SIZE = 100u * 1024 * 1024;
 const DWORD CHUNK = 0x100000;
-const int ROUNDS = 3;
+const int ROUNDS = 5;
 
 using bench::Clock;
 using bench::Random;
@@ -77,15 +81,15 @@ bool writeFile(const std::wstring& path, const std::string& bytes) {
 }
 
 // Reads the file in 1 MiB chunks through one ICU converter; returns the units produced.
-long long rawDecode(const std::wstring& path, std::vector<UChar>& out) {
+long long rawDecode(const std::wstring& path, UChar* out, size_t capacity) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return -1;
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open("UTF-8", &status);
     std::vector<char> chunk(CHUNK);
-    UChar* target = out.data();
-    UChar* const targetLimit = out.data() + out.size();
+    UChar* target = out;
+    UChar* const targetLimit = out + capacity;
     DWORD got = 0;
     while (U_SUCCESS(status) && ReadFile(file, chunk.data(), CHUNK, &got, nullptr) && got > 0) {
         const char* source = chunk.data();
@@ -95,7 +99,36 @@ long long rawDecode(const std::wstring& path, std::vector<UChar>& out) {
     ucnv_toUnicode(converter, &target, targetLimit, &none, none, nullptr, true, &status);
     ucnv_close(converter);
     CloseHandle(file);
-    return U_FAILURE(status) ? -1 : target - out.data();
+    return U_FAILURE(status) ? -1 : target - out;
+}
+
+// The process's CPU time, all threads, in seconds: on a machine busier than its processors
+// the wall clock also counts the time spent waiting for one.
+double cpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return double(ticks(kernel) + ticks(user)) / 1e7;
+}
+
+// The baseline: into committed memory of its own, one unit per byte (the most UTF-8 gives),
+// freed once the time is taken. Returns the units produced.
+long long rawDecodeFresh(const std::wstring& path, double& seconds, double& cpu) {
+    const size_t capacity = FILE_SIZE + 1024;
+    const double cpuStart = cpuSeconds();
+    const Clock::time_point start = Clock::now();
+    UChar* out =
+        static_cast<UChar*>(VirtualAlloc(nullptr, capacity * sizeof(UChar), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (out == nullptr)
+        return -1;
+    const long long units = rawDecode(path, out, capacity);
+    seconds = secondsSince(start);
+    cpu = cpuSeconds() - cpuStart;
+    VirtualFree(out, 0, MEM_RELEASE);
+    return units;
 }
 
 // Converts the text in 1 MiB pieces and writes each; returns the bytes written.
@@ -161,23 +194,39 @@ int main() {
         }
         std::printf("UTF-8 input: %.1f MB\n", bytes.size() / (1024.0 * 1024.0));
     }
-    std::vector<UChar> rawOut(FILE_SIZE + 1024);
-    rawDecode(path, rawOut); // warms the cache
+    std::vector<UChar> warmOut(FILE_SIZE + 1024);
+    rawDecode(path, warmOut.data(), warmOut.size()); // warms the file cache and the buffer
 
     corvel::DocumentIO io(nullptr);
     double rawSeconds = 1e9;
+    double warmSeconds = 1e9;
     long long rawUnits = 0;
     double loadSeconds = 1e9;
+    double rawCpu = 1e9;
+    double loadCpu = 1e9;
     double bytesPerUnit = 0;
     std::unique_ptr<corvel::Document> document;
     for (int round = 0; round < ROUNDS; ++round) {
         Clock::time_point start = Clock::now();
-        rawUnits = rawDecode(path, rawOut);
-        rawSeconds = std::min(rawSeconds, secondsSince(start));
+        rawDecode(path, warmOut.data(), warmOut.size());
+        warmSeconds = std::min(warmSeconds, secondsSince(start));
+        double seconds = 0;
+        double cpu = 0;
+        rawUnits = rawDecodeFresh(path, seconds, cpu);
+        if (rawUnits < 0) {
+            std::printf("the raw decode failed\n");
+            return 1;
+        }
+        rawSeconds = std::min(rawSeconds, seconds);
+        rawCpu = std::min(rawCpu, cpu);
 
+        // The empty document's own records are a fixed cost, not one per unit: counted
+        // with them, the first one made would be charged the process heap's next step
+        // of a megabyte.
         document.reset();
-        const size_t before = privateBytes();
         document = std::make_unique<corvel::Document>(nullptr);
+        const size_t before = privateBytes();
+        const double cpuStart = cpuSeconds();
         start = Clock::now();
         {
             bench::Sampler samples(round == 0 ? "load" : "load-again", bench::Sampler::ALL_THREADS);
@@ -187,17 +236,22 @@ int main() {
             }
         }
         loadSeconds = std::min(loadSeconds, secondsSince(start));
+        loadCpu = std::min(loadCpu, cpuSeconds() - cpuStart);
         // Measured with the document alive: what it holds, not what the load passed through.
         if (round == 0)
             bytesPerUnit = double(privateBytes() - before) / document->getLength();
     }
-    std::vector<UChar>().swap(rawOut);
+    std::vector<UChar>().swap(warmOut);
     const int32_t units = document->getLength();
     // The raw decode keeps every CR; the document holds one LF per break.
     std::printf("units: raw %lld, document %d in %d lines\n", rawUnits, units, document->getLineCount());
     std::printf("best of %d rounds; ratio = time / time of the baseline\n", ROUNDS);
-    std::printf("  %-44s %7.3f s\n", "raw decode (ReadFile + ICU, 1 MiB chunks)", rawSeconds);
+    std::printf("  %-44s %7.3f s\n", "raw decode into fresh memory (ReadFile + ICU)", rawSeconds);
     std::printf("  %-44s %7.3f s   ratio %.2f (aim 1.25)\n", "DocumentIO load", loadSeconds, loadSeconds / rawSeconds);
+    std::printf("  %-44s %7.3f s\n", "the raw decode's process CPU time", rawCpu);
+    std::printf("  %-44s %7.3f s   ratio %.2f\n", "the load's process CPU time", loadCpu, loadCpu / rawCpu);
+    std::printf("  %-44s %7.3f s   (no baseline: the load is %.2fx it)\n", "raw decode into a warm, reused buffer",
+                warmSeconds, loadSeconds / warmSeconds);
     std::printf("  %-44s %7.2f      (aim 2.3)\n", "private bytes per UTF-16 unit, document alive", bytesPerUnit);
 
     const std::wstring text = document->getText(0, units);
