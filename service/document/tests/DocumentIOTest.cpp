@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -195,6 +196,36 @@ TEST_F(DocumentIOTest, ChunkBoundaryKeepsCrLfAndSequencesWhole) {
         EXPECT_EQ(c.tail[0] == '\r' ? 2 : 1, document.getLineCount()) << c.what;
         EXPECT_EQ(c.tail[0] == '\r' ? 0 : 2, state.lineEndingVote.kind) << c.what;
     }
+}
+
+// The line ends are sized by the first chunk's breaks: a file whose breaks come later, of
+// every kind, outgrows the estimate many times over and must still index every line.
+TEST_F(DocumentIOTest, BreaksBeyondTheFirstChunksEstimateAreAllIndexed) {
+    std::string bytes = "\xC3\xA9"; // UTF-8 by the first chunk's test
+    bytes.append(0x100000 - bytes.size(), 'a');
+    std::vector<int32_t> starts; // of every line after the first, in units
+    int32_t units = 0x100000 - 1;
+    const char* const breaks[] = {"\n", "\r\n", "\r"};
+    for (int i = 0; i < 300000; ++i) {
+        bytes += i % 7 == 0 ? "\xC3\xA9" : "b";
+        bytes += breaks[i % 3];
+        units += 2;
+        starts.push_back(units);
+    }
+    zemtest::writeNativeFile(native(L"late.txt"), bytes);
+    corvel::Document document(nullptr);
+    ASSERT_EQ(0u, run(document, L"late.txt", corvel::DocumentIORequest::LOAD));
+    ASSERT_EQ(static_cast<int32_t>(starts.size()) + 1, document.getLineCount());
+    EXPECT_EQ(units, document.getLength());
+    int32_t wrong = 0;
+    for (size_t line = 0; line < starts.size(); ++line)
+        wrong += document.getLineStart(static_cast<int32_t>(line) + 1) != starts[line];
+    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(narrowUnits(L"\x00E9\n"), narrowUnits(document.getText(starts[6], 2)));
+    // The index takes edits as it did before: a break typed into the first line.
+    document.insertText(3, 1, L"\n", 0);
+    EXPECT_EQ(static_cast<int32_t>(starts.size()) + 2, document.getLineCount());
+    EXPECT_EQ(starts.back() + 1, document.getLineStart(document.getLineCount() - 1));
 }
 
 struct SaveCase {

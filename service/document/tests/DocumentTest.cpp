@@ -348,8 +348,11 @@ TEST_F(DocumentTest, LoadedTextBuildsTheIndexWithOnlyTheLastLineEdited) {
     EXPECT_EQ(0, document.getLength());
     auto text = std::make_unique<corvel::GapBuffer>();
     text->append(L"ab\ncd\n", 6);
-    const int32_t starts[] = {3, 6};
-    document.installLoadedText(2, std::move(text), starts);
+    corvel::IntList ends;
+    for (int32_t end : {3, 6, 6})
+        ends.append(end);
+    document.installLoadedText(std::move(text), ends);
+    EXPECT_EQ(0, ends.size());
     EXPECT_EQ((std::vector<int32_t>{3, 6, 6}), lineEnds());
     EXPECT_EQ(corvel::LINE_DIRTY, document.getLineHeader(0)->flags);
     EXPECT_EQ(corvel::LINE_DIRTY, document.getLineHeader(1)->flags);

@@ -40,9 +40,8 @@ Scanned scan(const std::string& input, size_t cut, bool generic) {
     out.text.resize(static_cast<size_t>(text.getLength()));
     if (!out.text.empty())
         text.copy(0, text.getLength(), &out.text[0], false);
-    out.starts.resize(scanner.lineStarts().size());
-    if (!out.starts.empty())
-        scanner.lineStarts().flatten(out.starts.data(), out.starts.size());
+    const corvel::IntList& ends = scanner.lineEnds();
+    out.starts.assign(ends.data(), ends.data() + ends.size());
     return out;
 }
 

@@ -225,3 +225,34 @@ TEST(ParserBlockTest, BlocksOfEverySizeKeepTheirBytesWhileHeld) {
 }
 
 } // namespace
+
+namespace {
+
+// Small lists come from the heap, large ones from the system; both keep their entries
+// through growth, a release of spare room (which only a large one honours) and a swap.
+TEST(IntListTest, SmallAndLargeListsKeepTheirEntriesThroughGrowthReleaseAndSwap) {
+    for (const int32_t count : {100, 300000}) {
+        corvel::IntList list;
+        list.reallocate(count * 2);
+        for (int32_t i = 0; i < count; ++i)
+            list.push(i * 3);
+        list.releaseSpare(0);
+        EXPECT_GE(list.capacity(), count) << count;
+        EXPECT_EQ(count < 1000 ? count * 2 : (count + 1023) / 1024 * 1024, list.capacity()) << count;
+        list.insertRoom(list.size(), list.capacity() - list.size() + 1);
+        list[list.size() - 1] = -1;
+        corvel::IntList other;
+        other.swap(list);
+        EXPECT_EQ(0, list.size());
+        int32_t wrong = 0;
+        for (int32_t i = 0; i < count; ++i)
+            wrong += other[i] != i * 3;
+        EXPECT_EQ(0, wrong) << count;
+        EXPECT_EQ(-1, other[other.size() - 1]);
+        other.erase(0, other.size() - 1);
+        EXPECT_EQ(-1, other[0]);
+        EXPECT_LE(other.capacity(), corvel::IntList::SLACK);
+    }
+}
+
+} // namespace

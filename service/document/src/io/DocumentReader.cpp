@@ -26,6 +26,40 @@ const size_t BATCH = 8192;
 const int64_t MIN_CAPACITY = 0x10000;
 const uint32_t LOG_SOURCE_DOCUMENT = 0; // the general log source
 
+// The breaks of the whole file going by its first chunk, an eighth more, at most one a unit:
+// the pages of the list past what the file needs are committed but never written, and given
+// back at the end. CR LF files have as many CR as LF bytes, others mostly one kind; in UTF-16
+// a break is one such byte too.
+int32_t estimateBreaks(const uint8_t* bytes, size_t length, uint32_t size, int64_t capacity) {
+    size_t crs = 0;
+    size_t lfs = 0;
+    for (size_t i = 0; i < length; ++i) {
+        crs += bytes[i] == '\r';
+        lfs += bytes[i] == '\n';
+    }
+    const double perByte = double(crs > lfs ? crs : lfs) / double(length ? length : 1);
+    const double estimate = perByte * 1.125 * size + 1024;
+    return static_cast<int32_t>(estimate < double(capacity) ? estimate : double(capacity));
+}
+
+// The chunk the file is read into, from the system and given back whole: the process heap
+// would keep a megabyte committed after every load.
+class ChunkBuffer {
+public:
+    explicit ChunkBuffer(size_t bytes)
+        : m_bytes(static_cast<uint8_t*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE))) {
+        if (m_bytes == nullptr)
+            throw std::bad_alloc();
+    }
+    ~ChunkBuffer() { VirtualFree(m_bytes, 0, MEM_RELEASE); }
+    ChunkBuffer(const ChunkBuffer&) = delete;
+    ChunkBuffer& operator=(const ChunkBuffer&) = delete;
+    uint8_t* get() const { return m_bytes; }
+
+private:
+    uint8_t* m_bytes;
+};
+
 } // namespace
 
 DocumentReader::DocumentReader(Document* document, DocumentManager* manager)
@@ -56,7 +90,7 @@ bool DocumentReader::read(zem::File* file) {
         finish();
     } catch (const std::bad_alloc&) {
         m_text.reset();
-        m_scanner.lineStarts().clear();
+        IntList().swap(m_scanner.lineEnds());
         return fail(ERROR_NOT_ENOUGH_MEMORY);
     }
     return true;
@@ -76,10 +110,11 @@ void DocumentReader::startText(const uint8_t* firstChunk, size_t length, uint32_
     if (capacity > INT32_MAX / 2)
         throw std::bad_alloc();
     m_text = std::make_unique<GapBuffer>(static_cast<int32_t>(capacity));
+    m_scanner.reserveLineEnds(estimateBreaks(firstChunk, length, size, capacity));
 }
 
 bool DocumentReader::readChunks(zem::File* file, uint32_t size) {
-    std::unique_ptr<uint8_t[]> raw(new uint8_t[size < CHUNK ? size : CHUNK]);
+    const ChunkBuffer raw(size < CHUNK ? size : CHUNK);
     std::unique_ptr<wchar_t[]> units(new wchar_t[BATCH]);
     size_t carry = 0;
     uint32_t remaining = size;
@@ -141,15 +176,15 @@ void DocumentReader::finish() {
     m_scanner.begin(*m_text, 0);
     m_scanner.flushPending();
     m_scanner.end();
-    BlockList& lineStarts = m_scanner.lineStarts();
-    const size_t breaks = lineStarts.size();
-    std::unique_ptr<int32_t[]> starts(new int32_t[breaks ? breaks : 1]);
-    lineStarts.flatten(starts.get(), breaks);
-    lineStarts.clear();
-    // The estimate of one unit per byte plus an eighth is seldom all needed.
+    // The estimates of one unit per byte plus an eighth and of the breaks are seldom all
+    // needed. The index takes the list of line ends as it is, the text's length last.
     m_text->releaseSpareRoom();
-    m_document->installLoadedText(static_cast<int32_t>(breaks), std::move(m_text), starts.get());
-    starts.reset();
+    IntList& lineEnds = m_scanner.lineEnds();
+    if (lineEnds.size() == lineEnds.capacity())
+        lineEnds.reallocate(IntList::roundUp(lineEnds.size() + 1));
+    lineEnds.push(m_text->getLength());
+    lineEnds.releaseSpare(0);
+    m_document->installLoadedText(std::move(m_text), lineEnds);
     FormatDetection detection;
     if (m_manager)
         m_manager->detectFormat(m_document, detection);

@@ -2,17 +2,29 @@
 
 #include "corvel/text/Utf8Decoder.h"
 
+#include <new>
+
 namespace corvel {
 
 void LineBreakScanner::emitBreak(int32_t kind) {
     *m_out++ = L'\n';
-    m_lineStarts.append(m_base + static_cast<int32_t>(m_out - m_start));
+    if (m_lineEnds.size() == m_lineEnds.capacity())
+        growLineEnds();
+    m_lineEnds.push(m_base + static_cast<int32_t>(m_out - m_start));
     if (kind == LINE_ENDING_CR)
         ++m_crCount;
     else if (kind == LINE_ENDING_LF)
         ++m_lfCount;
     else
         ++m_crlfCount;
+}
+
+void LineBreakScanner::growLineEnds() {
+    // Past the estimate: by half again, so that a file of many more breaks copies seldom.
+    const int32_t capacity = m_lineEnds.capacity();
+    if (capacity > INT32_MAX / 3 * 2 - IntList::STEP)
+        throw std::bad_alloc();
+    m_lineEnds.reallocate(IntList::roundUp(capacity + capacity / 2 + IntList::STEP));
 }
 
 void LineBreakScanner::flushPending() {

@@ -1,10 +1,10 @@
 // Turns decoded units into a document's text as they come: every CR LF, lone CR and lone
 // LF becomes one LF at the end of the gap buffer, with the offset past it kept as a line
-// start and the break counted by its kind. A CR or LF stays pending until the next unit
+// end, straight into the list the line index will hold, and the break counted by its kind. A CR or LF stays pending until the next unit
 // shows which break it belongs to, so a CR LF split between chunks is still one break.
 #pragma once
-#include "corvel/document/BlockList.h"
 #include "corvel/document/GapBuffer.h"
+#include "corvel/document/IntList.h"
 #include "corvel/text/CodePages.h"
 
 #include <cstddef>
@@ -42,7 +42,11 @@ public:
     // Emits a break still pending; at the end of the file.
     void flushPending();
 
-    BlockList& lineStarts() { return m_lineStarts; }
+    // Room for about this many breaks, so that the list seldom grows by a copy; throws
+    // std::bad_alloc.
+    void reserveLineEnds(int32_t count) { m_lineEnds.reallocate(count > 0 ? count : IntList::STEP); }
+    // The offset just past each break.
+    IntList& lineEnds() { return m_lineEnds; }
     int32_t crlfCount() const { return m_crlfCount; }
     int32_t crCount() const { return m_crCount; }
     int32_t lfCount() const { return m_lfCount; }
@@ -52,6 +56,7 @@ private:
 
     void putBreakUnit(wchar_t unit);
     void emitBreak(int32_t kind);
+    void growLineEnds();
 
     GapBuffer* m_text = nullptr;
     int32_t m_base = 0;         // text length at begin()
@@ -61,7 +66,7 @@ private:
     int32_t m_crlfCount = 0;
     int32_t m_crCount = 0;
     int32_t m_lfCount = 0;
-    BlockList m_lineStarts; // the offset just past each break
+    IntList m_lineEnds;
 };
 
 } // namespace corvel

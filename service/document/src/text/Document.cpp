@@ -399,18 +399,10 @@ void Document::resetForLoad() {
     m_text = std::make_unique<GapBuffer>();
 }
 
-void Document::installLoadedText(int32_t breakCount, std::unique_ptr<GapBuffer> text, const int32_t* lineStarts) {
+void Document::installLoadedText(std::unique_ptr<GapBuffer> text, IntList& lineEnds) {
+    ZEM_ASSERT(lineEnds.size() > 0 && lineEnds[lineEnds.size() - 1] == text->getLength());
     m_text = std::move(text);
-    m_lines.reset();
-    TextChange change;
-    change.offset = 0;
-    change.count = m_text->getLength();
-    change.line = 0;
-    change.lineBreaks = breakCount;
-    change.breakOffsets = lineStarts;
-    m_lines.insert(change);
-    m_lines.markLines(0, breakCount + 1, true);
-    m_lines.markLines(0, breakCount, false);
+    m_lines.installLoaded(lineEnds);
 }
 
 void Document::setGrammar(const ParserRule* grammar, uint16_t grammarId, const wchar_t* rootScopeName, bool force) {

@@ -80,6 +80,34 @@ void LineIndex::reset() {
     m_stepDelta = 0;
 }
 
+void LineIndex::installLoaded(IntList& lineEnds) {
+    ZEM_ASSERT(lineEnds.size() > 0);
+    freeSlots();
+    const int32_t lineCount = lineEnds.size();
+    const int32_t slotCount = IntList::roundUp(lineCount);
+    // Everything the old index held goes before the new is made, so that both are never
+    // held at once.
+    m_slots.reset();
+    m_slotCount = 0;
+    IntList().swap(m_used);
+    IntList().swap(m_free);
+    IntList().swap(m_lineEnds);
+    m_lineEnds.swap(lineEnds);
+    m_stepLine = lineCount;
+    m_stepDelta = 0;
+    m_slots.reset(new LineHeader[slotCount]);
+    m_slotCount = slotCount;
+    m_used.reallocate(slotCount);
+    for (int32_t line = 0; line < lineCount; ++line) {
+        m_slots[line].flags = LINE_DIRTY;
+        m_used.push(line);
+    }
+    m_slots[lineCount - 1].flags = LINE_DIRTY | LINE_EDITED;
+    m_free.reallocate(slotCount - lineCount);
+    for (int32_t slot = lineCount; slot < slotCount; ++slot)
+        m_free.push(slot);
+}
+
 int32_t LineIndex::getLineStart(int32_t line) const {
     if (line <= 0)
         return 0;

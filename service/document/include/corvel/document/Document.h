@@ -127,9 +127,11 @@ public:
     DocumentState getState();
     void clearUndoHistory();
 
-    // Loading: the loader empties the document, then installs what it read.
+    // Loading: the loader empties the document, then installs what it read: the text and
+    // the offset past each LF, the text's length last, which the line index takes over
+    // (the list is left empty).
     void resetForLoad();
-    void installLoadedText(int32_t breakCount, std::unique_ptr<GapBuffer> text, const int32_t* lineStarts);
+    void installLoadedText(std::unique_ptr<GapBuffer> text, IntList& lineEnds);
 
     // Clears the scopes and every line's parser result and roots the store at the
     // grammar's rule (an empty name without grammar). Nothing unless forced when there

@@ -38,6 +38,10 @@ public:
     void markLines(int32_t first, int32_t count, bool set);
     // One empty line whose header is dirty; 256 fresh slots.
     void reset();
+    // Takes over a loaded text's line ends (the text's length last; the list is left
+    // empty), with a fresh header per line in line order: every line dirty, the last one
+    // also edited.
+    void installLoaded(IntList& lineEnds);
 
     LineHeader* getHeader(int32_t line) { return &m_slots[m_used[line]]; }
     const LineHeader* getHeader(int32_t line) const { return &m_slots[m_used[line]]; }
