@@ -169,7 +169,7 @@ void LanguageRepository::addChildRules(ParserRule* parent, Node* node) {
     // rule's lists child by child was most of a compilation's heap traffic.
     std::vector<Node*> children;
     collectChildRules(node, children);
-    parent->reserveChildren(parent->getChildren().size() + children.size());
+    parent->reserveChildren(children.size());
     for (Node* child : children) {
         if (isCancelled())
             return;

@@ -121,9 +121,10 @@ TEST(ParserRuleTest, ChildrenAreAddedOnceAndBrokenPatternsLeftOut) {
     EXPECT_TRUE(parent->addChild(RegExLiteral(L"c", L""), child)) << "the same child twice";
     zemtest::LogCapture log;
     EXPECT_FALSE(parent->addChild(RegExLiteral(L"(", L""), broken));
+    // Made ready for searching when first read: the broken child is logged and left out then.
+    EXPECT_EQ(1u, parent->getChildren().size());
     ASSERT_FALSE(log.lines().empty());
     EXPECT_NE(std::wstring::npos, log.lines()[0].text.find(L"RegExComposite::push: Error compiling partial RE"));
-    EXPECT_EQ(1u, parent->getChildren().size());
     int groupEnd = 0;
     EXPECT_EQ(child, parent->childForGroup(1, &groupEnd));
     EXPECT_EQ(4, groupEnd);

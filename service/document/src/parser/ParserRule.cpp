@@ -63,9 +63,17 @@ bool needsEscape(wchar_t c) {
     return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
 }
 
+// Guards making rules ready (which also reads what other rules hold) and the combined
+// child patterns.
 zem::CriticalSection& childPatternLock() {
     static zem::CriticalSection lock;
     return lock;
+}
+
+// The engine options of a pattern searched as a child.
+uint32_t childOptionBits(const RegExLiteral& pattern) {
+    RegExOptions options = parseRegExOptions(pattern.options().c_str());
+    return (options.bits & INLINE_OPTION_BITS) | zem::REGEX_CAPTURE_GROUP;
 }
 
 // Compiled scan patterns by text and options: grammars share many patterns, and every
@@ -145,22 +153,56 @@ size_t ScanPattern::prune() {
 }
 
 bool ParserRule::addChild(const RegExLiteral& pattern, ParserRule* child) {
-    if (std::find(m_children.begin(), m_children.end(), child) != m_children.end())
+    if (std::find(m_children.begin(), m_children.end(), child) != m_children.end() ||
+        std::any_of(m_pending.begin(), m_pending.end(), [child](const PendingChild& p) { return p.child == child; }))
         return true;
-    RegExOptions options = parseRegExOptions(pattern.options().c_str());
-    uint32_t bits = (options.bits & INLINE_OPTION_BITS) | zem::REGEX_CAPTURE_GROUP;
+    if (!child->m_ownLiteral) {
+        child->m_ownLiteral.reset(new RegExLiteral(pattern));
+        child->m_ownRegex = RegExCache::get(pattern.pattern(), childOptionBits(pattern), 0);
+    }
+    PendingChild pending{child, nullptr};
+    if (pattern != *child->m_ownLiteral)
+        pending.otherPattern.reset(new RegExLiteral(pattern));
+    m_pending.push_back(std::move(pending));
+    m_ready.store(false, std::memory_order_release);
+    return false;
+}
+
+void ParserRule::prepare() const {
+    zem::CriticalSectionLock guard(childPatternLock());
+    if (m_ready.load(std::memory_order_relaxed))
+        return;
+    // Once made, a rule is only read; its lazily made parts are made once, under the lock.
+    ParserRule& self = const_cast<ParserRule&>(*this);
+    size_t count = m_children.size() + m_pending.size();
+    self.m_children.reserve(count);
+    self.m_childGroups.reserve(count);
+    self.m_scanChildren.reserve(count);
+    for (const PendingChild& pending : m_pending)
+        self.addReadyChild(pending.otherPattern ? *pending.otherPattern : *pending.child->m_ownLiteral, pending.child);
+    self.m_pending.clear();
+    self.m_pending.shrink_to_fit();
+    if (m_pendingEnd) {
+        std::unique_ptr<RegExLiteral> end = std::move(self.m_pendingEnd);
+        self.makeEndReady(*end);
+    }
+    m_ready.store(true, std::memory_order_release);
+}
+
+void ParserRule::addReadyChild(const RegExLiteral& pattern, ParserRule* child) {
+    uint32_t bits = childOptionBits(pattern);
     std::shared_ptr<const ScanPattern> compiled = ScanPattern::compile(pattern.pattern(), bits, 0);
     if (!compiled) {
         zem::RegExError error;
         RegEx::create(pattern.pattern(), bits, 0)->getError(error);
         zem::logMessage(zem::LOG_INFO, zem::LOG_UNKNOWN_SOURCE,
                         L"RegExComposite::push: Error compiling partial RE: `%s`", error.message.c_str());
-        return false;
+        return;
     }
-    // Patterns are shared: the same object means the same pattern under every parent.
-    if (!child->m_ownPattern)
-        child->m_ownPattern = compiled;
-    const bool own = child->m_ownPattern == compiled;
+    // The child's own pattern, the one it was first added with, is the same under every parent.
+    const RegExLiteral& ownLiteral = *child->m_ownLiteral;
+    const bool own =
+        &pattern == &ownLiteral || (pattern.pattern() == ownLiteral.pattern() && bits == childOptionBits(ownLiteral));
     // The combined pattern gives each child a group, then one per capture of the child's;
     // its text is only made when asked for.
     int group = m_nextGroup;
@@ -174,16 +216,14 @@ bool ParserRule::addChild(const RegExLiteral& pattern, ParserRule* child) {
         m_searchedChildren.push_back(static_cast<uint32_t>(m_scanChildren.size() - 1));
     m_childPattern.reset();
     m_childPatternReady.store(false);
-    return false;
 }
 
 void ParserRule::reserveChildren(size_t count) {
-    m_children.reserve(count);
-    m_childGroups.reserve(count);
-    m_scanChildren.reserve(count);
+    m_pending.reserve(m_pending.size() + count);
 }
 
 const RegEx* ParserRule::getChildPattern() const {
+    ready();
     if (m_childGroups.empty())
         return nullptr;
     if (!m_childPatternReady.load(std::memory_order_acquire)) {
@@ -221,16 +261,27 @@ const Entry* findGroup(const std::vector<Entry>& groups, int group, int nextGrou
 } // namespace
 
 ParserRule* ParserRule::childForGroup(int group, int* groupEnd) const {
+    ready();
     const ChildGroup* entry = findGroup(m_childGroups, group, m_nextGroup, groupEnd);
     return entry ? entry->child : nullptr;
 }
 
 void ParserRule::setEndPattern(const RegExLiteral& pattern) {
     m_endAnchored = holdsSearchAnchor(pattern.pattern());
+    m_hasEnd = true;
     m_staticEnd.reset();
+    m_pendingEnd.reset();
+    m_endRegex.reset();
     m_endTemplate = makeEndTemplate(pattern);
     if (m_endTemplate)
         return;
+    RegExOptions options = parseRegExOptions(pattern.options().c_str());
+    m_endRegex = RegExCache::get(pattern.pattern(), options.bits, options.globalFlag);
+    m_pendingEnd.reset(new RegExLiteral(pattern));
+    m_ready.store(false, std::memory_order_release);
+}
+
+void ParserRule::makeEndReady(const RegExLiteral& pattern) {
     RegExOptions options = parseRegExOptions(pattern.options().c_str());
     m_staticEnd = ScanPattern::compile(pattern.pattern(), options.bits, options.globalFlag);
     if (m_staticEnd)
@@ -244,7 +295,8 @@ void ParserRule::setEndPattern(const RegExLiteral& pattern) {
 
 const PatternStart& ParserRule::getStaticEndStart() const {
     static const PatternStart everywhere;
-    return m_staticEnd ? m_staticEnd->start : everywhere;
+    const ParserRule& rule = ready();
+    return rule.m_staticEnd ? rule.m_staticEnd->start : everywhere;
 }
 
 RegExPtr ParserRule::withoutAnchor(const RegEx& pattern) {

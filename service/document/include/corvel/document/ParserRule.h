@@ -2,6 +2,13 @@
 // its end pattern (static, or a template whose back-references are filled from the begin
 // match) and the rules that name its captures. Built by the grammar compiler on one
 // thread, then only read by the line parsers.
+//
+// A rule's children and its end pattern are made ready for searching (where each pattern
+// can start, its form without \G, the rule's table of literal children) the first time
+// anything reads them, on whichever thread: most rules of most grammars are never entered,
+// and making every one ready was most of a grammar compilation. The expressions themselves
+// are compiled when added, so that they stay shared with the grammar checks that compiled
+// them first.
 #pragma once
 #include "corvel/document/LiteralChildren.h"
 #include "corvel/document/PatternStart.h"
@@ -103,30 +110,41 @@ public:
 
     // Adds the child's match or begin pattern to the combined pattern. A child already
     // present changes nothing and answers true; otherwise false, whether or not the
-    // pattern compiled (a pattern that does not compile is logged and the child left out).
+    // pattern compiled (a pattern that does not compile is logged and the child left out
+    // once the rule is made ready).
     bool addChild(const RegExLiteral& pattern, ParserRule* child);
-    // Room for this many children, before they are added.
+    // Room for this many more children, before they are added.
     void reserveChildren(size_t count);
-    const std::vector<ParserRule*>& getChildren() const { return m_children; }
+    const std::vector<ParserRule*>& getChildren() const { return ready().m_children; }
     // The children in order, each with its pattern compiled once for all parents.
-    const std::vector<ScanChild>& getScanChildren() const { return m_scanChildren; }
+    const std::vector<ScanChild>& getScanChildren() const { return ready().m_scanChildren; }
     // The children marked inTable, as one table.
-    const LiteralChildren& getLiteralChildren() const { return m_literalChildren; }
+    const LiteralChildren& getLiteralChildren() const { return ready().m_literalChildren; }
     // The places among the children of the others, in order.
-    const std::vector<uint32_t>& getSearchedChildren() const { return m_searchedChildren; }
+    const std::vector<uint32_t>& getSearchedChildren() const { return ready().m_searchedChildren; }
 
     // Makes the rule a begin/end rule: a template when the pattern has back-references,
     // else a compiled static pattern (one that does not compile never matches).
     void setEndPattern(const RegExLiteral& pattern);
-    const RegEx* getStaticEnd() const { return m_staticEnd ? m_staticEnd->atAnchor.get() : nullptr; }
+    const RegEx* getStaticEnd() const {
+        const ParserRule& rule = ready();
+        return rule.m_staticEnd ? rule.m_staticEnd->atAnchor.get() : nullptr;
+    }
     // The static end pattern where \G cannot match (the static pattern itself without \G).
-    const RegEx* getStaticEndElsewhere() const { return m_staticEnd ? m_staticEnd->elsewhere.get() : nullptr; }
+    const RegEx* getStaticEndElsewhere() const {
+        const ParserRule& rule = ready();
+        return rule.m_staticEnd ? rule.m_staticEnd->elsewhere.get() : nullptr;
+    }
     // Every place when there is no static end pattern.
     const PatternStart& getStaticEndStart() const;
     const EndPatternTemplate* getEndTemplate() const { return m_endTemplate.get(); }
-    bool isBeginRule() const { return m_staticEnd || m_endTemplate; }
+    bool isBeginRule() const { return m_hasEnd; }
     // The end pattern holds \G.
     bool isEndAnchored() const { return m_endAnchored; }
+
+    // Makes the children and the end pattern ready now rather than on first use; the
+    // getters above call it. Any thread.
+    void prepare() const;
 
     uint16_t getId() const { return m_id; }
     ParserRuleRepository* getRepository() const { return m_repository; }
@@ -156,6 +174,20 @@ private:
         int group;
         ParserRule* child;
     };
+    // A child added and not yet made ready: its pattern is the child's own unless the
+    // parent named another (kept here, which no grammar does).
+    struct PendingChild {
+        ParserRule* child;
+        std::unique_ptr<RegExLiteral> otherPattern;
+    };
+
+    const ParserRule& ready() const {
+        if (!m_ready.load(std::memory_order_acquire))
+            prepare();
+        return *this;
+    }
+    void addReadyChild(const RegExLiteral& pattern, ParserRule* child);
+    void makeEndReady(const RegExLiteral& pattern);
 
     std::wstring m_path;
     std::wstring m_scopeName;
@@ -172,8 +204,15 @@ private:
     std::vector<ScanChild> m_scanChildren; // beside m_children
     LiteralChildren m_literalChildren;
     std::vector<uint32_t> m_searchedChildren;
-    // This rule's pattern as a child, from its first addChild.
-    std::shared_ptr<const ScanPattern> m_ownPattern;
+    // This rule's pattern as a child, from its first addChild, and its compiled form:
+    // held so that the expression is compiled once, by whatever compiled it first.
+    std::unique_ptr<RegExLiteral> m_ownLiteral;
+    RegExPtr m_ownRegex;
+    std::vector<PendingChild> m_pending;        // in the order they were added
+    std::unique_ptr<RegExLiteral> m_pendingEnd; // until made ready
+    RegExPtr m_endRegex;                        // held like m_ownRegex
+    mutable std::atomic<bool> m_ready{true};    // nothing is pending
+    bool m_hasEnd = false;
     bool m_endAnchored = false;
     bool m_namesCaptures = false;
     // The compiled composite; set once, after which the composite is only read.
