@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,10 +44,10 @@ struct WidenCase {
 
 TEST(ParserJobReportTest, RequestsWidenTheRange) {
     const WidenCase cases[] = {
-        {1000, 0, 10, 12, 10, 12},  // a finished job
-        {5, 50, 10, 12, 5, 50},     // inside what is pending
-        {20, 30, 10, 40, 10, 40},   // around it
-        {-1, 30, 10, 12, 10, 12},   // nothing pending
+        {1000, 0, 10, 12, 10, 12}, // a finished job
+        {5, 50, 10, 12, 5, 50},    // inside what is pending
+        {20, 30, 10, 40, 10, 40},  // around it
+        {-1, 30, 10, 12, 10, 12},  // nothing pending
         {20, -1, 30, 31, 30, 31},
     };
     for (const WidenCase& c : cases) {
@@ -177,6 +178,118 @@ TEST_F(ParserJobTest, AnEditInsideALineReparsesThatLineAlone) {
     EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{10, 10}}), parsed.reports);
 }
 
+TEST_F(ParserJobTest, AnEditInsideALineIsParsedAsItsEditEnds) {
+    edit(10, 0, L"if ");
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{10, 10}}), parsed.reports) << "reported before any message";
+    EXPECT_EQ("0:keyword 2:source.test 11:keyword 13:source.test", describeRuns(*document, 10));
+    {
+        zem::CriticalSectionLock guard(scheduler->getLock());
+        EXPECT_EQ(corvel::BgJob::STATE_IDLE, job->state()) << "the job was asked for the line";
+    }
+
+    // What the next line starts with changes: the job goes on from there.
+    parsed.reports.clear();
+    edit(20, 0, L"/*");
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{20, 20}}), parsed.reports);
+    ASSERT_TRUE(waitForFinish());
+    EXPECT_EQ(std::make_pair(20, LINES - 1), parsed.covered());
+    EXPECT_EQ("0:comment", describeRuns(*document, 500));
+}
+
+TEST_F(ParserJobTest, AnEditWhileTheJobHasWorkPendingIsLeftToTheJob) {
+    document->lockEdit();
+    client->setEditedLineParse(false);
+    edit(5, 0, L"a"); // queued; the worker waits for the lock
+    client->setEditedLineParse(true);
+    edit(50, 0, L"b");
+    EXPECT_TRUE(parsed.reports.empty()) << "a line parsed at once while the line above may be stale";
+    document->unlockEdit();
+    ASSERT_TRUE(waitForFinish());
+    EXPECT_EQ(std::make_pair(5, 50), parsed.covered());
+}
+
+// Random edits made to two documents with the same text: one parses an edited line as its
+// edit ends, the other leaves every edit to the workers. After each edit, once both jobs
+// are done, every line of the two has the same runs.
+TEST_F(ParserJobTest, EditedLinesParsedAtOnceMatchTheWorkersParse) {
+    documenttest::TestGrammar rich(L"source.rich");
+    rich.match(rich.root(), L"\\b(if|else)\\b", L"keyword");
+    rich.block(rich.root(), L"/\\*", L"\\*/", L"comment");
+    corvel::ParserRule* string = rich.block(rich.root(), L"\"", L"\"", L"string");
+    rich.match(string, L"\\\\.", L"escape");
+    rich.match(rich.root(), L"//.*$", L"line-comment");
+    const wchar_t* const tokens[] = {L"if", L" ", L"x", L"/*", L"*/", L"\"", L"\\", L"//", L"else", L"\n"};
+    std::mt19937 random(47);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    std::wstring text;
+    for (int32_t line = 0; line < 60; ++line) {
+        for (size_t i = pick(8); i > 0; --i)
+            text += tokens[pick(9)];
+        text += L"\n";
+    }
+
+    // The workers' side runs on a scheduler of its own, which goes before its client.
+    std::unique_ptr<corvel::ParserClient> plainClient;
+    std::unique_ptr<corvel::BgScheduler> plainScheduler = std::make_unique<corvel::BgScheduler>(L"parser");
+    plainClient = std::make_unique<corvel::ParserClient>(plainScheduler.get());
+    plainClient->setEditedLineParse(false);
+    plainScheduler->setWorkerCount(1);
+    Document quick(nullptr);
+    Document plain(nullptr);
+    struct Side {
+        Document& document;
+        corvel::ParserClient& client;
+        ParserJob* job;
+    } sides[] = {{quick, *client, client->createJob(&quick)}, {plain, *plainClient, plainClient->createJob(&plain)}};
+    for (Side& side : sides) {
+        side.document.lockEdit();
+        side.document.setGrammar(rich.root(), rich.root()->getId(), L"source.rich", true);
+        side.document.insertText(0, static_cast<int32_t>(text.size()), text.data(), 0);
+        side.document.unlockEdit();
+        side.client.requestLines(&side.document, 0, side.document.getLineCount() - 1);
+    }
+    auto settled = [&] {
+        for (const Side& side : sides) {
+            zem::CriticalSectionLock guard(side.job->scheduler()->getLock());
+            if (side.job->state() != corvel::BgJob::STATE_IDLE || side.job->currentWorker() ||
+                side.job->messageCount() != 0)
+                return false;
+        }
+        return true;
+    };
+    bool held = window.pumpUntil(settled);
+    EXPECT_TRUE(held) << "the first parse did not finish";
+    for (int step = 0; held && step < 300; ++step) {
+        const int32_t line = static_cast<int32_t>(pick(static_cast<size_t>(quick.getLineCount())));
+        const int32_t length = quick.getLineTextLength(line);
+        const int32_t column = static_cast<int32_t>(pick(static_cast<size_t>(length) + 1));
+        const int32_t removed =
+            pick(3) == 0 ? std::min<int32_t>(length - column, static_cast<int32_t>(pick(3)) + 1) : 0;
+        const std::wstring inserted = removed > 0 && pick(2) == 0 ? L"" : tokens[pick(pick(20) == 0 ? 10 : 9)];
+        for (Side& side : sides) {
+            side.document.lockEdit();
+            side.document.beginEdit(nullptr, true);
+            const int32_t at = side.document.getLineStart(line) + column;
+            if (removed > 0)
+                side.document.removeText(removed, at, 0);
+            if (!inserted.empty())
+                side.document.insertText(at, static_cast<int32_t>(inserted.size()), inserted.data(), 0);
+            side.document.endEdit();
+            side.document.unlockEdit();
+        }
+        held = window.pumpUntil(settled) && plain.getLineCount() == quick.getLineCount();
+        EXPECT_TRUE(held) << "step " << step << ": the jobs did not finish or the line counts differ";
+        for (int32_t at = 0; held && at < quick.getLineCount(); ++at) {
+            held = describeRuns(plain, at) == describeRuns(quick, at);
+            EXPECT_TRUE(held) << "step " << step << ", line " << at << ": " << describeRuns(quick, at)
+                              << " parsed at once, " << describeRuns(plain, at) << " by the workers";
+        }
+    }
+    for (Side& side : sides)
+        side.client.releaseJob(side.job);
+    window.pumpUntil([&] { return plainClient->outstandingRecords() == 0 && client->outstandingRecords() == 0; });
+}
+
 TEST_F(ParserJobTest, ParsingGoesOnUntilAStartStateHolds) {
     edit(10, 0, L"/*");
     ASSERT_TRUE(waitForFinish());
@@ -202,12 +315,13 @@ TEST_F(ParserJobTest, ParsingGoesOnUntilAStartStateHolds) {
 }
 
 TEST_F(ParserJobTest, EditsWhileTheLockIsHeldWidenOneRangeAndReportNothing) {
+    client->setEditedLineParse(false);
     document->lockEdit();
     edit(5, 0, L"a");
     edit(50, 0, L"b");
     int misses = client->lockMisses();
-    bool missed = zemtest::waitUntil([&] { return client->lockMisses() >= misses + 3; }, 10000,
-                                     [](DWORD) { Sleep(1); });
+    bool missed =
+        zemtest::waitUntil([&] { return client->lockMisses() >= misses + 3; }, 10000, [](DWORD) { Sleep(1); });
     window.drain();
     EXPECT_TRUE(missed) << "the worker never tried the lock";
     EXPECT_TRUE(parsed.reports.empty()) << "a step reported while the main thread held the lock";

@@ -5,6 +5,7 @@
 #include "corvel/document/Document.h"
 #include "corvel/document/LineParser.h"
 #include "corvel/document/ParserJob.h"
+#include "zem/thread/Thread.h"
 
 #include <windows.h>
 
@@ -72,6 +73,37 @@ void ParserClient::requestLines(Document* document, int32_t first, int32_t last)
             return;
     }
     m_scheduler->scheduleJob(job, takeRecord(first, last));
+}
+
+bool ParserClient::parseEditedLines(Document* document, int32_t first, int32_t last) {
+    ParserJob* job = document ? document->getParseJob() : nullptr;
+    if (!m_editedLineParse || !job || job->isClosing())
+        return false;
+    // Without a grammar there is nothing to parse; the grammar, when it comes, has every
+    // line parsed.
+    if (!document->getGrammar())
+        return true;
+    if (first != last || !zem::is_main_thread())
+        return false;
+    // With anything pending (a request not yet taken, a range half parsed, a report on its
+    // way) the line above may not hold its true end state yet: the job goes on as asked.
+    {
+        zem::CriticalSectionLock guard(m_scheduler->getLock());
+        if (job->scheduler() != m_scheduler || job->state() != BgJob::STATE_IDLE || job->currentWorker() ||
+            job->messageCount() > 0 || !job->complete)
+            return false;
+    }
+    if (first < 0 || first >= document->getLineCount() || document->getLineLength(first) > EDITED_LINE_UNITS)
+        return false;
+    if (!m_editParser)
+        m_editParser = std::make_unique<LineParser>();
+    m_editParser->bind(document, &job->endPatterns);
+    const bool parsed = m_editParser->parseLine(first);
+    const bool holds = parsed && (first + 1 >= document->getLineCount() || m_editParser->isLineCurrent(first + 1));
+    m_editParser->unbind();
+    if (parsed)
+        document->notifyLinesParsed(first, first);
+    return holds;
 }
 
 void ParserClient::releaseJob(ParserJob* job) {
@@ -153,8 +185,10 @@ void ParserClient::processJob(BgWorker* worker, BgJob* bgJob) {
     }
     report(job, worker, finished, tick);
     parser->unbind();
-    if (finished)
+    if (finished) {
+        job->complete = true;
         job->setDone();
+    }
 }
 
 bool ParserClient::step(ParserJob* job, LineParser* parser) {

@@ -21,6 +21,7 @@ void ParserJob::widen(int32_t first, int32_t last) {
     reportInterval = FIRST_REPORT_GAP;
     nextReportTime = 0;
     idle = false;
+    complete = false;
 }
 
 void ParserJob::noteProgress(int32_t line, uint32_t tick) {
@@ -48,6 +49,7 @@ void ParserJob::reset() {
     endPatterns.clear();
     currentLine = 0;
     rangeEnd = 0;
+    complete = false;
     m_closing.store(false);
     name.clear();
     firstUnreported = -1;

@@ -28,8 +28,8 @@ const size_t LISTENER_STEP = 8;
 
 Document::Document(DocumentManager* manager)
     : m_id((zem::checkMainThread(), InterlockedIncrement(&g_lastDocumentId))), m_manager(manager),
-      m_styler(std::make_unique<DocumentStyler>()), m_scopes(this),
-      m_stateLock(zem::DEFAULT_SPIN_COUNT), m_text(std::make_unique<GapBuffer>()), m_breaks(IntList::STEP) {
+      m_styler(std::make_unique<DocumentStyler>()), m_scopes(this), m_stateLock(zem::DEFAULT_SPIN_COUNT),
+      m_text(std::make_unique<GapBuffer>()), m_breaks(IntList::STEP) {
     m_listeners.reserve(LISTENER_STEP);
     lockEdit();
     setGrammar(nullptr, 0, L"", true);
@@ -292,8 +292,11 @@ void Document::endEdit() {
     DocumentState& state = lockState();
     state.modified = !m_undo || m_undo->isModified();
     unlockState();
-    if (m_parseJob && m_changed.first >= 0)
-        static_cast<ParserClient*>(m_parseJob->client())->requestLines(this, m_changed.first, m_changed.last);
+    if (m_parseJob && m_changed.first >= 0) {
+        ParserClient* parser = static_cast<ParserClient*>(m_parseJob->client());
+        if (!parser->parseEditedLines(this, m_changed.first, m_changed.last))
+            parser->requestLines(this, m_changed.first, m_changed.last);
+    }
     notifyListeners([this](DocumentListener* l) { l->onEditEnd(this, m_changed); });
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace corvel {
 
@@ -25,6 +26,9 @@ public:
     // the lock that an editing main thread waits for.
     static constexpr int STEP_LINES = 256;
     static constexpr int STEP_MICROSECONDS = 500;
+    // The longest edited line parsed on the main thread as its edit ends; a longer one is
+    // left to the workers, where its parse keeps no keystroke waiting.
+    static constexpr int32_t EDITED_LINE_UNITS = 2000;
 
     // A range of lines, handed between threads in pooled records.
     struct LineRange {
@@ -42,6 +46,16 @@ public:
     // Asks for lines first..last to be looked at again (the job widens its range);
     // nothing for a job that is closing or not on this scheduler.
     void requestLines(Document* document, int32_t first, int32_t last);
+    // Called by the main thread, holding the document's edit lock, as an edit of lines
+    // first..last ends. An edit inside one line of a document whose job has nothing pending
+    // (the common keystroke) is parsed here and now, and reported parsed: the paint that
+    // follows shows the line's new styles without waiting for a worker to wake, take the
+    // lock and post its report. True when nothing is left for the job, the line below
+    // starting as it did, or the document has no grammar; otherwise the caller requests
+    // the lines.
+    bool parseEditedLines(Document* document, int32_t first, int32_t last);
+    // Off, every edit goes to the workers: the path the edited-line parse is checked against.
+    void setEditedLineParse(bool on) { m_editedLineParse = on; }
     // Gives up the document's job: it stops and leaves the scheduler, and is deleted now,
     // or by the scheduler when its last message on the way arrives.
     void releaseJob(ParserJob* job);
@@ -72,6 +86,8 @@ private:
     BgScheduler* m_scheduler;
     DocumentManager* m_manager;
     zem::TAllocator<sizeof(LineRange), 64, 2> m_records;
+    std::unique_ptr<LineParser> m_editParser; // the main thread's, made at the first edited line
+    bool m_editedLineParse = true;
     std::atomic<int32_t> m_outstanding{0};
     std::atomic<int32_t> m_lockMisses{0};
 };

@@ -26,10 +26,13 @@ public:
 
     // The fields below change on the worker holding the job, with the document's edit
     // lock held, or under the scheduler lock while the job's data items are handed over.
-    bool lockHeld = false;    // the job holds the document's edit lock (worker only)
-    bool idle = false;        // set when queued without a request
-    int32_t currentLine = 0;  // the next line to look at
-    int32_t rangeEnd = 0;     // the last line looked at even if it is current
+    bool lockHeld = false;   // the job holds the document's edit lock (worker only)
+    bool idle = false;       // set when queued without a request
+    int32_t currentLine = 0; // the next line to look at
+    int32_t rangeEnd = 0;    // the last line looked at even if it is current
+    bool complete = false;   // every line requested has been looked at (workers set it
+                             // holding the document's lock, widen clears it under the
+                             // scheduler's)
     int32_t firstUnreported = -1;
     int32_t lastLookedAt = -1;
     uint32_t nextReportTime = 0; // tick, milliseconds
