@@ -4,14 +4,6 @@
 
 namespace corvel {
 
-namespace {
-
-bool isDown(int virtualKey) {
-    return (GetKeyState(virtualKey) & 0x8000) != 0;
-}
-
-} // namespace
-
 void afSystem::beep(int kind) {
     static const UINT sounds[] = {MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION, MB_ICONHAND};
     if (kind < 0 || kind > 3)
@@ -28,19 +20,20 @@ bool afSystem::isXPOrLater() {
 }
 
 int afSystem::getModifierState() {
+    // The thread's key state read once, as GetKeyState reads it key by key: each read is a
+    // call into the window system, and every key and character event asks for six keys.
+    BYTE keys[256];
+    if (!GetKeyboardState(keys))
+        return 0;
+    static const struct {
+        int key;
+        int bit;
+    } modifiers[] = {{VK_CONTROL, 1}, {VK_SHIFT, 2}, {VK_LMENU, 4}, {VK_RMENU, 8}, {VK_LWIN, 16}, {VK_RWIN, 32}};
     int state = 0;
-    if (isDown(VK_CONTROL))
-        state |= 1;
-    if (isDown(VK_SHIFT))
-        state |= 2;
-    if (isDown(VK_LMENU))
-        state |= 4;
-    if (isDown(VK_RMENU))
-        state |= 8;
-    if (isDown(VK_LWIN))
-        state |= 16;
-    if (isDown(VK_RWIN))
-        state |= 32;
+    for (const auto& modifier : modifiers) {
+        if (keys[modifier.key] & 0x80)
+            state |= modifier.bit;
+    }
     return state;
 }
 
