@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using corvel::Editor;
 using corvel::EditorPositionMap;
 using corvel::Selection;
@@ -193,8 +195,8 @@ TEST_F(EditorTest, TheVerticalRangeAndPageFollowTheLinesAndWholeRows) {
 TEST_F(EditorTest, TheVerticalPageFollowsTheHorizontalBarComingAndGoing) {
     struct Case {
         const char* what;
-        int width;        // of the editor's frame
-        bool barShown;    // the horizontal bar after the change
+        int width;     // of the editor's frame
+        bool barShown; // the horizontal bar after the change
     };
     const int bar = GetSystemMetrics(SM_CYHSCROLL);
     const int wide = 2 * 200 * CELL;
@@ -359,6 +361,73 @@ TEST_F(EditorViewTest, ATypedCharacterShowsWithoutAParserRepaint) {
     const COLORREF before = paint()->pixel(at.x, at.y);
     SendMessageW(editor->getHandle(), WM_CHAR, L'c', 0);
     EXPECT_NE(before, paint()->pixel(at.x, at.y));
+}
+
+// Rows are painted through one buffer kept from paint to paint. After generated edits,
+// caret moves, selections, scrolls and wrapping changes, a paint through the buffer kept
+// from painting other rows must match a paint through a fresh one (a change of width makes
+// the buffer anew).
+TEST_F(EditorViewTest, PaintsThroughTheKeptRowBufferAsThroughAFreshOne) {
+    std::mt19937 random(47);
+    auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+    const wchar_t* const pieces[] = {L"alpha", L" ", L"\t", L"x", L"{", L"}", L"long_identifier_name", L"\x00e9"};
+    std::wstring all;
+    for (int line = 0; line < 40; ++line) {
+        for (int count = pick(12); count > 0; --count)
+            all += pieces[pick(8)];
+        all += L"\n";
+    }
+    setText(all);
+    for (int step = 0; step < 40; ++step) {
+        const int32_t line = pick(controller->getLineCount());
+        switch (pick(5)) {
+        case 0:
+            setCaret(line, 0);
+            for (const wchar_t* c = pieces[pick(8)]; *c; ++c)
+                SendMessageW(editor->getHandle(), WM_CHAR, *c, 0);
+            break;
+        case 1:
+            setCaret(line, pick(4));
+            break;
+        case 2: {
+            controller->beginEdit(corvel::DocumentController::EDIT_READ);
+            selection()->select(corvel::TextPosition(line, 0), corvel::TextPosition(line + pick(3), 2), 1,
+                                corvel::Selection::ID_START_OVER);
+            controller->endEdit();
+            break;
+        }
+        case 3:
+            editor->scrollTo(pick(6), pick(controller->getLineCount()), 0, true);
+            break;
+        default: {
+            corvel::FacePreset preset = controller->getFacePreset();
+            preset.wordWrap = !preset.wordWrap;
+            editor->applyFacePreset(preset);
+            break;
+        }
+        }
+        pump();
+        // A fresh buffer: the width changes and comes back.
+        editor->setFrameRect(0, 0, hostWidth - 7, hostHeight);
+        paint();
+        editor->setFrameRect(0, 0, hostWidth, hostHeight);
+        pump();
+        std::unique_ptr<corveltest::DibTarget> fresh = paint();
+        // The kept one paints other rows first.
+        const corvel::SubLineIterator top = editor->getTopIterator();
+        const int32_t column = editor->getHorizontalColumn();
+        editor->scrollTo(0, (top.line + 17) % controller->getLineCount(), 0, true);
+        paint();
+        editor->scrollTo(column, top.line, top.subLine, true);
+        pump();
+        std::unique_ptr<corveltest::DibTarget> kept = paint();
+        ASSERT_EQ(fresh->width(), kept->width());
+        int differing = 0;
+        for (int y = 0; y < kept->height(); ++y)
+            for (int x = 0; x < kept->width(); ++x)
+                differing += kept->pixel(x, y) != fresh->pixel(x, y);
+        ASSERT_EQ(0, differing) << "step " << step;
+    }
 }
 
 TEST_F(EditorViewTest, PaintsTheSameBehindAnActiveDialogAndWhileItsWindowIsDisabled) {

@@ -21,6 +21,7 @@
 #include "corvel/editor/EditorCmd.h"
 #include "corvel/editor/EditorContext.h"
 #include "corvel/editor/LineCache.h"
+#include "corvel/ui/afCanvasBuffer.h"
 #include "corvel/ui/afUnicodeContext.h"
 #include "corvel/ui/afUnicodeFontManager.h"
 #include "corvel/ui/afUnicodeRenderer.h"

@@ -36,8 +36,14 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
     const int firstRow = std::max<LONG>(0, area.top) / height;
     const int lastRow = (area.bottom - 1) / height;
     const int scroll = -(getSpaceWidth() * m_hscroll);
-    std::unique_ptr<afCanvasBuffer> buffer =
-        afCanvas::createBuffer(afRect(0, 0, std::max<LONG>(1, client.right), height), *canvas, false);
+    afCanvasBuffer* buffer = rowBuffer(*canvas, std::max<LONG>(1, client.right), height);
+    // Each paint starts from the buffer's state as it was made, in the font of the paint.
+    struct SavedState {
+        HDC dc;
+        int level;
+        ~SavedState() { RestoreDC(dc, level); }
+    } saved{buffer->getDC(), SaveDC(buffer->getDC())};
+    buffer->selectObject(GetCurrentObject(canvas->getDC(), OBJ_FONT));
     const int textLeft = m_gutterWidth + m_leftPadding;
     int textRight = client.right;
     const bool centred = m_preset.wordWrap && m_preset.boundaryBreak && m_preset.center;
@@ -65,7 +71,7 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
             buffer->fillRect(current ? m_areaCurrent : m_areaBackground, RECT{0, 0, client.right, height});
         buffer->fillRect(current ? m_textCurrent : m_textBackground, background);
         afUnicodeRenderer::Request request;
-        request.canvas = buffer.get();
+        request.canvas = buffer;
         request.layout = valid ? layout : nullptr;
         request.row = valid && layout ? std::min(row.clampedSubLine(), layout->rowCount() - 1) : 0;
         request.scroll = scroll;
@@ -88,6 +94,18 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
                std::min(height, int(client.bottom - y)), buffer->getDC(), 0, 0, SRCCOPY);
     }
     return true;
+}
+
+afCanvasBuffer* Editor::rowBuffer(afCanvas& target, int width, int height) {
+    // Making a memory DC and its bitmap for every paint cost more than painting a typed line.
+    const int bits = GetDeviceCaps(target.getDC(), BITSPIXEL) * GetDeviceCaps(target.getDC(), PLANES);
+    if (!m_rowBuffer || m_rowBuffer->getRect().width() != width || m_rowBuffer->getRect().height() != height ||
+        bits != m_rowBufferBits) {
+        m_rowBuffer.reset();
+        m_rowBuffer = afCanvas::createBuffer(afRect(0, 0, width, height), target, false);
+        m_rowBufferBits = bits;
+    }
+    return m_rowBuffer.get();
 }
 
 void Editor::paintMarkerIcon(afCanvas& buffer, int32_t line, int left, int rowHeight) {

@@ -40,6 +40,7 @@ class TextHighlighter;
 class ThemeBundleItem;
 class afUnicodeContext;
 class afUnicodeRenderer;
+class afCanvasBuffer;
 
 class Editor : public afWidget, public IEditor, public SearchSubscriber {
 public:
@@ -274,6 +275,8 @@ private:
 
     // Painting.
     void paintMarkerIcon(afCanvas& buffer, int32_t line, int left, int rowHeight);
+    // The row buffer for painting onto target, made anew when the size or depth changed.
+    afCanvasBuffer* rowBuffer(afCanvas& target, int width, int height);
     bool paintThemedBorder(afMessage* message);
     void makeDropTarget();
     static int onDragDecide(void* self, afDropTarget* target, afEvent* event, int allowed, int last);
@@ -317,6 +320,9 @@ private:
     std::unique_ptr<EditorCaret> m_caret;
     std::unique_ptr<afUnicodeContext> m_context;
     std::unique_ptr<afUnicodeRenderer> m_renderer;
+    // The one-row buffer rows are painted through, kept while its size and depth hold.
+    std::unique_ptr<afCanvasBuffer> m_rowBuffer;
+    int m_rowBufferBits = 0;
     FacePreset m_preset;      // as shown
     FacePreset m_givenPreset; // as given
     bool m_distractionFree = false;
