@@ -3,7 +3,8 @@
 // in the process, then the median of 21 more; then once with 200 copies of the set under
 // fresh UUIDs (left out with --shipped). Baseline in the same run, beside each load: reading
 // and parsing the same files with the product's own reader and parser, and compiling each
-// of their regular expressions once, which any load must do at the least.
+// of their regular expressions once, which any load must do at the least. The first load
+// is printed again beside its aim: it is the one a start of the program waits for.
 #include "BenchBundles.h"
 #include "corvel/bundles/BundleSource.h"
 #include "zem/text/RegEx.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int COPIES = 200;
 constexpr int ROUNDS = 21;
+constexpr double FIRST_LOAD_AIM_MS = 30.0;
 
 double nowMs() {
     LARGE_INTEGER frequency, counter;
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
     double base = baseline(host.files(), expressions);
     report("shipped, first load", shipped, host.files().size(), loadMs, compiledMs, loadMs + compiledMs, base,
            expressions);
+    std::printf("  the first load, grammars installed: %.1f ms (aim: under %.0f ms)\n", loadMs + compiledMs,
+                FIRST_LOAD_AIM_MS);
     // Single loads vary by a third on a shared machine: the median of rounds, each load
     // beside a baseline run.
     std::vector<double> loads, compiles, totals, bases;
