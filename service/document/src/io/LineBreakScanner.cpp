@@ -2,28 +2,9 @@
 
 #include "corvel/text/Utf8Decoder.h"
 
-#include <cstdint>
-#include <cstring>
 #include <new>
 
 namespace corvel {
-
-namespace {
-
-const uint64_t ONES = 0x0101010101010101ull;
-const uint64_t HIGH_BITS = 0x8080808080808080ull;
-
-// Whether a byte of the word is zero; the word's high bits are clear.
-bool hasZeroByte(uint64_t word) {
-    return ((word - ONES) & HIGH_BITS) != 0;
-}
-
-// No byte of the word (little-endian, first byte lowest) is past ASCII, a CR or an LF.
-bool plainAscii(uint64_t word) {
-    return (word & HIGH_BITS) == 0 && !hasZeroByte(word ^ (ONES * '\r')) && !hasZeroByte(word ^ (ONES * '\n'));
-}
-
-} // namespace
 
 void LineBreakScanner::emitBreak(int32_t kind) {
     *m_out++ = L'\n';
@@ -79,19 +60,9 @@ size_t LineBreakScanner::putUtf8(const uint8_t* bytes, size_t count, bool final)
             if (m_pending != NONE)
                 flushPending();
             wchar_t* out = m_out;
-            // Eight bytes at a time while none is past ASCII, a CR or an LF: most of a file.
-            while (count - pos >= 8) {
-                uint64_t word;
-                std::memcpy(&word, bytes + pos, 8);
-                if (!plainAscii(word))
-                    break;
-                for (int i = 0; i < 8; ++i)
-                    out[i] = static_cast<wchar_t>((word >> (8 * i)) & 0xFF);
-                out += 8;
-                pos += 8;
-            }
-            while (pos < count && bytes[pos] < 0x80 && bytes[pos] != '\r' && bytes[pos] != '\n')
+            do {
                 *out++ = bytes[pos++];
+            } while (pos < count && bytes[pos] < 0x80 && bytes[pos] != '\r' && bytes[pos] != '\n');
             m_out = out;
             continue;
         }
