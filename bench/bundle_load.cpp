@@ -50,7 +50,7 @@ void compileExpressions(const zem::Value* value, int& count) {
             compileExpressions(list->at(i), count);
     } else if (value->kind() == zem::Value::KIND_DICTIONARY) {
         for (const zem::DictionaryEntry& entry : static_cast<const zem::DictionaryValue*>(value)->inOrder())
-            compileExpressions(entry.value, count);
+            compileExpressions(entry.value.get(), count);
     }
 }
 
@@ -65,7 +65,7 @@ double baseline(const std::vector<std::wstring>& files, int& expressions) {
         std::wstring text(static_cast<size_t>(units), L'\0');
         if (units > 0)
             MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], units);
-        std::unique_ptr<zem::DictionaryValue> value(corvel::parseBundleSource(nullptr, text, file, errors));
+        std::unique_ptr<zem::DictionaryValue> value = corvel::parseBundleSource(nullptr, text, file, errors);
         compileExpressions(value.get(), expressions);
     }
     return nowMs() - start;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -19,39 +20,39 @@ constexpr int RUNS = 3;
 typedef std::unique_ptr<zem::Value> ValuePtr;
 
 // Something like a large grammar or theme: dictionaries of patterns, names and numbers.
-zem::Value* makeEntry(std::mt19937& random, int index) {
-    zem::DictionaryValue* entry = zem::createDictionaryValue();
-    entry->set(L"name", new zem::StringValue(L"entity.name.function.c-" + std::to_wstring(index)));
-    entry->set(L"scope", new zem::StringValue(L"meta.block", zem::StringValue::STYLE_SYMBOL));
-    entry->set(L"comment", new zem::StringValue(L"A line with \"quotes\", a tab\tand caf\u00e9."));
+ValuePtr makeEntry(std::mt19937& random, int index) {
+    std::unique_ptr<zem::DictionaryValue> entry = zem::createDictionaryValue();
+    entry->set(L"name", zem::createStringValue(L"entity.name.function.c-" + std::to_wstring(index)));
+    entry->set(L"scope", std::make_unique<zem::StringValue>(L"meta.block", zem::StringValue::STYLE_SYMBOL));
+    entry->set(L"comment", zem::createStringValue(L"A line with \"quotes\", a tab\tand caf\u00e9."));
     entry->set(L"match", zem::createRegExpValue(L"\\b(if|else|while)\\b\\s*\\(", L"i"));
-    entry->set(L"priority", new zem::ScalarValue(static_cast<int>(random() % 100000)));
-    entry->set(L"weight", new zem::ScalarValue(static_cast<double>(random() % 100000) / 7.0));
+    entry->set(L"priority", std::make_unique<zem::ScalarValue>(static_cast<int>(random() % 100000)));
+    entry->set(L"weight", std::make_unique<zem::ScalarValue>(static_cast<double>(random() % 100000) / 7.0));
     entry->set(L"enabled", zem::createBoolValue(index % 2 == 0));
-    zem::ListValue* captures = zem::createListValue();
+    std::unique_ptr<zem::ListValue> captures = zem::createListValue();
     for (int i = 0; i < 4; ++i)
-        captures->append(new zem::StringValue(L"capture-" + std::to_wstring(i), zem::StringValue::STYLE_SINGLE_QUOTED));
-    entry->set(L"captures", captures);
+        captures->append(std::make_unique<zem::StringValue>(L"capture-" + std::to_wstring(i),
+                                                            zem::StringValue::STYLE_SINGLE_QUOTED));
+    entry->set(L"captures", std::move(captures));
     return entry;
 }
 
 // A list of entries whose text in the given format reaches TARGET_BYTES.
 ValuePtr makeDocument(bool json, std::wstring& text) {
     std::mt19937 random(12345u);
-    zem::DictionaryValue* root = zem::createDictionaryValue();
-    ValuePtr owned(root);
-    zem::ListValue* patterns = zem::createListValue();
-    root->set(L"patterns", patterns);
+    std::unique_ptr<zem::DictionaryValue> root = zem::createDictionaryValue();
+    root->set(L"patterns", zem::createListValue());
+    zem::ListValue* patterns = root->findList(L"patterns");
     // Measure one batch to know how many entries fill the target.
     for (int i = 0; i < 100; ++i)
         patterns->append(makeEntry(random, i));
-    json ? zem::formatJson(root, text) : zem::formatJasmine(root, text);
+    json ? zem::formatJson(root.get(), text) : zem::formatJasmine(root.get(), text);
     size_t perEntry = text.size() * sizeof(wchar_t) / 100;
     size_t total = TARGET_BYTES / perEntry + 1;
     for (size_t i = 100; i < total; ++i)
         patterns->append(makeEntry(random, static_cast<int>(i)));
-    json ? zem::formatJson(root, text) : zem::formatJasmine(root, text);
-    return owned;
+    json ? zem::formatJson(root.get(), text) : zem::formatJasmine(root.get(), text);
+    return root;
 }
 
 double megabytesPerSecond(size_t bytes, int64_t microseconds) {

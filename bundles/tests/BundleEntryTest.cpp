@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 using bundletest::Ref;
 using corvel::BundleEntry;
 using corvel::BundleItem;
@@ -119,17 +122,17 @@ TEST_F(BundleEntryTest, StoringLocationsChecksThem) {
 TEST_F(BundleEntryTest, PropertiesReadAndWriteTheTitle) {
     struct Case {
         const wchar_t* key;
-        zem::Value* value;
+        std::unique_ptr<zem::Value> value;
         const wchar_t* title;
     } cases[] = {
         {L"title", zem::createStringValue(L"Named"), L"Named"},
-        {L"title", new zem::ScalarValue(5), L"Named"},
+        {L"title", std::make_unique<zem::ScalarValue>(5), L"Named"},
         {L"title", zem::createStringValue(L""), L"Named"},
         {L"other", zem::createStringValue(L"x"), L"Named"},
     };
-    for (const Case& c : cases) {
+    for (Case& c : cases) {
         zem::DictionaryValue dict;
-        dict.set(c.key, c.value);
+        dict.set(c.key, std::move(c.value));
         item->readProperties(&dict);
         EXPECT_EQ(c.title, item->getTitle());
     }

@@ -12,15 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace corvel;
 using namespace bundletest;
 
 namespace {
 
 std::unique_ptr<zem::DictionaryValue> parse(const std::wstring& text) {
-    zem::Value* value = zem::parseJasmine(text);
+    std::unique_ptr<zem::Value> value = zem::parseJasmine(text);
     EXPECT_TRUE(value && value->kind() == zem::Value::KIND_DICTIONARY) << text;
-    return std::unique_ptr<zem::DictionaryValue>(static_cast<zem::DictionaryValue*>(value));
+    return std::unique_ptr<zem::DictionaryValue>(static_cast<zem::DictionaryValue*>(value.release()));
 }
 
 struct Grammar {

@@ -15,7 +15,7 @@ using bundletest::Ref;
 using corvel::ScopePreferencesBundleItem;
 
 std::unique_ptr<zem::DictionaryValue> dictionaryOf(const std::wstring& text) {
-    return std::unique_ptr<zem::DictionaryValue>(static_cast<zem::DictionaryValue*>(zem::parseJasmine(text)));
+    return std::unique_ptr<zem::DictionaryValue>(static_cast<zem::DictionaryValue*>(zem::parseJasmine(text).release()));
 }
 
 // Pairs as "()" or "{}b" joined by spaces.

@@ -16,7 +16,7 @@ using bundletest::Ref;
 using corvel::Snippet;
 
 std::unique_ptr<zem::DictionaryValue> dictionaryOf(const std::wstring& text) {
-    return std::unique_ptr<zem::DictionaryValue>(static_cast<zem::DictionaryValue*>(zem::parseJasmine(text)));
+    return std::unique_ptr<zem::DictionaryValue>(static_cast<zem::DictionaryValue*>(zem::parseJasmine(text).release()));
 }
 
 TEST(SnippetTest, ReadingTheContentAgainDropsTheParsedModel) {

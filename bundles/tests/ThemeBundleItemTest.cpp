@@ -16,7 +16,7 @@ using corvel::DocumentTheme;
 using corvel::ThemeBundleItem;
 
 std::unique_ptr<zem::DictionaryValue> dictionaryOf(const std::wstring& text) {
-    return std::unique_ptr<zem::DictionaryValue>(static_cast<zem::DictionaryValue*>(zem::parseJasmine(text)));
+    return std::unique_ptr<zem::DictionaryValue>(static_cast<zem::DictionaryValue*>(zem::parseJasmine(text).release()));
 }
 
 class ThemeBundleItemTest : public ::testing::Test {

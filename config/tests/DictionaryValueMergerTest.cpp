@@ -5,19 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 using corvel::DictionaryValueMerger;
 
 namespace {
 
-zem::DictionaryValue* dict(std::initializer_list<std::pair<const wchar_t*, zem::Value*>> entries) {
-    zem::DictionaryValue* d = zem::createDictionaryValue();
-    for (const auto& e : entries)
-        d->set(e.first, e.second);
+typedef std::pair<const wchar_t*, std::unique_ptr<zem::Value>> Entry;
+
+Entry entry(const wchar_t* key, std::unique_ptr<zem::Value> value) {
+    return Entry(key, std::move(value));
+}
+
+template <typename... Entries> std::unique_ptr<zem::DictionaryValue> dict(Entries... entries) {
+    std::unique_ptr<zem::DictionaryValue> d = zem::createDictionaryValue();
+    (d->set(entries.first, std::move(entries.second)), ...);
     return d;
 }
 
-zem::Value* integer(int v) {
-    return new zem::ScalarValue(v);
+std::unique_ptr<zem::Value> integer(int v) {
+    return std::make_unique<zem::ScalarValue>(v);
 }
 
 } // namespace
@@ -25,9 +33,10 @@ zem::Value* integer(int v) {
 class DictionaryValueMergerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        merger.addLayer(dict({{L"x", integer(1)}, {L"z", integer(9)}}));
+        merger.addLayer(dict(entry(L"x", integer(1)), entry(L"z", integer(9))));
         merger.addLayer(nullptr);
-        merger.addLayer(dict({{L"x", integer(2)}, {L"y", integer(3)}, {L"s", zem::createStringValue(L"t")}}));
+        merger.addLayer(
+            dict(entry(L"x", integer(2)), entry(L"y", integer(3)), entry(L"s", zem::createStringValue(L"t"))));
     }
     DictionaryValueMerger merger;
 };
@@ -53,7 +62,7 @@ TEST_F(DictionaryValueMergerTest, TopmostLayerAnswers) {
 }
 
 TEST_F(DictionaryValueMergerTest, WrongKindInTopLayerHidesLowerLayers) {
-    merger.addLayer(dict({{L"x", zem::createStringValue(L"s")}}));
+    merger.addLayer(dict(entry(L"x", zem::createStringValue(L"s"))));
     size_t layer = 0;
     EXPECT_EQ(nullptr, merger.findTypedInLayers(L"x", zem::Value::KIND_INTEGER, &layer));
     EXPECT_EQ(3u, layer);

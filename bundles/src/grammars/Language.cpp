@@ -10,6 +10,8 @@
 #include "zem/value/Values.h"
 #include "zem/writer/Quoting.h"
 
+#include <memory>
+#include <utility>
 #include <windows.h>
 
 namespace corvel {
@@ -107,7 +109,7 @@ void Language::readProperties(const zem::AbstractDictionaryValue* dictionary) {
         if (entry.value->kind() != zem::Value::KIND_DICTIONARY)
             throw zem::IllegalStateException(L"Unexpected state");
         std::unique_ptr<LanguagePattern> pattern(new LanguagePattern(entry.key, this, index));
-        if (pattern->read(*static_cast<const zem::DictionaryValue*>(entry.value), false))
+        if (pattern->read(*static_cast<const zem::DictionaryValue*>(entry.value.get()), false))
             m_repository[entry.key] = std::move(pattern);
     }
 }
@@ -116,22 +118,22 @@ void Language::writeProperties(zem::DictionaryValue* dictionary) const {
     BundleItem::writeProperties(dictionary);
     if (!write(*dictionary))
         return;
-    zem::ListValue* types = zem::createListValue();
+    std::unique_ptr<zem::ListValue> types = zem::createListValue();
     for (const std::wstring& type : m_fileTypes)
         types->append(zem::createStringValue(type));
-    dictionary->set(L"file_types", types);
+    dictionary->set(L"file_types", std::move(types));
     if (!m_foldingStart.pattern().empty())
         dictionary->set(L"folding_start_marker",
                         zem::createRegExpValue(m_foldingStart.pattern(), m_foldingStart.options()));
     if (!m_foldingEnd.pattern().empty())
         dictionary->set(L"folding_end_marker", zem::createRegExpValue(m_foldingEnd.pattern(), m_foldingEnd.options()));
-    zem::DictionaryValue* repository = zem::createDictionaryValue();
+    std::unique_ptr<zem::DictionaryValue> repository = zem::createDictionaryValue();
     for (auto& entry : m_repository) {
-        zem::DictionaryValue* written = zem::createDictionaryValue();
+        std::unique_ptr<zem::DictionaryValue> written = zem::createDictionaryValue();
         entry.second->write(*written);
-        repository->set(entry.first, written);
+        repository->set(entry.first, std::move(written));
     }
-    dictionary->set(L"repository", repository);
+    dictionary->set(L"repository", std::move(repository));
 }
 
 } // namespace corvel

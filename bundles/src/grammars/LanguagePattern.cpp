@@ -11,6 +11,8 @@
 #include "zem/value/Values.h"
 
 #include <cwchar>
+#include <memory>
+#include <utility>
 
 namespace corvel {
 
@@ -35,13 +37,13 @@ bool parseGroup(const std::wstring& key, int32_t& out) {
 void writeCaptures(zem::DictionaryValue& out, const wchar_t* key, const CaptureNames& captures) {
     if (captures.empty())
         return;
-    zem::DictionaryValue* map = zem::createDictionaryValue();
+    std::unique_ptr<zem::DictionaryValue> map = zem::createDictionaryValue();
     for (auto& capture : captures) {
-        zem::DictionaryValue* entry = zem::createDictionaryValue();
+        std::unique_ptr<zem::DictionaryValue> entry = zem::createDictionaryValue();
         entry->set(L"name", zem::createStringValue(capture.second));
-        map->set(std::to_wstring(capture.first), entry);
+        map->set(std::to_wstring(capture.first), std::move(entry));
     }
-    out.set(key, map);
+    out.set(key, std::move(map));
 }
 
 void writeRegEx(zem::DictionaryValue& out, const wchar_t* key, const RegExLiteral& regex) {
@@ -110,7 +112,7 @@ bool LanguagePattern::readCaptures(const zem::AbstractDictionaryValue& dictionar
         if (!parseGroup(entry.key, group) || entry.value->kind() != zem::Value::KIND_DICTIONARY)
             continue;
         std::wstring name;
-        if (!static_cast<const zem::DictionaryValue*>(entry.value)->getStringAt(L"name", &name) || name.empty())
+        if (!static_cast<const zem::DictionaryValue*>(entry.value.get())->getStringAt(L"name", &name) || name.empty())
             continue;
         out.insert(std::make_pair(group, name));
     }
@@ -252,19 +254,19 @@ bool LanguagePattern::write(zem::DictionaryValue& out) const {
         out.set(L"include", zem::createStringValue(text));
         // Saving must not drop what the file injects.
         if (m_injectGroup && !m_injectGroup->m_patterns.empty()) {
-            zem::ListValue* inject = zem::createListValue();
+            std::unique_ptr<zem::ListValue> inject = zem::createListValue();
             for (auto& group : m_injectGroup->m_patterns) {
-                zem::DictionaryValue* item = zem::createDictionaryValue();
-                zem::ListValue* patterns = zem::createListValue();
+                std::unique_ptr<zem::DictionaryValue> item = zem::createDictionaryValue();
+                std::unique_ptr<zem::ListValue> patterns = zem::createListValue();
                 for (auto& child : group->m_patterns) {
-                    zem::DictionaryValue* written = zem::createDictionaryValue();
+                    std::unique_ptr<zem::DictionaryValue> written = zem::createDictionaryValue();
                     child->write(*written);
-                    patterns->append(written);
+                    patterns->append(std::move(written));
                 }
-                item->set(L"patterns", patterns);
-                inject->append(item);
+                item->set(L"patterns", std::move(patterns));
+                inject->append(std::move(item));
             }
-            out.set(L"inject", inject);
+            out.set(L"inject", std::move(inject));
         }
         return true;
     }
@@ -276,13 +278,13 @@ bool LanguagePattern::write(zem::DictionaryValue& out) const {
     bool withPatterns =
         m_kind == KIND_ROOT || m_kind == KIND_GROUP || (m_kind == KIND_BEGIN_END && !m_patterns.empty());
     if (withPatterns) {
-        zem::ListValue* list = zem::createListValue();
+        std::unique_ptr<zem::ListValue> list = zem::createListValue();
         for (auto& child : m_patterns) {
-            zem::DictionaryValue* written = zem::createDictionaryValue();
+            std::unique_ptr<zem::DictionaryValue> written = zem::createDictionaryValue();
             child->write(*written);
-            list->append(written);
+            list->append(std::move(written));
         }
-        out.set(L"patterns", list);
+        out.set(L"patterns", std::move(list));
     }
     return true;
 }

@@ -68,7 +68,7 @@ bool LanguageValidator::validate(ValidationErrorList* errors, const zem::Value* 
     if (const zem::Value* repository = dictionary->find(L"repository")) {
         if (checkValueType(repository, zem::Value::KIND_DICTIONARY, errors, 0, ERROR)) {
             for (const zem::DictionaryEntry& entry : static_cast<const zem::DictionaryValue*>(repository)->inOrder())
-                checkPattern(errors, entry.value);
+                checkPattern(errors, entry.value.get());
         }
     }
     return errors->count(ERROR) == before;
@@ -182,10 +182,10 @@ void LanguageValidator::checkCaptures(ValidationErrorList* errors, const zem::Va
             add(errors, errorAtKey(entry, ERROR, L"Capture group index must be greater than 0."));
         else if (group > groupCount)
             add(errors, errorAtKey(entry, WARNING, L"Capture group index does not match the regular expression."));
-        if (!checkValueType(entry.value, zem::Value::KIND_DICTIONARY, errors, 0, ERROR))
+        if (!checkValueType(entry.value.get(), zem::Value::KIND_DICTIONARY, errors, 0, ERROR))
             continue;
         zem::Value* name = nullptr;
-        if (requireKey(static_cast<const zem::DictionaryValue*>(entry.value), L"name", errors, 0, ERROR, nullptr,
+        if (requireKey(static_cast<const zem::DictionaryValue*>(entry.value.get()), L"name", errors, 0, ERROR, nullptr,
                        &name))
             checkValueType(name, zem::Value::KIND_STRING, errors, 0, ERROR);
     }

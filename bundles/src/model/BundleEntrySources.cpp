@@ -21,7 +21,7 @@ namespace {
 
 // A copy that keeps the dictionary's order (a clone would sort its keys).
 std::shared_ptr<zem::DictionaryValue> copyInOrder(const zem::DictionaryValue* source) {
-    std::shared_ptr<zem::DictionaryValue> copy(zem::createDictionaryValue());
+    std::shared_ptr<zem::DictionaryValue> copy = zem::createDictionaryValue();
     if (source) {
         for (const zem::DictionaryEntry& entry : source->inOrder())
             copy->set(entry.key, entry.value->clone());
@@ -50,7 +50,7 @@ bool BundleEntry::loadSource(int mode, const BundleEntryLocation& location, Sour
     source->root = location.root;
     if (mode == LOAD_TEXT)
         source->tokens.reset(new zem::JasmineTokenStore);
-    source->value.reset(parseBundleSource(source->tokens.get(), m_workText, path, m_errors));
+    source->value = parseBundleSource(source->tokens.get(), m_workText, path, m_errors);
     // A grammar's text can be large: the scratch copy is not kept once parsed.
     m_workText.clear();
     m_workText.shrink_to_fit();
@@ -194,7 +194,7 @@ void BundleEntry::setSource(const std::wstring& text) {
         SourcePtr edited = std::make_shared<Source>();
         edited->root = ENTRY_ROOT_USER;
         edited->tokens.reset(new zem::JasmineTokenStore);
-        edited->value.reset(parseBundleSource(edited->tokens.get(), text, locationText, m_errors));
+        edited->value = parseBundleSource(edited->tokens.get(), text, locationText, m_errors);
         m_value = edited->value;
         m_sourceText = text;
         m_sourceTextValid = true;
@@ -211,13 +211,13 @@ void BundleEntry::setSource(const std::wstring& text) {
                 zem::writeOverlaySource(m_workText, m_baseSource->value.get(), m_baseSource->tokens.get(),
                                         m_value.get(), edited->tokens.get());
                 user->tokens.reset(new zem::JasmineTokenStore);
-                user->value.reset(parseBundleSource(user->tokens.get(), m_workText, locationText, m_errors));
+                user->value = parseBundleSource(user->tokens.get(), m_workText, locationText, m_errors);
                 m_workText.clear();
             }
             if (!user->value) {
                 // The shipped file was read without its text: the differences go as values.
                 user->tokens.reset();
-                user->value.reset(zem::createDictionaryValue());
+                user->value = zem::createDictionaryValue();
                 zem::makeOverlay(m_baseSource->value.get(), m_value.get(), user->value.get());
             }
         }
@@ -241,7 +241,7 @@ void BundleEntry::setValue(std::shared_ptr<zem::DictionaryValue> dictionary) {
         SourcePtr user = std::make_shared<Source>();
         user->root = ENTRY_ROOT_USER;
         if (m_baseSource && m_baseSource->value) {
-            user->value.reset(zem::createDictionaryValue());
+            user->value = zem::createDictionaryValue();
             zem::makeOverlay(m_baseSource->value.get(), dictionary.get(), user->value.get());
         } else {
             user->value = dictionary;
@@ -284,12 +284,12 @@ bool BundleEntry::ensureUserSource() {
     }
     // A property changed through a setter (a new title) is not in the user file yet. Only
     // keys the value holds are compared: a key the file lacks leaves its field as it was.
-    std::unique_ptr<zem::DictionaryValue> written(zem::createDictionaryValue());
+    std::unique_ptr<zem::DictionaryValue> written = zem::createDictionaryValue();
     writeProperties(written.get());
     bool changed = false;
     for (const zem::DictionaryEntry& entry : written->inOrder()) {
         const zem::Value* held = current ? current->find(entry.key) : nullptr;
-        if (held && !held->equals(entry.value)) {
+        if (held && !held->equals(entry.value.get())) {
             properties->set(entry.key, entry.value->clone());
             changed = true;
         }

@@ -10,16 +10,12 @@
 
 namespace corvel {
 
-zem::DictionaryValue* parseBundleSource(zem::JasmineTokenStore* tokens, const std::wstring& text,
-                                        const std::wstring& locationText, ValidationErrorList& errors) {
+std::unique_ptr<zem::DictionaryValue> parseBundleSource(zem::JasmineTokenStore* tokens, const std::wstring& text,
+                                                        const std::wstring& locationText, ValidationErrorList& errors) {
     try {
-        std::unique_ptr<zem::Value> root(tokens ? zem::parseJasmineTokens(*tokens, text) : zem::parseJasmine(text));
-        if (root && root->kind() == zem::Value::KIND_DICTIONARY) {
-            if (zem::DictionaryValue* dict = dynamic_cast<zem::DictionaryValue*>(root.get())) {
-                root.release();
-                return dict;
-            }
-        }
+        std::unique_ptr<zem::Value> root = tokens ? zem::parseJasmineTokens(*tokens, text) : zem::parseJasmine(text);
+        if (root && root->kind() == zem::Value::KIND_DICTIONARY && dynamic_cast<zem::DictionaryValue*>(root.get()))
+            return std::unique_ptr<zem::DictionaryValue>(static_cast<zem::DictionaryValue*>(root.release()));
         errors.add(makeRootTypeError(root.get(), L"Dictionary"));
         return nullptr;
     } catch (const zem::ParserException& e) {

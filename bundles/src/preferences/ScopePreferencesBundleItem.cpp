@@ -3,6 +3,9 @@
 #include "zem/log/LogManager.h"
 #include "zem/value/Values.h"
 
+#include <memory>
+#include <utility>
+
 namespace corvel {
 
 namespace {
@@ -60,20 +63,20 @@ void ScopePreferencesBundleItem::readProperties(const zem::AbstractDictionaryVal
 void ScopePreferencesBundleItem::writeProperties(zem::DictionaryValue* dictionary) const {
     BundleItem::writeProperties(dictionary);
     dictionary->set(L"scope", zem::createStringValue(m_scope));
-    zem::DictionaryValue* settings = new zem::DictionaryValue;
-    dictionary->set(L"settings", settings);
-    if (m_pairs.empty())
-        return;
-    zem::ListValue* pairs = new zem::ListValue;
-    settings->set(L"pairs", pairs);
-    for (const ScopePair& pair : m_pairs) {
-        zem::ListValue* element = new zem::ListValue;
-        element->append(zem::createStringValue(std::wstring(1, pair.opening)));
-        element->append(zem::createStringValue(std::wstring(1, pair.closing)));
-        if (pair.block)
-            element->append(new zem::StringValue(L"block", zem::StringValue::STYLE_SYMBOL));
-        pairs->append(element);
+    std::unique_ptr<zem::DictionaryValue> settings = zem::createDictionaryValue();
+    if (!m_pairs.empty()) {
+        std::unique_ptr<zem::ListValue> pairs = zem::createListValue();
+        for (const ScopePair& pair : m_pairs) {
+            std::unique_ptr<zem::ListValue> element = zem::createListValue();
+            element->append(zem::createStringValue(std::wstring(1, pair.opening)));
+            element->append(zem::createStringValue(std::wstring(1, pair.closing)));
+            if (pair.block)
+                element->append(std::make_unique<zem::StringValue>(L"block", zem::StringValue::STYLE_SYMBOL));
+            pairs->append(std::move(element));
+        }
+        settings->set(L"pairs", std::move(pairs));
     }
+    dictionary->set(L"settings", std::move(settings));
 }
 
 } // namespace corvel

@@ -2,26 +2,21 @@
 
 #include "zem/base/Exception.h"
 
-#include <memory>
+#include <utility>
 
 namespace corvel {
 
 DictionaryValueMerger::~DictionaryValueMerger() = default;
 
-void DictionaryValueMerger::addLayer(zem::AbstractDictionaryValue* layer) {
-    // Taken over as the value interface hands values over, even when the push fails.
-    std::unique_ptr<zem::AbstractDictionaryValue> owned(layer);
-    m_layers.push_back(std::move(owned));
+void DictionaryValueMerger::addLayer(std::unique_ptr<zem::AbstractDictionaryValue> layer) {
+    m_layers.push_back(std::move(layer));
 }
 
-void DictionaryValueMerger::set(const std::wstring&, zem::Value* value, int32_t) {
-    // The caller handed over the value (the value interface's raw pointer): it must not leak
-    // when the view refuses it.
-    std::unique_ptr<zem::Value> refused(value);
+void DictionaryValueMerger::set(const std::wstring&, std::unique_ptr<zem::Value>, int32_t) {
     throw zem::NotImplementedException(L"Not implemented");
 }
 
-zem::Value* DictionaryValueMerger::clone() const {
+std::unique_ptr<zem::Value> DictionaryValueMerger::clone() const {
     throw zem::NotImplementedException(L"Not implemented");
 }
 

@@ -18,9 +18,9 @@ using namespace zem;
 // A dictionary parsed from Jasmine text together with the token store it came from.
 struct Source {
     explicit Source(const std::wstring& jasmine) : text(jasmine) {
-        Value* value = parseJasmineTokens(store, text);
+        std::unique_ptr<Value> value = parseJasmineTokens(store, text);
         EXPECT_EQ(Value::KIND_DICTIONARY, value->kind()) << visible(text);
-        dict.reset(static_cast<DictionaryValue*>(value));
+        dict.reset(static_cast<DictionaryValue*>(value.release()));
     }
 
     std::wstring text;
@@ -29,7 +29,7 @@ struct Source {
 };
 
 std::unique_ptr<DictionaryValue> parseDict(const std::wstring& text) {
-    return std::unique_ptr<DictionaryValue>(static_cast<DictionaryValue*>(parseJasmine(text)));
+    return std::unique_ptr<DictionaryValue>(static_cast<DictionaryValue*>(parseJasmine(text).release()));
 }
 
 TEST(OverlayTest, MakeAndApplyOnValueTrees) {

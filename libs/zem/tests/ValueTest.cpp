@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,31 +45,30 @@ std::vector<std::wstring> keyOrder(const DictionaryValue& dict) {
 
 TEST(ValueTest, KindsAndTheirNames) {
     struct Row {
-        Value* value;
+        ValuePtr value;
         int32_t kind;
         const wchar_t* name;
     } rows[] = {
         {zem::createNullValue(), Value::KIND_NULL, L"Null"},
         {zem::createBoolValue(true), Value::KIND_BOOLEAN, L"Boolean"},
-        {new ScalarValue(7), Value::KIND_INTEGER, L"Integer"},
-        {new ScalarValue(7.5), Value::KIND_REAL, L"Real"},
+        {std::make_unique<ScalarValue>(7), Value::KIND_INTEGER, L"Integer"},
+        {std::make_unique<ScalarValue>(7.5), Value::KIND_REAL, L"Real"},
         {zem::createStringValue(L"s"), Value::KIND_STRING, L"String"},
         {zem::createRegExpValue(L"a+", L"i"), Value::KIND_REGEXP, L"RegExp"},
         {zem::createListValue(), Value::KIND_LIST, L"List"},
         {zem::createDictionaryValue(), Value::KIND_DICTIONARY, L"Dictionary"},
     };
     for (const Row& row : rows) {
-        ValuePtr owned(row.value);
-        EXPECT_EQ(row.kind, owned->kind());
-        EXPECT_STREQ(row.name, zem::getValueKindName(owned->kind()));
-        EXPECT_FALSE(owned->location().hasLocation);
+        EXPECT_EQ(row.kind, row.value->kind());
+        EXPECT_STREQ(row.name, zem::getValueKindName(row.value->kind()));
+        EXPECT_FALSE(row.value->location().hasLocation);
     }
     EXPECT_STREQ(L"Unknown", zem::getValueKindName(8));
     EXPECT_STREQ(L"Unknown", zem::getValueKindName(-1));
 }
 
 TEST(ValueTest, TypedGettersReadOnlyTheirOwnKind) {
-    ValuePtr b(zem::createBoolValue(true)), i(new ScalarValue(3)), d(new ScalarValue(2.0)),
+    ValuePtr b(zem::createBoolValue(true)), i(std::make_unique<ScalarValue>(3)), d(std::make_unique<ScalarValue>(2.0)),
         s(zem::createStringValue(L"txt")), r(zem::createRegExpValue(L"p", L"o")), n(zem::createNullValue());
     bool outB = false;
     int outI = -1;
@@ -110,64 +110,65 @@ TEST(ValueTest, TypedGettersReadOnlyTheirOwnKind) {
 
 TEST(ValueTest, EqualityByKindAndPayload) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    auto list = [](std::initializer_list<Value*> items) {
-        ListValue* l = new ListValue();
-        for (Value* v : items)
-            l->append(v);
+    auto list = [](auto... items) {
+        std::unique_ptr<ListValue> l = std::make_unique<ListValue>();
+        (l->append(std::move(items)), ...);
         return l;
+    };
+    auto integer = [](int v) { return std::make_unique<ScalarValue>(v); };
+    auto real = [](double v) { return std::make_unique<ScalarValue>(v); };
+    auto string = [](const wchar_t* text, int32_t style = StringValue::STYLE_DOUBLE_QUOTED) {
+        return std::make_unique<StringValue>(text, style);
     };
     struct Row {
         const char* what;
-        Value* a;
-        Value* b;
+        ValuePtr a;
+        ValuePtr b;
         bool equal;
     } rows[] = {
         {"null null", zem::createNullValue(), zem::createNullValue(), true},
         {"null false", zem::createNullValue(), zem::createBoolValue(false), false},
-        {"integer 1 real 1.0", new ScalarValue(1), new ScalarValue(1.0), false},
+        {"integer 1 real 1.0", integer(1), real(1.0), false},
         {"true false", zem::createBoolValue(true), zem::createBoolValue(false), false},
-        {"0.0 -0.0", new ScalarValue(0.0), new ScalarValue(-0.0), true},
-        {"NaN NaN", new ScalarValue(nan), new ScalarValue(nan), false},
-        {"quoted symbol", new StringValue(L"x"), new StringValue(L"x", StringValue::STYLE_SYMBOL), true},
-        {"string case", new StringValue(L"x"), new StringValue(L"X"), false},
-        {"string regexp", new StringValue(L"x"), zem::createRegExpValue(L"x", L""), false},
+        {"0.0 -0.0", real(0.0), real(-0.0), true},
+        {"NaN NaN", real(nan), real(nan), false},
+        {"quoted symbol", string(L"x"), string(L"x", StringValue::STYLE_SYMBOL), true},
+        {"string case", string(L"x"), string(L"X"), false},
+        {"string regexp", string(L"x"), zem::createRegExpValue(L"x", L""), false},
         {"regexp options", zem::createRegExpValue(L"x", L"i"), zem::createRegExpValue(L"x", L""), false},
         {"regexp same", zem::createRegExpValue(L"x", L"i"), zem::createRegExpValue(L"x", L"i"), true},
-        {"lists", list({new ScalarValue(1), new StringValue(L"a")}), list({new ScalarValue(1), new StringValue(L"a")}),
-         true},
-        {"list order", list({new ScalarValue(1), new ScalarValue(2)}), list({new ScalarValue(2), new ScalarValue(1)}),
-         false},
-        {"list length", list({new ScalarValue(1)}), list({new ScalarValue(1), new ScalarValue(1)}), false},
-        {"empty list dict", list({}), zem::createDictionaryValue(), false},
+        {"lists", list(integer(1), string(L"a")), list(integer(1), string(L"a")), true},
+        {"list order", list(integer(1), integer(2)), list(integer(2), integer(1)), false},
+        {"list length", list(integer(1)), list(integer(1), integer(1)), false},
+        {"empty list dict", list(), zem::createDictionaryValue(), false},
     };
     for (const Row& row : rows) {
-        ValuePtr a(row.a), b(row.b);
-        EXPECT_TRUE(equalsAs(row.equal, a.get(), b.get(), row.what));
-        EXPECT_FALSE(a->equals(nullptr)) << row.what;
+        EXPECT_TRUE(equalsAs(row.equal, row.a.get(), row.b.get(), row.what));
+        EXPECT_FALSE(row.a->equals(nullptr)) << row.what;
     }
 }
 
 TEST(ValueTest, DictionaryEqualityIgnoresOrderAndKeyTokens) {
     DictionaryValue a, b;
-    a.set(L"x", new ScalarValue(1), 4);
-    a.set(L"y", new StringValue(L"s"), 9);
-    b.set(L"y", new StringValue(L"s", StringValue::STYLE_SINGLE_QUOTED));
-    b.set(L"x", new ScalarValue(1));
+    a.set(L"x", std::make_unique<ScalarValue>(1), 4);
+    a.set(L"y", std::make_unique<StringValue>(L"s"), 9);
+    b.set(L"y", std::make_unique<StringValue>(L"s", StringValue::STYLE_SINGLE_QUOTED));
+    b.set(L"x", std::make_unique<ScalarValue>(1));
     EXPECT_TRUE(equalsAs(true, &a, &b, "reordered"));
 
     b.set(L"z", zem::createNullValue());
     EXPECT_TRUE(equalsAs(false, &a, &b, "extra key"));
     b.erase(L"z");
-    b.set(L"x", new ScalarValue(1.0));
+    b.set(L"x", std::make_unique<ScalarValue>(1.0));
     EXPECT_TRUE(equalsAs(false, &a, &b, "integer against real"));
 }
 
 TEST(ValueTest, SetKeepsPlaceAndDestroysReplacedValue) {
     int destroyed = 0;
     DictionaryValue dict;
-    dict.set(L"b", new TrackedValue(&destroyed), 3);
-    dict.set(L"a", new ScalarValue(2));
-    dict.set(L"b", new ScalarValue(5), 7);
+    dict.set(L"b", std::make_unique<TrackedValue>(&destroyed), 3);
+    dict.set(L"a", std::make_unique<ScalarValue>(2));
+    dict.set(L"b", std::make_unique<ScalarValue>(5), 7);
     EXPECT_EQ(1, destroyed);
     EXPECT_EQ((std::vector<std::wstring>{L"b", L"a"}), insertionOrder(dict));
     EXPECT_EQ((std::vector<std::wstring>{L"a", L"b"}), keyOrder(dict));
@@ -181,29 +182,31 @@ TEST(ValueTest, SetKeepsPlaceAndDestroysReplacedValue) {
 TEST(ValueTest, SettingTheSameNodeAgainKeepsIt) {
     int destroyed = 0;
     DictionaryValue dict;
-    Value* tracked = new TrackedValue(&destroyed);
-    dict.set(L"k", tracked);
-    dict.set(L"k", tracked, 2);
+    dict.set(L"k", std::make_unique<TrackedValue>(&destroyed));
+    Value* tracked = dict.find(L"k");
+    dict.set(L"k", ValuePtr(tracked), 2); // a second wrapper around the node the entry owns
     EXPECT_EQ(0, destroyed);
     EXPECT_EQ(tracked, dict.find(L"k"));
+    EXPECT_EQ(2, dict.listBegin()->keyToken);
     EXPECT_THROW(dict.set(L"k", nullptr), zem::AssertionViolationException);
+    EXPECT_EQ(tracked, dict.find(L"k"));
 }
 
 TEST(ValueTest, EraseHandsOverOrDestroys) {
     int destroyed = 0;
     DictionaryValue dict;
-    dict.set(L"keep", new TrackedValue(&destroyed));
-    dict.set(L"drop", new TrackedValue(&destroyed));
-    dict.set(L"last", new ScalarValue(1));
+    dict.set(L"keep", std::make_unique<TrackedValue>(&destroyed));
+    dict.set(L"drop", std::make_unique<TrackedValue>(&destroyed));
+    dict.set(L"last", std::make_unique<ScalarValue>(1));
 
-    Value* taken = nullptr;
-    EXPECT_TRUE(dict.erase(L"keep", &taken));
-    ValuePtr owned(taken);
+    Value* kept = dict.find(L"keep");
+    ValuePtr owned = dict.take(L"keep");
+    EXPECT_EQ(kept, owned.get());
     EXPECT_EQ(0, destroyed);
     EXPECT_TRUE(dict.erase(L"drop"));
     EXPECT_EQ(1, destroyed);
-    EXPECT_FALSE(dict.erase(L"missing", &taken));
-    EXPECT_EQ(owned.get(), taken);
+    EXPECT_EQ(nullptr, dict.take(L"missing"));
+    EXPECT_FALSE(dict.erase(L"missing"));
     EXPECT_EQ((std::vector<std::wstring>{L"last"}), insertionOrder(dict));
     EXPECT_FALSE(dict.contains(L"keep"));
 
@@ -214,22 +217,22 @@ TEST(ValueTest, EraseHandsOverOrDestroys) {
 TEST(ValueTest, ClearEmptiesBothOrders) {
     int destroyed = 0;
     DictionaryValue dict;
-    dict.set(L"a", new TrackedValue(&destroyed));
-    dict.set(L"b", new TrackedValue(&destroyed));
+    dict.set(L"a", std::make_unique<TrackedValue>(&destroyed));
+    dict.set(L"b", std::make_unique<TrackedValue>(&destroyed));
     dict.clear();
     EXPECT_EQ(2, destroyed);
     EXPECT_TRUE(dict.empty());
     EXPECT_EQ(dict.end(), dict.begin());
     EXPECT_EQ(dict.listEnd(), dict.listBegin());
-    dict.set(L"a", new ScalarValue(1)); // still usable
+    dict.set(L"a", std::make_unique<ScalarValue>(1)); // still usable
     EXPECT_EQ(1u, dict.size());
 }
 
 TEST(ValueTest, LookupsFindAndHasTyped) {
     DictionaryValue dict;
-    dict.set(L"list", new ListValue());
-    dict.set(L"dict", new DictionaryValue());
-    dict.set(L"real", new ScalarValue(2.0));
+    dict.set(L"list", std::make_unique<ListValue>());
+    dict.set(L"dict", std::make_unique<DictionaryValue>());
+    dict.set(L"real", std::make_unique<ScalarValue>(2.0));
     EXPECT_NE(nullptr, dict.findList(L"list"));
     EXPECT_EQ(nullptr, dict.findList(L"dict"));
     EXPECT_NE(nullptr, dict.findDictionary(L"dict"));
@@ -249,11 +252,11 @@ TEST(ValueTest, LookupsFindAndHasTyped) {
 
 TEST(ValueTest, ThrowingAccessorsReportTheirFacts) {
     DictionaryValue dict;
-    dict.set(L"n", new ScalarValue(1));
-    ListValue* list = new ListValue();
-    list->append(new DictionaryValue());
-    list->append(new ScalarValue(3));
-    dict.set(L"l", list);
+    dict.set(L"n", std::make_unique<ScalarValue>(1));
+    dict.set(L"l", std::make_unique<ListValue>());
+    ListValue* list = dict.getList(L"l");
+    list->append(std::make_unique<DictionaryValue>());
+    list->append(std::make_unique<ScalarValue>(3));
 
     try {
         dict.get(L"absent");
@@ -319,18 +322,19 @@ TEST(ValueTest, ValueExceptionClonesKeepTheirClass) {
 
 TEST(ValueTest, CloneIsDeepAndCopiesLocations) {
     DictionaryValue source;
-    source.set(L"b", new StringValue(L"sym", StringValue::STYLE_SYMBOL), 5);
-    ListValue* list = new ListValue();
+    source.set(L"b", std::make_unique<StringValue>(L"sym", StringValue::STYLE_SYMBOL), 5);
+    std::unique_ptr<ListValue> owned = std::make_unique<ListValue>();
+    ListValue* list = owned.get();
     list->append(zem::createRegExpValue(L"a\\/b", L"i"));
-    list->append(new ScalarValue(-0.5));
+    list->append(std::make_unique<ScalarValue>(-0.5));
     list->location().hasLocation = true;
     list->location().begin.line = 3;
     list->location().endToken = 12;
-    source.set(L"a", list, 9);
+    source.set(L"a", std::move(owned), 9);
 
-    ValuePtr copy(source.clone());
+    std::unique_ptr<DictionaryValue> copy = source.cloneDictionary();
     ASSERT_TRUE(copy->equals(&source));
-    DictionaryValue* dict = static_cast<DictionaryValue*>(copy.get());
+    DictionaryValue* dict = copy.get();
     EXPECT_EQ((std::vector<std::wstring>{L"a", L"b"}), insertionOrder(*dict)); // key order
     EXPECT_EQ(0, dict->listBegin()->keyToken);
     EXPECT_EQ(StringValue::STYLE_DOUBLE_QUOTED, static_cast<StringValue*>(dict->find(L"b"))->style());
@@ -340,7 +344,7 @@ TEST(ValueTest, CloneIsDeepAndCopiesLocations) {
     EXPECT_EQ(3, listCopy->location().begin.line);
     EXPECT_EQ(12, listCopy->location().endToken);
 
-    source.set(L"a", new ScalarValue(1)); // the copy does not share the list
+    source.set(L"a", std::make_unique<ScalarValue>(1)); // the copy does not share the list
     EXPECT_EQ(2u, static_cast<ListValue*>(dict->find(L"a"))->size());
 }
 
@@ -348,13 +352,13 @@ TEST(ValueTest, CloneIsDeepAndCopiesLocations) {
 TEST(ValueTest, AdoptCopiesSoEachNodeHasOneOwner) {
     int destroyed = 0;
     DictionaryValue receiver;
-    receiver.set(L"z", new ScalarValue(1));
-    receiver.set(L"shared", new ScalarValue(0));
+    receiver.set(L"z", std::make_unique<ScalarValue>(1));
+    receiver.set(L"shared", std::make_unique<ScalarValue>(0));
     {
-        std::unique_ptr<DictionaryValue> other(new DictionaryValue());
-        other->set(L"shared", new StringValue(L"new"));
-        other->set(L"b", new ListValue());
-        other->set(L"a", new TrackedValue(&destroyed));
+        std::unique_ptr<DictionaryValue> other = std::make_unique<DictionaryValue>();
+        other->set(L"shared", std::make_unique<StringValue>(L"new"));
+        other->set(L"b", std::make_unique<ListValue>());
+        other->set(L"a", std::make_unique<TrackedValue>(&destroyed));
         receiver.adopt(*other);
         EXPECT_EQ(3u, other->size());
         EXPECT_NE(other->find(L"b"), receiver.find(L"b"));
@@ -396,10 +400,11 @@ TEST(ValueTest, NullInputsAreAssertionFailures) {
 TEST(ValueTest, DerivedContainersCloneAndCompare) {
     class Derived : public DictionaryValue {};
     Derived root;
-    root.set(L"a", new ScalarValue(1));
-    Derived* child = new Derived();
-    child->set(L"b", new ListValue());
-    root.set(L"child", child);
+    root.set(L"a", std::make_unique<ScalarValue>(1));
+    std::unique_ptr<Derived> owned = std::make_unique<Derived>();
+    Derived* child = owned.get();
+    child->set(L"b", std::make_unique<ListValue>());
+    root.set(L"child", std::move(owned));
 
     ValuePtr copy(root.clone());
     EXPECT_TRUE(copy->equals(&root));
@@ -414,22 +419,21 @@ TEST(ValueTest, DerivedContainersCloneAndCompare) {
 TEST(ValueTest, DeepTreesNeedNoRecursion) {
     const int depth = 300000;
     auto build = [depth] {
-        ListValue* root = new ListValue();
-        ListValue* inner = root;
+        std::unique_ptr<ListValue> root = std::make_unique<ListValue>();
+        ListValue* inner = root.get();
         for (int i = 0; i < depth; ++i) {
+            std::unique_ptr<ListValue> next = std::make_unique<ListValue>();
+            ListValue* below = next.get();
             if (i % 2) {
-                ListValue* next = new ListValue();
-                inner->append(next);
-                inner = next;
+                inner->append(std::move(next));
             } else {
-                DictionaryValue* dict = new DictionaryValue();
-                ListValue* next = new ListValue();
-                dict->set(L"k", next);
-                inner->append(dict);
-                inner = next;
+                std::unique_ptr<DictionaryValue> dict = std::make_unique<DictionaryValue>();
+                dict->set(L"k", std::move(next));
+                inner->append(std::move(dict));
             }
+            inner = below;
         }
-        inner->append(new ScalarValue(depth));
+        inner->append(std::make_unique<ScalarValue>(depth));
         return root;
     };
     ValuePtr a(build()), b(build());

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -35,10 +36,10 @@ std::wstring shortened(const std::wstring& text) {
     try {
         if (format == Format::Json) {
             zem::formatJson(value, text);
-            back.reset(zem::parseJson(zemtest::jsonSettings(true), text));
+            back = zem::parseJson(zemtest::jsonSettings(true), text);
         } else {
             zem::formatJasmine(value, text);
-            back.reset(zem::parseJasmine(text));
+            back = zem::parseJasmine(text);
         }
     } catch (zem::Exception& e) {
         return ::testing::AssertionFailure() << "text: " << ::testing::PrintToString(shortened(text))
@@ -66,13 +67,10 @@ class TreeGenerator {
 public:
     TreeGenerator(uint32_t seed, Format format) : m_random(seed), m_format(format) {}
 
-    ValuePtr tree() {
-        ValuePtr root(container(below(4) == 0 ? maxChain() : 0));
-        return root;
-    }
+    ValuePtr tree() { return container(below(4) == 0 ? maxChain() : 0); }
 
     // Jasmine also takes a scalar alone.
-    ValuePtr scalarRoot() { return ValuePtr(scalar()); }
+    ValuePtr scalarRoot() { return scalar(); }
 
 private:
     uint32_t below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(m_random); }
@@ -136,7 +134,7 @@ private:
         }
     }
 
-    Value* scalar() {
+    ValuePtr scalar() {
         switch (below(8)) {
         case 0:
             return zem::createNullValue();
@@ -144,53 +142,55 @@ private:
             return zem::createBoolValue(below(2) == 1);
         case 2: {
             static const int SPECIAL[] = {0, -1, INT_MIN, INT_MAX, 42};
-            return new ScalarValue(below(2) ? SPECIAL[below(5)] : static_cast<int>(m_random()));
+            return std::make_unique<ScalarValue>(below(2) ? SPECIAL[below(5)] : static_cast<int>(m_random()));
         }
         case 3:
-            return new ScalarValue(real());
+            return std::make_unique<ScalarValue>(real());
         case 4:
             return zem::createRegExpValue(pattern(), below(2) ? L"" : (below(2) ? L"i" : L"mx"));
         default:
-            return new StringValue(text(true), static_cast<int32_t>(below(3)));
+            return std::make_unique<StringValue>(text(true), static_cast<int32_t>(below(3)));
         }
     }
 
-    Value* container(int wrappers) {
+    ValuePtr container(int wrappers) {
         if (wrappers == 0)
             return shallowContainer(3);
-        Value* inner = shallowContainer(0);
+        ValuePtr inner = shallowContainer(0);
         for (int i = 0; i < wrappers; ++i)
-            inner = wrap(inner);
+            inner = wrap(std::move(inner));
         return inner;
     }
 
-    Value* wrap(Value* inner) {
+    ValuePtr wrap(ValuePtr inner) {
         if (below(2)) {
-            ListValue* list = new ListValue();
-            list->append(inner);
+            std::unique_ptr<ListValue> list = std::make_unique<ListValue>();
+            list->append(std::move(inner));
             return list;
         }
-        DictionaryValue* dict = new DictionaryValue();
-        dict->set(text(m_format == Format::Jasmine), inner);
+        std::unique_ptr<DictionaryValue> dict = std::make_unique<DictionaryValue>();
+        dict->set(text(m_format == Format::Jasmine), std::move(inner));
         return dict;
     }
 
-    Value* shallowContainer(int levels) {
+    ValuePtr shallowContainer(int levels) {
         size_t count = below(6);
-        auto child = [&]() -> Value* {
+        auto child = [&]() -> ValuePtr {
             if (levels > 0 && below(3) == 0)
                 return shallowContainer(levels - 1);
             return scalar();
         };
         if (below(2)) {
-            ListValue* list = new ListValue();
+            std::unique_ptr<ListValue> list = std::make_unique<ListValue>();
             for (size_t i = 0; i < count; ++i)
                 list->append(child());
             return list;
         }
-        DictionaryValue* dict = new DictionaryValue();
-        for (size_t i = 0; i < count; ++i)
-            dict->set(text(m_format == Format::Jasmine), child());
+        std::unique_ptr<DictionaryValue> dict = std::make_unique<DictionaryValue>();
+        for (size_t i = 0; i < count; ++i) {
+            std::wstring key = text(m_format == Format::Jasmine); // drawn before the child, in a fixed order
+            dict->set(key, child());
+        }
         return dict;
     }
 
@@ -203,18 +203,18 @@ TEST(WriterRoundTripTest, AwkwardTextsAsKeysAndValuesInEveryStyle) {
         for (const wchar_t* text : AWKWARD) {
             for (int32_t style = 0; style < 3; ++style) {
                 DictionaryValue dict;
-                dict.set(text, new StringValue(text, style));
-                ListValue* list = new ListValue();
-                list->append(new StringValue(text, style));
-                dict.set(L"in list", list);
+                dict.set(text, std::make_unique<StringValue>(text, style));
+                std::unique_ptr<ListValue> list = std::make_unique<ListValue>();
+                list->append(std::make_unique<StringValue>(text, style));
+                dict.set(L"in list", std::move(list));
                 EXPECT_TRUE(readsBackEqual(&dict, format)) << "style " << style;
             }
         }
         DictionaryValue empty;
-        empty.set(L"s", new StringValue(L"", StringValue::STYLE_SYMBOL));
-        empty.set(L"q", new StringValue(L"", StringValue::STYLE_SINGLE_QUOTED));
+        empty.set(L"s", std::make_unique<StringValue>(L"", StringValue::STYLE_SYMBOL));
+        empty.set(L"q", std::make_unique<StringValue>(L"", StringValue::STYLE_SINGLE_QUOTED));
         if (format == Format::Jasmine)
-            empty.set(L"", new ScalarValue(1)); // the JSON reader refuses an empty key
+            empty.set(L"", std::make_unique<ScalarValue>(1)); // the JSON reader refuses an empty key
         EXPECT_TRUE(readsBackEqual(&empty, format));
     }
 }
@@ -224,8 +224,8 @@ TEST(WriterRoundTripTest, RegExpsAndRealsReadBackUnchanged) {
     for (const wchar_t* pattern : {L"a\\/b", L"\\\\", L"a\\\\\\/b", L"[^\\/]+\\/", L"it's", L"\\d+\\.\\d*"})
         list.append(zem::createRegExpValue(pattern, L"i"));
     for (double d : {0.0, -0.0, 3.0, 0.5, -0.5, 1e6, 1e-7, 1e21, 2147483648.0, 5e-324, 1.7976931348623157e308})
-        list.append(new ScalarValue(d));
-    list.append(new ScalarValue(INT_MIN));
+        list.append(std::make_unique<ScalarValue>(d));
+    list.append(std::make_unique<ScalarValue>(INT_MIN));
     EXPECT_TRUE(readsBackEqual(&list, Format::Json));
     EXPECT_TRUE(readsBackEqual(&list, Format::Jasmine));
 }

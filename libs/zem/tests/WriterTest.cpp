@@ -10,6 +10,7 @@
 #include <climits>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -169,13 +170,13 @@ TEST(WriterTest, RealLiterals) {
     }
 }
 
-DictionaryValue* sampleDictionary() {
-    DictionaryValue* dict = new DictionaryValue();
-    dict->set(L"a", new ScalarValue(1));
-    ListValue* list = new ListValue();
-    list->append(new ScalarValue(1));
-    list->append(new ScalarValue(2));
-    dict->set(L"b", list);
+std::unique_ptr<DictionaryValue> sampleDictionary() {
+    std::unique_ptr<DictionaryValue> dict = std::make_unique<DictionaryValue>();
+    dict->set(L"a", std::make_unique<ScalarValue>(1));
+    std::unique_ptr<ListValue> list = std::make_unique<ListValue>();
+    list->append(std::make_unique<ScalarValue>(1));
+    list->append(std::make_unique<ScalarValue>(2));
+    dict->set(L"b", std::move(list));
     return dict;
 }
 
@@ -186,9 +187,9 @@ TEST(WriterTest, JasmineLayout) {
     EXPECT_EQ(L"{\n\ta: 1\n\tb:\n\t[\n\t\t1\n\t\t2\n\t]\n}", out);
 
     DictionaryValue outer;
-    outer.set(L"empty", new DictionaryValue());
-    outer.set(L"s", new StringValue(L"it's", StringValue::STYLE_SINGLE_QUOTED));
-    outer.set(L"true", new StringValue(L"word", StringValue::STYLE_SYMBOL));
+    outer.set(L"empty", std::make_unique<DictionaryValue>());
+    outer.set(L"s", std::make_unique<StringValue>(L"it's", StringValue::STYLE_SINGLE_QUOTED));
+    outer.set(L"true", std::make_unique<StringValue>(L"word", StringValue::STYLE_SYMBOL));
     outer.set(L"r", zem::createRegExpValue(L"a/b", L"i"));
     outer.set(L"n", zem::createNullValue());
     zem::formatJasmine(&outer, out);
@@ -215,10 +216,10 @@ TEST(WriterTest, JasmineFormatterCountsLines) {
 
 TEST(WriterTest, JsonIsCompactAndKeepsInsertionOrder) {
     DictionaryValue dict;
-    dict.set(L"b", new StringValue(L"x", StringValue::STYLE_SYMBOL));
-    dict.set(L"a", new ListValue());
-    dict.set(L"c", new StringValue(L"1", StringValue::STYLE_SYMBOL));
-    dict.set(L"d", new ScalarValue(3.0));
+    dict.set(L"b", std::make_unique<StringValue>(L"x", StringValue::STYLE_SYMBOL));
+    dict.set(L"a", std::make_unique<ListValue>());
+    dict.set(L"c", std::make_unique<StringValue>(L"1", StringValue::STYLE_SYMBOL));
+    dict.set(L"d", std::make_unique<ScalarValue>(3.0));
     dict.set(L"e", zem::createBoolValue(false));
     std::wstring out;
     zem::formatJson(&dict, out);
@@ -232,9 +233,9 @@ TEST(WriterTest, JsonIsCompactAndKeepsInsertionOrder) {
 // Single-quoted strings that Jasmine cannot read back were once written single-quoted.
 TEST(WriterTest, UnreadableSingleQuotedStringsAreDoubleQuoted) {
     ListValue list;
-    list.append(new StringValue(L"a\\'b", StringValue::STYLE_SINGLE_QUOTED));
-    list.append(new StringValue(L"ends\\", StringValue::STYLE_SINGLE_QUOTED));
-    list.append(new StringValue(L"a\\b", StringValue::STYLE_SINGLE_QUOTED));
+    list.append(std::make_unique<StringValue>(L"a\\'b", StringValue::STYLE_SINGLE_QUOTED));
+    list.append(std::make_unique<StringValue>(L"ends\\", StringValue::STYLE_SINGLE_QUOTED));
+    list.append(std::make_unique<StringValue>(L"a\\b", StringValue::STYLE_SINGLE_QUOTED));
     std::wstring out;
     zem::formatJson(&list, out);
     EXPECT_EQ(L"[\"a\\\\'b\",\"ends\\\\\",'a\\b']", out);
@@ -242,8 +243,8 @@ TEST(WriterTest, UnreadableSingleQuotedStringsAreDoubleQuoted) {
 
 TEST(WriterTest, UnknownStringStyleThrowsAndKeepsOutput) {
     ListValue list;
-    list.append(new ScalarValue(1));
-    list.append(new StringValue(L"x", 3));
+    list.append(std::make_unique<ScalarValue>(1));
+    list.append(std::make_unique<StringValue>(L"x", 3));
     std::wstring out;
     try {
         zem::formatJson(&list, out);
@@ -257,14 +258,15 @@ TEST(WriterTest, UnknownStringStyleThrowsAndKeepsOutput) {
 // The walk once recursed per level; a deep tree exhausted the stack.
 TEST(WriterTest, DeepTreesAreWrittenWithoutRecursion) {
     auto nestedLists = [](int depth) {
-        ListValue* root = new ListValue();
-        ListValue* inner = root;
+        std::unique_ptr<ListValue> root = std::make_unique<ListValue>();
+        ListValue* inner = root.get();
         for (int i = 0; i < depth; ++i) {
-            ListValue* next = new ListValue();
-            inner->append(next);
-            inner = next;
+            std::unique_ptr<ListValue> next = std::make_unique<ListValue>();
+            ListValue* below = next.get();
+            inner->append(std::move(next));
+            inner = below;
         }
-        return ValuePtr(root);
+        return ValuePtr(std::move(root));
     };
     std::wstring out;
     ValuePtr deep(nestedLists(200000));

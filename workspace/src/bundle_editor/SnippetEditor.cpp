@@ -29,7 +29,7 @@ constexpr int FORM_PADDING = 20;
 const wchar_t* const SNIPPET_GRAMMAR = L"text.snippet";
 
 void setString(zem::DictionaryValue& dictionary, const wchar_t* key, const std::wstring& text) {
-    dictionary.set(key, new zem::StringValue(text));
+    dictionary.set(key, zem::createStringValue(text));
 }
 
 // The key's text when the dictionary holds it as a string.
@@ -85,8 +85,7 @@ std::wstring SnippetEditorState::getContent() const {
 bool SnippetEditorState::apply() {
     // From a copy of the snippet's own dictionary: keys the form does not show stay.
     std::shared_ptr<zem::DictionaryValue> current = m_snippet->getValue();
-    std::shared_ptr<zem::DictionaryValue> value(current ? static_cast<zem::DictionaryValue*>(current->clone())
-                                                        : new zem::DictionaryValue());
+    std::shared_ptr<zem::DictionaryValue> value = current ? current->cloneDictionary() : zem::createDictionaryValue();
     setString(*value, L"title", title);
     setString(*value, L"content", getContent());
     setString(*value, L"shortcut", shortcut);

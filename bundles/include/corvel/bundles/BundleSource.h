@@ -3,6 +3,7 @@
 #pragma once
 #include "corvel/config/ValidationErrorList.h"
 
+#include <memory>
 #include <string>
 
 namespace zem {
@@ -16,11 +17,11 @@ namespace corvel {
 // the path, when it cannot be opened (severity 1), is empty, is cut short or does not decode.
 bool readSourceFile(const std::wstring& path, std::wstring& text, ValidationErrorList& errors);
 
-// Parses text, recording its tokens into tokens when given. The root dictionary, which
-// the caller owns, or null with an error (located with locationText) when the text is
-// no Jasmine or its root is not a dictionary.
-zem::DictionaryValue* parseBundleSource(zem::JasmineTokenStore* tokens, const std::wstring& text,
-                                        const std::wstring& locationText, ValidationErrorList& errors);
+// Parses text, recording its tokens into tokens when given. The root dictionary, or null
+// with an error (located with locationText) when the text is no Jasmine or its root is
+// not a dictionary.
+std::unique_ptr<zem::DictionaryValue> parseBundleSource(zem::JasmineTokenStore* tokens, const std::wstring& text,
+                                                        const std::wstring& locationText, ValidationErrorList& errors);
 
 // Writes an entry file: the byte-order mark FF FE and the text as UTF-16LE, into a
 // temporary file beside path that then replaces it, so a failed write leaves the old file

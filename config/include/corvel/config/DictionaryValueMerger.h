@@ -15,17 +15,17 @@ public:
     // Deletes the layers.
     ~DictionaryValueMerger() override;
 
-    // Takes ownership and puts the layer on top; null keeps a place that every lookup skips.
-    void addLayer(zem::AbstractDictionaryValue* layer);
+    // Puts the layer on top; null keeps a place that every lookup skips.
+    void addLayer(std::unique_ptr<zem::AbstractDictionaryValue> layer);
     size_t getLayerCount() const { return m_layers.size(); }
     zem::AbstractDictionaryValue* getLayer(size_t index) const { return m_layers.at(index).get(); }
 
     // The view cannot be changed: throws NotImplementedException "Not implemented".
-    void set(const std::wstring& key, zem::Value* value, int32_t keyToken = 0) override;
+    void set(const std::wstring& key, std::unique_ptr<zem::Value> value, int32_t keyToken = 0) override;
     zem::Value* findTyped(const std::wstring& key, int32_t kind) const override;
     zem::Value* find(const std::wstring& key) const override;
     // Nor copied as a whole: throws NotImplementedException "Not implemented".
-    zem::Value* clone() const override;
+    std::unique_ptr<zem::Value> clone() const override;
 
     // The topmost layer that has the key answers, even when its value is of another kind
     // (then null: no lower layer is asked). outLayer, when given, receives that layer's

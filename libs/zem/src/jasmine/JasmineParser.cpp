@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace zem {
 
@@ -92,9 +93,9 @@ class Parser {
 public:
     explicit Parser(JasmineTokenStream& stream) : m_stream(stream) {}
 
-    Value* parseDocument() {
+    ValuePtr parseDocument() {
         m_stream.advance(true);
-        return parseValue(0).release();
+        return parseValue(0);
     }
 
 private:
@@ -133,15 +134,15 @@ private:
         case JASMINE_TOKEN_REGEXP:
             return parseRegExp();
         case JASMINE_TOKEN_DOUBLE_QUOTED:
-            value.reset(new StringValue(decodeDoubleQuoted(token), StringValue::STYLE_DOUBLE_QUOTED));
+            value = std::make_unique<StringValue>(decodeDoubleQuoted(token), StringValue::STYLE_DOUBLE_QUOTED);
             rule = CONTENT_DELIMITED;
             break;
         case JASMINE_TOKEN_SINGLE_QUOTED:
-            value.reset(new StringValue(decodeSingleQuoted(token), StringValue::STYLE_SINGLE_QUOTED));
+            value = std::make_unique<StringValue>(decodeSingleQuoted(token), StringValue::STYLE_SINGLE_QUOTED);
             rule = CONTENT_DELIMITED;
             break;
         case JASMINE_TOKEN_SYMBOL:
-            value.reset(new StringValue(std::wstring(token.text, token.length()), StringValue::STYLE_SYMBOL));
+            value = std::make_unique<StringValue>(std::wstring(token.text, token.length()), StringValue::STYLE_SYMBOL);
             rule = CONTENT_NONE;
             break;
         case JASMINE_TOKEN_NUMBER:
@@ -149,10 +150,10 @@ private:
             break;
         case JASMINE_TOKEN_TRUE:
         case JASMINE_TOKEN_FALSE:
-            value.reset(createBoolValue(token.kind == JASMINE_TOKEN_TRUE));
+            value = createBoolValue(token.kind == JASMINE_TOKEN_TRUE);
             break;
         case JASMINE_TOKEN_NULL:
-            value.reset(createNullValue());
+            value = createNullValue();
             break;
         default:
             failFound(L"value token", token);
@@ -165,10 +166,10 @@ private:
         size_t length = static_cast<size_t>(token.length());
         int integer = 0;
         if (parseInt(token.text, length, &integer))
-            return ValuePtr(new ScalarValue(integer));
+            return std::make_unique<ScalarValue>(integer);
         double real = 0;
         if (parseDouble(token.text, length, &real) && std::isfinite(real))
-            return ValuePtr(new ScalarValue(real));
+            return std::make_unique<ScalarValue>(real);
         failAt(std::wstring(L"Invalid token `") + jasmineTokenKindName(JASMINE_TOKEN_NUMBER) + L"`.", token);
     }
 
@@ -186,7 +187,7 @@ private:
         } else {
             m_lookedAhead = true;
         }
-        ValuePtr value(createRegExpValue(pattern, options));
+        ValuePtr value = createRegExpValue(pattern, options);
         locate(*value, first, last, CONTENT_REGEXP);
         return value;
     }
@@ -209,13 +210,13 @@ private:
 
     ValuePtr parseList(int depth) {
         TokenMark open = enterContainer(depth);
-        std::unique_ptr<ListValue> list(createListValue());
+        std::unique_ptr<ListValue> list = createListValue();
         while (current().kind != JASMINE_TOKEN_RBRACKET) {
-            list->append(parseValue(depth).release());
+            list->append(parseValue(depth));
             advancePastItem();
         }
         locate(*list, open, TokenMark(current()), CONTENT_DELIMITED);
-        return ValuePtr(list.release());
+        return list;
     }
 
     std::wstring readKey() const {
@@ -237,7 +238,7 @@ private:
 
     ValuePtr parseDictionary(int depth) {
         TokenMark open = enterContainer(depth);
-        std::unique_ptr<DictionaryValue> dictionary(createDictionaryValue());
+        std::unique_ptr<DictionaryValue> dictionary = createDictionaryValue();
         while (current().kind != JASMINE_TOKEN_RBRACE) {
             std::wstring key = readKey();
             TokenMark keyMark(current());
@@ -251,11 +252,11 @@ private:
             value->location().keyBegin = keyMark.begin;
             value->location().keyEnd = keyMark.end;
             // A repeated key replaces the earlier value in the earlier place.
-            dictionary->set(key, value.release(), keyMark.index);
+            dictionary->set(key, std::move(value), keyMark.index);
             advancePastItem();
         }
         locate(*dictionary, open, TokenMark(current()), CONTENT_DELIMITED);
-        return ValuePtr(dictionary.release());
+        return dictionary;
     }
 
     JasmineTokenStream& m_stream;
@@ -266,22 +267,22 @@ private:
 
 } // namespace
 
-Value* parseJasmine(JasmineTokenStream& stream) {
+std::unique_ptr<Value> parseJasmine(JasmineTokenStream& stream) {
     return Parser(stream).parseDocument();
 }
 
-Value* parseJasmine(TextReader& reader) {
+std::unique_ptr<Value> parseJasmine(TextReader& reader) {
     JasmineLexer lexer(reader);
     JasmineLexerTokenStream stream(lexer);
     return parseJasmine(stream);
 }
 
-Value* parseJasmine(const std::wstring& text) {
+std::unique_ptr<Value> parseJasmine(const std::wstring& text) {
     JasmineStringReader reader(text);
     return parseJasmine(reader);
 }
 
-Value* parseJasmineTokens(JasmineTokenStore& store, TextReader& reader) {
+std::unique_ptr<Value> parseJasmineTokens(JasmineTokenStore& store, TextReader& reader) {
     store.clear();
     JasmineLexer lexer(reader);
     JasmineToken token;
@@ -293,7 +294,7 @@ Value* parseJasmineTokens(JasmineTokenStore& store, TextReader& reader) {
     return parseJasmine(stream);
 }
 
-Value* parseJasmineTokens(JasmineTokenStore& store, const std::wstring& text) {
+std::unique_ptr<Value> parseJasmineTokens(JasmineTokenStore& store, const std::wstring& text) {
     JasmineStringReader reader(text);
     return parseJasmineTokens(store, reader);
 }

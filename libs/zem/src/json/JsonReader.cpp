@@ -90,14 +90,14 @@ public:
     JsonReader(const JsonReaderSettings& settings, const wchar_t* text, size_t length)
         : m_settings(settings), m_begin(text), m_end(text + length), m_pos(text) {}
 
-    Value* parseRoot() {
+    std::unique_ptr<Value> parseRoot() {
         advance();
         if (m_token.kind != TOKEN_LEFT_BRACE && m_token.kind != TOKEN_LEFT_BRACKET)
             throw JsonBadRootElementTypeException(tokenBegin(), tokenEnd());
         std::unique_ptr<Value> root = parseValue(1);
         if (m_token.kind != TOKEN_END)
             throw JsonUnexpectedDataAfterRoot(tokenBegin(), tokenEnd());
-        return root.release();
+        return root;
     }
 
 private:
@@ -390,17 +390,17 @@ private:
         throw UnexpectedTokenException(tokenName(m_token.kind), EXPECTED_KEY, tokenBegin(), tokenEnd());
     }
 
-    Value* numberValue() const {
+    std::unique_ptr<Value> numberValue() const {
         int integer = 0;
         if (parseInt(m_token.start, m_token.length, &integer))
-            return new ScalarValue(integer);
+            return std::make_unique<ScalarValue>(integer);
         double real = 0;
         if (parseDouble(m_token.start, m_token.length, &real) && std::isfinite(real))
-            return new ScalarValue(real);
+            return std::make_unique<ScalarValue>(real);
         // The conversion also refuses numbers too small for a double; those are finite
         // and read as zero. Only the ones too large are an error.
         if (isBelowOne(m_token))
-            return new ScalarValue(*m_token.start == L'-' ? -0.0 : 0.0);
+            return std::make_unique<ScalarValue>(*m_token.start == L'-' ? -0.0 : 0.0);
         throw JsonUnexpectedStateException(tokenBegin(), tokenEnd());
     }
 
@@ -449,13 +449,13 @@ private:
         return order + exponent < 0;
     }
 
-    Value* regExpValue() const {
+    std::unique_ptr<Value> regExpValue() const {
         const wchar_t* p = m_token.start + 1;
         const wchar_t* end = m_token.start + m_token.length;
         const wchar_t* patternEnd = p;
         while (*patternEnd != L'/')
             patternEnd += *patternEnd == L'\\' ? 2 : 1;
-        return new RegExpValue(std::wstring(p, patternEnd), std::wstring(patternEnd + 1, end));
+        return std::make_unique<RegExpValue>(std::wstring(p, patternEnd), std::wstring(patternEnd + 1, end));
     }
 
     // ---- values
@@ -473,26 +473,27 @@ private:
         case TOKEN_LEFT_BRACKET:
             return parseList(depth);
         case TOKEN_DOUBLE_QUOTED:
-            value.reset(new StringValue(decodeDoubleQuoted(m_token)));
+            value = std::make_unique<StringValue>(decodeDoubleQuoted(m_token));
             break;
         case TOKEN_SINGLE_QUOTED:
-            value.reset(new StringValue(decodeSingleQuoted(m_token)));
+            value = std::make_unique<StringValue>(decodeSingleQuoted(m_token));
             break;
         case TOKEN_SYMBOL:
-            value.reset(new StringValue(std::wstring(m_token.start, m_token.length), StringValue::STYLE_SYMBOL));
+            value =
+                std::make_unique<StringValue>(std::wstring(m_token.start, m_token.length), StringValue::STYLE_SYMBOL);
             break;
         case TOKEN_NUMBER:
-            value.reset(numberValue());
+            value = numberValue();
             break;
         case TOKEN_TRUE:
         case TOKEN_FALSE:
-            value.reset(createBoolValue(m_token.kind == TOKEN_TRUE));
+            value = createBoolValue(m_token.kind == TOKEN_TRUE);
             break;
         case TOKEN_NULL:
-            value.reset(createNullValue());
+            value = createNullValue();
             break;
         case TOKEN_REGEXP:
-            value.reset(regExpValue());
+            value = regExpValue();
             break;
         case TOKEN_END:
             throwTerminatedInStructure();
@@ -538,7 +539,7 @@ private:
     }
 
     std::unique_ptr<Value> parseDictionary(int depth) {
-        std::unique_ptr<DictionaryValue> dict(new DictionaryValue());
+        std::unique_ptr<DictionaryValue> dict = std::make_unique<DictionaryValue>();
         advance();
         if (m_token.kind == TOKEN_END)
             throwTerminatedInStructure();
@@ -556,8 +557,7 @@ private:
             if (m_token.kind != TOKEN_COLON)
                 throw UnexpectedTokenException(tokenName(m_token.kind), L":", tokenBegin(), tokenEnd());
             advance();
-            std::unique_ptr<Value> value = parseValue(depth + 1);
-            dict->set(key, value.release(), 0);
+            dict->set(key, parseValue(depth + 1), 0);
 
             ItemEnd end = endOfItem(TOKEN_RIGHT_BRACE);
             if (end == ITEM_CLOSES)
@@ -570,14 +570,14 @@ private:
     }
 
     std::unique_ptr<Value> parseList(int depth) {
-        std::unique_ptr<ListValue> list(new ListValue());
+        std::unique_ptr<ListValue> list = std::make_unique<ListValue>();
         advance();
         if (m_token.kind == TOKEN_RIGHT_BRACKET) {
             advance();
             return list;
         }
         for (;;) {
-            list->append(parseValue(depth + 1).release());
+            list->append(parseValue(depth + 1));
             ItemEnd end = endOfItem(TOKEN_RIGHT_BRACKET);
             if (end == ITEM_CLOSES)
                 break;
@@ -597,12 +597,12 @@ private:
 
 } // namespace
 
-Value* parseJson(const JsonReaderSettings& settings, const wchar_t* text, size_t length) {
+std::unique_ptr<Value> parseJson(const JsonReaderSettings& settings, const wchar_t* text, size_t length) {
     throwIfNull(text);
     return JsonReader(settings, text, length).parseRoot();
 }
 
-Value* parseJson(const JsonReaderSettings& settings, const std::wstring& text) {
+std::unique_ptr<Value> parseJson(const JsonReaderSettings& settings, const std::wstring& text) {
     return parseJson(settings, text.data(), text.size());
 }
 

@@ -3,7 +3,8 @@
 #include "value/ValueTreeAccess.h"
 #include "zem/base/Assert.h"
 
-#include <memory>
+#include <utility>
+#include <vector>
 
 namespace zem {
 
@@ -11,30 +12,35 @@ DictionaryValue::~DictionaryValue() {
     clear();
 }
 
-Value* DictionaryValue::clone() const {
+std::unique_ptr<Value> DictionaryValue::clone() const {
     return ValueTreeAccess::cloneTree(this);
+}
+
+std::unique_ptr<DictionaryValue> DictionaryValue::cloneDictionary() const {
+    // cloneTree copies a dictionary root, whatever class derives from it, as a plain dictionary.
+    return std::unique_ptr<DictionaryValue>(static_cast<DictionaryValue*>(ValueTreeAccess::cloneTree(this).release()));
 }
 
 bool DictionaryValue::equals(const Value* other) const {
     return ValueTreeAccess::equalTrees(this, other);
 }
 
-void DictionaryValue::set(const std::wstring& key, Value* value, int32_t keyToken) {
+void DictionaryValue::set(const std::wstring& key, std::unique_ptr<Value> value, int32_t keyToken) {
     ZEM_ASSERT_MSG(value != nullptr, L"value != NULL");
-    std::unique_ptr<Value> owned(value); // ownership was handed over, whatever happens below
     KeyMap::iterator found = m_keys.find(std::wstring_view(key));
     if (found != m_keys.end()) {
         DictionaryEntry& entry = *found->second;
         entry.keyToken = keyToken;
-        if (entry.value == value) { // the same node set again must survive
-            owned.release();
+        if (entry.value == value) {
+            // The node this entry holds, wrapped a second time by a caller: the entry stays
+            // its one owner, and the second wrapper must not delete it.
+            value.release();
             return;
         }
-        std::unique_ptr<Value> old(entry.value);
-        entry.value = owned.release();
+        entry.value = std::move(value);
         return;
     }
-    m_list.push_back(DictionaryEntry{key, value, keyToken});
+    m_list.push_back(DictionaryEntry{key, std::move(value), keyToken});
     EntryList::iterator added = std::prev(m_list.end());
     try {
         m_keys.emplace(std::wstring_view(added->key), added);
@@ -42,12 +48,11 @@ void DictionaryValue::set(const std::wstring& key, Value* value, int32_t keyToke
         m_list.pop_back();
         throw;
     }
-    owned.release();
 }
 
 Value* DictionaryValue::find(const std::wstring& key) const {
     KeyMap::const_iterator found = m_keys.find(std::wstring_view(key));
-    return found == m_keys.end() ? nullptr : found->second->value;
+    return found == m_keys.end() ? nullptr : found->second->value.get();
 }
 
 Value* DictionaryValue::findTyped(const std::wstring& key, int32_t kind) const {
@@ -56,28 +61,28 @@ Value* DictionaryValue::findTyped(const std::wstring& key, int32_t kind) const {
 }
 
 void DictionaryValue::clear() {
-    std::vector<Value*> pending;
+    std::vector<std::unique_ptr<Value>> pending;
     pending.reserve(m_list.size());
     for (DictionaryEntry& entry : m_list)
-        pending.push_back(entry.value);
+        pending.push_back(std::move(entry.value));
     m_keys.clear();
     m_list.clear();
     ValueTreeAccess::destroyAll(pending);
 }
 
-bool DictionaryValue::erase(const std::wstring& key, Value** out) {
+bool DictionaryValue::erase(const std::wstring& key) {
+    return take(key) != nullptr;
+}
+
+std::unique_ptr<Value> DictionaryValue::take(const std::wstring& key) {
     KeyMap::iterator found = m_keys.find(std::wstring_view(key));
     if (found == m_keys.end())
-        return false;
+        return nullptr;
     EntryList::iterator entry = found->second;
-    Value* value = entry->value;
+    std::unique_ptr<Value> value = std::move(entry->value);
     m_keys.erase(found); // before the entry whose key text the map's key views
     m_list.erase(entry);
-    if (out)
-        *out = value;
-    else
-        delete value; // the dictionary owns its values; the caller did not ask for this one
-    return true;
+    return value;
 }
 
 void DictionaryValue::adopt(const DictionaryValue& other) {
@@ -87,8 +92,8 @@ void DictionaryValue::adopt(const DictionaryValue& other) {
         set(entry.key, entry.value->clone(), 0);
 }
 
-DictionaryValue* createDictionaryValue() {
-    return new DictionaryValue();
+std::unique_ptr<DictionaryValue> createDictionaryValue() {
+    return std::make_unique<DictionaryValue>();
 }
 
 } // namespace zem

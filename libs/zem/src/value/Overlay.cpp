@@ -6,6 +6,7 @@
 #include "zem/value/Values.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace zem {
@@ -15,8 +16,8 @@ const wchar_t OVERLAY_REMOVED[] = L"removed";
 
 namespace {
 
-Value* createMarker(const wchar_t* word) {
-    return new StringValue(word, StringValue::STYLE_SYMBOL);
+std::unique_ptr<Value> createMarker(const wchar_t* word) {
+    return std::make_unique<StringValue>(word, StringValue::STYLE_SYMBOL);
 }
 
 // Only a bare word is a marker: a quoted "inherit" is an ordinary string value, in the
@@ -140,7 +141,7 @@ void makeOverlay(const DictionaryValue* base, const DictionaryValue* derived, Di
     checkTreeArguments(base, derived, out);
     for (const DictionaryEntry& entry : derived->inOrder()) {
         const Value* baseValue = base->find(entry.key);
-        if (baseValue && baseValue->equals(entry.value))
+        if (baseValue && baseValue->equals(entry.value.get()))
             out->set(entry.key, createMarker(OVERLAY_INHERIT), 0);
         else
             out->set(entry.key, entry.value->clone(), 0);
@@ -154,10 +155,10 @@ void makeOverlay(const DictionaryValue* base, const DictionaryValue* derived, Di
 void applyOverlay(const DictionaryValue* base, const DictionaryValue* overlay, DictionaryValue* out) {
     checkTreeArguments(base, overlay, out);
     for (const DictionaryEntry& entry : overlay->inOrder()) {
-        if (isMarker(entry.value, OVERLAY_INHERIT)) {
+        if (isMarker(entry.value.get(), OVERLAY_INHERIT)) {
             if (const Value* baseValue = base->find(entry.key))
                 out->set(entry.key, baseValue->clone(), 0);
-        } else if (!isMarker(entry.value, OVERLAY_REMOVED)) {
+        } else if (!isMarker(entry.value.get(), OVERLAY_REMOVED)) {
             out->set(entry.key, entry.value->clone(), 0);
         }
     }
@@ -177,7 +178,7 @@ void writeOverlaySource(std::wstring& out, const DictionaryValue* base, const Ja
         if (location.beginToken < cursor)
             continue;
         const Value* baseValue = base->find(entry->key);
-        if (baseValue && baseValue->equals(entry->value)) {
+        if (baseValue && baseValue->equals(entry->value.get())) {
             writer.appendTokens(*derivedStore, cursor, location.beginToken - 1);
             writer.append(OVERLAY_INHERIT);
         } else {

@@ -2,8 +2,8 @@
 
 namespace zem {
 
-Value* RegExpValue::clone() const {
-    RegExpValue* copy = new RegExpValue(m_pattern, m_options);
+std::unique_ptr<Value> RegExpValue::clone() const {
+    std::unique_ptr<RegExpValue> copy = std::make_unique<RegExpValue>(m_pattern, m_options);
     copy->location() = location();
     return copy;
 }
@@ -15,8 +15,8 @@ bool RegExpValue::equals(const Value* other) const {
     return regExp->m_pattern == m_pattern && regExp->m_options == m_options;
 }
 
-Value* createRegExpValue(const std::wstring& pattern, const std::wstring& options) {
-    return new RegExpValue(pattern, options);
+std::unique_ptr<RegExpValue> createRegExpValue(const std::wstring& pattern, const std::wstring& options) {
+    return std::make_unique<RegExpValue>(pattern, options);
 }
 
 } // namespace zem

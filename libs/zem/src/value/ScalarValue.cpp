@@ -28,17 +28,17 @@ bool ScalarValue::getDouble(double* out) const {
     return true;
 }
 
-Value* ScalarValue::clone() const {
-    ScalarValue* copy = nullptr;
+std::unique_ptr<Value> ScalarValue::clone() const {
+    std::unique_ptr<ScalarValue> copy;
     switch (kind()) {
     case KIND_BOOLEAN:
-        copy = new ScalarValue(BooleanTag(), m_payload.b);
+        copy.reset(new ScalarValue(BooleanTag(), m_payload.b));
         break;
     case KIND_INTEGER:
-        copy = new ScalarValue(m_payload.i);
+        copy = std::make_unique<ScalarValue>(m_payload.i);
         break;
     default:
-        copy = new ScalarValue(m_payload.d);
+        copy = std::make_unique<ScalarValue>(m_payload.d);
         break;
     }
     copy->location() = location();
@@ -59,8 +59,9 @@ bool ScalarValue::equals(const Value* other) const {
     }
 }
 
-Value* createBoolValue(bool value) {
-    return new ScalarValue(ScalarValue::BooleanTag(), value);
+std::unique_ptr<ScalarValue> createBoolValue(bool value) {
+    // The tagged constructor is private, out of make_unique's reach.
+    return std::unique_ptr<ScalarValue>(new ScalarValue(ScalarValue::BooleanTag(), value));
 }
 
 } // namespace zem

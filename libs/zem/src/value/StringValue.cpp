@@ -10,8 +10,8 @@ bool StringValue::getString(std::wstring* out) const {
     return true;
 }
 
-Value* StringValue::clone() const {
-    StringValue* copy = new StringValue(m_text);
+std::unique_ptr<Value> StringValue::clone() const {
+    std::unique_ptr<StringValue> copy = std::make_unique<StringValue>(m_text);
     copy->location() = location();
     return copy;
 }
@@ -20,15 +20,15 @@ bool StringValue::equals(const Value* other) const {
     return other && other->kind() == KIND_STRING && static_cast<const StringValue*>(other)->m_text == m_text;
 }
 
-Value* createStringValue(const wchar_t* text, int length) {
+std::unique_ptr<StringValue> createStringValue(const wchar_t* text, int length) {
     ZEM_ASSERT_MSG(text != nullptr, L"string");
     if (length < 0)
-        return new StringValue(std::wstring(text));
-    return new StringValue(std::wstring(text, static_cast<size_t>(length)));
+        return std::make_unique<StringValue>(std::wstring(text));
+    return std::make_unique<StringValue>(std::wstring(text, static_cast<size_t>(length)));
 }
 
-Value* createStringValue(const std::wstring& text) {
-    return new StringValue(text);
+std::unique_ptr<StringValue> createStringValue(const std::wstring& text) {
+    return std::make_unique<StringValue>(text);
 }
 
 } // namespace zem

@@ -35,8 +35,8 @@ bool Value::getString(std::wstring* out) const {
     return false;
 }
 
-Value* Value::clone() const {
-    Value* copy = new Value();
+std::unique_ptr<Value> Value::clone() const {
+    std::unique_ptr<Value> copy = std::make_unique<Value>();
     copy->m_location = m_location;
     return copy;
 }
@@ -45,8 +45,8 @@ bool Value::equals(const Value* other) const {
     return other && other->kind() == KIND_NULL;
 }
 
-Value* createNullValue() {
-    return new Value();
+std::unique_ptr<Value> createNullValue() {
+    return std::make_unique<Value>();
 }
 
 } // namespace zem

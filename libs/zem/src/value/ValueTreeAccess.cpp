@@ -4,6 +4,7 @@
 #include "zem/value/DictionaryValue.h"
 #include "zem/value/ListValue.h"
 
+#include <iterator>
 #include <memory>
 #include <typeinfo>
 #include <utility>
@@ -22,30 +23,31 @@ const DictionaryValue* ValueTreeAccess::asPlainDictionary(const Value* node) {
     return static_cast<const DictionaryValue*>(node);
 }
 
-void ValueTreeAccess::detachChildren(Value* node, std::vector<Value*>& pending) {
+void ValueTreeAccess::detachChildren(Value* node, std::vector<std::unique_ptr<Value>>& pending) {
     if (asPlainList(node)) {
         ListValue* list = static_cast<ListValue*>(node);
-        pending.insert(pending.end(), list->m_items.begin(), list->m_items.end());
+        pending.insert(pending.end(), std::make_move_iterator(list->m_items.begin()),
+                       std::make_move_iterator(list->m_items.end()));
         list->m_items.clear();
         return;
     }
     if (asPlainDictionary(node)) {
         DictionaryValue* dict = static_cast<DictionaryValue*>(node);
         for (DictionaryEntry& entry : dict->m_list)
-            pending.push_back(entry.value);
+            pending.push_back(std::move(entry.value));
         dict->m_keys.clear();
         dict->m_list.clear();
     }
 }
 
-void ValueTreeAccess::destroyAll(std::vector<Value*>& pending) {
+void ValueTreeAccess::destroyAll(std::vector<std::unique_ptr<Value>>& pending) {
     while (!pending.empty()) {
-        Value* node = pending.back();
+        std::unique_ptr<Value> node = std::move(pending.back());
         pending.pop_back();
-        // Emptied first, its own destructor has nothing left to recurse into: a tree of any
-        // depth goes without recursion, which owning pointers between nodes would bring back.
-        detachChildren(node, pending);
-        delete node;
+        // Emptied first, its own destructor has nothing left to recurse into when node goes:
+        // a tree of any depth goes without recursion, which destroying children from their
+        // parent's destructor would bring back.
+        detachChildren(node.get(), pending);
     }
 }
 
@@ -57,32 +59,32 @@ const DictionaryValue* ValueTreeAccess::asDictionary(const Value* node, bool pla
     return plainOnly ? asPlainDictionary(node) : dynamic_cast<const DictionaryValue*>(node);
 }
 
-Value* ValueTreeAccess::emptyCopy(const Value* node, bool plainOnly) {
-    Value* copy = nullptr;
+std::unique_ptr<Value> ValueTreeAccess::emptyCopy(const Value* node, bool plainOnly) {
+    std::unique_ptr<Value> copy;
     if (asList(node, plainOnly))
-        copy = new ListValue();
+        copy = std::make_unique<ListValue>();
     else if (asDictionary(node, plainOnly))
-        copy = new DictionaryValue();
+        copy = std::make_unique<DictionaryValue>();
     else
         return nullptr;
     copy->location() = node->location();
     return copy;
 }
 
-Value* ValueTreeAccess::cloneTree(const Value* root) {
+std::unique_ptr<Value> ValueTreeAccess::cloneTree(const Value* root) {
     // The root is copied here whatever its class (this is its clone); below it, a node of
     // another class than the two plain containers is asked for its own clone.
-    std::unique_ptr<Value> rootCopy(emptyCopy(root, false));
+    std::unique_ptr<Value> rootCopy = emptyCopy(root, false);
     ZEM_ASSERT(rootCopy != nullptr);
 
     // Each job fills an empty copy, already owned by its parent copy, from its source.
     std::vector<std::pair<const Value*, Value*>> jobs;
     jobs.emplace_back(root, rootCopy.get());
     auto copyChild = [&jobs](const Value* child) {
-        Value* copy = emptyCopy(child, true);
+        std::unique_ptr<Value> copy = emptyCopy(child, true);
         if (!copy)
             return child->clone();
-        jobs.emplace_back(child, copy);
+        jobs.emplace_back(child, copy.get());
         return copy;
     };
     while (!jobs.empty()) {
@@ -98,9 +100,9 @@ Value* ValueTreeAccess::cloneTree(const Value* root) {
         const DictionaryValue* source = asDictionary(job.first, false);
         DictionaryValue* target = static_cast<DictionaryValue*>(job.second);
         for (const DictionaryEntry& entry : *source)
-            target->set(entry.key, copyChild(entry.value), 0);
+            target->set(entry.key, copyChild(entry.value.get()), 0);
     }
-    return rootCopy.release();
+    return rootCopy;
 }
 
 bool ValueTreeAccess::equalTrees(const Value* root, const Value* other) {
@@ -135,7 +137,7 @@ bool ValueTreeAccess::equalTrees(const Value* root, const Value* other) {
                 const Value* found = dictB->find(entry.key);
                 if (!found)
                     return false;
-                pairs.push_back(Pair{entry.value, found, false});
+                pairs.push_back(Pair{entry.value.get(), found, false});
             }
             continue;
         }

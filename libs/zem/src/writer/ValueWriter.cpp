@@ -126,7 +126,7 @@ void ValueWriter::write(const Value* root, std::wstring& out) {
             formatter.endListItem(m_stack, frame.list->at(index), index, frame.lastIndex, out);
             return;
         }
-        formatter.endEntry(m_stack, frame.entry->value, frame.entry->key, index, frame.lastIndex, out);
+        formatter.endEntry(m_stack, frame.entry->value.get(), frame.entry->key, index, frame.lastIndex, out);
         ++frame.entry;
     };
 
@@ -141,7 +141,7 @@ void ValueWriter::write(const Value* root, std::wstring& out) {
                 child = frame.list->at(index);
                 formatter.beginListItem(m_stack, child, index, frame.lastIndex, out);
             } else {
-                child = frame.entry->value;
+                child = frame.entry->value.get();
                 formatter.beginEntry(m_stack, child, frame.entry->key, index, frame.lastIndex, out);
             }
             if (!enter(child))

@@ -60,7 +60,7 @@ inline std::wstring describe(const zem::Value* value) {
         std::wstring out = L"{";
         bool first = true;
         for (const zem::DictionaryEntry& entry : dict->inOrder()) {
-            out += (first ? L"" : L",") + entry.key + L":" + describe(entry.value);
+            out += (first ? L"" : L",") + entry.key + L":" + describe(entry.value.get());
             first = false;
         }
         return out + L"}";

@@ -5,6 +5,7 @@
 #include "zem/jasmine/JasmineTokenStore.h"
 #include "zem/jasmine/JasmineTokenStream.h"
 
+#include <memory>
 #include <string>
 
 namespace zem {
@@ -16,18 +17,18 @@ class Value;
 // neither the parser nor the recursive walks over its trees can exhaust the stack.
 constexpr int JASMINE_MAX_DEPTH = 512;
 
-// Lexes on demand and returns the first value (the caller owns it); nothing after it is
+// Lexes on demand and returns the first value; nothing after it is
 // examined, except that a regular expression looks at the next token for its options.
-Value* parseJasmine(TextReader& reader);
-Value* parseJasmine(const std::wstring& text);
+std::unique_ptr<Value> parseJasmine(TextReader& reader);
+std::unique_ptr<Value> parseJasmine(const std::wstring& text);
 
 // Clears the store, lexes the whole text into it (through the end-of-stream token), then
 // parses the first value from it. The values' beginToken, endToken and keyToken index
 // the store, which the overlay writers use to copy the user's own text.
-Value* parseJasmineTokens(JasmineTokenStore& store, TextReader& reader);
-Value* parseJasmineTokens(JasmineTokenStore& store, const std::wstring& text);
+std::unique_ptr<Value> parseJasmineTokens(JasmineTokenStore& store, TextReader& reader);
+std::unique_ptr<Value> parseJasmineTokens(JasmineTokenStore& store, const std::wstring& text);
 
 // Parses the value at the stream's next token (the stream is first advanced past trivia).
-Value* parseJasmine(JasmineTokenStream& stream);
+std::unique_ptr<Value> parseJasmine(JasmineTokenStream& stream);
 
 } // namespace zem

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zem {
@@ -45,10 +46,10 @@ private:
     SourcePosition m_end;
 };
 
-// Returns a new DictionaryValue or ListValue that the caller owns. The text ends at its
+// Returns a new DictionaryValue or ListValue. The text ends at its
 // end: a NUL code unit inside it is a character like any other (an invalid token
 // outside strings), so a document cannot be cut short by one.
-Value* parseJson(const JsonReaderSettings& settings, const std::wstring& text);
-Value* parseJson(const JsonReaderSettings& settings, const wchar_t* text, size_t length);
+std::unique_ptr<Value> parseJson(const JsonReaderSettings& settings, const std::wstring& text);
+std::unique_ptr<Value> parseJson(const JsonReaderSettings& settings, const wchar_t* text, size_t length);
 
 } // namespace zem

@@ -10,9 +10,9 @@ class ListValue;
 
 class AbstractDictionaryValue : public Value {
 public:
-    // Takes ownership of value (not null). A present key keeps its place and its old
-    // value is destroyed; a new key is appended.
-    virtual void set(const std::wstring& key, Value* value, int32_t keyToken = 0) = 0;
+    // value must not be null. A present key keeps its place and its old value is
+    // destroyed; a new key is appended.
+    virtual void set(const std::wstring& key, std::unique_ptr<Value> value, int32_t keyToken = 0) = 0;
     // The value when present and of that kind, else null.
     virtual Value* findTyped(const std::wstring& key, int32_t kind) const = 0;
     // The value or null.

@@ -7,14 +7,15 @@
 #include <iterator>
 #include <list>
 #include <map>
+#include <memory>
 #include <string_view>
 
 namespace zem {
 
 struct DictionaryEntry {
     std::wstring key;
-    Value* value;     // owned, never null
-    int32_t keyToken; // index of the key's token in the source's token stream; 0 when not read from Jasmine
+    std::unique_ptr<Value> value; // never null
+    int32_t keyToken;             // index of the key's token in the source's token stream; 0 when not read from Jasmine
 };
 
 class DictionaryValue : public AbstractDictionaryValue {
@@ -70,12 +71,14 @@ public:
     ~DictionaryValue() override;
 
     // The clone's insertion order is key order and its key tokens are 0.
-    Value* clone() const override;
+    std::unique_ptr<Value> clone() const override;
+    // clone() for a caller that wants the dictionary type back.
+    std::unique_ptr<DictionaryValue> cloneDictionary() const;
     // Same size and every key of this one holds an equal value in other; order and key
     // tokens play no part.
     bool equals(const Value* other) const override;
 
-    void set(const std::wstring& key, Value* value, int32_t keyToken = 0) override;
+    void set(const std::wstring& key, std::unique_ptr<Value> value, int32_t keyToken = 0) override;
     Value* findTyped(const std::wstring& key, int32_t kind) const override;
     Value* find(const std::wstring& key) const override;
 
@@ -85,9 +88,10 @@ public:
     bool empty() const { return m_list.empty(); }
     // Destroys every entry and its value.
     void clear();
-    // False when the key is absent. Otherwise the entry goes; its value is handed over
-    // through out when given (the caller then owns it), else destroyed.
-    bool erase(const std::wstring& key, Value** out = nullptr);
+    // False when the key is absent. Otherwise the entry and its value go.
+    bool erase(const std::wstring& key);
+    // Removes the entry and hands its value over; null when the key is absent.
+    std::unique_ptr<Value> take(const std::wstring& key);
     // Sets a copy of every entry of other, in other's key order. other keeps its own
     // values, so no node ever has two owners.
     void adopt(const DictionaryValue& other);
@@ -113,7 +117,7 @@ private:
     EntryList m_list;
 };
 
-// A new empty dictionary owned by the caller.
-DictionaryValue* createDictionaryValue();
+// A new empty dictionary.
+std::unique_ptr<DictionaryValue> createDictionaryValue();
 
 } // namespace zem

@@ -10,7 +10,7 @@ public:
     RegExpValue(std::wstring pattern, std::wstring options)
         : Value(KIND_REGEXP), m_pattern(std::move(pattern)), m_options(std::move(options)) {}
 
-    Value* clone() const override;
+    std::unique_ptr<Value> clone() const override;
     bool equals(const Value* other) const override;
 
     const std::wstring& pattern() const { return m_pattern; }
@@ -21,7 +21,7 @@ private:
     std::wstring m_options;
 };
 
-// A new node owned by the caller; both texts are stored unchanged.
-Value* createRegExpValue(const std::wstring& pattern, const std::wstring& options);
+// A new node; both texts are stored unchanged.
+std::unique_ptr<RegExpValue> createRegExpValue(const std::wstring& pattern, const std::wstring& options);
 
 } // namespace zem

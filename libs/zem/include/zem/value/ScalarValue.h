@@ -12,13 +12,13 @@ public:
     bool getBool(bool* out) const override;
     bool getInt(int* out) const override;
     bool getDouble(double* out) const override;
-    Value* clone() const override;
+    std::unique_ptr<Value> clone() const override;
     // Kinds must match: the integer 1 is not the real 1.0; reals compare as doubles
     // (0.0 equals -0.0, NaN equals nothing).
     bool equals(const Value* other) const override;
 
 private:
-    friend Value* createBoolValue(bool value);
+    friend std::unique_ptr<ScalarValue> createBoolValue(bool value);
     struct BooleanTag {};
     ScalarValue(BooleanTag, bool value) : Value(KIND_BOOLEAN) { m_payload.b = value; }
 
@@ -29,7 +29,7 @@ private:
     } m_payload; // the member in use follows kind()
 };
 
-// A new boolean node owned by the caller.
-Value* createBoolValue(bool value);
+// A new boolean node.
+std::unique_ptr<ScalarValue> createBoolValue(bool value);
 
 } // namespace zem

@@ -18,7 +18,7 @@ public:
 
     bool getString(std::wstring* out) const override;
     // The clone is double-quoted whatever this node's style.
-    Value* clone() const override;
+    std::unique_ptr<Value> clone() const override;
     bool equals(const Value* other) const override;
 
     const std::wstring& text() const { return m_text; }
@@ -31,9 +31,9 @@ private:
     int32_t m_style;
 };
 
-// A new double-quoted string owned by the caller. length -1 means text is NUL-terminated;
-// a null text is an assertion failure.
-Value* createStringValue(const wchar_t* text, int length = -1);
-Value* createStringValue(const std::wstring& text);
+// A new double-quoted string. length -1 means text is NUL-terminated; a null text is an
+// assertion failure.
+std::unique_ptr<StringValue> createStringValue(const wchar_t* text, int length = -1);
+std::unique_ptr<StringValue> createStringValue(const std::wstring& text);
 
 } // namespace zem

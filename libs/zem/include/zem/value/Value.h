@@ -5,6 +5,7 @@
 #include "zem/base/ParserException.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zem {
@@ -48,8 +49,8 @@ public:
     virtual bool getInt(int* out) const;
     virtual bool getDouble(double* out) const;
     virtual bool getString(std::wstring* out) const;
-    // A new independent tree that the caller owns, source locations included.
-    virtual Value* clone() const;
+    // A new independent tree, source locations included.
+    virtual std::unique_ptr<Value> clone() const;
     // Structural equality; string styles, insertion order and locations play no part.
     // A null other is never equal.
     virtual bool equals(const Value* other) const;
@@ -73,7 +74,7 @@ private:
 // "Unknown" for any other tag.
 const wchar_t* getValueKindName(int32_t kind);
 
-// A new null node owned by the caller.
-Value* createNullValue();
+// A new null node.
+std::unique_ptr<Value> createNullValue();
 
 } // namespace zem
