@@ -87,8 +87,20 @@ corvel_ensure_display() {
     # X's abstract sockets with another root (a container, a chroot): such a server exits at
     # once, and the next number is tried.
     local n i
+    # A server that was killed leaves its lock and socket behind: a lock naming no running
+    # process frees its number (when this user may remove it), so that stale locks cannot use up
+    # the range and a stale socket is not taken for a new server being ready.
+    local lock pid
     for n in $(seq 90 130); do
-        if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
+        lock="/tmp/.X$n-lock"
+        if [ -e "$lock" ]; then
+            pid="$(tr -dc '0-9' <"$lock" 2>/dev/null || true)"
+            if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then continue; fi
+            rm -f "$lock" "/tmp/.X11-unix/X$n" 2>/dev/null || continue
+            if [ -e "$lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
+        elif [ -e "/tmp/.X11-unix/X$n" ]; then
+            continue
+        fi
         Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
         CORVEL_XVFB_PID=$!
         for i in $(seq 1 100); do
