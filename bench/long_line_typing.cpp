@@ -1,6 +1,7 @@
 // Keystroke to painted line in a document that is one long line (a minified JSON file), 1 MB
-// and 10 MB of it, as plain text, highlighted by the shipped JSON grammar, and plain with a
-// tab after every object (tab stops follow from the line's start). The document
+// and 10 MB of it, as plain text, highlighted by the shipped JSON grammar, plain with a tab
+// after every object (tab stops follow from the line's start), and wrapped to the window,
+// plain and highlighted. The document
 // is bound to an editor in a visible 1000 x 700 window; the caret is put at the line's end
 // and then at its middle (scrolled in and painted, untimed), and 100 letters are typed at
 // each, posted as WM_CHAR and pumped until the queue is empty, the parse job has re-parsed
@@ -10,8 +11,8 @@
 // and their ratio, beside the aims.
 #include "BenchClock.h"
 #include "BenchDocuments.h"
-#include "BenchEditorRun.h"
 #include "BenchEditor.h"
+#include "BenchEditorRun.h"
 #include "BenchGrammars.h"
 #include "BenchSampler.h"
 #include "BenchTyping.h"
@@ -108,22 +109,36 @@ void row(const char* where, const Figures& longLine, const Figures& shortLines) 
                                                                                                : "MISSES the aims");
 }
 
-void measure(corvel::DocumentControllerManager& controllers, size_t units, const wchar_t* language, bool tabs) {
+void wrap(bench::TypedDocuments& typed) {
+    corvel::FacePreset wrapped = typed.shown->getFacePreset();
+    wrapped.wordWrap = true;
+    wrapped.boundaryBreak = false;
+    typed.editor->applyFacePreset(wrapped);
+    typed.settle();
+}
+
+void measure(corvel::DocumentControllerManager& controllers, size_t units, const wchar_t* language, bool tabs,
+             bool wrapped) {
     const std::wstring oneLine = makeJson(units, 0, tabs);
     const std::wstring shortLines = makeJson(units, 100, tabs);
-    std::printf("%.0f MB of JSON%s, %s\n", static_cast<double>(units) / 1e6, tabs ? " with a tab after every object" : "",
-                language ? "highlighted by the shipped grammar" : "plain");
+    std::printf("%.0f MB of JSON%s, %s%s\n", static_cast<double>(units) / 1e6,
+                tabs ? " with a tab after every object" : "", language ? "highlighted by the shipped grammar" : "plain",
+                wrapped ? ", wrapped to the window" : "");
     Figures endLong, middleLong, endShort, middleShort;
     {
         bench::Sampler samples(language ? "long-json" : "long-plain");
         const Clock::time_point start = Clock::now();
         bench::TypedDocuments typed(controllers, oneLine, language);
+        if (wrapped)
+            wrap(typed);
         std::printf("  one line: shown (and parsed) in %.2f s\n", secondsSince(start));
         endLong = summarise(typeAt(typed, endOf(*typed.shown, 0)));
         middleLong = summarise(typeAt(typed, middleOf(*typed.shown, 0)));
     }
     {
         bench::TypedDocuments typed(controllers, shortLines, language);
+        if (wrapped)
+            wrap(typed);
         endShort = summarise(typeAt(typed, endOf(*typed.shown, typed.lines - 1)));
         middleShort = summarise(typeAt(typed, endOf(*typed.shown, typed.lines / 2)));
     }
@@ -145,9 +160,11 @@ int main(int argc, char** argv) {
         for (size_t units : {size_t(1000000), size_t(10000000)}) {
             if (units > largest)
                 break;
-            measure(controllers, units, nullptr, false);
-            measure(controllers, units, L"source.json", false);
-            measure(controllers, units, nullptr, true);
+            measure(controllers, units, nullptr, false, false);
+            measure(controllers, units, L"source.json", false, false);
+            measure(controllers, units, nullptr, true, false);
+            measure(controllers, units, nullptr, false, true);
+            measure(controllers, units, L"source.json", false, true);
         }
     }
     return 0;

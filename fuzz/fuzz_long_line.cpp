@@ -1,11 +1,14 @@
-// A long line laid out a window at a time against the same line laid out whole: the input's
-// bytes choose the line's pieces (letters, punctuation, blanks, tabs, accented letters), its style
-// runs (faces of their own: bold, italic, underline) and edits made to it afterwards, in a
-// proportional face. After the line is made and after every edit, each column's x, the
-// column under an x, the character moves and the text and styles every window holds must be
-// the same as the whole line's. A window's x comes from chunks whose widths are the sums
-// of their characters' widths, a window kept over an edit is compared with the line rather
-// than laid out again: the whole-line layout is the reference for both.
+// A long line laid out a window at a time against the same line laid out whole, wrapped or
+// not: the input's bytes choose the wrapping (its width, indented rows), the line's pieces
+// (letters, punctuation, blanks, tabs, accented letters), its style runs (faces of their
+// own: bold, italic, underline) and edits made to it afterwards, in a proportional face.
+// After the line is made and after every edit, each column's x, the column under an x, the
+// character and row moves and the text and styles every window holds must be the same as
+// the whole line's; wrapped, also the rows, each column's row and x in it, and the column
+// under every x of every row. A window's x comes from chunks whose widths are the sums of
+// their characters' widths, a wrapped line's rows from the same widths, a window kept over
+// an edit is compared with the line rather than laid out again: the whole-line layout is
+// the reference for all.
 #include "FuzzHarness.h"
 
 #include "corvel/editor/EditorPositionMap.h"
@@ -29,8 +32,8 @@ namespace {
 using corvel::EditorPositionMap;
 using corvel::TextPosition;
 
-const wchar_t* const PIECES[] = {L"a", L"W", L"il", L"Word", L" ", L"  ", L"x", L"{", L"\":", L",", L"42", L"m",
-                                 L"\x00E9", L".", L"-", L"_", L"(", L"T", L"f", L"\x00C5", L"\t", L"\tx"};
+const wchar_t* const PIECES[] = {L"a", L"W",      L"il", L"Word", L" ", L"  ", L"x", L"{", L"\":",    L",",  L"42",
+                                 L"m", L"\x00E9", L".",  L"-",    L"_", L"(",  L"T", L"f", L"\x00C5", L"\t", L"\tx"};
 const size_t PIECE_COUNT = sizeof(PIECES) / sizeof(PIECES[0]);
 const uint32_t FLAGS[] = {0, 1, 2, 8, 3, 4};
 const size_t STYLE_COUNT = sizeof(FLAGS) / sizeof(FLAGS[0]);
@@ -113,6 +116,19 @@ struct Layouts {
     std::unique_ptr<EditorPositionMap> windowMap;
 };
 
+// Whether the line's widths are sums of its characters': printable ASCII and tabs, no blank
+// after a tab.
+bool summed(const std::wstring& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if ((c < 0x20 || c > 0x7E) && c != L'\t')
+            return false;
+        if (c == L' ' && i > 0 && text[i - 1] == L'\t')
+            return false;
+    }
+    return true;
+}
+
 std::string at(const char* what, int32_t where, int32_t windowed, int32_t whole) {
     return std::string(what) + " " + std::to_string(where) + ": " + std::to_string(windowed) + " in windows, " +
            std::to_string(whole) + " laid out whole";
@@ -123,7 +139,7 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
     const std::wstring& text = layouts.line.text;
     const int32_t length = static_cast<int32_t>(text.size());
     layouts.windowed->getLine(0);
-    if (length > 40 && !layouts.windowed->longLine(0))
+    if (length > 40 && !layouts.windowed->longLine(0) && (!layouts.context->wrapEnabled() || summed(text)))
         return "the line of " + std::to_string(length) + " units is not laid out in windows";
     // The window the last edit left cached first: it may have been kept over the edit.
     for (int32_t step = 0; step <= length; ++step) {
@@ -164,22 +180,67 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
             return at("the column under x", x, windowed.offset, whole.offset);
     }
     for (int code : {EditorPositionMap::CHAR_RIGHT, EditorPositionMap::CHAR_LEFT, EditorPositionMap::SMART_END,
-                     EditorPositionMap::SMART_HOME}) {
+                     EditorPositionMap::SMART_HOME, EditorPositionMap::ROW_DOWN, EditorPositionMap::ROW_UP}) {
         for (int32_t column = 0; column <= length; ++column) {
-            const TextPosition from(0, column);
-            const int32_t whole = layouts.wholeMap->computeMove(from, code, false, 0, 2).target.offset;
-            const int32_t windowed = layouts.windowMap->computeMove(from, code, false, 0, 2).target.offset;
+            for (uint8_t flag : {0, 1}) {
+                const TextPosition from(0, column, flag);
+                const TextPosition whole = layouts.wholeMap->computeMove(from, code, false, 37, 2).target;
+                const TextPosition windowed = layouts.windowMap->computeMove(from, code, false, 37, 2).target;
+                if (whole.offset != windowed.offset || whole.virtualFlag != windowed.virtualFlag)
+                    return at(("move " + std::to_string(code) + " from column").c_str(), column, windowed.offset,
+                              whole.offset);
+            }
+        }
+    }
+    if (!layouts.context->wrapEnabled())
+        return std::string();
+    // Wrapped: the rows, each position's row and x in it, and the position under every x
+    // of every row.
+    const int32_t rows = layouts.whole->getSubLineCount(0, false);
+    if (layouts.windowed->getSubLineCount(0, false) != rows)
+        return at("rows of the line", 0, layouts.windowed->getSubLineCount(0, false), rows);
+    if (summed(text) && !layouts.windowed->longLine(0))
+        return "the wrapped line of " + std::to_string(length) + " units is laid out whole";
+    for (int32_t column = 0; column <= length; ++column) {
+        for (uint8_t flag : {0, 1}) {
+            const TextPosition position(0, column, flag);
+            int32_t wholeRow = -1, windowRow = -1;
+            const int32_t whole = layouts.wholeMap->getXAtPosition(position, false, &wholeRow);
+            const int32_t windowed = layouts.windowMap->getXAtPosition(position, false, &windowRow);
             if (whole != windowed)
-                return at(("move " + std::to_string(code) + " from column").c_str(), column, windowed, whole);
+                return at("x in its row of column", column, windowed, whole);
+            if (wholeRow != windowRow)
+                return at("the row of column", column, windowRow, wholeRow);
+            corvel::SubLineIterator a, b;
+            layouts.wholeMap->getSubLineIterator(position, a);
+            layouts.windowMap->getSubLineIterator(position, b);
+            if (a.subLine != b.subLine)
+                return at("the row iterator of column", column, b.subLine, a.subLine);
+        }
+    }
+    for (int32_t row = 0; row < rows; ++row) {
+        for (int32_t x = 0; x <= layouts.context->wrapWidth() + 20; x += 3) {
+            TextPosition whole, windowed;
+            layouts.wholeMap->getPositionAtX(x, 0, row, whole, true, false);
+            layouts.windowMap->getPositionAtX(x, 0, row, windowed, true, false);
+            if (whole.offset != windowed.offset || whole.virtualFlag != windowed.virtualFlag)
+                return at(("the column under x in row " + std::to_string(row) + " at x").c_str(), x, windowed.offset,
+                          whole.offset);
         }
     }
     return std::string();
 }
 
-std::wstring piecesFrom(Bytes& bytes, size_t units) {
+// Wrapped lines are made mostly of ASCII: only those are wrapped a few rows at a time.
+std::wstring piecesFrom(Bytes& bytes, size_t units, bool ascii) {
     std::wstring made;
-    while (made.size() < units)
-        made += PIECES[bytes.next() % PIECE_COUNT];
+    while (made.size() < units) {
+        const wchar_t* piece = PIECES[bytes.next() % PIECE_COUNT];
+        if (!ascii || summed(piece))
+            made += piece;
+        else
+            made += L'e';
+    }
     return made;
 }
 
@@ -187,7 +248,14 @@ fuzz::Verdict run(const std::string& input) {
     static Layouts* layouts = new Layouts();
     Bytes bytes(input);
     OneLine& line = layouts->line;
-    line.text = piecesFrom(bytes, 60 + bytes.next() % 200);
+    // Wrapped or not; wrapped rows after the first indented or not.
+    const unsigned wrap = bytes.next();
+    const bool wrapped = wrap % 2 == 1;
+    const bool ascii = wrapped && wrap % 8 != 7;
+    layouts->context->setWrap(wrapped, 200 + static_cast<int>(wrap) * 2);
+    layouts->context->setContinuationIndent(wrap % 4 == 3);
+    layouts->context->setKeepIndent(wrap % 8 >= 5);
+    line.text = piecesFrom(bytes, 60 + bytes.next() % 200, ascii);
     line.runs.clear();
     for (int32_t column = 0; column < static_cast<int32_t>(line.text.size()); column += 1 + bytes.next() % 40)
         line.runs.emplace_back(column, static_cast<uint16_t>(bytes.next() % STYLE_COUNT));
@@ -210,7 +278,7 @@ fuzz::Verdict run(const std::string& input) {
         } else if (kind % 3 == 1) {
             // A parse that changed nothing.
         } else {
-            const std::wstring units = piecesFrom(bytes, 1 + bytes.next() % 4);
+            const std::wstring units = piecesFrom(bytes, 1 + bytes.next() % 4, ascii);
             line.text.insert(column, units);
             layouts->windowed->textInserted(0, column, static_cast<int32_t>(units.size()));
             for (auto& run : line.runs) {

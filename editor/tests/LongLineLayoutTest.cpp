@@ -15,8 +15,8 @@ using corvel::TextPosition;
 namespace {
 
 // Pieces a generated line is made of: letters, blanks, tabs, punctuation, digits, a
-// precomposed accented letter; then the pieces whose width the whole-line layout makes depend on how its items merged far away
-// (surrogate pairs, a wide character, combining marks).
+// precomposed accented letter; then the pieces whose width the whole-line layout makes depend on how its items merged
+// far away (surrogate pairs, a wide character, combining marks).
 const wchar_t* const PIECES[] = {L"a",
                                  L"bc",
                                  L"Word",
@@ -46,6 +46,19 @@ std::wstring makeLine(std::mt19937& random, size_t units, bool marks = true) {
     return line;
 }
 
+// A line wrapped a few rows at a time: widths that are sums of its characters' (ASCII, no
+// blank after a tab).
+std::wstring summedLine(std::mt19937& random, size_t units) {
+    std::wstring line = makeLine(random, units, false);
+    for (wchar_t& c : line) {
+        if (c > 0x7E)
+            c = L'e';
+    }
+    for (size_t at = line.find(L"\t "); at != std::wstring::npos; at = line.find(L"\t "))
+        line[at + 1] = L'x';
+    return line;
+}
+
 class LongLineLayoutTest : public edtest::CacheFixture {
 protected:
     void SetUp() override {
@@ -55,8 +68,8 @@ protected:
         plainMap.reset(new EditorPositionMap(*cache));
         windowMap.reset(new EditorPositionMap(*windowed));
     }
-    void bindBoth(const std::wstring& line) {
-        bind({line, L"short"});
+    void bindBoth(const std::wstring& line, int wrapColumns = 0) {
+        bind({line, L"short"}, wrapColumns);
         windowed->setSource(&text);
     }
     // The one line changed: the windowed cache is told of the edit, as the editor does.
@@ -106,8 +119,8 @@ protected:
             return ::testing::AssertionFailure() << "the line of " << length << " units is not laid out in windows";
         for (int32_t column = 0; column <= length; ++column) {
             corvel::afUnicode* window = windowed->getLineAt(0, column);
-            if (!window || window->windowStart() > column ||
-                window->windowStart() + window->logicalLength() < column || !holdsTheLine(*window))
+            if (!window || window->windowStart() > column || window->windowStart() + window->logicalLength() < column ||
+                !holdsTheLine(*window))
                 return ::testing::AssertionFailure() << "the window for column " << column << " does not hold the line";
         }
         for (int32_t column = 0; column <= length + 2; ++column) {
@@ -150,6 +163,58 @@ protected:
                            << "move " << code << " from column " << column << " went to (" << windowedTo.line << ", "
                            << windowedTo.offset << ") in windows, (" << whole.line << ", " << whole.offset
                            << ") laid out whole";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Wrapped: the same rows, each column's row and x in it (before and after a row's
+    // end), the column under every x of every row, and the moves by character, row and
+    // Smart Home and End; the line is laid out a few rows at a time.
+    ::testing::AssertionResult agreesWrapped() {
+        const std::wstring& line = text.lines[0];
+        const int32_t length = static_cast<int32_t>(line.size());
+        // An edit may leave a blank after a tab: that line is laid out whole.
+        if (!windowed->getLine(0) || (!windowed->longLine(0) && line.find(L"\t ") == std::wstring::npos))
+            return ::testing::AssertionFailure() << "the line of " << length << " units is laid out whole";
+        const int32_t rows = cache->getSubLineCount(0, false);
+        if (windowed->getSubLineCount(0, false) != rows || rows < 3)
+            return ::testing::AssertionFailure()
+                   << windowed->getSubLineCount(0, false) << " rows in windows, " << rows << " laid out whole";
+        for (int32_t column = 0; column <= length; ++column) {
+            for (uint8_t flag : {0, 1}) {
+                const TextPosition at(0, column, flag);
+                int32_t wholeRow = -1, windowRow = -1;
+                const int32_t whole = plainMap->getXAtPosition(at, false, &wholeRow);
+                const int32_t windowedX = windowMap->getXAtPosition(at, false, &windowRow);
+                if (whole != windowedX || wholeRow != windowRow)
+                    return ::testing::AssertionFailure()
+                           << "column " << column << "/" << int(flag) << ": row " << windowRow << " x " << windowedX
+                           << " in windows, row " << wholeRow << " x " << whole << " laid out whole";
+            }
+        }
+        for (int32_t row = 0; row < rows; ++row) {
+            for (int32_t x = 0; x <= context->wrapWidth() + 2 * uitest::MONO_CELL; x += 5) {
+                TextPosition whole, windowedAt;
+                plainMap->getPositionAtX(x, 0, row, whole, true, false);
+                windowMap->getPositionAtX(x, 0, row, windowedAt, true, false);
+                if (whole.offset != windowedAt.offset || whole.virtualFlag != windowedAt.virtualFlag)
+                    return ::testing::AssertionFailure()
+                           << "x " << x << " in row " << row << " hit column " << windowedAt.offset << " in windows, "
+                           << whole.offset << " laid out whole";
+            }
+        }
+        for (int code : {EditorPositionMap::CHAR_RIGHT, EditorPositionMap::CHAR_LEFT, EditorPositionMap::ROW_DOWN,
+                         EditorPositionMap::ROW_UP, EditorPositionMap::SMART_END, EditorPositionMap::SMART_HOME}) {
+            for (int32_t column = 0; column <= length; ++column) {
+                const TextPosition from(0, column);
+                const TextPosition whole = plainMap->computeMove(from, code, false, 40, 2).target;
+                const TextPosition windowedTo = windowMap->computeMove(from, code, false, 40, 2).target;
+                if (!(whole.line == windowedTo.line && whole.offset == windowedTo.offset &&
+                      whole.virtualFlag == windowedTo.virtualFlag))
+                    return ::testing::AssertionFailure()
+                           << "move " << code << " from column " << column << " went to " << windowedTo.offset
+                           << " in windows, " << whole.offset << " laid out whole";
             }
         }
         return ::testing::AssertionSuccess();
@@ -262,7 +327,7 @@ TEST_F(LongLineLayoutTest, EditsAtTheStartChangeTheLeadingBlanks) {
         const wchar_t* units;
         int32_t count;
     } edits[] = {{true, 0, L"x", 0}, {false, 0, nullptr, 1}, {true, 2, L"   ", 0}, {false, 0, nullptr, 4},
-                 {true, 1, L"y", 0},  {false, 0, nullptr, 1}, {true, 0, L" ", 0}};
+                 {true, 1, L"y", 0}, {false, 0, nullptr, 1}, {true, 0, L" ", 0}};
     for (const auto& edit : edits) {
         if (edit.insert)
             insert(edit.column, edit.units);
@@ -277,8 +342,8 @@ TEST_F(LongLineLayoutTest, BlanksLongerThanAWindowCountWhole) {
     // many windows they cover.
     std::mt19937 random(5);
     const std::wstring blanks(150, L' ');
-    for (const std::wstring& line : {blanks + makeLine(random, 100, false) + blanks,
-                                     blanks + L"x" + blanks + L"{" + blanks, blanks + blanks}) {
+    for (const std::wstring& line :
+         {blanks + makeLine(random, 100, false) + blanks, blanks + L"x" + blanks + L"{" + blanks, blanks + blanks}) {
         bindBoth(line);
         ASSERT_TRUE(agrees()) << "a line of " << line.size() << " units";
     }
@@ -306,6 +371,53 @@ TEST_F(LongLineLayoutTest, TabsKeepTheirStopsAsTextBeforeThemChanges) {
             insert(edit.column, edit.typed);
         ASSERT_TRUE(agrees()) << "after an edit at " << edit.column;
     }
+}
+
+TEST_F(LongLineLayoutTest, WrappedRowsAgreeWithTheWholeLineThroughEdits) {
+    // Rows found from the characters' widths are the rows the whole line's layout makes, in
+    // every room (narrow to wide, later rows indented or not), and stay so as text is
+    // typed and removed anywhere: a row that starts where an old one did after the edit
+    // goes on as before.
+    const struct {
+        int columns;
+        bool continuation;
+        bool keepIndent;
+    } settings[] = {{30, false, false}, {41, true, false}, {57, true, true}, {33, false, true}};
+    std::mt19937 random(2024);
+    for (const auto& setting : settings) {
+        context->setContinuationIndent(setting.continuation);
+        context->setKeepIndent(setting.keepIndent);
+        const std::wstring line = L"  " + summedLine(random, 260);
+        bindBoth(line, setting.columns);
+        ASSERT_TRUE(agreesWrapped()) << setting.columns << " columns";
+        const struct {
+            int32_t column;
+            const wchar_t* typed;
+            int32_t removed;
+        } edits[] = {{0, L"Word ", 0}, {120, L"a", 0}, {121, L"  bc", 0}, {60, L"", 7}, {200, L"\tx", 0},
+                     {5, L"", 1},      {250, L"{", 0}, {30, L"Word", 0},  {0, L"", 3}};
+        for (const auto& edit : edits) {
+            if (edit.removed)
+                remove(edit.column, edit.removed);
+            else
+                insert(edit.column, edit.typed);
+            ASSERT_TRUE(agreesWrapped()) << setting.columns << " columns, after an edit at " << edit.column;
+        }
+    }
+}
+
+TEST_F(LongLineLayoutTest, AWrappedLineIsLaidOutOnlyInTheRowsAsked) {
+    // The rows shown are laid out, not the line: a window for rows 500 to 540 of a line of
+    // 100,000 units holds about those rows.
+    std::mt19937 random(8);
+    bindBoth(summedLine(random, 100000), 60);
+    corvel::afUnicode* shown = windowed->getLineForRows(0, 500, 540);
+    ASSERT_NE(nullptr, shown);
+    ASSERT_NE(nullptr, windowed->longLine(0));
+    EXPECT_EQ(500, shown->windowRow());
+    EXPECT_EQ(41, shown->rowCount());
+    EXPECT_LE(shown->logicalLength(), 41 * 70);
+    EXPECT_EQ(windowed->longLine(0)->rowStart(500), shown->windowStart());
 }
 
 TEST_F(LongLineLayoutTest, AWindowHoldsOnlyWhatIsAsked) {

@@ -48,6 +48,14 @@ afUnicode* LineCache::getLineForX(int32_t line, int32_t x0, int32_t x1) {
     return lineFor(line, &want);
 }
 
+afUnicode* LineCache::getLineForRows(int32_t line, int32_t row0, int32_t row1) {
+    Want want;
+    want.byRow = true;
+    want.row0 = std::max(0, row0);
+    want.row1 = std::max(want.row0, row1);
+    return lineFor(line, &want);
+}
+
 int32_t LineCache::getLineLength(int32_t line) {
     if (!m_source || line < 0 || line >= getLineCount())
         return 0;
@@ -71,7 +79,13 @@ afUnicode* LineCache::lineFor(int32_t line, const Want* want) {
     if (hit && (!index || !want || holds(*index, record, *want)))
         return &record;
     try {
-        if (index) {
+        if (index && m_context.wrapEnabled()) {
+            if (!fillRows(*index, want ? *want : Want(), record)) {
+                index->giveUpWrapping();
+                record.reset();
+                fill(line, record);
+            }
+        } else if (index) {
             // Without a wish the window that shows the line's start.
             fillWindow(*index, want ? *want : Want(), record);
         } else {
@@ -95,15 +109,25 @@ LongLineIndex* LineCache::findIndex(int32_t line) {
 
 LongLineIndex* LineCache::indexFor(int32_t line, bool make) {
     LongLineIndex* index = findIndex(line);
-    // Wrapped lines are laid out whole: their rows follow from the whole line.
-    if (!index && make && !m_context.wrapEnabled()) {
+    if (!index && make) {
         const int32_t length = m_source->getLineLength(line);
         if (length > m_longLine) {
             m_longLines.emplace_back(new LongLineIndex(*m_source, line, length, m_chunkSize));
             index = m_longLines.back().get();
         }
     }
+    if (index && m_context.wrapEnabled() && !wrapIndex(*index))
+        return nullptr;
     return index;
+}
+
+bool LineCache::wrapIndex(LongLineIndex& index) {
+    if (m_context.wrapWidth() <= 0)
+        return false;
+    m_probe.reset();
+    m_probe.setIndent(index.indent());
+    LongLineMeasure measure = measurer();
+    return index.wrap(m_context.rowRoom(m_probe, 0), m_context.rowRoom(m_probe, 1), measure);
 }
 
 LongLineMeasure LineCache::measurer() {
@@ -113,6 +137,18 @@ LongLineMeasure LineCache::measurer() {
 bool LineCache::holds(LongLineIndex& index, const afUnicode& record, const Want& want) {
     const int32_t start = record.windowStart();
     const int32_t end = start + record.logicalLength();
+    if (m_context.wrapEnabled()) {
+        const int32_t first = record.windowRow();
+        const int32_t last = first + record.rowCount() - 1;
+        if (index.rowStart(first) != start || index.rowStart(last + 1) != end ||
+            (record.windowEndsLine() != (last + 1 >= index.rowCount())))
+            return false;
+        if (want.byRow)
+            return first <= want.row0 && (last >= want.row1 || record.windowEndsLine());
+        if (want.byX)
+            return false;
+        return start <= want.column && (want.column < end || record.windowEndsLine());
+    }
     if (!want.byX)
         return want.column >= start && (want.column <= end || end >= index.length());
     return (start == 0 || record.windowX() <= want.x0) &&
@@ -150,6 +186,54 @@ void LineCache::fillWindow(LongLineIndex& index, const Want& want, afUnicode& re
     if (!record.process(m_context))
         throw zem::IllegalStateException(L"Unicode processing failed.");
     reportWidth(index.width(measure));
+}
+
+bool LineCache::fillRows(LongLineIndex& index, const Want& want, afUnicode& record) {
+    LongLineMeasure measure = measurer();
+    const int32_t rows = index.rowCount();
+    int32_t first = 0, last = 0;
+    if (want.byRow) {
+        first = want.row0;
+        last = want.row1;
+    } else {
+        // The rows on either side too: the caret moves a little before it leaves them. A
+        // place by x (in the line not wrapped) is found near the chunk under it.
+        const int32_t column = want.byX ? index.startOf(index.chunkAtX(want.x0, measure)) : want.column;
+        const int32_t row = index.rowAtColumn(column);
+        first = row - 1;
+        last = row + (want.byX ? 3 : 1);
+    }
+    first = std::max(0, std::min(first, rows - 1));
+    last = std::max(first, std::min(last, rows - 1));
+    const int32_t start = index.rowStart(first);
+    const int32_t end = index.rowStart(last + 1);
+    record.reset();
+    m_source->readRange(index.line(), start, end - start, record);
+    const std::wstring& text = record.text();
+    const int length = static_cast<int>(text.size());
+    record.setLogicalLength(length);
+    record.setIndent(index.indent());
+    const int leading = std::max(0, std::min(length, index.leadingBlanks() - start));
+    const int trailing = end >= index.length() ? lengthWithoutTrailingBlanks(length, text.c_str()) : length;
+    record.setWhitespaceBounds(leading, trailing);
+    if (record.cells().size() < static_cast<size_t>(length))
+        record.cells().resize(length);
+    record.setWindow(start, index.xAtColumn(start, measure));
+    record.setWindowRows(first, last == rows - 1);
+    for (int32_t row = first + 1; row <= last; ++row)
+        record.givenRowStarts().push_back(index.rowStart(row) - start);
+    record.setRestyleMark(true);
+    if (!record.process(m_context))
+        throw zem::IllegalStateException(L"Unicode processing failed.");
+    // The rows the line's widths gave are the ones its layout makes.
+    if (record.rowCount() != last - first + 1)
+        return false;
+    for (int32_t row = 1; row < record.rowCount(); ++row) {
+        if (start + record.getRowStart(row) != index.rowStart(first + row))
+            return false;
+    }
+    reportWidth(record.widestRow());
+    return true;
 }
 
 void LineCache::reportWidth(int width) {
@@ -213,12 +297,14 @@ const LineCache::LineEntry& LineCache::getLineEntry(int32_t line) {
         if (!record)
             return none;
         int rows = record->rowCount();
-        entry.subLineCount = rows < 1 ? 1 : rows;
         entry.width = record->lineWidth();
         if (LongLineIndex* index = indexFor(line, false)) {
             LongLineMeasure measure = measurer();
             entry.width = index->width(measure);
+            if (m_context.wrapEnabled())
+                rows = index->rowCount();
         }
+        entry.subLineCount = rows < 1 ? 1 : rows;
     }
     return entry;
 }
@@ -276,11 +362,22 @@ bool LineCache::windowStands(LongLineIndex& index, const afUnicode& record) {
     if (length <= 0 || end > index.length() || static_cast<int32_t>(record.text().size()) != length ||
         static_cast<int32_t>(record.cells().size()) < length)
         return false;
-    // It starts where a chunk does, at the x that chunk has now.
-    const int32_t k = index.chunkAtColumn(start);
     LongLineMeasure measure = measurer();
-    if (index.startOf(k) != start || index.xOf(k, measure) != record.windowX())
-        return false;
+    if (m_context.wrapEnabled()) {
+        // It holds the rows the line has there now, from the x its first row has now.
+        if (!wrapIndex(index))
+            return false;
+        const int32_t first = record.windowRow();
+        const int32_t rows = record.rowCount();
+        if (index.rowStart(first) != start || index.xAtColumn(start, measure) != record.windowX() ||
+            index.rowStart(first + rows) != end || record.windowEndsLine() != (first + rows >= index.rowCount()))
+            return false;
+    } else {
+        // It starts where a chunk does, at the x that chunk has now.
+        const int32_t k = index.chunkAtColumn(start);
+        if (index.startOf(k) != start || index.xOf(k, measure) != record.windowX())
+            return false;
+    }
     // The same units in the same styles.
     m_check.reset();
     m_source->readRange(index.line(), start, length, m_check);

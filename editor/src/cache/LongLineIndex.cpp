@@ -171,6 +171,17 @@ void LongLineIndex::inserted(int32_t column, int32_t count) {
     m_chunks[k].measured = false;
     m_length += count;
     changedFrom(k);
+    unsummableMoved(column, count, 0);
+    if (!m_rowStarts.empty()) {
+        const int32_t row = rowAtColumn(column);
+        for (int32_t& start : m_rowStarts) {
+            if (start > column)
+                start += count;
+        }
+        m_dirtyEnd = std::max(m_dirtyEnd > column ? m_dirtyEnd + count : m_dirtyEnd, column + count);
+        const int32_t from = std::max(0, row - 1);
+        m_dirtyRow = m_dirtyRow < 0 ? from : std::min(m_dirtyRow, from);
+    }
     // Text among the leading blanks or just after them changes them.
     if (column <= m_leadingBlanks)
         readIndent();
@@ -212,8 +223,36 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
         m_chunks.erase(m_chunks.begin() + first);
     m_length -= count;
     changedFrom(first);
+    unsummableMoved(column, 0, count);
+    if (!m_rowStarts.empty()) {
+        const int32_t row = rowAtColumn(column);
+        std::vector<int32_t> kept;
+        kept.reserve(m_rowStarts.size());
+        for (int32_t start : m_rowStarts) {
+            if (start <= column)
+                kept.push_back(start);
+            else if (start > column + count)
+                kept.push_back(start - count);
+        }
+        m_rowStarts.swap(kept);
+        m_dirtyEnd = std::max(m_dirtyEnd > column ? std::max(column, m_dirtyEnd - count) : m_dirtyEnd, column);
+        const int32_t from = std::max(0, std::min(row, rowCount() - 1) - 1);
+        m_dirtyRow = m_dirtyRow < 0 ? from : std::min(m_dirtyRow, from);
+    }
     if (column <= m_leadingBlanks)
         readIndent();
+}
+
+void LongLineIndex::unsummableMoved(int32_t column, int32_t inserted, int32_t removed) {
+    if (m_unsummableAt < 0)
+        return;
+    // An edit at the place (or just before it: a tab before a blank) may have made it a sum.
+    if (column + removed >= m_unsummableAt - 1 && column <= m_unsummableAt) {
+        m_unsummableAt = -1;
+        m_firstRoom = m_room = -1;
+    } else if (column < m_unsummableAt) {
+        m_unsummableAt += inserted - removed;
+    }
 }
 
 void LongLineIndex::splitLong(int32_t k) {
@@ -300,8 +339,6 @@ AsciiWidths::AsciiWidths() : m_scratch(new afUnicode()) {}
 AsciiWidths::~AsciiWidths() = default;
 
 const int* AsciiWidths::forStyle(uint16_t styleId, afUnicodeContext& context) {
-    if (context.wrapEnabled())
-        return nullptr;
     // The face follows from the style's variant alone.
     std::vector<int>& widths = m_widths[context.styleFor(styleId).flags & (VARIANTS - 1)];
     if (widths.empty()) {

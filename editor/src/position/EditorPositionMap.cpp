@@ -88,17 +88,19 @@ int32_t EditorPositionMap::getXAtPosition(const TextPosition& position, bool who
     int32_t column = std::max<int32_t>(0, position.offset);
     int32_t extra = column > length ? column - length : 0;
     int32_t offset = std::min(column, length);
-    afUnicode* record = lineAround(line, offset);
+    bool trailing = position.virtualFlag != 0 && offset > 0;
+    afUnicode* record = lineAround(line, trailing ? offset - 1 : offset);
     if (!record)
         return 0;
-    bool trailing = position.virtualFlag != 0 && offset > 0;
     offset -= record->windowStart();
     if (wholeLine)
         return record->windowX() + record->getXFromOffset(offset, trailing, extra);
     int row = 0;
-    int32_t x = record->windowX() + record->getRowXFromOffset(offset, trailing, extra, &row);
+    // A wrapped line's rows count x from their own start.
+    const bool wrapped = m_cache.context().wrapEnabled();
+    int32_t x = (wrapped ? 0 : record->windowX()) + record->getRowXFromOffset(offset, trailing, extra, &row);
     if (outRow)
-        *outRow = row;
+        *outRow = row + record->windowRow();
     return x;
 }
 
@@ -110,16 +112,17 @@ void EditorPositionMap::getPositionAtX(int32_t x, int32_t line, int32_t row, Tex
     }
     line = std::max<int32_t>(0, line);
     if (line < m_cache.getLineCount()) {
-        afUnicode* record = m_cache.getLineForX(line, x, x);
+        const bool wrappedRow = !wholeLine && m_cache.context().wrapEnabled();
+        afUnicode* record = wrappedRow ? m_cache.getLineForRows(line, row, row) : m_cache.getLineForX(line, x, x);
         if (!record) {
             out = TextPosition(line, 0, 0);
             return;
         }
         bool trailing = false;
         int extra = 0;
-        const int local = x - record->windowX();
+        const int local = wrappedRow ? x : x - record->windowX();
         int offset = wholeLine ? record->getOffsetFromX(local, &trailing, &extra)
-                               : record->getOffsetFromRowX(row, local, &trailing, &extra);
+                               : record->getOffsetFromRowX(row - record->windowRow(), local, &trailing, &extra);
         offset += record->windowStart();
         out = TextPosition(line, offset + (allowVirtual ? extra : 0), trailing ? 1 : 0);
         return;
@@ -136,11 +139,14 @@ bool EditorPositionMap::getSubLineIterator(const TextPosition& position, SubLine
         return false;
     int32_t line = std::max<int32_t>(0, std::min(position.line, count - 1));
     int32_t offset = std::max<int32_t>(0, std::min(position.offset, m_cache.getLineLength(line)));
-    afUnicode* record = lineAround(line, offset);
+    const bool trailing = position.virtualFlag != 0 && offset > 0;
+    afUnicode* record = lineAround(line, trailing ? offset - 1 : offset);
     if (!record)
         return false;
-    // A line laid out a window at a time is never wrapped: one row.
-    int row = m_cache.longLine(line) ? 0 : record->getRowFromOffset(offset, position.virtualFlag != 0 && offset > 0);
+    // A line laid out a window at a time is one row unless wrapped.
+    int row = m_cache.longLine(line) && !m_cache.context().wrapEnabled()
+                  ? 0
+                  : record->windowRow() + record->getRowFromOffset(offset - record->windowStart(), trailing);
     out = m_cache.makeIterator(line, row);
     return out.isValid();
 }
@@ -302,17 +308,23 @@ TextPosition EditorPositionMap::moveSmartEnd(const TextPosition& p) {
     int32_t rowEnd = length;
     int32_t trimmed = 0;
     if (LongLineIndex* index = m_cache.longLine(p.line)) {
-        // One row; the blanks at its end may reach back over many windows.
+        // The blanks at its end may reach back over many windows. Not wrapped it is one
+        // row, which ends softly as a line laid out whole does.
         trimmed = index->trailingBlanksStart();
+        soft = true;
     } else {
         trimmed = record->trailingWhitespaceStart();
     }
     if (p.offset == length)
         return TextPosition(p.line, trimmed, 0);
     int32_t offset = std::max<int32_t>(0, std::min(p.offset, length));
-    if (!m_cache.longLine(p.line)) {
-        int row = record->getRowFromOffset(offset, p.virtualFlag != 0 && offset > 0);
-        rowEnd = record->getRowEnd(row, &soft);
+    if (!m_cache.longLine(p.line) || m_cache.context().wrapEnabled()) {
+        const bool trailing = p.virtualFlag != 0 && offset > 0;
+        afUnicode* around = lineAround(p.line, trailing ? offset - 1 : offset);
+        if (!around)
+            return p;
+        int row = around->getRowFromOffset(offset - around->windowStart(), trailing);
+        rowEnd = around->windowStart() + around->getRowEnd(row, &soft);
     }
     int32_t low = std::min(rowEnd, trimmed);
     int32_t high = std::max(rowEnd, trimmed);
@@ -331,9 +343,13 @@ TextPosition EditorPositionMap::moveSmartHome(const TextPosition& p) {
     if (p.offset == 0)
         return TextPosition(p.line, blanks, 0);
     int32_t offset = std::min(p.offset, m_cache.getLineLength(p.line));
-    int row = index ? 0 : record->getRowFromOffset(offset, p.virtualFlag != 0 && offset > 0);
+    const bool trailing = p.virtualFlag != 0 && offset > 0;
+    afUnicode* around =
+        index && !m_cache.context().wrapEnabled() ? nullptr : lineAround(p.line, trailing ? offset - 1 : offset);
+    const int local = around ? around->getRowFromOffset(offset - around->windowStart(), trailing) : 0;
+    const int row = around ? around->windowRow() + local : 0;
     if (row > 0) {
-        int32_t start = record->getRowStart(row);
+        int32_t start = around->windowStart() + around->getRowStart(local);
         if (start < p.offset)
             return TextPosition(p.line, start, 0);
         return TextPosition(p.line, blanks >= p.offset ? 0 : blanks, 0);

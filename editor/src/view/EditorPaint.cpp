@@ -60,7 +60,9 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
         const int32_t line = valid ? row.line : -1;
         if (valid && line != layoutLine) {
             // A long line is laid out only as far as the text area shows it.
-            layout = m_cache->getLineForX(line, -scroll, -scroll + std::max(0, textRight - textLeft));
+            layout = m_context->wrapEnabled()
+                         ? m_cache->getLineForRows(line, row.clampedSubLine(), row.clampedSubLine() + lastRow - r)
+                         : m_cache->getLineForX(line, -scroll, -scroll + std::max(0, textRight - textLeft));
             layoutLine = line;
             if (layout)
                 m_context->applyStyleLayers(
@@ -73,7 +75,9 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
         afUnicodeRenderer::Request request;
         request.canvas = buffer;
         request.layout = valid ? layout : nullptr;
-        request.row = valid && layout ? std::min(row.clampedSubLine(), layout->rowCount() - 1) : 0;
+        request.row = valid && layout
+                          ? std::max(0, std::min(row.clampedSubLine() - layout->windowRow(), layout->rowCount() - 1))
+                          : 0;
         request.scroll = scroll;
         request.textLeft = textLeft;
         request.rowTop = 0;

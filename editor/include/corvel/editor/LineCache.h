@@ -37,8 +37,9 @@ public:
     }
     afUnicodeContext& context() { return m_context; }
 
-    // Lines longer than this are laid out a window at a time when they are not wrapped;
-    // their chunks hold about chunkSize units.
+    // Lines longer than this are laid out a window at a time (wrapped: a few rows at a
+    // time, when their widths are sums of their characters'); their chunks hold about
+    // chunkSize units.
     static constexpr int32_t LONG_LINE = 4096;
     static constexpr int32_t CHUNK_SIZE = 256;
     void setLongLineLimits(int32_t longLine, int32_t chunkSize);
@@ -51,9 +52,12 @@ public:
     afUnicode* getLine(int32_t line);
     afUnicode* getLineAt(int32_t line, int32_t column);
     afUnicode* getLineForX(int32_t line, int32_t x0, int32_t x1);
+    // One that holds the rows row0..row1 of a wrapped line (afUnicode::windowRow).
+    afUnicode* getLineForRows(int32_t line, int32_t row0, int32_t row1);
     // The line's length (units, without its break); 0 out of range.
     int32_t getLineLength(int32_t line);
-    // The index of a line laid out a window at a time, else null.
+    // The index of a line laid out a window at a time, else null. A wrapped line's rows
+    // are known from it.
     LongLineIndex* longLine(int32_t line);
     // Text typed into or removed from one line (no line break involved): a long line's
     // index follows it instead of being measured anew.
@@ -95,12 +99,18 @@ private:
     // What a caller needs a long line's window to hold.
     struct Want {
         bool byX = false;
+        bool byRow = false;
         int32_t column = 0;
         int32_t x0 = 0, x1 = 0;
+        int32_t row0 = 0, row1 = 0;
     };
     afUnicode* lineFor(int32_t line, const Want* want);
     void fill(int32_t line, afUnicode& record);
     void fillWindow(LongLineIndex& index, const Want& want, afUnicode& record);
+    // A wrapped line's rows; false when they are not what a layout makes.
+    bool fillRows(LongLineIndex& index, const Want& want, afUnicode& record);
+    // Finds a long line's rows when lines wrap; false when it is laid out whole.
+    bool wrapIndex(LongLineIndex& index);
     bool holds(LongLineIndex& index, const afUnicode& record, const Want& want);
     // Whether the cached window of a long line still shows what the line holds there.
     bool windowStands(LongLineIndex& index, const afUnicode& record);
@@ -128,6 +138,7 @@ private:
     AsciiWidths m_asciiWidths;
     afUnicode m_scratch; // measures chunks
     afUnicode m_check;   // what a cached window is compared with
+    afUnicode m_probe;   // asks the context for rows' rooms
 };
 
 } // namespace corvel

@@ -4,6 +4,7 @@
 // the line); the x of the window's start comes from here. Typing changes one chunk, which
 // alone is measured again. Main thread only.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,8 +26,7 @@ public:
     AsciiWidths(const AsciiWidths&) = delete;
     AsciiWidths& operator=(const AsciiWidths&) = delete;
 
-    // The widths in the face the style is drawn in; null where they do not add up (lines
-    // wrap).
+    // The widths in the face the style is drawn in.
     const int* forStyle(uint16_t styleId, afUnicodeContext& context);
     // Fonts or styles changed.
     void clear();
@@ -92,16 +92,41 @@ public:
     void inserted(int32_t column, int32_t count);
     void removed(int32_t column, int32_t count);
 
+    // The line wrapped into rows of the given room (the first row's, the other rows'): where
+    // each row starts, found from the characters' widths without laying the line out, and
+    // after an edit again only from the row before the edit as far as the rows come back
+    // to where they started. Only for a line of printable ASCII and tabs, whose widths are
+    // sums of its characters' (false for others: they are laid out whole).
+    bool wrap(int32_t firstRoom, int32_t room, LongLineMeasure& measure);
+    int32_t rowCount() const { return static_cast<int32_t>(m_rowStarts.size()); }
+    // The rows found do not match a layout's: the line is laid out whole from now on.
+    void giveUpWrapping() {
+        m_unsummableAt = 0;
+        m_rowStarts.clear();
+    }
+    // Where a row starts (row = rowCount(): the line's length).
+    int32_t rowStart(int32_t row) const { return row >= rowCount() ? m_length : m_rowStarts[std::max(0, row)]; }
+    // The row holding the column (a row's start belongs to it).
+    int32_t rowAtColumn(int32_t column) const;
+    // The x of a column in the line not wrapped (tab stops count from there).
+    int32_t xAtColumn(int32_t column, LongLineMeasure& measure);
+
     // The line's source; the line index changes as lines above come and go.
     void setLine(int32_t line) { m_line = line; }
     int32_t line() const { return m_line; }
 
 private:
+    // Wraps again from a row, as far as the rows meet the old ones past the changes
+    // (all: to the line's end); false where a width is not a sum.
+    bool wrapFrom(int32_t row, bool all, LongLineMeasure& measure);
     // The indent and the leading blanks, read from the line's start as far as they go.
     void readIndent();
     void measure(int32_t k, int32_t phase, LongLineMeasure& measure);
     bool measureFast(const afUnicode& text, LongLineMeasure& measure, Chunk& chunk) const;
     void splitLong(int32_t k);
+    // The place of a width that is not a sum follows an edit, or is forgotten when the edit
+    // is there.
+    void unsummableMoved(int32_t column, int32_t inserted, int32_t removed);
     // Chunks of about the chunk size over the line's units [start, end).
     void cut(int32_t start, int32_t end, std::vector<Chunk>& out);
     void changedFrom(int32_t k);
@@ -120,6 +145,15 @@ private:
     int32_t m_startsValid = 1;
     int32_t m_xsValid = 1;
     std::wstring m_text; // reused
+    // Rows of the wrapped line: their starts, for these rooms.
+    std::vector<int32_t> m_rowStarts;
+    int32_t m_firstRoom = -1;
+    int32_t m_room = -1;
+    // Where a width that is not a sum stands (-1: none): the line is laid out whole until
+    // an edit there.
+    int32_t m_unsummableAt = -1;
+    int32_t m_dirtyRow = -1; // rows from here wrap again; -1: none
+    int32_t m_dirtyEnd = 0;  // where the changes since the last wrap end
 };
 
 } // namespace corvel

@@ -34,6 +34,9 @@ void afUnicode::reset() {
     m_trailingStart = 0;
     m_windowStart = 0;
     m_windowX = 0;
+    m_windowRow = 0;
+    m_windowEndsLine = true;
+    m_givenRowStarts.clear();
     m_restyle = 1;
 }
 

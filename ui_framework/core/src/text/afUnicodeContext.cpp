@@ -132,11 +132,11 @@ int afUnicodeContext::continuationIndent(const afUnicode& line) const {
 }
 
 int afUnicodeContext::rowRoom(const afUnicode& line, int row) const {
-    return m_wrapWidth - (row > 0 ? continuationIndent(line) : 0);
+    return m_wrapWidth - (row + line.windowRow() > 0 ? continuationIndent(line) : 0);
 }
 
 int afUnicodeContext::getRowIndent(const afUnicode& line, int row) const {
-    if (row <= 0 || row >= line.rowCount())
+    if (row + line.windowRow() <= 0 || row >= line.rowCount())
         return 0;
     int indent = continuationIndent(line);
     if (!m_wrap)

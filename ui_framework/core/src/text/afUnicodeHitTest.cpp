@@ -118,7 +118,7 @@ int afUnicode::getOffsetFromRowX(int row, int x, bool* trailing, int* extraColum
     row = std::max(0, std::min(row, rowCount() - 1));
     int indent = m_context ? m_context->getRowIndent(*this, row) : 0;
     return getOffsetFromXRange(m_rowEnds[row], rowFirstPosition(row), x - indent, m_rowWidths[row],
-                               row == rowCount() - 1, trailing, extraColumns);
+                               isLastRow(row), trailing, extraColumns);
 }
 
 int afUnicode::getOffsetFromXRange(int lastPosition, int firstPosition, int x, int rangeWidth, bool isLastRow,

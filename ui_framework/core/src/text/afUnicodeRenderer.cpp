@@ -65,8 +65,10 @@ void afUnicodeRenderer::drawLine(const Request& request) {
     const std::vector<int32_t>& order = layout->visualOrder();
     const int first = layout->rowFirstPosition(request.row);
     const int last = layout->rowLastPosition(request.row);
-    // A stretch of a long line starts where its first character stands in the line.
-    int x = m_context->getRowIndent(*layout, request.row) + request.scroll + layout->windowX();
+    // A stretch of a long line starts where its first character stands in the line; a
+    // wrapped one's rows start at the left.
+    int x = m_context->getRowIndent(*layout, request.row) + request.scroll +
+            (m_context->wrapEnabled() ? 0 : layout->windowX());
     int position = first;
     // Items wholly left of the visible area are passed by width.
     while (x < 0 && position <= last && x + items[order[position]].width <= 0) {
@@ -85,7 +87,7 @@ void afUnicodeRenderer::drawLine(const Request& request) {
         if (x >= request.rightClip)
             break;
     }
-    if (request.row == layout->rowCount() - 1)
+    if (layout->isLastRow(request.row))
         drawColumnsBeyond(pass, x);
     drawGuides(pass);
 
@@ -213,7 +215,7 @@ void afUnicodeRenderer::drawGuides(Pass& pass) {
     if (m_margin > 0 && origin + m_margin < request.rightClip + request.scroll)
         canvas.drawLine(mark, origin + m_margin, request.rowTop, origin + m_margin, request.rowBottom);
     const int tabWidth = std::max(1, m_context->tabWidth());
-    const bool continuation = request.row > 0;
+    const bool continuation = request.row + pass.line.windowRow() > 0;
     if (m_showIndentGuides && pass.line.indent() > tabWidth && (!continuation || m_context->keepIndentOn())) {
         for (int column = tabWidth; column < pass.line.indent(); column += tabWidth) {
             int x = origin + column * space;
@@ -222,7 +224,7 @@ void afUnicodeRenderer::drawGuides(Pass& pass) {
     }
     if (continuation && m_context->continuationIndentOn()) {
         int x = origin + m_context->getRowIndent(pass.line, request.row) - space / 2 - space;
-        if (request.row == pass.line.rowCount() - 1) {
+        if (pass.line.isLastRow(request.row)) {
             int middle = request.rowTop + pass.lineHeight / 2;
             canvas.drawLine(mark, x, request.rowTop, x, middle);
             canvas.drawLine(mark, x, middle, x + space, middle);

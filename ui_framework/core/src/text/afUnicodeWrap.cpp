@@ -88,12 +88,37 @@ void afUnicode::closeRow(int lastItem, int firstItem) {
     m_widestRow = std::max(m_widestRow, width);
 }
 
+void afUnicode::cutGivenRows() {
+    const int length = static_cast<int>(m_text.size());
+    int rowFirst = 0;
+    int previous = 0;
+    for (int32_t offset : m_givenRowStarts) {
+        if (offset <= previous || offset >= length)
+            continue;
+        previous = offset;
+        int k = itemAt(offset);
+        int lastItem = k - 1;
+        if (offset > m_items[k].firstChar) {
+            splitItem(k, offset - m_items[k].firstChar);
+            lastItem = k;
+        }
+        closeRow(lastItem, rowFirst);
+        rowFirst = lastItem + 1;
+    }
+    closeRow(static_cast<int>(m_items.size()) - 1, rowFirst);
+    orderRows();
+}
+
 void afUnicode::wrapRows(afUnicodeContext& context) {
     m_rowEnds.clear();
     m_rowWidths.clear();
     m_widestRow = 0;
     const int length = static_cast<int>(m_text.size());
     const int wrapWidth = context.wrapWidth();
+    if (context.wrapEnabled() && !m_givenRowStarts.empty() && !m_items.empty()) {
+        cutGivenRows();
+        return;
+    }
     if (!context.wrapEnabled() || wrapWidth <= 0 || wrapWidth >= m_lineWidth) {
         m_rowEnds.push_back(static_cast<int32_t>(m_items.size()) - 1);
         m_rowWidths.push_back(m_lineWidth);

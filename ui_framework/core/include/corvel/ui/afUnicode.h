@@ -57,6 +57,21 @@ public:
         m_windowStart = start;
         m_windowX = x;
     }
+    // A wrapped line's stretch holds whole rows: the line's row its first row is, and
+    // whether its last row is the line's. A row's room and indent follow the line's row;
+    // x in a row counts from the row's start, not from windowX.
+    int windowRow() const { return m_windowRow; }
+    bool windowEndsLine() const { return m_windowEndsLine; }
+    void setWindowRows(int firstRow, bool endsLine) {
+        m_windowRow = firstRow;
+        m_windowEndsLine = endsLine;
+    }
+    // Where a wrapped stretch's rows after its first start (offsets in it), as its user
+    // found them in the whole line: a stretch's own text does not show where the rows
+    // around its ends break. Empty: rows are broken by width.
+    std::vector<int32_t>& givenRowStarts() { return m_givenRowStarts; }
+    // Whether a row is the line's last.
+    bool isLastRow(int row) const { return row == rowCount() - 1 && m_windowEndsLine; }
     bool needsRestyle() const { return m_restyle != 0; }
     void setRestyleMark(bool on) { m_restyle = on ? 1 : 0; }
 
@@ -104,6 +119,7 @@ private:
     void setSpecialWidths(afUnicodeContext& context);
     void orderRows();
     void wrapRows(afUnicodeContext& context);
+    void cutGivenRows();
     int findBreakOffset(int item, int room, int totalRoom, int rowStart);
     void splitItem(size_t item, int count);
     void closeRow(int lastItem, int firstItem);
@@ -124,6 +140,9 @@ private:
     int m_trailingStart = 0;
     int m_windowStart = 0;
     int m_windowX = 0;
+    int m_windowRow = 0;
+    bool m_windowEndsLine = true;
+    std::vector<int32_t> m_givenRowStarts;
     std::vector<afUnicodeItem> m_items;       // logical order, covering the text
     std::vector<int32_t> m_visualOrder;       // item indices, row by row
     std::vector<int32_t> m_rowEnds;           // per row: position of its last item in m_visualOrder

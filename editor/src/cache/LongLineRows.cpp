@@ -1,0 +1,276 @@
+// A long line's rows when wrapped, found from its characters' widths the way a layout breaks
+// a line into rows: a row takes what fits in its room; one that would overflow ends at the
+// last place before the overflow where a word or a blank starts (else at the overflowing
+// character), and the blanks after that place hang at its end.
+#include "corvel/editor/LongLineIndex.h"
+
+#include "corvel/editor/LineTextSource.h"
+#include "corvel/ui/afUnicode.h"
+#include "corvel/ui/afUnicodeContext.h"
+#include "zem/base/CharClass.h"
+
+#include <algorithm>
+
+namespace corvel {
+
+namespace {
+
+// What to read at a time.
+const int32_t READ_UNITS = 4096;
+
+bool isBlank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
+
+// Letters and digits, and blanks, form runs no word starts inside.
+uint16_t wordClass(wchar_t c) {
+    return static_cast<uint16_t>(zem::getCharFlags(c) & (zem::CHAR_WORD | zem::CHAR_SPACE));
+}
+
+// The line's units from a place on, read as far as asked, with each unit's width and
+// whether a word starts there: a buffer that forgets what lies before the row being wrapped.
+class RowScanner {
+public:
+    RowScanner(LineTextSource& source, LongLineMeasure& measure, int32_t line, int32_t length, int32_t from, int32_t x)
+        : m_source(source), m_measure(measure), m_line(line), m_length(length), m_base(from), m_x(x),
+          m_tabUnit(std::max(1, measure.context.tabWidth() * measure.context.spaceWidth())) {}
+
+    // Reads up to `end` (or the line's end); false where a width is not a sum.
+    bool fill(int32_t end) {
+        end = std::min(end, m_length);
+        while (m_base + static_cast<int32_t>(m_units.size()) < end) {
+            const int32_t at = m_base + static_cast<int32_t>(m_units.size());
+            const int32_t count = std::min(READ_UNITS, m_length - at);
+            m_piece.reset();
+            m_source.readRange(m_line, at, count, m_piece);
+            const std::wstring& text = m_piece.text();
+            const std::vector<afUnicodeStyleCell>& cells = m_piece.cells();
+            const int* widths = nullptr;
+            uint16_t lastStyle = 0;
+            for (size_t i = 0; i < text.size(); ++i) {
+                const wchar_t c = text[i];
+                const uint16_t style = i < cells.size() ? cells[i].styleId : 0;
+                if (!widths || style != lastStyle) {
+                    lastStyle = style;
+                    widths = m_measure.ascii ? m_measure.ascii->forStyle(style, m_measure.context) : nullptr;
+                    if (!widths)
+                        return false;
+                }
+                int width = 0;
+                if (c == L'\t') {
+                    width = m_tabUnit - m_x % m_tabUnit;
+                } else if (c >= 0x20 && c <= 0x7E && !(c == L' ' && m_last == L'\t')) {
+                    // Blanks after a tab are laid out as items of their own, not as sums.
+                    width = widths[c - 0x20];
+                } else {
+                    failedAt = at + static_cast<int32_t>(i);
+                    return false;
+                }
+                const uint16_t cls = wordClass(c);
+                Unit unit;
+                unit.width = width;
+                unit.blank = isBlank(c);
+                unit.wordStart = !(cls && cls == m_lastClass);
+                m_units.push_back(unit);
+                m_x += width;
+                m_last = c;
+                m_lastClass = cls;
+            }
+            if (text.empty())
+                return false;
+        }
+        return true;
+    }
+    int32_t width(int32_t at) const { return m_units[at - m_base].width; }
+    bool blank(int32_t at) const { return m_units[at - m_base].blank; }
+    bool wordStart(int32_t at) const { return m_units[at - m_base].wordStart; }
+    bool has(int32_t at) const { return at - m_base < static_cast<int32_t>(m_units.size()); }
+    // Where a width that is not a sum was met.
+    int32_t failedAt = -1;
+    // What lies before `at` is not looked at again.
+    void forget(int32_t at) {
+        const int32_t drop = at - m_base;
+        if (drop < READ_UNITS * 4)
+            return;
+        m_units.erase(m_units.begin(), m_units.begin() + drop);
+        m_base = at;
+    }
+
+private:
+    struct Unit {
+        int32_t width;
+        bool blank;
+        bool wordStart;
+    };
+    LineTextSource& m_source;
+    LongLineMeasure& m_measure;
+    int32_t m_line;
+    int32_t m_length;
+    int32_t m_base;
+    int32_t m_x;
+    int32_t m_tabUnit;
+    wchar_t m_last = 0;
+    uint16_t m_lastClass = 0;
+    std::vector<Unit> m_units;
+    afUnicode m_piece;
+};
+
+// Where the row that starts at `start` with `room` ends (the next row's start; the line's
+// length for the last row), -1 where a width is not a sum.
+int32_t rowEnd(RowScanner& scan, int32_t start, int32_t room, int32_t length) {
+    int32_t used = 0;
+    int32_t j = start;
+    for (;; ++j) {
+        if (j >= length)
+            return length;
+        if (!scan.has(j) && !scan.fill(j + READ_UNITS))
+            return -1;
+        if (used + scan.width(j) > room)
+            break;
+        used += scan.width(j);
+    }
+    int32_t end = j;
+    if (!scan.blank(j) && j > 0) {
+        // Back from the overflowing character, within a row's room, to where a word or a
+        // blank starts.
+        int32_t sum = 0;
+        int32_t found = -1;
+        for (int32_t k = j; k >= start; --k) {
+            sum += scan.width(k);
+            if (sum > room)
+                break;
+            if (scan.blank(k) || scan.wordStart(k)) {
+                found = k;
+                break;
+            }
+        }
+        end = found > start ? found : j;
+    }
+    for (;; ++end) {
+        if (end >= length)
+            return length;
+        if (!scan.has(end) && !scan.fill(end + READ_UNITS))
+            return -1;
+        if (!scan.blank(end))
+            break;
+    }
+    // A row holds at least one character.
+    if (end <= start)
+        end = start + 1;
+    return end;
+}
+
+} // namespace
+
+int32_t LongLineIndex::rowAtColumn(int32_t column) const {
+    auto after = std::upper_bound(m_rowStarts.begin(), m_rowStarts.end(), column);
+    return std::max<int32_t>(0, static_cast<int32_t>(after - m_rowStarts.begin()) - 1);
+}
+
+int32_t LongLineIndex::xAtColumn(int32_t column, LongLineMeasure& measure) {
+    column = std::max(0, std::min(column, m_length));
+    const int32_t k = chunkAtColumn(column);
+    int32_t x = xOf(k, measure);
+    const int32_t start = startOf(k);
+    if (column <= start)
+        return x;
+    const int32_t tabUnit = std::max(1, measure.context.tabWidth() * measure.context.spaceWidth());
+    afUnicode& piece = measure.scratch;
+    piece.reset();
+    m_source.readRange(m_line, start, column - start, piece);
+    const std::wstring& text = piece.text();
+    const int* widths = nullptr;
+    uint16_t lastStyle = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint16_t style = i < piece.cells().size() ? piece.cells()[i].styleId : 0;
+        if (!widths || style != lastStyle) {
+            lastStyle = style;
+            widths = measure.ascii ? measure.ascii->forStyle(style, measure.context) : nullptr;
+        }
+        const wchar_t c = text[i];
+        if (c == L'\t')
+            x += tabUnit - x % tabUnit;
+        else if (widths && c >= 0x20 && c <= 0x7E)
+            x += widths[c - 0x20];
+    }
+    return x;
+}
+
+bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, LongLineMeasure& measure) {
+    if (m_unsummableAt >= 0 && firstRoom == m_firstRoom && room == m_room)
+        return false;
+    if (m_rowStarts.empty() || firstRoom != m_firstRoom || room != m_room) {
+        m_firstRoom = firstRoom;
+        m_room = room;
+        m_rowStarts.assign(1, 0);
+        m_dirtyRow = -1;
+        m_unsummableAt = -1;
+        if (!wrapFrom(0, true, measure)) {
+            m_rowStarts.clear();
+            return false;
+        }
+        return true;
+    }
+    if (m_dirtyRow >= 0) {
+        const int32_t from = std::min(m_dirtyRow, rowCount() - 1);
+        m_dirtyRow = -1;
+        if (!wrapFrom(from, false, measure)) {
+            m_rowStarts.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LongLineIndex::wrapFrom(int32_t row, bool all, LongLineMeasure& measure) {
+    // Each chunk knows whether it holds a tab once measured.
+    xOf(chunkCount(), measure);
+    bool tabs = false;
+    for (const Chunk& chunk : m_chunks)
+        tabs = tabs || chunk.hasTab;
+    const int32_t start = m_rowStarts[row];
+    RowScanner scan(m_source, measure, m_line, m_length, start, xAtColumn(start, measure));
+    std::vector<int32_t> made;
+    int32_t at = start;
+    int32_t rest = -1; // where the old rows are met again
+    for (int32_t r = row;; ++r) {
+        const int32_t end = rowEnd(scan, at, r == 0 ? m_firstRoom : m_room, m_length);
+        if (end < 0) {
+            m_unsummableAt = std::max(0, scan.failedAt);
+            return false;
+        }
+        if (end >= m_length)
+            break;
+        made.push_back(end);
+        at = end;
+        scan.forget(at);
+        // A row that starts where an old one did, past the changes, goes on as the old
+        // rows did, unless tabs after the changes now stand elsewhere between two stops:
+        // a tab from there on brings them back.
+        if (!all && at >= m_dirtyEnd && (!tabs || at > m_dirtyEnd)) {
+            auto old = std::lower_bound(m_rowStarts.begin() + row + 1, m_rowStarts.end(), at);
+            if (old != m_rowStarts.end() && *old == at) {
+                bool tabBetween = !tabs;
+                if (!tabBetween) {
+                    afUnicode& piece = measure.scratch;
+                    piece.reset();
+                    m_source.readRange(m_line, m_dirtyEnd, at - m_dirtyEnd, piece);
+                    tabBetween = piece.text().find(L'\t') != std::wstring::npos;
+                }
+                if (tabBetween) {
+                    rest = static_cast<int32_t>(old - m_rowStarts.begin());
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<int32_t> rows(m_rowStarts.begin(), m_rowStarts.begin() + row + 1);
+    rows.insert(rows.end(), made.begin(), made.end());
+    if (rest >= 0)
+        rows.insert(rows.end(), m_rowStarts.begin() + rest + 1, m_rowStarts.end());
+    m_rowStarts.swap(rows);
+    m_dirtyEnd = 0;
+    return true;
+}
+
+} // namespace corvel
