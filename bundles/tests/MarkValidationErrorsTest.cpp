@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,9 @@ protected:
         setText(L"zero\none line\ntwo\nthree");
     }
 
-    static BundleEntryError* positioned(uint32_t severity, const std::wstring& message, zem::SourcePosition start,
-                                        zem::SourcePosition end) {
-        auto* error = new BundleEntryError(severity, message);
+    static std::unique_ptr<BundleEntryError> positioned(uint32_t severity, const std::wstring& message,
+                                                        zem::SourcePosition start, zem::SourcePosition end) {
+        std::unique_ptr<BundleEntryError> error = std::make_unique<BundleEntryError>(severity, message);
         error->setRange(start, end);
         return error;
     }
@@ -60,7 +61,7 @@ struct MarkerCase {
 
 TEST_F(MarkValidationErrorsTest, MarksEachPositionedErrorOnItsStartLineBySeverity) {
     errors.add(positioned(2, L"first error", {1, 4, 9}, {1, 8, 13}));
-    errors.add(new BundleEntryError(2, L"not positioned", L"user:somewhere"));
+    errors.add(std::make_unique<BundleEntryError>(2, L"not positioned", L"user:somewhere"));
     errors.add(positioned(0, L"a notice", {3, 0, 18}, {3, 2, 20}));
     errors.add(positioned(1, L"a warning", {1, 0, 5}, {1, 1, 6}));
     errors.add(positioned(7, L"above error", {0, 1, 1}, {2, 1, 15}));
@@ -77,7 +78,7 @@ TEST_F(MarkValidationErrorsTest, MarksEachPositionedErrorOnItsStartLineBySeverit
 }
 
 TEST_F(MarkValidationErrorsTest, SelectsTheFirstPositionedErrorFromItsEndToItsStart) {
-    errors.add(new BundleEntryError(2, L"not positioned"));
+    errors.add(std::make_unique<BundleEntryError>(2, L"not positioned"));
     errors.add(positioned(2, L"first", {1, 4, 9}, {2, 1, 15}));
     errors.add(positioned(2, L"second", {0, 0, 0}, {0, 2, 2}));
     corvel::markValidationErrors(&errors, controller);
@@ -89,7 +90,7 @@ TEST_F(MarkValidationErrorsTest, SelectsTheFirstPositionedErrorFromItsEndToItsSt
 
 TEST_F(MarkValidationErrorsTest, LeavesTheSelectionWithoutPositionedErrors) {
     selectOffsets(2, 2);
-    errors.add(new BundleEntryError(2, L"not positioned"));
+    errors.add(std::make_unique<BundleEntryError>(2, L"not positioned"));
     corvel::markValidationErrors(&errors, controller);
     EXPECT_EQ(2, caret());
     EXPECT_EQ(nullptr, controller->getLineMarkers(0));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 using corvel::ValidationError;
 using corvel::ValidationErrorList;
 
@@ -13,7 +16,7 @@ class TextError : public ValidationError {
 public:
     TextError(std::wstring text, uint32_t severity) : ValidationError(severity), m_text(std::move(text)) {}
     void getMessage(std::wstring& out) const override { out = m_text; }
-    ValidationError* clone() const override { return new TextError(*this); }
+    std::unique_ptr<ValidationError> clone() const override { return std::make_unique<TextError>(*this); }
 
 private:
     std::wstring m_text;
@@ -27,9 +30,9 @@ std::vector<uint32_t> countsOf(const ValidationErrorList& list) {
 
 TEST(ValidationErrorListTest, CountsBySeverityInInsertionOrder) {
     ValidationErrorList list;
-    list.add(new TextError(L"a", 2));
-    list.add(new TextError(L"b", 0));
-    list.add(new TextError(L"c", 2));
+    list.add(std::make_unique<TextError>(L"a", 2));
+    list.add(std::make_unique<TextError>(L"b", 0));
+    list.add(std::make_unique<TextError>(L"c", 2));
     EXPECT_EQ((std::vector<uint32_t>{1, 0, 2}), countsOf(list));
     ASSERT_EQ(3u, list.size());
     EXPECT_EQ(L"a", list.at(0)->getMessage());
@@ -46,7 +49,7 @@ TEST(ValidationErrorListTest, CountsBySeverityInInsertionOrder) {
 
 TEST(ValidationErrorListTest, NullIsRefusedAndChangesNothing) {
     ValidationErrorList list;
-    list.add(new TextError(L"kept", 1));
+    list.add(std::make_unique<TextError>(L"kept", 1));
     try {
         list.add(nullptr);
         FAIL() << "no exception";
@@ -67,13 +70,13 @@ TEST(ValidationErrorListTest, BaseTextIsUnknownError) {
 // what the original said.
 TEST(ValidationErrorListTest, AssignCopiesErrorsWhole) {
     ValidationErrorList source;
-    TextError* first = new TextError(L"Value is empty.", 2);
+    std::unique_ptr<TextError> first = std::make_unique<TextError>(L"Value is empty.", 2);
     first->addTag(0x2b36786b);
-    source.add(first);
-    source.add(new TextError(L"Scope is not set.", 1));
+    source.add(std::move(first));
+    source.add(std::make_unique<TextError>(L"Scope is not set.", 1));
 
     ValidationErrorList copy;
-    copy.add(new TextError(L"old", 0));
+    copy.add(std::make_unique<TextError>(L"old", 0));
     copy.assign(source);
     ASSERT_EQ(2u, copy.size());
     EXPECT_EQ(L"Value is empty.", copy.at(0)->getMessage());

@@ -10,13 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+using corvel::afControlTreeItem;
 using corvel::Bundle;
 using corvel::BundleEntry;
 using corvel::BundleItem;
-using corvel::afControlTreeItem;
 
 namespace {
 
@@ -215,9 +216,9 @@ TEST_F(AllItemsWindowTest, BoldWhileTheEntryOrItsEditingStateIsModified) {
 TEST_F(AllItemsWindowTest, WarnsOfEntriesWithErrorsAndShowsOnlyRegisteredIcons) {
     Bundle* web = addBundle(L"Web", 1);
     BundleItem* table = addItem(web, SNIPPET, L"Table", 2);
-    table->getErrors().add(new corvel::ValidationError(corvel::ValidationError::ERROR_SEVERITY));
+    table->getErrors().add(std::make_unique<corvel::ValidationError>(corvel::ValidationError::ERROR_SEVERITY));
     BundleItem* night = addItem(web, THEME, L"Night", 3);
-    night->getErrors().add(new corvel::ValidationError(corvel::ValidationError::WARNING_SEVERITY));
+    night->getErrors().add(std::make_unique<corvel::ValidationError>(corvel::ValidationError::WARNING_SEVERITY));
     open();
     EXPECT_TRUE(hasWarning(table));
     EXPECT_FALSE(hasWarning(night)); // a warning is no error

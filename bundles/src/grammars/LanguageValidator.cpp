@@ -11,6 +11,8 @@
 #include "zem/value/Values.h"
 
 #include <cwchar>
+#include <memory>
+#include <utility>
 
 namespace corvel {
 
@@ -28,13 +30,14 @@ const zem::RegEx* namePattern() {
 const wchar_t* const NAME_MESSAGE = L"Name must not be empty and must only contain uppercase and lowercase characters, "
                                     L"numbers, hash, dot and underscore.";
 
-void add(ValidationErrorList* errors, BundleEntryError* error) {
-    errors->add(error);
+void add(ValidationErrorList* errors, std::unique_ptr<BundleEntryError> error) {
+    errors->add(std::move(error));
 }
 
 // An error at a key of a captures map; the value's own place when the key has none.
-BundleEntryError* errorAtKey(const zem::DictionaryEntry& entry, uint32_t severity, const wchar_t* message) {
-    BundleEntryError* error = new BundleEntryError(severity, message);
+std::unique_ptr<BundleEntryError> errorAtKey(const zem::DictionaryEntry& entry, uint32_t severity,
+                                             const wchar_t* message) {
+    std::unique_ptr<BundleEntryError> error = std::make_unique<BundleEntryError>(severity, message);
     const zem::SourceLocation& where = entry.value->location();
     if (where.hasLocation)
         error->setRange(where.keyBegin, where.keyEnd);
@@ -153,7 +156,8 @@ int LanguageValidator::compile(ValidationErrorList* errors, const zem::Value* va
         // and its captures are not checked against one.
         if (tolerateBackReferences && error.code == INVALID_BACKREFERENCE)
             return -1;
-        BundleEntryError* entry = new BundleEntryError(ERROR, L"Syntax error: `" + error.message + L"`");
+        std::unique_ptr<BundleEntryError> entry =
+            std::make_unique<BundleEntryError>(ERROR, L"Syntax error: `" + error.message + L"`");
         const zem::SourceLocation& where = value->location();
         if (where.hasLocation) {
             zem::SourcePosition start = where.contentBegin;
@@ -164,7 +168,7 @@ int LanguageValidator::compile(ValidationErrorList* errors, const zem::Value* va
             stop.offset += error.end > error.begin ? error.end : error.begin;
             entry->setRange(start, stop);
         }
-        add(errors, entry);
+        add(errors, std::move(entry));
         return -1;
     }
     return compiled ? compiled->captureCount() : -1;

@@ -8,16 +8,16 @@
 #include "zem/value/Values.h"
 
 #include <memory>
+#include <utility>
 
 namespace corvel {
 
 namespace {
 
-void addTo(ValidationErrorList* errors, BundleEntryError* error, int tag) {
-    std::unique_ptr<BundleEntryError> owned(error);
+void addTo(ValidationErrorList* errors, std::unique_ptr<BundleEntryError> error, int tag) {
     if (tag != 0)
         error->addTag(tag);
-    errors->add(owned.release());
+    errors->add(std::move(error));
 }
 
 zem::SourcePosition shifted(const zem::SourcePosition& position, const zem::SourcePosition& by) {
@@ -30,54 +30,57 @@ zem::SourcePosition shifted(const zem::SourcePosition& position, const zem::Sour
 
 } // namespace
 
-BundleEntryError* makeEntryFileError(uint32_t severity, const std::wstring& message, const std::wstring& location) {
-    BundleEntryError* error = new BundleEntryError(severity, message, location);
+std::unique_ptr<BundleEntryError> makeEntryFileError(uint32_t severity, const std::wstring& message,
+                                                     const std::wstring& location) {
+    std::unique_ptr<BundleEntryError> error = std::make_unique<BundleEntryError>(severity, message, location);
     error->addTag(BundleEntryError::TAG_FILE);
     return error;
 }
 
-BundleEntryError* makeRangeError(const zem::SourcePosition& start, const zem::SourcePosition& end,
-                                 const std::wstring& message) {
-    BundleEntryError* error = new BundleEntryError(ValidationError::ERROR_SEVERITY, message);
+std::unique_ptr<BundleEntryError> makeRangeError(const zem::SourcePosition& start, const zem::SourcePosition& end,
+                                                 const std::wstring& message) {
+    std::unique_ptr<BundleEntryError> error =
+        std::make_unique<BundleEntryError>(ValidationError::ERROR_SEVERITY, message);
     error->setRange(start, end);
     return error;
 }
 
-BundleEntryError* makeRootTypeError(const zem::Value* value, const wchar_t* expected) {
-    BundleEntryError* error = new BundleEntryError(
+std::unique_ptr<BundleEntryError> makeRootTypeError(const zem::Value* value, const wchar_t* expected) {
+    std::unique_ptr<BundleEntryError> error = std::make_unique<BundleEntryError>(
         ValidationError::ERROR_SEVERITY, zem::format(L"Root value must be `%s`, but `%s` found.", expected,
                                                      valueTypeName(value ? value->kind() : zem::Value::KIND_NULL)));
     error->setRange(value);
     return error;
 }
 
-BundleEntryError* makeKeyNotFoundError(const wchar_t* message, uint32_t severity, const zem::Value* dictionary,
-                                       const std::wstring& key) {
+std::unique_ptr<BundleEntryError> makeKeyNotFoundError(const wchar_t* message, uint32_t severity,
+                                                       const zem::Value* dictionary, const std::wstring& key) {
     std::wstring text = message ? std::wstring(message) : zem::format(L"Dictionary key `%s` not found.", key.c_str());
-    BundleEntryError* error = new BundleEntryError(severity, text);
+    std::unique_ptr<BundleEntryError> error = std::make_unique<BundleEntryError>(severity, text);
     error->setRange(dictionary);
     error->addTag(BundleEntryError::TAG_VALUE);
     return error;
 }
 
-BundleEntryError* makeValueTypeError(const zem::Value* value, uint32_t severity, const wchar_t* expected) {
-    BundleEntryError* error =
-        new BundleEntryError(severity, zem::format(L"Value must be `%s`, but `%s` found.", expected,
-                                                   valueTypeName(value ? value->kind() : zem::Value::KIND_NULL)));
+std::unique_ptr<BundleEntryError> makeValueTypeError(const zem::Value* value, uint32_t severity,
+                                                     const wchar_t* expected) {
+    std::unique_ptr<BundleEntryError> error = std::make_unique<BundleEntryError>(
+        severity, zem::format(L"Value must be `%s`, but `%s` found.", expected,
+                              valueTypeName(value ? value->kind() : zem::Value::KIND_NULL)));
     error->setRange(value);
     error->addTag(BundleEntryError::TAG_VALUE);
     return error;
 }
 
-BundleEntryError* makeValueFormatError(const zem::Value* value, const wchar_t* message) {
-    BundleEntryError* error =
-        new BundleEntryError(ValidationError::ERROR_SEVERITY, message ? message : L"Value has invalid format.");
+std::unique_ptr<BundleEntryError> makeValueFormatError(const zem::Value* value, const wchar_t* message) {
+    std::unique_ptr<BundleEntryError> error = std::make_unique<BundleEntryError>(
+        ValidationError::ERROR_SEVERITY, message ? message : L"Value has invalid format.");
     error->setRange(value);
     return error;
 }
 
-BundleEntryError* makeValueEmptyError() {
-    return new BundleEntryError(ValidationError::ERROR_SEVERITY, L"Value is empty.");
+std::unique_ptr<BundleEntryError> makeValueEmptyError() {
+    return std::make_unique<BundleEntryError>(ValidationError::ERROR_SEVERITY, L"Value is empty.");
 }
 
 bool requireKey(const zem::AbstractDictionaryValue* dictionary, const std::wstring& key, ValidationErrorList* errors,
@@ -131,11 +134,11 @@ bool warnIgnoredKey(const zem::AbstractDictionaryValue* dictionary, ValidationEr
     const zem::Value* value = dictionary ? dictionary->find(key) : nullptr;
     if (!value)
         return true;
-    BundleEntryError* error =
-        new BundleEntryError(ValidationError::WARNING_SEVERITY, zem::format(L"The `%s` will be ignored.", key.c_str()));
+    std::unique_ptr<BundleEntryError> error = std::make_unique<BundleEntryError>(
+        ValidationError::WARNING_SEVERITY, zem::format(L"The `%s` will be ignored.", key.c_str()));
     if (value->location().hasLocation)
         error->setRange(value->location().keyBegin, value->location().keyEnd);
-    addTo(errors, error, tag);
+    addTo(errors, std::move(error), tag);
     return false;
 }
 

@@ -111,8 +111,8 @@ std::shared_ptr<zem::DictionaryValue> BundleEntry::getValue() {
         m_sourceTextValid = false;
         return m_value;
     } catch (...) {
-        m_errors.add(new BundleEntryError(ValidationError::ERROR_SEVERITY,
-                                          currentExceptionText(L"Unexpected error while reading file. (3)")));
+        m_errors.add(std::make_unique<BundleEntryError>(
+            ValidationError::ERROR_SEVERITY, currentExceptionText(L"Unexpected error while reading file. (3)")));
         dropSources();
         return nullptr;
     }
@@ -133,8 +133,8 @@ bool BundleEntry::reload() {
         clearModified();
         return true;
     } catch (...) {
-        m_errors.add(new BundleEntryError(ValidationError::ERROR_SEVERITY,
-                                          currentExceptionText(L"Unexpected error while reading file. (3)")));
+        m_errors.add(std::make_unique<BundleEntryError>(
+            ValidationError::ERROR_SEVERITY, currentExceptionText(L"Unexpected error while reading file. (3)")));
         return false;
     }
 }
@@ -167,8 +167,8 @@ const std::wstring& BundleEntry::getSource() {
         }
         m_sourceTextValid = true;
     } catch (...) {
-        m_errors.add(new BundleEntryError(ValidationError::ERROR_SEVERITY,
-                                          currentExceptionText(L"Unexpected error while parsing source. (1)")));
+        m_errors.add(std::make_unique<BundleEntryError>(
+            ValidationError::ERROR_SEVERITY, currentExceptionText(L"Unexpected error while parsing source. (1)")));
         m_sourceText.clear();
     }
     return m_sourceText;
@@ -224,8 +224,8 @@ void BundleEntry::setSource(const std::wstring& text) {
         putUserSource(user);
         applyValue();
     } catch (...) {
-        m_errors.add(new BundleEntryError(ValidationError::ERROR_SEVERITY,
-                                          currentExceptionText(L"Unexpected error while parsing source. (1)")));
+        m_errors.add(std::make_unique<BundleEntryError>(
+            ValidationError::ERROR_SEVERITY, currentExceptionText(L"Unexpected error while parsing source. (1)")));
     }
 }
 
@@ -250,8 +250,8 @@ void BundleEntry::setValue(std::shared_ptr<zem::DictionaryValue> dictionary) {
         setModified();
         applyValue();
     } catch (...) {
-        m_errors.add(new BundleEntryError(ValidationError::ERROR_SEVERITY,
-                                          currentExceptionText(L"Unexpected error while parsing source. (2)")));
+        m_errors.add(std::make_unique<BundleEntryError>(
+            ValidationError::ERROR_SEVERITY, currentExceptionText(L"Unexpected error while parsing source. (2)")));
     }
 }
 

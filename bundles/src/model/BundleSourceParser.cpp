@@ -7,6 +7,7 @@
 #include "zem/value/DictionaryValue.h"
 
 #include <memory>
+#include <utility>
 
 namespace corvel {
 
@@ -19,9 +20,10 @@ std::unique_ptr<zem::DictionaryValue> parseBundleSource(zem::JasmineTokenStore* 
         errors.add(makeRootTypeError(root.get(), L"Dictionary"));
         return nullptr;
     } catch (const zem::ParserException& e) {
-        BundleEntryError* error = new BundleEntryError(ValidationError::ERROR_SEVERITY, e.detail(), locationText);
+        std::unique_ptr<BundleEntryError> error =
+            std::make_unique<BundleEntryError>(ValidationError::ERROR_SEVERITY, e.detail(), locationText);
         error->setRange(e.begin(), e.end());
-        errors.add(error);
+        errors.add(std::move(error));
     } catch (...) {
         errors.add(makeEntryFileError(ValidationError::ERROR_SEVERITY,
                                       currentExceptionText(L"Unexpected error while parsing source. (1)",

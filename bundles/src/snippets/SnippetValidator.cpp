@@ -6,6 +6,9 @@
 #include "zem/base/Exception.h"
 #include "zem/value/AbstractDictionaryValue.h"
 
+#include <memory>
+#include <utility>
+
 namespace corvel {
 
 namespace {
@@ -45,9 +48,10 @@ bool SnippetValidator::validateContent(ValidationErrorList* errors, const std::w
         parseSnippet(text);
         return true;
     } catch (const zem::ParserException& e) {
-        BundleEntryError* error = new BundleEntryError(ValidationError::ERROR_SEVERITY, e.message());
+        std::unique_ptr<BundleEntryError> error =
+            std::make_unique<BundleEntryError>(ValidationError::ERROR_SEVERITY, e.message());
         error->setRange(placed(e.begin(), base), placed(e.end(), base));
-        errors->add(error);
+        errors->add(std::move(error));
         return false;
     }
 }

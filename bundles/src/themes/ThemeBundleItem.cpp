@@ -4,6 +4,8 @@
 #include "corvel/document/DocumentTheme.h"
 #include "zem/base/Exception.h"
 
+#include <memory>
+
 namespace corvel {
 
 ThemeBundleItem::ThemeBundleItem(const BundleEntryTypeInfo* typeInfo, const zem::Uuid& uuid)
@@ -18,7 +20,7 @@ void ThemeBundleItem::readProperties(const zem::AbstractDictionaryValue* diction
     try {
         m_theme->read(*dictionary);
     } catch (const zem::Exception& e) {
-        getErrors().add(new BundleEntryError(ValidationError::ERROR_SEVERITY, e.message()));
+        getErrors().add(std::make_unique<BundleEntryError>(ValidationError::ERROR_SEVERITY, e.message()));
     }
 }
 

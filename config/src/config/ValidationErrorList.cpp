@@ -2,7 +2,7 @@
 
 #include "zem/base/Assert.h"
 
-#include <memory>
+#include <utility>
 
 namespace corvel {
 
@@ -14,15 +14,14 @@ ValidationErrorList::~ValidationErrorList() {
     clear();
 }
 
-void ValidationErrorList::add(ValidationError* error) {
-    zem::throwIfNull(error);
-    std::unique_ptr<ValidationError> owned(error);
+void ValidationErrorList::add(std::unique_ptr<ValidationError> error) {
+    zem::throwIfNull(error.get());
     uint32_t severity = error->getSeverity();
     // Severities index the counters: a wild one would make the vector enormous.
     ZEM_ASSERT_MSG(severity < MAX_SEVERITY, L"severity < MAX_SEVERITY");
     if (severity >= m_counts.size())
         m_counts.resize(static_cast<size_t>(severity) + 1, 0);
-    m_errors.push_back(std::move(owned));
+    m_errors.push_back(std::move(error));
     ++m_counts[severity];
 }
 
@@ -37,7 +36,7 @@ void ValidationErrorList::assign(const ValidationErrorList& other) {
     clear();
     m_errors.reserve(other.m_errors.size());
     for (const std::unique_ptr<ValidationError>& error : other.m_errors)
-        m_errors.push_back(std::unique_ptr<ValidationError>(error->clone()));
+        m_errors.push_back(error->clone());
     m_counts = other.m_counts;
 }
 

@@ -1,10 +1,11 @@
 // The makers of bundle entry errors and the small checks the validators are built from.
-// A maker returns a new error the caller adds to a list; a check adds its error to the
+// A maker returns a new error for the caller to add to a list; a check adds its error to the
 // list and returns false, or returns true. A null list throws NullPointerException.
 #pragma once
 #include "corvel/bundles/BundleEntryError.h"
 #include "corvel/config/ValidationErrorList.h"
 
+#include <memory>
 #include <string>
 
 namespace zem {
@@ -15,21 +16,23 @@ class Value;
 
 namespace corvel {
 
-BundleEntryError* makeEntryFileError(uint32_t severity, const std::wstring& message, const std::wstring& location);
-BundleEntryError* makeRangeError(const zem::SourcePosition& start, const zem::SourcePosition& end,
-                                 const std::wstring& message);
+std::unique_ptr<BundleEntryError> makeEntryFileError(uint32_t severity, const std::wstring& message,
+                                                     const std::wstring& location);
+std::unique_ptr<BundleEntryError> makeRangeError(const zem::SourcePosition& start, const zem::SourcePosition& end,
+                                                 const std::wstring& message);
 // "Root value must be `<expected>`, but `<found>` found."
-BundleEntryError* makeRootTypeError(const zem::Value* value, const wchar_t* expected);
+std::unique_ptr<BundleEntryError> makeRootTypeError(const zem::Value* value, const wchar_t* expected);
 // message, or "Dictionary key `<key>` not found." when null; positioned at the dictionary
 // when one is given.
-BundleEntryError* makeKeyNotFoundError(const wchar_t* message, uint32_t severity, const zem::Value* dictionary,
-                                       const std::wstring& key);
+std::unique_ptr<BundleEntryError> makeKeyNotFoundError(const wchar_t* message, uint32_t severity,
+                                                       const zem::Value* dictionary, const std::wstring& key);
 // "Value must be `<expected>`, but `<found>` found."
-BundleEntryError* makeValueTypeError(const zem::Value* value, uint32_t severity, const wchar_t* expected);
+std::unique_ptr<BundleEntryError> makeValueTypeError(const zem::Value* value, uint32_t severity,
+                                                     const wchar_t* expected);
 // message, or "Value has invalid format." when null.
-BundleEntryError* makeValueFormatError(const zem::Value* value, const wchar_t* message);
+std::unique_ptr<BundleEntryError> makeValueFormatError(const zem::Value* value, const wchar_t* message);
 // "Value is empty.", not positioned.
-BundleEntryError* makeValueEmptyError();
+std::unique_ptr<BundleEntryError> makeValueEmptyError();
 
 // A tag of 0 adds none.
 bool requireKey(const zem::AbstractDictionaryValue* dictionary, const std::wstring& key, ValidationErrorList* errors,

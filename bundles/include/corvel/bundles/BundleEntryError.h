@@ -4,6 +4,7 @@
 #include "corvel/config/ValidationError.h"
 #include "zem/base/ParserException.h"
 
+#include <memory>
 #include <string>
 
 namespace zem {
@@ -29,7 +30,7 @@ public:
     // with the 1-based start when positioned.
     void getMessage(std::wstring& out) const override;
     using ValidationError::getMessage;
-    ValidationError* clone() const override { return new BundleEntryError(*this); }
+    std::unique_ptr<ValidationError> clone() const override { return std::make_unique<BundleEntryError>(*this); }
 
     // The composed text, as getMessage gives it.
     std::wstring getText() const { return getMessage(); }

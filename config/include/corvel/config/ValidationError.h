@@ -4,6 +4,7 @@
 #include "zem/base/Tags.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace corvel {
@@ -23,8 +24,11 @@ public:
         getMessage(out);
         return out;
     }
-    // A copy of the same class, text, severity and tags, which the caller owns.
-    virtual ValidationError* clone() const { return new ValidationError(*this); }
+    // A copy of the same class, text, severity and tags.
+    virtual std::unique_ptr<ValidationError> clone() const {
+        // The copy constructor is protected, out of make_unique's reach.
+        return std::unique_ptr<ValidationError>(new ValidationError(*this));
+    }
 
     uint32_t getSeverity() const { return m_severity; }
     void setSeverity(uint32_t severity) { m_severity = severity; }

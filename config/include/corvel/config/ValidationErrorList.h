@@ -35,8 +35,8 @@ public:
     ValidationErrorList(const ValidationErrorList&) = delete;
     ValidationErrorList& operator=(const ValidationErrorList&) = delete;
 
-    // Takes ownership. A null error throws NullPointerException and changes nothing.
-    void add(ValidationError* error);
+    // A null error throws NullPointerException and changes nothing.
+    void add(std::unique_ptr<ValidationError> error);
     // Deletes every error and empties the counters.
     void clear();
     // Replaces the content with whole copies of other's errors (class, text, severity,
