@@ -97,19 +97,38 @@ std::vector<std::string> readSeeds(const std::wstring& folder) {
     return seeds;
 }
 
-// Keeps an input that found a fault; the file name is printed for the test to take.
+// Makes the folder and the folders above it; one that is there already is fine.
+void makeFolders(const std::wstring& folder) {
+    for (size_t i = 0; i <= folder.size(); ++i) {
+        if (i == folder.size() || ((folder[i] == L'\\' || folder[i] == L'/') && i > 0 && folder[i - 1] != L':'))
+            CreateDirectoryW(folder.substr(0, i).c_str(), nullptr);
+    }
+}
+
+// Keeps an input that found a fault; the file name is printed for the test to take, and only
+// once the whole input is in it: a replay of a file that was never written finds nothing.
 void saveInput(const char* kind, uint64_t index, const std::string& input) {
     wchar_t name[512];
     _snwprintf(name, 511, L"%ls\\%hs-%hs-%llu.bin", g_current.out.c_str(), g_current.name, kind,
                static_cast<unsigned long long>(index));
     name[511] = 0;
+    makeFolders(g_current.out);
     HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    DWORD error = 0;
+    if (file == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+    } else {
         DWORD written = 0;
-        WriteFile(file, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+        if (!WriteFile(file, input.data(), static_cast<DWORD>(input.size()), &written, nullptr))
+            error = GetLastError();
+        else if (written != input.size())
+            error = ERROR_WRITE_FAULT;
         CloseHandle(file);
     }
-    std::printf("  input saved to %ls\n", name);
+    if (error)
+        std::printf("  input could not be saved to %ls (error %lu)\n", name, static_cast<unsigned long>(error));
+    else
+        std::printf("  input saved to %ls\n", name);
 }
 
 void reportAndEnd(const char* kind, const std::string& detail, int exitCode) {
