@@ -38,22 +38,22 @@ bool hasStyle(HWND hwnd, DWORD bits) {
 
 TEST(OperationProgressDialogTest, TheCaptionTellsTheTimeLeft) {
     HostWindow host;
-    OperationProgressDialog* dialog = OperationProgressDialog::create(&host);
-    ASSERT_NE(nullptr, dialog);
+    auto dialog = OperationProgressDialog::create(&host);
+    ASSERT_NE(nullptr, dialog.get());
     std::wstring zero, ninety;
     zem::formatDuration(&zero, 0);
     zem::formatDuration(&ninety, 90);
-    EXPECT_TRUE(showsRemaining(dialog, -1, L"Estimating time..."));
-    EXPECT_TRUE(showsRemaining(dialog, 0, zero + L" remaining..."));
-    EXPECT_TRUE(showsRemaining(dialog, 90, ninety + L" remaining..."));
-    EXPECT_TRUE(showsRemaining(dialog, -30, L"Estimating time..."));
+    EXPECT_TRUE(showsRemaining(dialog.get(), -1, L"Estimating time..."));
+    EXPECT_TRUE(showsRemaining(dialog.get(), 0, zero + L" remaining..."));
+    EXPECT_TRUE(showsRemaining(dialog.get(), 90, ninety + L" remaining..."));
+    EXPECT_TRUE(showsRemaining(dialog.get(), -30, L"Estimating time..."));
     DestroyWindow(dialog->getHandle());
 }
 
 TEST(OperationProgressDialogTest, IsBuiltHiddenWithItsTextsAndDrivesTheBar) {
     HostWindow host;
-    EXPECT_EQ(nullptr, OperationProgressDialog::create(nullptr));
-    OperationProgressDialog* dialog = OperationProgressDialog::create(&host);
+    EXPECT_EQ(nullptr, OperationProgressDialog::create(nullptr).get());
+    auto dialog = OperationProgressDialog::create(&host);
     HWND hwnd = dialog->getHandle();
     wchar_t className[64] = {};
     GetClassNameW(hwnd, className, 64);
@@ -102,7 +102,7 @@ struct CloseRequest {
 
 TEST(OperationProgressDialogTest, CancelAsksTheFrontEndWhichDecidesTheClosing) {
     HostWindow host;
-    OperationProgressDialog* dialog = OperationProgressDialog::create(&host);
+    auto dialog = OperationProgressDialog::create(&host);
     HWND hwnd = dialog->getHandle();
     CloseRequest request;
     dialog->setCloseCallback(&request, &CloseRequest::ask);
@@ -124,7 +124,7 @@ TEST(OperationProgressDialogTest, OnlyTheOwnersItDisabledAreEnabledAgain) {
     for (const Case& c : cases) {
         HostWindow host;
         EnableWindow(host.getHandle(), c.ownerEnabledBefore ? TRUE : FALSE);
-        OperationProgressDialog* dialog = OperationProgressDialog::create(&host);
+        auto dialog = OperationProgressDialog::create(&host);
         EXPECT_FALSE(IsWindowEnabled(host.getHandle())) << c.what << " was left enabled";
         DestroyWindow(dialog->getHandle());
         EXPECT_EQ(c.ownerEnabledBefore, IsWindowEnabled(host.getHandle()) != FALSE) << c.what;

@@ -211,7 +211,7 @@ TEST_F(TabsTest, ADragOverWithoutATabBeingDraggedIsRefusedUnlessAHandlerTakesIt)
     EXPECT_EQ(-1, tabs->getPendingDropPosition());
 
     // With a handler of files (the document tabs) they are copied in beside the tab.
-    tabs->addDropHandler(new afDataObjectFiles(), nullptr,
+    tabs->addDropHandler(std::make_unique<afDataObjectFiles>(), nullptr,
                          [](void*, afDock*, afDataObject*, int, afEvent*, int, int last) { return last; });
     EXPECT_EQ(1, tabs->onSlotDragOver(tabs->getDropTarget(), &event, 1 | 8 | 16, 8)); // copy not offered
     EXPECT_EQ(4, tabs->onSlotDragOver(tabs->getDropTarget(), &event, 1 | 4 | 8, 8));

@@ -34,7 +34,7 @@ protected:
     }
 
     uitest::TestWidget host{nullptr, false};
-    UpdateCheckerDialog* dialog = nullptr; // owned by the host
+    std::unique_ptr<UpdateCheckerDialog> dialog;
 };
 
 struct PageCase {

@@ -15,7 +15,8 @@ TEST_F(EditorWrapperTest, TheEditorFillsWhatTheTopAreaLeaves) {
     EXPECT_EQ(wrapper->getTopArea(), wrapper->getChildAt(0));
     EXPECT_EQ(wrapper->getEditor(), wrapper->getChildAt(1));
     auto* bar = new corvel::afLayoutLinear(host, corvel::afLayoutLinear::HORIZONTAL); // a message bar
-    wrapper->getTopArea()->addChild(bar, new corvel::afLayoutParamsLinear(corvel::afLayoutParams::FILL_PARENT, 30));
+    wrapper->getTopArea()->addChild(
+        bar, std::make_unique<corvel::afLayoutParamsLinear>(corvel::afLayoutParams::FILL_PARENT, 30));
     using namespace corvel::afMeasureSpec;
     wrapper->measure(make(EXACTLY, 300), make(EXACTLY, 200));
     wrapper->setFrame(corvel::afRect(0, 0, 300, 200));

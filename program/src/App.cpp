@@ -170,7 +170,8 @@ void App::createManagers() {
 
 void App::createMainWindow() {
     m_tabManager = std::make_unique<TabManager>();
-    MainWindow* window = new MainWindow(this);
+    m_window = std::make_unique<MainWindow>(this);
+    MainWindow* window = m_window.get();
     m_mainWindow = window;
     window->create();
     if (PreferencesManager* preferences = m_preferencesManager.get())

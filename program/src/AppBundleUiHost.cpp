@@ -39,13 +39,13 @@ public:
     explicit MenuFiller(afMenu* menu) : m_menu(menu) {}
     void clear() override { m_menu->clear(); }
     void addItem(const std::wstring& title, const std::wstring& actionName, bool enabled) override {
-        afMenuItem* item = m_menu->addItem(new afActionMenuItem(title, actionName));
+        afMenuItem* item = m_menu->addItem(std::make_unique<afActionMenuItem>(title, actionName));
         if (!enabled)
             m_menu->setItemEnabled(item, false);
     }
     void addSeparator() override { m_menu->addSeparator(); }
     void addSubMenu(const std::wstring& title, const void*, const MenuDefNodePtr& menu) override {
-        m_menu->addMenu(new afMenuDef(title, menu));
+        m_menu->addMenu(std::make_unique<afMenuDef>(title, menu));
     }
 
 private:

@@ -89,12 +89,10 @@ void App::onExit() {
         // Its entry editors hold controllers and entries: it goes before their managers,
         // and before the main window that owns its window.
         m_bundleEditor.reset();
-        if (MainWindow* window = getMainWindow()) {
-            // The application made the main window and ends it here, after the editors
-            // that live in it and before the managers it uses.
-            delete window;
-            m_mainWindow = nullptr;
-        }
+        // The application made the main window and ends it here, after the editors that
+        // live in it and before the managers it uses.
+        m_window.reset();
+        m_mainWindow = nullptr;
         m_widgetPalette.reset();
         if (m_bundleHost)
             m_bundleHost->setMainWindow(nullptr);

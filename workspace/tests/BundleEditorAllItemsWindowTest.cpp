@@ -277,7 +277,8 @@ TEST_F(AllItemsWindowTest, TheContextMenuDisablesOrAddsToTheRowsBundle) {
     window->addItemMenu = {&filler, [](void* self, Bundle* bundle, corvel::afMenu* menu) {
                                static_cast<Filler*>(self)->asked = bundle;
                                menu->addSeparator();
-                               corvel::afMenuItem* item = menu->addItem(new corvel::afMenuItem(L"Add Snippet"));
+                               corvel::afMenuItem* item =
+                                   menu->addItem(std::make_unique<corvel::afMenuItem>(L"Add Snippet"));
                                item->activateCallback = {self, [](void* self, void*, corvel::afMenuItem*) {
                                                              ++static_cast<Filler*>(self)->ran;
                                                          }};

@@ -461,7 +461,7 @@ TEST_F(BundleEditorTest, TheAddItemMenuPutsTheBundleKindApart) {
         if (type.typeId == corvel::BUNDLE_TYPE_ID)
             bundleLabel = type.label;
     }
-    std::unique_ptr<corvel::afMenu> plain(editor->buildAddItemMenu(web(), nullptr, false, false));
+    std::unique_ptr<corvel::afMenu> plain = editor->buildAddItemMenu(web());
     ASSERT_NE(nullptr, plain);
     EXPECT_EQ(L"Add item", plain->getTitle());
     std::vector<std::wstring> titles = titlesOf(*plain);
@@ -470,8 +470,8 @@ TEST_F(BundleEditorTest, TheAddItemMenuPutsTheBundleKindApart) {
     EXPECT_EQ(L"-", titles[1]);
     EXPECT_TRUE(std::is_sorted(titles.begin() + 2, titles.end()));
 
-    std::unique_ptr<corvel::afMenu> prefixed(corvel::afMenu::createPopup(L"Row"));
-    editor->buildAddItemMenu(web(), prefixed.get(), true, true);
+    std::unique_ptr<corvel::afMenu> prefixed = corvel::afMenu::createPopup(L"Row");
+    editor->addItemEntries(web(), *prefixed, true, true);
     titles = titlesOf(*prefixed);
     ASSERT_EQ(types.size() + 1, titles.size());
     EXPECT_EQ(L"-", titles[titles.size() - 2]);

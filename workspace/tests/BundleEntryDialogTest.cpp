@@ -31,7 +31,7 @@ protected:
     }
 
     std::unique_ptr<BundleEntryDialog> make(uint32_t type, Bundle* bundle, const std::wstring& title = L"Untitled") {
-        return std::unique_ptr<BundleEntryDialog>(BundleEntryDialog::create(&host, m_manager.get(), type, bundle, title));
+        return BundleEntryDialog::create(&host, m_manager.get(), type, bundle, title);
     }
     // Chooses the kind as the user does: the chooser tells the dialog.
     static void chooseType(BundleEntryDialog& dialog, uint32_t type) {

@@ -136,7 +136,7 @@ TEST_F(FileManagerTest, TheRecentListKeepsTenExistingFilesOnceEachNewestLast) {
 }
 
 TEST_F(FileManagerTest, TheRecentMenuListsNewestFirstOrSaysThereIsNone) {
-    std::unique_ptr<afMenu> popup(afMenu::createPopup(L"&Recent Files"));
+    std::unique_ptr<afMenu> popup = afMenu::createPopup(L"&Recent Files");
     afMenu& menu = *popup;
     manager->fillRecentMenu(&menu);
     ASSERT_EQ(1u, menu.children().size());

@@ -276,7 +276,7 @@ TEST_F(FileTypesTest, TabMenusOfferTheFolderOfFilesAndTheProjectOfItsDocuments) 
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.inProject, manager->isInActiveProject(c.controller)) << narrow(c.controller->getTitle());
-        std::unique_ptr<afMenu> menu(afMenu::createPopup(L""));
+        std::unique_ptr<afMenu> menu = afMenu::createPopup(L"");
         manager->fillSlotMenu(manager->slotOf(c.controller), menu.get());
         Titles titles;
         for (afMenuNode* node : menu->children())

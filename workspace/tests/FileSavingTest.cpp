@@ -243,7 +243,7 @@ TEST_F(FileSavingTest, ShowInFolderHandsTheFileToTheBrowserAndTellsWhatFails) {
     // The tab menu's entry shows its own tab's file, not the active one.
     FolderShowerFake::shown().clear();
     manager->activateTab(untitled);
-    std::unique_ptr<afMenu> menu(afMenu::createPopup(L""));
+    std::unique_ptr<afMenu> menu = afMenu::createPopup(L"");
     manager->fillSlotMenu(manager->slotOf(named), menu.get());
     ASSERT_EQ(2u, menu->children().size());
     auto* item = static_cast<afMenuItem*>(menu->children()[1]);

@@ -100,7 +100,7 @@ protected:
         zemtest::removeTree(dir);
     }
     std::vector<std::wstring> menuTitles() {
-        std::unique_ptr<corvel::afMenu> menu(list->buildContextMenu());
+        std::unique_ptr<corvel::afMenu> menu = list->buildContextMenu();
         std::vector<std::wstring> titles;
         for (corvel::afMenuNode* node : menu->children())
             titles.push_back(node->getKind() == corvel::afMenuNode::SEPARATOR ? L"-" : node->getTitle());

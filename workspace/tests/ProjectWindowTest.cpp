@@ -242,7 +242,7 @@ TEST_F(ProjectWindowTest, TheContextMenuGathersTheContributorsOfTheSelection) {
     for (const Case& c : cases) {
         tree->selectItem(window->entryOf(c.selected));
         corvel::ScopePath scope;
-        std::unique_ptr<corvel::afMenu> menu(window->buildContextMenu(scope));
+        std::unique_ptr<corvel::afMenu> menu = window->buildContextMenu(scope);
         ASSERT_NE(nullptr, menu) << c.name;
         EXPECT_EQ(c.titles, menuTitles(*menu)) << c.name;
     }
@@ -251,14 +251,14 @@ TEST_F(ProjectWindowTest, TheContextMenuGathersTheContributorsOfTheSelection) {
     manager->setActiveProject(info);
     tree->selectItem(nullptr);
     corvel::ScopePath scope;
-    std::unique_ptr<corvel::afMenu> menu(window->buildContextMenu(scope));
+    std::unique_ptr<corvel::afMenu> menu = window->buildContextMenu(scope);
     EXPECT_EQ((std::vector<std::wstring>{L"&New Virtual Folder", L"-", L"&Open Project", L"&Close Project",
                                          L"&Update Project"}),
               menuTitles(*menu));
 
     // The chosen entry runs on this window with the menu's scope.
     tree->selectItem(window->entryOf(file));
-    menu.reset(window->buildContextMenu(scope));
+    menu = window->buildContextMenu(scope);
     corvel::afActionMenuItem* rename = findEntry(*menu, L"&Rename");
     ASSERT_NE(nullptr, rename);
     SeenPrompt seen;
@@ -326,14 +326,14 @@ TEST_F(ProjectWindowTest, DropsLandInTheFolderUnderTheCursorByTheirKind) {
     EXPECT_EQ(folder, file->getParent());
 
     // Dragged out, a file carries itself and its path; a virtual folder only itself.
-    std::unique_ptr<corvel::afDataObject> data(window->makeDragData(fileEntry));
+    std::unique_ptr<corvel::afDataObject> data = window->makeDragData(fileEntry);
     auto* composite = dynamic_cast<corvel::afDataObjectComposite*>(data.get());
     ASSERT_NE(nullptr, composite);
     EXPECT_EQ(2u, composite->getPartCount());
     auto* files = dynamic_cast<corvel::afDataObjectFiles*>(composite->findPart(CF_HDROP));
     ASSERT_NE(nullptr, files);
     EXPECT_EQ(std::vector<std::wstring>{real + L"\\f.txt"}, files->getPaths());
-    std::unique_ptr<corvel::afDataObject> virtualData(window->makeDragData(groupEntry));
+    std::unique_ptr<corvel::afDataObject> virtualData = window->makeDragData(groupEntry);
     ASSERT_NE(nullptr, dynamic_cast<corvel::afDataObjectComposite*>(virtualData.get()));
     EXPECT_EQ(1u, static_cast<corvel::afDataObjectComposite*>(virtualData.get())->getPartCount());
 }

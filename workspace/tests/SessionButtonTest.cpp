@@ -15,7 +15,7 @@ class SessionButtonTest : public FileManagerTest {
 protected:
     void SetUp() override {
         FileManagerTest::SetUp();
-        menu.reset(afMenu::createPopup(L"&Recent Files"));
+        menu = afMenu::createPopup(L"&Recent Files");
         ASSERT_NE(nullptr, menu);
     }
     // The dock layout of the last run held the files, carets away from the start; how many

@@ -111,9 +111,9 @@ void SuggestionWindow::buildLayout() {
     m_bar = new afLayoutLinear(this, afLayoutLinear::VERTICAL);
     m_bar->setPadding(BAR_PADDING);
     m_bar->setPaintCallback(this, &SuggestionWindow::paintBar);
-    root->addChild(m_bar, new afLayoutParamsLinear(fill, wrap));
-    m_bar->addChild(m_field, new afLayoutParamsLinear(fill, wrap));
-    root->addChild(m_list, new afLayoutParamsLinear(fill, wrap, 1.0f));
+    root->addChild(m_bar, std::make_unique<afLayoutParamsLinear>(fill, wrap));
+    m_bar->addChild(m_field, std::make_unique<afLayoutParamsLinear>(fill, wrap));
+    root->addChild(m_list, std::make_unique<afLayoutParamsLinear>(fill, wrap, 1.0f));
 }
 
 bool SuggestionWindow::paintBar(void*, afView* view, afCanvas* canvas, afCanvasRegion*) {

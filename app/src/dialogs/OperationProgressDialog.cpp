@@ -24,8 +24,8 @@ constexpr int FOOTER_GRAVITY = 21; // right, vertically centred
 constexpr int BAND_COLOR = 26;
 constexpr int LINE_COLOR = 6;
 
-afLayoutParamsLinear* params(int width, int height, float weight = 0.0f) {
-    return new afLayoutParamsLinear(width, height, weight);
+std::unique_ptr<afLayoutParamsLinear> params(int width, int height, float weight = 0.0f) {
+    return std::make_unique<afLayoutParamsLinear>(width, height, weight);
 }
 
 afLabel* makeLabel(afView* parent, const std::wstring& text, int wrapMode) {
@@ -43,8 +43,8 @@ OperationProgressDialog::OperationProgressDialog(afView* owner) : afWindow(owner
     m_title = L"";
 }
 
-OperationProgressDialog* OperationProgressDialog::create(afView* owner) {
-    return createControl<OperationProgressDialog>(owner);
+std::unique_ptr<OperationProgressDialog> OperationProgressDialog::create(afView* owner) {
+    return makeDialog<OperationProgressDialog>(owner);
 }
 
 bool OperationProgressDialog::buildSeed(Seed& seed) {
@@ -91,9 +91,9 @@ void OperationProgressDialog::onCreated() {
     m_target = makeLabel(this, L"...", afLabel::WRAP_WORDS);
     texts->addChild(m_target, params(fill, wrap));
     m_bar = afControlProgressBar::create(this);
-    afLayoutParamsLinear* barParams = params(fill, wrap);
+    auto barParams = params(fill, wrap);
     barParams->setMargins(0, BAR_MARGIN, 0, BAR_MARGIN);
-    m_body->addChild(m_bar, barParams);
+    m_body->addChild(m_bar, std::move(barParams));
 
     m_footer = new afLayoutLinear(this, afLayoutLinear::HORIZONTAL);
     m_footer->setPadding(PADDING);

@@ -92,7 +92,7 @@ void DockSimple::onSlotRemoved(afDockSlot* slot, bool) {
         // next mouse move.
         if (m_hover == button)
             m_hover = nullptr;
-        delete button; // a view removed from its parent is the remover's to end
+        ObjectNode::take(button).reset(); // out of the dock, nothing else holds it
     }
     void* data = slot->getData();
     auto cached = m_viewCache.find(data);
@@ -228,12 +228,13 @@ afMenuNode* DockSimple::runSlotMenu(afMenu* menu, int x, int y) {
 }
 
 void DockSimple::showSlotMenu(afDockSlot* slot, int x, int y) {
-    std::unique_ptr<afMenu> menu(afMenu::createPopup(L""));
+    std::unique_ptr<afMenu> menu = afMenu::createPopup(L"");
     if (!menu)
         return;
-    afMenuItem* close = menu->addItem(new afMenuItem(L"&Close", afMenuNode::ITEM, L"Ctrl+F4"));
-    afMenuItem* closeAll = menu->addItem(new afMenuItem(L"&Close All", afMenuNode::ITEM, L"Ctrl+Shift+F4"));
-    afMenuItem* closeOthers = menu->addItem(new afMenuItem(L"&Close All Other", afMenuNode::ITEM));
+    afMenuItem* close = menu->addItem(std::make_unique<afMenuItem>(L"&Close", afMenuNode::ITEM, L"Ctrl+F4"));
+    afMenuItem* closeAll =
+        menu->addItem(std::make_unique<afMenuItem>(L"&Close All", afMenuNode::ITEM, L"Ctrl+Shift+F4"));
+    afMenuItem* closeOthers = menu->addItem(std::make_unique<afMenuItem>(L"&Close All Other", afMenuNode::ITEM));
     if (afDockSlotController* controller = slot->getController())
         controller->fillSlotMenu(slot, menu.get());
     afMenuNode* chosen = runSlotMenu(menu.get(), x, y);
@@ -263,9 +264,8 @@ void DockSimple::hideMarker() {
 void DockSimple::onSlotDragLeave(afDropTarget*) {
     if (m_marker) {
         m_marker->setVisible(false);
-        // The view tree owns the marker; it goes before the dock, and a deleted view takes
-        // itself off its owner's list.
-        delete m_marker;
+        // The view tree owns the marker; it goes before the dock.
+        ObjectNode::take(m_marker).reset();
         m_marker = nullptr;
     }
     m_dropPosition = -1;

@@ -19,8 +19,8 @@ constexpr int EDGE_COLOR = 5;
 constexpr int BUTTON_EDGES = ViewVirtualButton::EDGE_RIGHT | ViewVirtualButton::EDGE_BOTTOM;
 constexpr int MARKER_OVERHANG = 2; // the marker sticks out this far at both ends
 
-afLayoutParamsLinear* params(int width, int height, double weight = 0.0) {
-    return new afLayoutParamsLinear(width, height, weight);
+std::unique_ptr<afLayoutParamsLinear> params(int width, int height, double weight = 0.0) {
+    return std::make_unique<afLayoutParamsLinear>(width, height, weight);
 }
 
 } // namespace
@@ -35,7 +35,8 @@ Tabs::Tabs(afView* parent)
     m_content->addChild(m_header, params(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
     m_header->addChild(m_leading, params(afLayoutParams::WRAP_CONTENT, afLayoutParams::FILL_PARENT));
     m_header->addChild(m_scroller, params(0, afLayoutParams::WRAP_CONTENT, 1.0));
-    m_scroller->addChild(m_row, new afLayoutParams(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT));
+    m_scroller->addChild(m_row,
+                         std::make_unique<afLayoutParams>(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT));
     m_header->addChild(m_trailing, params(afLayoutParams::WRAP_CONTENT, afLayoutParams::FILL_PARENT));
     m_header->setPaintCallback(this, &Tabs::paintHeader);
     m_row->mouseDownListeners().add(&Tabs::onDoubleClickEvent, this);

@@ -60,7 +60,7 @@ void TabsSidebar::restack() {
         if (view->getParent() == m_content)
             m_content->moveChild(view, place); // keeps the parameters it has
         else
-            m_content->addChild(view, params.release(), place); // which takes them over
+            m_content->addChild(view, std::move(params), place);
         ++place;
     };
     for (int index = 0; index < getSlotCount(); ++index) {

@@ -32,7 +32,8 @@ void LogWindow::onCreated() {
     m_list->setVisible(true);
     m_list->addColumn(L"Message", 300);
     m_list->addColumn(L"Channel", 100);
-    layout->addChild(m_list, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT));
+    layout->addChild(m_list,
+                     std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT));
     afImageList icons;
     if (icons.create()) {
         for (int i = 0; i < ICON_COUNT; ++i)

@@ -62,7 +62,7 @@ void UpdateChecker::openDialog() {
     }
     // A window closed before is dropped here, not inside its own destruction.
     m_dialog.reset();
-    m_dialog.reset(UpdateCheckerDialog::create(m_owner));
+    m_dialog = UpdateCheckerDialog::create(m_owner);
     if (!m_dialog)
         return;
     if (m_known) {

@@ -8,6 +8,7 @@
 #include "corvel/widgets/afControlButton.h"
 #include "corvel/widgets/afControlProgressBar.h"
 #include "corvel/widgets/afLabel.h"
+#include "corvel/widgets/createControl.h"
 #include "zem/base/Format.h"
 
 #include <shellapi.h>
@@ -29,8 +30,8 @@ constexpr int ROW_GRAVITY = 0x15; // right, vertically centred
 const wchar_t* const PAGE_TITLES[] = {L"", L"Checking for updates...", L"Update has been found!",
                                       L"Corvel is up to date!", L"Error!"};
 
-afLayoutParamsLinear* params(int width, int height, double weight = 0.0) {
-    return new afLayoutParamsLinear(width, height, weight);
+std::unique_ptr<afLayoutParamsLinear> params(int width, int height, double weight = 0.0) {
+    return std::make_unique<afLayoutParamsLinear>(width, height, weight);
 }
 
 // Registers the window class once, with the arrow cursor.
@@ -58,12 +59,8 @@ UpdateCheckerDialog::UpdateCheckerDialog(afView* owner) : afTaskWindow(owner) {
     m_title = PAGE_TITLES[PAGE_CHECKING];
 }
 
-UpdateCheckerDialog* UpdateCheckerDialog::create(afView* owner) {
-    if (!owner)
-        return nullptr;
-    auto* dialog = new UpdateCheckerDialog(owner);
-    dialog->afViewPlatform::create();
-    return dialog;
+std::unique_ptr<UpdateCheckerDialog> UpdateCheckerDialog::create(afView* owner) {
+    return makeDialog<UpdateCheckerDialog>(owner);
 }
 
 bool UpdateCheckerDialog::buildSeed(Seed& seed) {
@@ -111,9 +108,9 @@ afControlButton* UpdateCheckerDialog::addButton(int page, const wchar_t* name, c
     button->setName(name);
     button->setText(text);
     auto* row = static_cast<afLayoutLinear*>(m_pages[page].row->getChildAt(1));
-    afLayoutParamsLinear* place = params(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
+    auto place = params(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
     place->setMargins(BUTTON_GAP, 0, 0, 0);
-    row->addChild(button, place);
+    row->addChild(button, std::move(place));
     return button;
 }
 
@@ -127,23 +124,23 @@ void UpdateCheckerDialog::onCreated() {
     afLayoutLinear* checking = addPage(PAGE_CHECKING, L"Corvel is checking for updates...", ICON_INFO);
     auto* wait = new afLabel(this);
     wait->setText(L"Please wait a second...");
-    afLayoutParamsLinear* waitPlace = params(fill, wrap);
+    auto waitPlace = params(fill, wrap);
     waitPlace->setMargins(0, LINE_GAP, 0, 0);
-    checking->addChild(wait, waitPlace);
+    checking->addChild(wait, std::move(waitPlace));
     afControlProgressBar* bar = afControlProgressBar::create(this);
     bar->setStyle(afControlProgressBar::STYLE_MARQUEE);
-    afLayoutParamsLinear* barPlace = params(fill, wrap);
+    auto barPlace = params(fill, wrap);
     barPlace->setMargins(0, LINE_GAP, 0, 0);
-    checking->addChild(bar, barPlace);
+    checking->addChild(bar, std::move(barPlace));
     m_pages[PAGE_CHECKING].primary = addButton(PAGE_CHECKING, L"cancel", L"&Cancel");
 
     afLayoutLinear* available = addPage(PAGE_AVAILABLE, L"Update is available!", ICON_INFO);
     m_version = new afLabel(this);
     m_version->setName(L"version");
     m_version->setText(L"Corvel <version>");
-    afLayoutParamsLinear* versionPlace = params(fill, wrap);
+    auto versionPlace = params(fill, wrap);
     versionPlace->setMargins(0, LINE_GAP, 0, 0);
-    available->addChild(m_version, versionPlace);
+    available->addChild(m_version, std::move(versionPlace));
     m_download = addButton(PAGE_AVAILABLE, L"download", L"&Download Corvel");
     m_download->clickCallback.set(this, &UpdateCheckerDialog::onDownload);
     m_pages[PAGE_AVAILABLE].primary = m_download;
@@ -157,9 +154,9 @@ void UpdateCheckerDialog::onCreated() {
     why->setWrapMode(afLabel::WRAP_WORDS);
     why->setText(L"There seems to be a problem with connection to Corvel's update server. Please, check your "
                  L"internet connection and proxy settings and try again later.");
-    afLayoutParamsLinear* whyPlace = params(fill, wrap);
+    auto whyPlace = params(fill, wrap);
     whyPlace->setMargins(0, LINE_GAP, 0, 0);
-    error->addChild(why, whyPlace);
+    error->addChild(why, std::move(whyPlace));
     m_pages[PAGE_ERROR].primary = addButton(PAGE_ERROR, L"cancel", L"&Close");
 
     for (int page = PAGE_CHECKING; page <= PAGE_ERROR; ++page) {

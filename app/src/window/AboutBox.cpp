@@ -29,8 +29,8 @@ std::wstring AboutBox::buildLine(const VersionInfo& version) {
     return std::wstring(L"Build ") + version.buildText + L" (" + version.channel + L")";
 }
 
-afMessageBox* AboutBox::create(afView* owner) {
-    afMessageBox* box = afMessageBox::create(owner);
+std::unique_ptr<afMessageBox> AboutBox::create(afView* owner) {
+    std::unique_ptr<afMessageBox> box = afMessageBox::create(owner);
     if (!box)
         return nullptr;
     const VersionInfo& version = getVersionInfo();
@@ -46,7 +46,7 @@ afMessageBox* AboutBox::create(afView* owner) {
 }
 
 void AboutBox::run(afView* owner) {
-    std::unique_ptr<afMessageBox> box(create(owner));
+    std::unique_ptr<afMessageBox> box = create(owner);
     if (!box)
         return;
     box->runModal();

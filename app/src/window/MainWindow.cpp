@@ -124,23 +124,24 @@ void MainWindow::buildViewTree() {
     m_rootLayout = new afLayoutLinear(this, afLayoutLinear::HORIZONTAL);
     setContentView(m_rootLayout);
     m_sidebar->setMinimumSize(50, 50);
-    m_rootLayout->addChild(m_sidebar, new afLayoutParamsLinear(DEFAULT_SIDEBAR_SIZE, afLayoutParams::FILL_PARENT));
+    m_rootLayout->addChild(m_sidebar,
+                           std::make_unique<afLayoutParamsLinear>(DEFAULT_SIDEBAR_SIZE, afLayoutParams::FILL_PARENT));
     m_leftSplitter = afControlSplitter::create(this, m_sidebar, afControlSplitter::HORIZONTAL);
-    m_rootLayout->addChild(m_leftSplitter, new afLayoutParamsLinear(4, afLayoutParams::FILL_PARENT));
+    m_rootLayout->addChild(m_leftSplitter, std::make_unique<afLayoutParamsLinear>(4, afLayoutParams::FILL_PARENT));
     m_innerLayout = new afLayoutLinear(this, afLayoutLinear::VERTICAL);
-    m_rootLayout->addChild(m_innerLayout,
-                           new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT, 1.0));
+    m_rootLayout->addChild(m_innerLayout, std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT,
+                                                                                 afLayoutParams::FILL_PARENT, 1.0));
 
-    m_innerLayout->addChild(m_documentTabs,
-                            new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT, 1.0));
+    m_innerLayout->addChild(m_documentTabs, std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT,
+                                                                                   afLayoutParams::FILL_PARENT, 1.0));
     m_bottomSplitter = afControlSplitter::create(this, m_bottomBar, 0);
-    m_innerLayout->addChild(m_bottomSplitter, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, 4));
+    m_innerLayout->addChild(m_bottomSplitter, std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, 4));
     m_bottomBar->setMinimumSize(50, 50);
-    m_innerLayout->addChild(m_bottomBar,
-                            new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, DEFAULT_SIDEBAR_SIZE, 0.0));
+    m_innerLayout->addChild(
+        m_bottomBar, std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, DEFAULT_SIDEBAR_SIZE, 0.0));
     m_bottomBar->setVisible(false);
-    m_innerLayout->addChild(m_toolStrip,
-                            new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
+    m_innerLayout->addChild(
+        m_toolStrip, std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
 
     if (WidgetPalette* palette = WidgetPalette::instance()) {
         m_leftSplitter->setPainter(palette, &WidgetPalette::paintLeftSplitter);

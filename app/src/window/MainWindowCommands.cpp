@@ -47,7 +47,7 @@ afMenu* addMenu(afMenu* bar, const wchar_t* title, std::initializer_list<MenuRow
             if (submenu)
                 *submenu = filled;
         } else {
-            menu->addItem(new afActionMenuItem(row.title, row.action));
+            menu->addItem(std::make_unique<afActionMenuItem>(row.title, row.action));
         }
     }
     return menu;
@@ -78,7 +78,7 @@ void MainWindow::createActions() {
 }
 
 void MainWindow::buildMenuBar() {
-    std::unique_ptr<MenuBar> bar(MenuBar::make());
+    std::unique_ptr<MenuBar> bar = MenuBar::make();
     if (!bar)
         return;
     afMenu* top = bar.get();

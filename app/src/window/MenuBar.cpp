@@ -6,11 +6,11 @@
 
 namespace corvel {
 
-MenuBar* MenuBar::make() {
-    std::unique_ptr<MenuBar> bar(new MenuBar());
+std::unique_ptr<MenuBar> MenuBar::make() {
+    auto bar = std::make_unique<MenuBar>();
     if (!bar->afMenuBar::create())
         return nullptr;
-    return bar.release();
+    return bar;
 }
 
 void MenuBar::measureItem(afMenuNode* node, afCanvas& canvas, MEASUREITEMSTRUCT& item) {

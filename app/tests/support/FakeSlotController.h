@@ -63,7 +63,7 @@ public:
             closing.push_back(nameOf(slot));
     }
     void fillSlotMenu(corvel::afDockSlot*, corvel::afMenu* menu) override {
-        corvel::afMenuItem* item = menu->addItem(new corvel::afMenuItem(L"Own item"));
+        corvel::afMenuItem* item = menu->addItem(std::make_unique<corvel::afMenuItem>(L"Own item"));
         item->activateCallback = corvel::afMenuItem::ActivateCallback(this, [](void* self, void*, corvel::afMenuItem*) {
             ++static_cast<FakeSlotController*>(self)->ownItemRuns;
         });

@@ -31,8 +31,8 @@ const wchar_t* const PADDING_HELP =
     L"Line paddings help a lot with code and text legibility. \t\t\t\t\tBe careful with higher values, as it might "
     L"have an opposite effect.\t\t\t\t\tA value of 1 or 2 should be fine.";
 
-afLayoutParamsLinear* fillWidth(int top = SPACING) {
-    auto* params = new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT);
+std::unique_ptr<afLayoutParamsLinear> fillWidth(int top = SPACING) {
+    auto params = std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT);
     params->setMargins(0, top, 0, 0);
     return params;
 }

@@ -77,8 +77,8 @@ bool equalsIgnoringCase(const std::wstring& a, const std::wstring& b) {
     return true;
 }
 
-afLayoutParamsLinear* fillWidth(int top = SPACING) {
-    auto* params = new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT);
+std::unique_ptr<afLayoutParamsLinear> fillWidth(int top = SPACING) {
+    auto params = std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT);
     params->setMargins(0, top, 0, 0);
     return params;
 }
@@ -113,14 +113,15 @@ void PresetDialog::build() {
     column->addChild(chooserRow, fillWidth());
     m_presets = afControlComboBox::create(this, true);
     m_presets->selectionCallback.set(this, &PresetDialog::onPresetChosen);
-    chooserRow->addChild(m_presets, new afLayoutParamsLinear(0, afLayoutParams::WRAP_CONTENT, 1.0));
+    chooserRow->addChild(m_presets, std::make_unique<afLayoutParamsLinear>(0, afLayoutParams::WRAP_CONTENT, 1.0));
     auto addButton = [&](const wchar_t* text) {
         afControlButton* button = afControlButton::create(this);
         button->setText(text);
         button->clickCallback.set(this, &PresetDialog::onClick);
-        auto* params = new afLayoutParamsLinear(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
+        auto params =
+            std::make_unique<afLayoutParamsLinear>(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
         params->setMargins(SPACING, 0, 0, 0);
-        chooserRow->addChild(button, params);
+        chooserRow->addChild(button, std::move(params));
         return button;
     };
     m_add = addButton(L"&Add");
@@ -129,7 +130,7 @@ void PresetDialog::build() {
 
     m_groupTitle = addLabel(this, column, L"Preset options", SPACING * 2);
     afControlGroup* group = afControlGroup::create(this);
-    column->addChild(group, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, 0, 1.0));
+    column->addChild(group, std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, 0, 1.0));
     auto* inner = new afLayoutLinear(group, afLayoutLinear::VERTICAL);
     inner->setPadding(SPACING * 2);
     group->setContentView(inner);
@@ -342,7 +343,7 @@ void PresetDialog::onClick(void* self, afControlButton* button) {
 }
 
 bool PresetDialog::askTitle(const wchar_t* caption, const wchar_t* prompt, std::wstring& title, int skip) {
-    std::unique_ptr<StringDialog> dialog(StringDialog::create(this));
+    std::unique_ptr<StringDialog> dialog = StringDialog::create(this);
     if (!dialog)
         return false;
     dialog->setTitle(caption);
@@ -357,7 +358,7 @@ bool PresetDialog::askTitle(const wchar_t* caption, const wchar_t* prompt, std::
 }
 
 bool PresetDialog::confirmDelete(const std::wstring& title) {
-    std::unique_ptr<afMessageBox> box(afMessageBox::create(this));
+    std::unique_ptr<afMessageBox> box = afMessageBox::create(this);
     if (!box)
         return false;
     box->setTitle(L"Deleting preset...");

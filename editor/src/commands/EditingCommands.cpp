@@ -119,12 +119,11 @@ bool EditingCommands::copy(DocumentController& controller) {
     PutInProgress mark(clipboard);
     std::wstring crlf;
     toCrLf(crlf, text.c_str());
-    std::unique_ptr<afDataObjectComposite> data(new afDataObjectComposite());
-    data->addPart(new afDataObjectText(crlf), true);
-    data->addPart(new afDataObjectScalar<unsigned int>(SELECTION_TYPE_FORMAT, typeId), false);
-    if (!clipboard->put(data.get()))
+    auto data = std::make_unique<afDataObjectComposite>();
+    data->addPart(std::make_unique<afDataObjectText>(crlf), true);
+    data->addPart(std::make_unique<afDataObjectScalar<unsigned int>>(SELECTION_TYPE_FORMAT, typeId), false);
+    if (!clipboard->put(std::move(data)))
         return false;
-    data.release();
     clipboard->getRing()->putText(crlf.c_str(), crlf.size());
     return true;
 }

@@ -148,7 +148,7 @@ bool gotoLine(EditorCmd& cmd, afActionEvent*) {
         caretLine = controller->getSelection()->getCaret().line + 1;
     }
     // Freed after its run: left to the editor, every Ctrl+G would keep one.
-    std::unique_ptr<StringDialog> dialog(StringDialog::create(&cmd.getEditor()));
+    std::unique_ptr<StringDialog> dialog = StringDialog::create(&cmd.getEditor());
     if (!dialog)
         return true;
     dialog->setPrompt(zem::format(L"Line number: (1 - %d)", lineCount));

@@ -31,12 +31,12 @@ constexpr int BUTTON_GRAVITY = 0x15; // right, vertically centred
 constexpr int WINDOW_ICON = 5;
 constexpr int WRAP_ICON = 14;
 
-afLayoutParamsLinear* params(int width, int height, float weight = 0.0f) {
-    return new afLayoutParamsLinear(width, height, weight);
+std::unique_ptr<afLayoutParamsLinear> params(int width, int height, float weight = 0.0f) {
+    return std::make_unique<afLayoutParamsLinear>(width, height, weight);
 }
 
-afLayoutParamsLinear* spaced(int width, int height) {
-    afLayoutParamsLinear* made = params(width, height);
+std::unique_ptr<afLayoutParamsLinear> spaced(int width, int height) {
+    auto made = params(width, height);
     made->setMargins(0, 0, SPACING, SPACING);
     return made;
 }
@@ -281,7 +281,7 @@ bool SearchDialog::confirmWrapAround(SearchRequest* request) {
     if (request && request->wrapAround)
         return true;
     afView* owner = isVisible() ? static_cast<afView*>(this) : getOwner();
-    afMessageBox* box = afMessageBox::create(owner);
+    auto box = afMessageBox::create(owner);
     if (!box)
         return false;
     if (afResources::exists())

@@ -199,8 +199,9 @@ SearchUI* SearchManager::createStrip(afLayoutLinear* innerLayout) {
         return nullptr;
     // Just above the layout's last child, the tool strip.
     int index = innerLayout->getChildCount() > 0 ? innerLayout->getChildCount() - 1 : -1;
-    innerLayout->addChild(strip, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT),
-                          index);
+    innerLayout->addChild(
+        strip, std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT),
+        index);
     return strip;
 }
 

@@ -29,8 +29,8 @@ constexpr int TOP_LINE_COLOR = 5;
 constexpr int FAILURE_ICON = 7;
 constexpr uint32_t CLOSE_ICON = 0x130181c4u;
 
-afLayoutParamsLinear* spaced(int width) {
-    auto* params = new afLayoutParamsLinear(width, afLayoutParams::WRAP_CONTENT);
+std::unique_ptr<afLayoutParamsLinear> spaced(int width) {
+    auto params = std::make_unique<afLayoutParamsLinear>(width, afLayoutParams::WRAP_CONTENT);
     params->setMargins(SPACING, 0, SPACING, 0);
     return params;
 }

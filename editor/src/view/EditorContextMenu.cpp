@@ -52,7 +52,7 @@ void Editor::onContextMenu(POINT point) {
             scope.selection().select(position, position, SELECT_RESET_X, Selection::ID_START_OVER);
         }
     }
-    std::unique_ptr<afMenu> menu(afMenu::createPopup(L""));
+    std::unique_ptr<afMenu> menu = afMenu::createPopup(L"");
     if (!menu)
         return;
     bool hasSelection;
@@ -60,17 +60,17 @@ void Editor::onContextMenu(POINT point) {
         ReadScopeGuard read(m_controller);
         hasSelection = !m_controller->getSelection()->isEmpty();
     }
-    menu->addItem(new SelectionMenuItem(L"Cu&t", L"edit.cut", hasSelection));
-    menu->addItem(new SelectionMenuItem(L"&Copy", L"edit.copy", hasSelection));
-    menu->addItem(new afActionMenuItem(L"&Paste", L"edit.paste"));
+    menu->addItem(std::make_unique<SelectionMenuItem>(L"Cu&t", L"edit.cut", hasSelection));
+    menu->addItem(std::make_unique<SelectionMenuItem>(L"&Copy", L"edit.copy", hasSelection));
+    menu->addItem(std::make_unique<afActionMenuItem>(L"&Paste", L"edit.paste"));
     menu->addSeparator();
-    menu->addItem(new afActionMenuItem(L"&Undo", L"edit.undo"));
-    menu->addItem(new afActionMenuItem(L"&Redo", L"edit.redo"));
+    menu->addItem(std::make_unique<afActionMenuItem>(L"&Undo", L"edit.undo"));
+    menu->addItem(std::make_unique<afActionMenuItem>(L"&Redo", L"edit.redo"));
     menu->addSeparator();
-    menu->addItem(new afActionMenuItem(L"Select &All", L"edit.select.all"));
-    menu->addItem(new afActionMenuItem(L"Select &Lines", L"edit.select.lines"));
-    menu->addItem(new afActionMenuItem(L"Select &Lines Text", L"edit.select.lines.text"));
-    menu->addItem(new afActionMenuItem(L"Select &Indent Level", L"edit.select.indent"));
+    menu->addItem(std::make_unique<afActionMenuItem>(L"Select &All", L"edit.select.all"));
+    menu->addItem(std::make_unique<afActionMenuItem>(L"Select &Lines", L"edit.select.lines"));
+    menu->addItem(std::make_unique<afActionMenuItem>(L"Select &Lines Text", L"edit.select.lines.text"));
+    menu->addItem(std::make_unique<afActionMenuItem>(L"Select &Indent Level", L"edit.select.indent"));
     contextMenuContributors.invoke(this, menu.get());
     menu->updateItemStates();
     m_openMenu = menu.get();

@@ -15,12 +15,10 @@
 namespace corvel {
 
 void Editor::makeDropTarget() {
-    auto* composite = new afDataObjectComposite();
-    m_dropText = new afDataObjectText();
-    m_dropFiles = new afDataObjectFiles();
-    composite->addPart(m_dropText, true);
-    composite->addPart(m_dropFiles, false);
-    m_dropTarget = new afDropTarget(composite, true);
+    auto composite = std::make_unique<afDataObjectComposite>();
+    m_dropText = composite->addPart(std::make_unique<afDataObjectText>(), true);
+    m_dropFiles = composite->addPart(std::make_unique<afDataObjectFiles>(), false);
+    m_dropTarget = new afDropTarget(std::move(composite));
     m_dropTarget->enterCallback = afDropTarget::ActionCallback(this, &Editor::onDragDecide);
     m_dropTarget->overCallback = afDropTarget::ActionCallback(this, &Editor::onDragDecide);
     m_dropTarget->dropCallback = afDropTarget::ActionCallback(this, &Editor::onDropData);

@@ -313,9 +313,8 @@ void Editor::destroyMarkerHint() {
     Hint* hint = m_hint;
     m_hint = nullptr;
     m_hintLine = -1;
-    // The view tree owns the hint and would end it with the editor; it goes earlier here,
-    // and a deleted view takes itself off its owner's list.
-    delete hint;
+    // The view tree owns the hint and would end it with the editor; it goes earlier here.
+    ObjectNode::take(hint).reset();
 }
 
 void Editor::hideCaretPopup() {

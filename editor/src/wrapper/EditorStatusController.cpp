@@ -25,8 +25,7 @@ const uint32_t ENCODINGS[] = {CP_ANSI, CP_UTF8_MARK, CP_UTF8_PLAIN, CP_UTF16_LE,
 const uint32_t INDENT_WIDTHS[] = {2, 3, 4, 8};
 
 afMenuItem* addChoice(EditorStatusController::Menu& menu, const std::wstring& title, uint32_t value, bool checked) {
-    auto* item = new afMenuItem(title);
-    menu.menu->addItem(item);
+    afMenuItem* item = menu.menu->addItem(std::make_unique<afMenuItem>(title));
     menu.menu->setItemFlags(item, checked, false);
     item->setChecked(checked);
     menu.choices.emplace_back(item, value);
@@ -180,7 +179,7 @@ EditorStatusController::Menu EditorStatusController::buildLanguageMenu() {
     Menu menu;
     if (!m_controller)
         return menu;
-    menu.menu.reset(afMenu::createPopup(L"Language"));
+    menu.menu = afMenu::createPopup(L"Language");
     if (!menu.menu)
         return menu;
     const std::wstring& current = m_controller->getLanguageName();
@@ -209,7 +208,7 @@ EditorStatusController::Menu EditorStatusController::buildEncodingMenu() {
     Menu menu;
     if (!m_controller)
         return menu;
-    menu.menu.reset(afMenu::createPopup(L"Encoding"));
+    menu.menu = afMenu::createPopup(L"Encoding");
     if (!menu.menu)
         return menu;
     const uint32_t current = m_controller->getSettings().codePage;
@@ -222,7 +221,7 @@ EditorStatusController::Menu EditorStatusController::buildLineEndingMenu() {
     Menu menu;
     if (!m_controller)
         return menu;
-    menu.menu.reset(afMenu::createPopup(L"Line Ending"));
+    menu.menu = afMenu::createPopup(L"Line Ending");
     if (!menu.menu)
         return menu;
     const int32_t current = m_controller->getSettings().lineEnding;
@@ -235,7 +234,7 @@ EditorStatusController::Menu EditorStatusController::buildIndentMenu() {
     Menu menu;
     if (!m_controller)
         return menu;
-    menu.menu.reset(afMenu::createPopup(L"Indentation"));
+    menu.menu = afMenu::createPopup(L"Indentation");
     if (!menu.menu)
         return menu;
     const zem::Indentation& indentation = m_controller->getSettings().indentation;

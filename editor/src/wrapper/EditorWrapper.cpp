@@ -21,9 +21,10 @@ void EditorWrapper::attach() {
     if (m_placed)
         return;
     m_placed = true;
-    addChild(m_topArea, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
+    addChild(m_topArea,
+             std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
     // The editor spans the width and takes all the height the top area leaves.
-    addChild(m_editor, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, 1, 1.0));
+    addChild(m_editor, std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, 1, 1.0));
     m_editor->setVisible(true);
 }
 

@@ -95,7 +95,7 @@ TEST(NinePatchDrawable, RendersAgainOnlyForANewSize) {
     EXPECT_EQ(2, drawable->getRenderCount());
     // A view takes the nine-patch's padding and listens to the drawable.
     afLayout view(nullptr);
-    view.setBackground(drawable.release());
+    view.setBackground(std::move(drawable));
     EXPECT_EQ(2, view.getPadding().top);
     EXPECT_EQ(&view, static_cast<afDrawable*>(view.getBackground())->getListener());
 }

@@ -38,7 +38,7 @@ TEST(FieldRow, CaptionFirstHelpLast) {
     afLayoutLinear* content = field.createContent();
     EXPECT_EQ(afLayoutParams::FILL_PARENT, content->getLayoutParams()->width);
     auto* control = new afViewVirtual(&field);
-    content->addChild(control, new afLayoutParamsLinear(40, 20));
+    content->addChild(control, std::make_unique<afLayoutParamsLinear>(40, 20));
     auto* help = static_cast<FakeLabel*>(field.setHelpText(L"Saved on close", 7));
     auto* caption = static_cast<FakeLabel*>(field.setLabel(L"Name:"));
     EXPECT_EQ(caption, field.setLabel(L"Title:")); // made once

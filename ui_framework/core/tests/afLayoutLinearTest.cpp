@@ -31,7 +31,7 @@ struct WeightCase {
     std::vector<RecordingView*> children;
     for (size_t i = 0; i < c.widths.size(); ++i) {
         auto* child = new RecordingView(&row, nullptr, "c");
-        row.addChild(child, new afLayoutParamsLinear(c.widths[i], 10, c.weights[i]));
+        row.addChild(child, std::make_unique<afLayoutParamsLinear>(c.widths[i], 10, c.weights[i]));
         children.push_back(child);
     }
     row.measure(c.spec, EX | 10);
@@ -63,7 +63,7 @@ TEST(LinearLayout, GravityCentresOnBothAxes) {
     afLayoutLinear row(nullptr, afLayoutLinear::HORIZONTAL);
     row.setGravity(0x11);
     auto* child = new RecordingView(&row, nullptr, "c");
-    row.addChild(child, new afLayoutParamsLinear(20, 20));
+    row.addChild(child, std::make_unique<afLayoutParamsLinear>(20, 20));
     row.measure(EX | 100, EX | 100);
     row.setFrame(afRect(0, 0, 100, 100));
     EXPECT_EQ(40, child->getFrame().left);
@@ -89,8 +89,8 @@ TEST(LinearLayout, FillingChildrenOfAColumnAreMeasuredAgainAtTheUniformWidth) {
     afLayoutLinear column(nullptr, afLayoutLinear::VERTICAL);
     auto* wide = new RecordingView(&column, nullptr, "wide");
     auto* fill = new RecordingView(&column, nullptr, "fill");
-    column.addChild(wide, new afLayoutParamsLinear(80, 10));
-    column.addChild(fill, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, 10));
+    column.addChild(wide, std::make_unique<afLayoutParamsLinear>(80, 10));
+    column.addChild(fill, std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, 10));
     column.measure(AM | 200, AM | 200);
     EXPECT_EQ(2, fill->measures);
     // The widest fixed child sets the column's width, and the filling child takes it.
@@ -107,11 +107,11 @@ TEST(LinearLayout, MarginsAndPaddingPlaceChildren) {
     auto* a = new RecordingView(&row, nullptr, "a");
     auto* hidden = new RecordingView(&row, nullptr, "h");
     auto* b = new RecordingView(&row, nullptr, "b");
-    auto* params = new afLayoutParamsLinear(10, 10);
+    auto params = std::make_unique<afLayoutParamsLinear>(10, 10);
     params->setMargins(1, 2, 3, 4);
-    row.addChild(a, params);
-    row.addChild(hidden, new afLayoutParamsLinear(50, 10));
-    row.addChild(b, new afLayoutParamsLinear(10, 10));
+    row.addChild(a, std::move(params));
+    row.addChild(hidden, std::make_unique<afLayoutParamsLinear>(50, 10));
+    row.addChild(b, std::make_unique<afLayoutParamsLinear>(10, 10));
     hidden->setVisible(false);
     row.measure(AM | 300, AM | 300);
     EXPECT_EQ(5 + 1 + 10 + 3 + 10 + 7, row.getMeasuredWidth());
@@ -129,7 +129,7 @@ TEST(FrameLayout, MinimumHeightWinsOverSmallContent) {
     afLayoutFrame frame(nullptr);
     frame.setMinimumSize(0, 90);
     auto* child = new RecordingView(&frame, nullptr, "c");
-    frame.addChild(child, new afLayoutParams(30, 20));
+    frame.addChild(child, std::make_unique<afLayoutParams>(30, 20));
     frame.setPadding(2);
     frame.measure(AM | 500, AM | 500);
     EXPECT_EQ(34, frame.getMeasuredWidth());
@@ -146,10 +146,11 @@ struct ScrollStrip : ::testing::Test {
     std::vector<RecordingView*> tabs;
     void SetUp() override {
         row = new afLayoutLinear(&strip, afLayoutLinear::HORIZONTAL);
-        strip.addChild(row, new afLayoutParams(afLayoutParams::WRAP_CONTENT, afLayoutParams::FILL_PARENT));
+        strip.addChild(row,
+                       std::make_unique<afLayoutParams>(afLayoutParams::WRAP_CONTENT, afLayoutParams::FILL_PARENT));
         for (int i = 0; i < 10; ++i) {
             tabs.push_back(new RecordingView(&strip, nullptr, "tab"));
-            row->addChild(tabs.back(), new afLayoutParamsLinear(50, 20));
+            row->addChild(tabs.back(), std::make_unique<afLayoutParamsLinear>(50, 20));
         }
         strip.measure(EX | 120, EX | 20);
         strip.setFrame(afRect(0, 0, 120, 20));
@@ -184,7 +185,7 @@ TEST_F(ScrollStrip, AFocusedChildComesIntoViewWithAMargin) {
 TEST(ScrollStripFit, ContentNarrowerThanTheViewportNeverScrolls) {
     afLayoutHorizontalScroll strip(nullptr);
     auto* content = new RecordingView(&strip, nullptr, "c");
-    strip.addChild(content, new afLayoutParams(40, 20));
+    strip.addChild(content, std::make_unique<afLayoutParams>(40, 20));
     strip.measure(EX | 120, EX | 20);
     strip.setFrame(afRect(0, 0, 120, 20));
     EXPECT_EQ(120, content->getMeasuredWidth()); // filled to the viewport

@@ -127,12 +127,14 @@ TEST(Layout, DefaultParamsReplaceRejectedOnes) {
     struct Picky : RecordingView {
         using RecordingView::RecordingView;
         bool checkLayoutParams(const afLayoutParams* p) const override { return p && p->width == 77; }
-        afLayoutParams* generateDefaultLayoutParams() const override { return new afLayoutParams(77, 1); }
+        std::unique_ptr<afLayoutParams> generateDefaultLayoutParams() const override {
+            return std::make_unique<afLayoutParams>(77, 1);
+        }
     };
     struct Broken : RecordingView {
         using RecordingView::RecordingView;
         bool checkLayoutParams(const afLayoutParams*) const override { return false; }
-        afLayoutParams* generateDefaultLayoutParams() const override { return nullptr; }
+        std::unique_ptr<afLayoutParams> generateDefaultLayoutParams() const override { return nullptr; }
     };
     Picky picky(nullptr, nullptr, "p");
     RecordingView* child = new RecordingView(&picky, nullptr, "c");

@@ -48,14 +48,14 @@ struct NoSpaces {
 
 struct Fixture {
     HostWindow host;
-    StringDialog* dialog = StringDialog::create(&host);
+    std::unique_ptr<StringDialog> dialog = StringDialog::create(&host);
     afControlButton* ok() const { return dialog->getButtons().at(0); }
     afControlButton* cancel() const { return dialog->getButtons().at(1); }
 };
 
 TEST(StringDialogTest, IsBuiltWithPromptFieldAndStandardButtons) {
     Fixture f;
-    EXPECT_EQ(nullptr, StringDialog::create(nullptr));
+    EXPECT_EQ(nullptr, StringDialog::create(nullptr).get());
     ASSERT_EQ(2u, f.dialog->getButtons().size());
     EXPECT_EQ(RESULT_OK, f.dialog->getButtonResult(f.ok()));
     EXPECT_EQ(RESULT_CANCEL, f.dialog->getButtonResult(f.cancel()));
@@ -67,7 +67,7 @@ TEST(StringDialogTest, IsBuiltWithPromptFieldAndStandardButtons) {
     EXPECT_EQ(f.dialog->getEdit()->getHandle(), GetFocus());
 
     HostWindow bare;
-    StringDialog* noButtons = StringDialog::create(&bare, true);
+    auto noButtons = StringDialog::create(&bare, true);
     EXPECT_TRUE(noButtons->getButtons().empty());
 }
 
@@ -91,11 +91,11 @@ TEST(StringDialogTest, TheValueIsTheFieldAtClosingWhateverClosedIt) {
         EXPECT_EQ(0, start);
         EXPECT_EQ(8, end) << c.how << ": the initial value is selected whole";
         std::wstring valueWhileOpen = L"unset";
-        uint32_t result = runSteps(f.dialog, {[&] {
-                                                  valueWhileOpen = f.dialog->getValue();
-                                                  type(f.dialog, L"new name");
-                                              },
-                                              [&] { c.close(f); }});
+        uint32_t result = runSteps(f.dialog.get(), {[&] {
+                                                        valueWhileOpen = f.dialog->getValue();
+                                                        type(f.dialog.get(), L"new name");
+                                                    },
+                                                    [&] { c.close(f); }});
         EXPECT_EQ(c.result, result) << c.how;
         EXPECT_EQ(L"", valueWhileOpen) << c.how << ": emptied when the run starts";
         EXPECT_EQ(L"new name", f.dialog->getValue()) << c.how;
@@ -110,15 +110,16 @@ TEST(StringDialogTest, ARefusingValidatorKeepsTheDialogOpenAndSaysWhy) {
     std::wstring shownPrompt;
     int shownStyle = 0;
     int start = -1, end = -1;
-    uint32_t result = runSteps(f.dialog, {[&] { type(f.dialog, L"two words"); }, [&] { clickButton(f.ok()); },
-                                          [&] {
-                                              openAfterRefusal = IsWindow(f.dialog->getHandle()) != FALSE;
-                                              shownPrompt = f.dialog->getPrompt()->getText();
-                                              shownStyle = f.dialog->getPrompt()->getVisualStyle();
-                                              f.dialog->getEdit()->getSelection(start, end);
-                                              type(f.dialog, L"oneword");
-                                          },
-                                          [&] { clickButton(f.ok()); }});
+    uint32_t result =
+        runSteps(f.dialog.get(), {[&] { type(f.dialog.get(), L"two words"); }, [&] { clickButton(f.ok()); },
+                                  [&] {
+                                      openAfterRefusal = IsWindow(f.dialog->getHandle()) != FALSE;
+                                      shownPrompt = f.dialog->getPrompt()->getText();
+                                      shownStyle = f.dialog->getPrompt()->getVisualStyle();
+                                      f.dialog->getEdit()->getSelection(start, end);
+                                      type(f.dialog.get(), L"oneword");
+                                  },
+                                  [&] { clickButton(f.ok()); }});
     EXPECT_EQ(RESULT_OK, result);
     EXPECT_TRUE(openAfterRefusal);
     EXPECT_EQ(L"Spaces are not allowed.", shownPrompt);
@@ -137,12 +138,12 @@ TEST(StringDialogTest, ASilentRefusalKeepsThePromptAndCancelNeverValidates) {
     f.dialog->setPrompt(L"Name:");
     std::wstring shownPrompt;
     bool openAfterRefusal = false;
-    uint32_t result = runSteps(f.dialog, {[&] { type(f.dialog, L"a b"); }, [&] { clickButton(f.ok()); },
-                                          [&] {
-                                              openAfterRefusal = IsWindow(f.dialog->getHandle()) != FALSE;
-                                              shownPrompt = f.dialog->getPrompt()->getText();
-                                              clickButton(f.cancel());
-                                          }});
+    uint32_t result = runSteps(f.dialog.get(), {[&] { type(f.dialog.get(), L"a b"); }, [&] { clickButton(f.ok()); },
+                                                [&] {
+                                                    openAfterRefusal = IsWindow(f.dialog->getHandle()) != FALSE;
+                                                    shownPrompt = f.dialog->getPrompt()->getText();
+                                                    clickButton(f.cancel());
+                                                }});
     EXPECT_EQ(RESULT_CANCEL, result);
     EXPECT_TRUE(openAfterRefusal);
     EXPECT_EQ(L"Name:", shownPrompt);

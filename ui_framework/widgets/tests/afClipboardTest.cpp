@@ -30,7 +30,7 @@ TEST(ClipboardTest, TextGoesOnAndComesBack) {
     afClipboard clipboard;
     EXPECT_FALSE(clipboard.put(nullptr));
     EXPECT_EQ(0, clipboard.getPutInProgress());
-    ASSERT_TRUE(clipboard.put(new afDataObjectText(L"copied text")));
+    ASSERT_TRUE(clipboard.put(std::make_unique<afDataObjectText>(L"copied text")));
     EXPECT_TRUE(clipboard.isFormatAvailable(CF_UNICODETEXT));
     afDataObjectText pasted;
     ASSERT_TRUE(clipboard.get(&pasted));
@@ -39,10 +39,10 @@ TEST(ClipboardTest, TextGoesOnAndComesBack) {
 
 TEST(ClipboardTest, GetTakesTheFirstFormatTheObjectAcceptsThatIsThere) {
     afClipboard clipboard;
-    auto* composite = new afDataObjectComposite;
-    composite->addPart(new afDataObjectText(L"rows"), true);
-    composite->addPart(new afDataObjectScalar<unsigned>(L"CorvelTestSelectionKind", 0x4C19FA99u), false);
-    ASSERT_TRUE(clipboard.put(composite));
+    auto composite = std::make_unique<afDataObjectComposite>();
+    composite->addPart(std::make_unique<afDataObjectText>(L"rows"), true);
+    composite->addPart(std::make_unique<afDataObjectScalar<unsigned>>(L"CorvelTestSelectionKind", 0x4C19FA99u), false);
+    ASSERT_TRUE(clipboard.put(std::move(composite)));
 
     afDataObjectScalar<unsigned> kind(L"CorvelTestSelectionKind", 0);
     ASSERT_TRUE(clipboard.get(&kind));
@@ -57,7 +57,7 @@ TEST(ClipboardTest, GetTakesTheFirstFormatTheObjectAcceptsThatIsThere) {
 TEST(ClipboardTest, TheTextStaysWhenTheClipboardObjectGoes) {
     {
         afClipboard clipboard;
-        ASSERT_TRUE(clipboard.put(new afDataObjectText(L"outlives us")));
+        ASSERT_TRUE(clipboard.put(std::make_unique<afDataObjectText>(L"outlives us")));
     }
     EXPECT_EQ(L"outlives us", systemClipboardText());
     afClipboard later;

@@ -23,11 +23,11 @@ struct SplitterTest : ::testing::Test {
         host.setContentView(row);
         sidebar = afContainer::create(&host);
         sidebar->setMinimumSize(30, 0);
-        row->addChild(sidebar, new afLayoutParamsLinear(100, afLayoutParams::FILL_PARENT));
+        row->addChild(sidebar, std::make_unique<afLayoutParamsLinear>(100, afLayoutParams::FILL_PARENT));
         splitter = afControlSplitter::create(&host, sidebar, afControlSplitter::HORIZONTAL);
-        row->addChild(splitter, new afLayoutParamsLinear(6, afLayoutParams::FILL_PARENT));
+        row->addChild(splitter, std::make_unique<afLayoutParamsLinear>(6, afLayoutParams::FILL_PARENT));
         rest = afContainer::create(&host);
-        row->addChild(rest, new afLayoutParamsLinear(0, afLayoutParams::FILL_PARENT, 1.0));
+        row->addChild(rest, std::make_unique<afLayoutParamsLinear>(0, afLayoutParams::FILL_PARENT, 1.0));
         relayout();
     }
     void relayout() {

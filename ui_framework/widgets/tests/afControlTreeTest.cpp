@@ -508,17 +508,16 @@ TEST_F(TreeTest, ADragTakesTheReceiversObject) {
         int ended = 0;
         int effect = 0;
         afDataObject* data = nullptr;
-        static afDataObject* begin(void*, afControlTree*, afControlTreeItem*, int, int, int& allowed) {
+        static std::unique_ptr<afDataObject> begin(void*, afControlTree*, afControlTreeItem*, int, int, int& allowed) {
             EXPECT_EQ(28, allowed);
             allowed = afDropAction::COPY;
-            return new afDataObjectText(L"dragged");
+            return std::make_unique<afDataObjectText>(L"dragged");
         }
         static void end(void* self, afControlTree*, afControlTreeItem*, afDataObject* data, int effect) {
             auto* drag = static_cast<Drag*>(self);
             ++drag->ended;
             drag->effect = effect;
             drag->data = data;
-            delete data;
         }
     } drag;
     NMTREEVIEWW info{};

@@ -51,9 +51,9 @@ TEST(DataObjectTest, ACompositeOffersItsPartsInOrderAndAnswersEither) {
     afDataObjectComposite composite;
     EXPECT_TRUE(composite.isEmpty());
     EXPECT_EQ(0, composite.getPreferredFormat(afDataObject::GET));
-    composite.addPart(new afDataObjectText(L"hello"), false);
-    auto* scalar = new afDataObjectScalar<unsigned>(L"CorvelTestScalar", 0xA1B2C3D4u);
-    composite.addPart(scalar, true);
+    composite.addPart(std::make_unique<afDataObjectText>(L"hello"), false);
+    auto* scalar =
+        composite.addPart(std::make_unique<afDataObjectScalar<unsigned>>(L"CorvelTestScalar", 0xA1B2C3D4u), true);
     uint16_t scalarFormat = scalar->getFormat();
     ASSERT_NE(0, scalarFormat);
     EXPECT_EQ((std::vector<uint16_t>{CF_UNICODETEXT, scalarFormat}), composite.getFormats(afDataObject::GET));
@@ -248,10 +248,11 @@ private:
 
 TEST(DataObjectTest, AnObjectHandedOverGoesWithTheAdaptersLastReference) {
     bool gone = false;
-    Watched* object = new Watched(gone);
+    auto handed = std::make_unique<Watched>(gone);
+    Watched* object = handed.get();
     IDataObject* adapter = object->getAdapter();
     adapter->AddRef();
-    object->handOverToAdapter();
+    afDataObject::handOverToAdapter(std::move(handed));
     EXPECT_FALSE(gone);
     adapter->Release();
     EXPECT_TRUE(gone);
@@ -267,9 +268,9 @@ TEST(DataObjectTest, AnObjectHandedOverGoesWithTheAdaptersLastReference) {
 
 TEST(DataObjectTest, TheFormatEnumeratorSkipsResetsAndClones) {
     afDataObjectComposite composite;
-    composite.addPart(new afDataObjectText(L"a"), false);
-    composite.addPart(new afDataObjectFiles, false);
-    composite.addPart(new afDataObjectScalar<unsigned>(L"CorvelTestScalar", 1), false);
+    composite.addPart(std::make_unique<afDataObjectText>(L"a"), false);
+    composite.addPart(std::make_unique<afDataObjectFiles>(), false);
+    composite.addPart(std::make_unique<afDataObjectScalar<unsigned>>(L"CorvelTestScalar", 1), false);
     IEnumFORMATETC* formats = nullptr;
     ASSERT_EQ(S_OK, composite.getAdapter()->EnumFormatEtc(DATADIR_SET, &formats));
     EXPECT_EQ(S_OK, formats->Skip(1));

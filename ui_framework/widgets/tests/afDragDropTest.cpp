@@ -107,7 +107,7 @@ protected:
 
     Recorder recorder;
     afDataObjectText source{L"dragged text"};
-    afDropTarget target{new afDataObjectText, true};
+    afDropTarget target{std::make_unique<afDataObjectText>()};
 };
 
 TEST_F(DropTargetTest, TheDefaultChoiceFollowsTheModifiers) {
@@ -151,7 +151,7 @@ TEST_F(DropTargetTest, AnActionTheSourceDoesNotAllowCountsAsNoDrop) {
 
 TEST(DropTargetOnlyPrivateTest, TextFromAnotherProgramIsNeverOffered) {
     Recorder recorder;
-    afDropTarget target(new afDataObjectScalar<unsigned>(L"CorvelTestDockSlot", 0), true);
+    afDropTarget target(std::make_unique<afDataObjectScalar<unsigned>>(L"CorvelTestDockSlot", 0));
     target.enterCallback = afDropTarget::ActionCallback(&recorder, &Recorder::decide);
     target.dropCallback = afDropTarget::ActionCallback(&recorder, &Recorder::decide);
     afDataObjectText text(L"from elsewhere");

@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         bench.registry.addInvoker(&keys, afActionEventType::KEY);
         bench.registry.addInvoker(&tabs, afActionEventType::TAB);
-        menu.reset(afMenu::createPopup(L"Test"));
+        menu = afMenu::createPopup(L"Test");
         ASSERT_NE(nullptr, menu);
     }
     void TearDown() override {
@@ -60,9 +60,9 @@ protected:
 };
 
 TEST_F(MenuTest, ItemsCarryTheirTextsIdsAndNodes) {
-    afMenuItem* open = menu->addItem(new afMenuItem(L"&Open", afMenuNode::ITEM, L"Ctrl+O"));
+    afMenuItem* open = menu->addItem(std::make_unique<afMenuItem>(L"&Open", afMenuNode::ITEM, L"Ctrl+O"));
     afMenuItem* separator = menu->addSeparator();
-    afMenuItem* plain = menu->addItem(new afMenuItem(L"Plain"));
+    afMenuItem* plain = menu->addItem(std::make_unique<afMenuItem>(L"Plain"));
     EXPECT_EQ(nullptr, menu->addItem(nullptr));
     EXPECT_EQ(3, GetMenuItemCount(menu->getHandle()));
     EXPECT_EQ(L"&Open\tCtrl+O", nativeText(*menu, 0));
@@ -132,7 +132,7 @@ TEST(MenuDataTest, TheNativeMenuHoldsItsAfMenu) {
     const MenuDataCase cases[] = {
         {"popup",
          [](std::unique_ptr<afMenu>& owner) {
-             owner.reset(afMenu::createPopup(L"Popup"));
+             owner = afMenu::createPopup(L"Popup");
              return owner.get();
          }},
         {"bar",
@@ -143,9 +143,8 @@ TEST(MenuDataTest, TheNativeMenuHoldsItsAfMenu) {
          }},
         {"submenu",
          [](std::unique_ptr<afMenu>& owner) {
-             owner.reset(afMenu::createPopup(L"Top"));
-             afMenu* sub = afMenu::createPopup(L"Sub");
-             return owner->addMenu(sub);
+             owner = afMenu::createPopup(L"Top");
+             return owner->addMenu(afMenu::createPopup(L"Sub"));
          }},
     };
     for (const MenuDataCase& c : cases)
@@ -161,7 +160,7 @@ struct ItemDataCase {
 // The native item's data is the node, and the window procedure measures and runs the node
 // it finds there.
 ::testing::AssertionResult holdsItsNode(const ItemDataCase& c) {
-    std::unique_ptr<afMenu> menu(afMenu::createPopup(L"Top"));
+    std::unique_ptr<afMenu> menu = afMenu::createPopup(L"Top");
     afMenuNode* node = c.add(*menu);
     int ran = 0;
     if (node->getKind() == afMenuNode::ITEM)
@@ -184,7 +183,8 @@ struct ItemDataCase {
 // wrong pointer.
 TEST(MenuItemDataTest, TheNativeItemHoldsItsNode) {
     const ItemDataCase cases[] = {
-        {"item", [](afMenu& menu) -> afMenuNode* { return menu.addItem(new afMenuItem(L"&Open")); }, true},
+        {"item", [](afMenu& menu) -> afMenuNode* { return menu.addItem(std::make_unique<afMenuItem>(L"&Open")); },
+         true},
         {"separator", [](afMenu& menu) -> afMenuNode* { return menu.addSeparator(); }, false},
         {"submenu", [](afMenu& menu) -> afMenuNode* { return menu.addMenu(afMenu::createPopup(L"Sub")); }, false},
     };
@@ -195,10 +195,10 @@ TEST(MenuItemDataTest, TheNativeItemHoldsItsNode) {
 TEST_F(MenuTest, ActionItemsShowKeysOrTabWordsAndGreyWithoutALiveHandler) {
     afAction* save = keys.bindShortcut(bench.add(L"file.save", L"", L"Save File"), L"Ctrl+S", true);
     afAction* snippet = tabs.bindWord(L"for", keys.bindShortcut(bench.add(L"snippet.for", L""), L"Ctrl+F", true));
-    menu->addItem(new afActionMenuItem(save));
-    menu->addItem(new afActionMenuItem(snippet));
-    menu->addItem(new afActionMenuItem(L"By Name", L"file.save"));
-    menu->addItem(new afActionMenuItem(L"Missing", L"no.such.action"));
+    menu->addItem(std::make_unique<afActionMenuItem>(save));
+    menu->addItem(std::make_unique<afActionMenuItem>(snippet));
+    menu->addItem(std::make_unique<afActionMenuItem>(L"By Name", L"file.save"));
+    menu->addItem(std::make_unique<afActionMenuItem>(L"Missing", L"no.such.action"));
     EXPECT_EQ(L"Save File\tCtrl+S", nativeText(*menu, 0));
     EXPECT_EQ(L"Title\tfor", nativeText(*menu, 1));
     menu->prepare();
@@ -223,8 +223,9 @@ TEST_F(MenuTest, ActionItemsShowKeysOrTabWordsAndGreyWithoutALiveHandler) {
 // so "Reload Bundles", an item made by name, was chosen unresolved and only logged.
 TEST_F(MenuTest, AnItemByNameChosenWithoutAStateUpdateRunsItsAction) {
     afAction* save = bench.add(L"file.save", L"", L"Save File");
-    menu->prepareCallback = afMenu::PrepareCallback(
-        this, [](void*, afMenu* filled) { filled->addItem(new afActionMenuItem(L"By Name", L"file.save")); });
+    menu->prepareCallback = afMenu::PrepareCallback(this, [](void*, afMenu* filled) {
+        filled->addItem(std::make_unique<afActionMenuItem>(L"By Name", L"file.save"));
+    });
     menu->prepare();
     zemtest::LogCapture log;
     static_cast<afMenuItem*>(menu->children()[0])->runCommand();
@@ -234,10 +235,10 @@ TEST_F(MenuTest, AnItemByNameChosenWithoutAStateUpdateRunsItsAction) {
 }
 
 TEST_F(MenuTest, ReleasedIdsAreReusedLastFirstByTheMenuThatGaveThemOut) {
-    afMenuItem* a = menu->addItem(new afMenuItem(L"a"));
-    afMenuItem* b = menu->addItem(new afMenuItem(L"b"));
-    afMenu* sub = menu->addMenu(new afMenu(L"Sub"));
-    afMenuItem* inner = sub->addItem(new afMenuItem(L"inner"));
+    afMenuItem* a = menu->addItem(std::make_unique<afMenuItem>(L"a"));
+    afMenuItem* b = menu->addItem(std::make_unique<afMenuItem>(L"b"));
+    afMenu* sub = menu->addMenu(std::make_unique<afMenu>(L"Sub"));
+    afMenuItem* inner = sub->addItem(std::make_unique<afMenuItem>(L"inner"));
     EXPECT_EQ(3, inner->getId()); // from the topmost menu
     EXPECT_EQ(inner, menu->findById(3));
     EXPECT_EQ(L"Sub", nativeText(*menu, 2));
@@ -245,18 +246,18 @@ TEST_F(MenuTest, ReleasedIdsAreReusedLastFirstByTheMenuThatGaveThemOut) {
     EXPECT_TRUE(menu->remove(a));
     EXPECT_TRUE(menu->remove(b));
     EXPECT_FALSE(menu->remove(b));
-    EXPECT_EQ(2, menu->addItem(new afMenuItem(L"c"))->getId());
-    EXPECT_EQ(1, menu->addItem(new afMenuItem(L"d"))->getId());
+    EXPECT_EQ(2, menu->addItem(std::make_unique<afMenuItem>(L"c"))->getId());
+    EXPECT_EQ(1, menu->addItem(std::make_unique<afMenuItem>(L"d"))->getId());
 
     // Caught: the id went to the submenu's free list and stayed in the top's map.
     EXPECT_TRUE(sub->remove(inner));
     EXPECT_EQ(nullptr, menu->findById(3));
-    EXPECT_EQ(3, menu->addItem(new afMenuItem(L"e"))->getId());
+    EXPECT_EQ(3, menu->addItem(std::make_unique<afMenuItem>(L"e"))->getId());
 
     menu->clear();
     EXPECT_EQ(0, GetMenuItemCount(menu->getHandle()));
     EXPECT_TRUE(menu->isEmpty());
-    EXPECT_EQ(1, menu->addItem(new afMenuItem(L"f"))->getId());
+    EXPECT_EQ(1, menu->addItem(std::make_unique<afMenuItem>(L"f"))->getId());
 }
 
 TEST_F(MenuTest, ADefinitionBuildsItsMenuWhenPrepared) {
@@ -269,9 +270,9 @@ TEST_F(MenuTest, ADefinitionBuildsItsMenuWhenPrepared) {
     MenuDefNodePtr recent = MenuDefNode::makeMenu(L"Recent");
     recent->children.push_back(MenuDefNode::makeItem(L"file.open"));
     definition->children.push_back(recent);
-    afMenuDef* def = new afMenuDef(L"File", definition);
-    ASSERT_TRUE(def->create());
-    menu->addMenu(def);
+    auto made = std::make_unique<afMenuDef>(L"File", definition);
+    ASSERT_TRUE(made->create());
+    afMenu* def = menu->addMenu(std::move(made));
     for (int pass = 0; pass < 2; ++pass) {
         def->refresh(def->getHandle());
         ASSERT_EQ(4, GetMenuItemCount(def->getHandle())) << pass;
@@ -289,7 +290,7 @@ void CALLBACK endMenu(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 TEST_F(MenuTest, APopupClosedWithoutAChoiceGivesNull) {
-    menu->addItem(new afMenuItem(L"Never chosen"));
+    menu->addItem(std::make_unique<afMenuItem>(L"Never chosen"));
     EXPECT_EQ(nullptr, menu->popup(nullptr, 10, 10, false));
     zemtest::TestWindow window;
     ShowWindow(window.handle(), SW_SHOW);
@@ -304,7 +305,8 @@ public:
     explicit Contributor(afActionRegistry* registry) : afActionHandler(L"Contributor", registry) {}
     bool contribute(afActionEvent* event) {
         if (event->type == afActionEventType::MENU_ACTIVATED)
-            static_cast<afActionEventMenuActivated*>(event)->menu->addItem(new afMenuItem(event->action->getTitle()));
+            static_cast<afActionEventMenuActivated*>(event)->menu->addItem(
+                std::make_unique<afMenuItem>(event->action->getTitle()));
         return true;
     }
 };
@@ -321,7 +323,7 @@ TEST_F(MenuTest, AContextMenuGathersEveryMatchingAction) {
     add(L"Elsewhere", L"ui.menu.tree");
     add(L"Unscoped", L"");
     auto context = corveltest::pathOf({L"ui.menu.project", L"ui.data.project", L"ui.tree"});
-    std::unique_ptr<afMenu> gathered(createActionContextMenu(*context));
+    std::unique_ptr<afMenu> gathered = createActionContextMenu(*context);
     ASSERT_NE(nullptr, gathered);
     ASSERT_EQ(2, GetMenuItemCount(gathered->getHandle()));
     EXPECT_EQ(L"Specific\t", nativeText(*gathered, 0));
@@ -329,7 +331,7 @@ TEST_F(MenuTest, AContextMenuGathersEveryMatchingAction) {
 }
 
 TEST_F(MenuTest, ClassicMeasuresFollowTheLayout) {
-    afMenuItem* key = menu->addItem(new afMenuItem(L"&Key", afMenuNode::ITEM, L"Ctrl+K"));
+    afMenuItem* key = menu->addItem(std::make_unique<afMenuItem>(L"&Key", afMenuNode::ITEM, L"Ctrl+K"));
     afMenuItem* separator = menu->addSeparator();
     HDC screen = GetDC(nullptr);
     std::unique_ptr<afCanvas> canvas = afCanvas::create(screen);

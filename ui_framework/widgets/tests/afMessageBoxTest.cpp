@@ -62,7 +62,7 @@ struct Question {
         no = box->addButton(L"&No", RESULT_NO, false, 'N');
         cancel = box->addButton(L"&Cancel", RESULT_CANCEL, false);
     }
-    afMessageBox* box;
+    std::unique_ptr<afMessageBox> box;
     afControlButton *yes, *no, *cancel;
 };
 
@@ -75,7 +75,7 @@ struct AnswerCase {
 ::testing::AssertionResult answersWith(const AnswerCase& c) {
     HostWindow host;
     Question question(&host);
-    uint32_t result = runAnswered(question.box, [&] { c.answer(question); });
+    uint32_t result = runAnswered(question.box.get(), [&] { c.answer(question); });
     if (result == c.result)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << c.how << ": 0x" << std::hex << result << " instead of 0x" << c.result;
@@ -101,7 +101,7 @@ TEST(MessageBoxTest, EachWayOfAnsweringGivesItsResult) {
 
 TEST(MessageBoxTest, ButtonsKeepTheirOrderAndTheLastDefaultHasTheFocus) {
     HostWindow host;
-    afMessageBox* box = afMessageBox::create(&host);
+    auto box = afMessageBox::create(&host);
     EXPECT_FALSE(box->getIconLabel()->isVisible()); // no icon until one is given
     afControlButton* first = box->addButton(L"First", RESULT_YES, true);
     afControlButton* second = box->addButton(L"Second", RESULT_NO, true);
@@ -116,8 +116,8 @@ TEST(MessageBoxTest, ButtonsKeepTheirOrderAndTheLastDefaultHasTheFocus) {
     afIcon icon(110, 32);
     box->setIcon(&icon);
     EXPECT_TRUE(box->getIconLabel()->isVisible());
-    EXPECT_EQ(nullptr, afMessageBox::create(nullptr));
-    uint32_t result = runAnswered(box, [&] {
+    EXPECT_EQ(nullptr, afMessageBox::create(nullptr).get());
+    uint32_t result = runAnswered(box.get(), [&] {
         RECT client;
         GetClientRect(box->getHandle(), &client);
         EXPECT_GE(client.right, afMessageBox::MINIMUM_WIDTH);
@@ -130,11 +130,11 @@ TEST(MessageBoxTest, ButtonsKeepTheirOrderAndTheLastDefaultHasTheFocus) {
 TEST(MessageBoxTest, ABoxOpensCentredOverItsOwnersWindow) {
     HostWindow host;
     SetWindowPos(host.getHandle(), nullptr, 200, 150, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
-    afMessageBox* box = afMessageBox::create(&host);
+    auto box = afMessageBox::create(&host);
     box->addLabel(L"Search end reached", 0, 1, 0);
     box->addButton(L"&OK", RESULT_YES, true);
     RECT shown{};
-    runAnswered(box, [&] {
+    runAnswered(box.get(), [&] {
         GetWindowRect(box->getHandle(), &shown);
         box->close(RESULT_YES);
     });
@@ -147,14 +147,14 @@ TEST(MessageBoxTest, ABoxOpensCentredOverItsOwnersWindow) {
 
 TEST(MessageBoxTest, ABoxWithoutButtonsClosesOnlyThroughItsCloseCommand) {
     HostWindow host;
-    afMessageBox* box = afMessageBox::create(&host);
+    auto box = afMessageBox::create(&host);
     box->addLabel(L"Working", 2, 0, afLabel::WRAP_ELLIPSIS);
-    EXPECT_EQ(RESULT_CANCEL, runAnswered(box, [&] { PostMessageW(box->getHandle(), WM_CLOSE, 0, 0); }));
+    EXPECT_EQ(RESULT_CANCEL, runAnswered(box.get(), [&] { PostMessageW(box->getHandle(), WM_CLOSE, 0, 0); }));
 }
 
 TEST(MessageBoxTest, TheCheckBoxStateOutlivesTheWindow) {
     HostWindow host;
-    afMessageBox* box = afMessageBox::create(&host);
+    auto box = afMessageBox::create(&host);
     EXPECT_FALSE(box->getCheckBox()->isVisible());
     wchar_t placeholder[64] = {};
     GetWindowTextW(box->getCheckBox()->getHandle(), placeholder, 64);
@@ -168,7 +168,7 @@ TEST(MessageBoxTest, TheCheckBoxStateOutlivesTheWindow) {
     box->setCheckBox(L"Don't ask again");
     EXPECT_TRUE(box->getCheckBox()->isVisible());
     afControlButton* ok = box->addButton(L"OK", RESULT_YES, true);
-    uint32_t result = runAnswered(box, [&] {
+    uint32_t result = runAnswered(box.get(), [&] {
         SendMessageW(box->getHandle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
                      reinterpret_cast<LPARAM>(box->getCheckBox()->getHandle()));
         clickButton(ok);

@@ -131,20 +131,20 @@ void BundleEditor::buildLayout() {
     setContentView(root);
     m_toolBar = ToolBar::create(this);
     m_toolBar->setEdges(ViewVirtualButton::EDGE_BOTTOM);
-    root->addChild(m_toolBar, new afLayoutParamsLinear(fill, afLayoutParams::WRAP_CONTENT));
+    root->addChild(m_toolBar, std::make_unique<afLayoutParamsLinear>(fill, afLayoutParams::WRAP_CONTENT));
     auto* row = new afLayoutLinear(this, afLayoutLinear::HORIZONTAL);
-    root->addChild(row, new afLayoutParamsLinear(fill, fill, 1.0));
+    root->addChild(row, std::make_unique<afLayoutParamsLinear>(fill, fill, 1.0));
 
     m_sidebar = TabsSidebar::create(this);
     m_sidebar->setMinimumSize(50, 50);
-    row->addChild(m_sidebar, new afLayoutParamsLinear(SIDEBAR_WIDTH, fill));
+    row->addChild(m_sidebar, std::make_unique<afLayoutParamsLinear>(SIDEBAR_WIDTH, fill));
     m_splitter = afControlSplitter::create(this, m_sidebar, afControlSplitter::HORIZONTAL);
-    row->addChild(m_splitter, new afLayoutParamsLinear(4, fill));
+    row->addChild(m_splitter, std::make_unique<afLayoutParamsLinear>(4, fill));
     auto* column = new afLayoutLinear(this, afLayoutLinear::VERTICAL);
-    row->addChild(column, new afLayoutParamsLinear(fill, fill, 1.0));
+    row->addChild(column, std::make_unique<afLayoutParamsLinear>(fill, fill, 1.0));
     m_tabs = Tabs::create(this);
     m_tabs->setMinimumSize(50, 50);
-    column->addChild(m_tabs, new afLayoutParamsLinear(fill, fill, 1.0));
+    column->addChild(m_tabs, std::make_unique<afLayoutParamsLinear>(fill, fill, 1.0));
     if (WidgetPalette* palette = WidgetPalette::instance())
         m_splitter->setPainter(palette, &WidgetPalette::paintLeftSplitter);
     m_splitter->setSize(SIDEBAR_WIDTH);
@@ -380,7 +380,7 @@ void BundleEditor::onSlotRemoved(afDockSlot* slot, bool deleting) {
     }
     if (afView* view = slot->getView()) {
         slot->setView(nullptr);
-        delete view; // made by this editor for the slot, which only points at it
+        ObjectNode::take(view).reset(); // made by this editor for the slot, which only points at it
     }
     entry->release();
 }
@@ -493,7 +493,7 @@ void BundleEditor::onNewClicked(void* self, ViewVirtualButton* button, afEvent*)
     Bundle* bundle = editor->m_allItems ? editor->m_allItems->getSelectedBundle() : nullptr;
     if (!bundle)
         return;
-    std::unique_ptr<afMenu> menu(editor->buildAddItemMenu(bundle, nullptr, false, false));
+    std::unique_ptr<afMenu> menu = editor->buildAddItemMenu(bundle);
     if (!menu)
         return;
     // Under the button.
@@ -513,7 +513,8 @@ void BundleEditor::onEntryActivated(void* self, BundleEditorAllItemsWindow*, Bun
 }
 
 void BundleEditor::fillAddItemMenu(void* self, Bundle* bundle, afMenu* menu) {
-    static_cast<BundleEditor*>(self)->buildAddItemMenu(bundle, menu, true, true);
+    if (menu)
+        static_cast<BundleEditor*>(self)->addItemEntries(bundle, *menu, true, true);
 }
 
 void BundleEditor::selectInAllItems(BundleEntry* entry) {

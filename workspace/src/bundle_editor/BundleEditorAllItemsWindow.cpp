@@ -60,7 +60,8 @@ void BundleEditorAllItemsWindow::onCreated() {
     m_tree->onItemActivated.set(this, &BundleEditorAllItemsWindow::onActivated);
     m_tree->onItemDeleted.set(this, &BundleEditorAllItemsWindow::onRowDeleted);
     m_tree->onContextMenu.set(this, &BundleEditorAllItemsWindow::onContextMenu);
-    layout->addChild(m_tree, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT));
+    layout->addChild(m_tree,
+                     std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT));
     if (!m_manager)
         return;
     m_manager->onLoadEnd.add(&BundleEditorAllItemsWindow::onLoadEnd, this);
@@ -385,10 +386,10 @@ void BundleEditorAllItemsWindow::showMenu(afControlTreeItem* row, int x, int y) 
     BundleEntry* entry = entryOf(row);
     if (!entry)
         return;
-    std::unique_ptr<afMenu> menu(afMenu::createPopup(L""));
+    std::unique_ptr<afMenu> menu = afMenu::createPopup(L"");
     if (!menu)
         return;
-    afMenuItem* disable = menu->addItem(new afMenuItem(L"Disable"));
+    afMenuItem* disable = menu->addItem(std::make_unique<afMenuItem>(L"Disable"));
     Bundle* bundle = entry->isBundle() ? static_cast<Bundle*>(entry) : static_cast<BundleItem*>(entry)->getBundle();
     if (bundle && addItemMenu.isBound())
         addItemMenu(bundle, menu.get());

@@ -43,7 +43,8 @@ void BundleEditorDisabledItemsWindow::onCreated() {
     m_lister->drawItemCallback.set(this, &BundleEditorDisabledItemsWindow::drawItem);
     m_lister->measureItemCallback.set(this, &BundleEditorDisabledItemsWindow::measureItem);
     m_lister->contextMenuCallback.set(this, &BundleEditorDisabledItemsWindow::onContextMenu);
-    layout->addChild(m_lister, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT));
+    layout->addChild(m_lister,
+                     std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT));
     if (!m_manager)
         return;
     m_manager->onDisabledChanged.add(&BundleEditorDisabledItemsWindow::onDisabledChanged, this);
@@ -155,10 +156,10 @@ void BundleEditorDisabledItemsWindow::showMenu(int index, int x, int y) {
     if (index < 0 || index >= static_cast<int>(m_records.size()))
         return;
     zem::Uuid uuid = m_records[static_cast<size_t>(index)].uuid;
-    std::unique_ptr<afMenu> menu(afMenu::createPopup(L""));
+    std::unique_ptr<afMenu> menu = afMenu::createPopup(L"");
     if (!menu)
         return;
-    afMenuItem* enable = menu->addItem(new afMenuItem(L"&Enable"));
+    afMenuItem* enable = menu->addItem(std::make_unique<afMenuItem>(L"&Enable"));
     if (runMenu(menu.get(), x, y) == enable)
         m_manager->enableEntry(uuid);
 }

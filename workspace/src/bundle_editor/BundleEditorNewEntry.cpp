@@ -35,7 +35,7 @@ private:
 } // namespace
 
 BundleEntry* BundleEditor::newEntry(Bundle* bundle, uint32_t typeId) {
-    std::unique_ptr<BundleEntryDialog> dialog(BundleEntryDialog::create(this, m_managers.bundles, typeId, bundle));
+    std::unique_ptr<BundleEntryDialog> dialog = BundleEntryDialog::create(this, m_managers.bundles, typeId, bundle);
     if (!dialog)
         return nullptr;
     uint32_t result = dialog->runModal();
@@ -50,12 +50,14 @@ BundleEntry* BundleEditor::newEntry(Bundle* bundle, uint32_t typeId) {
     return createEntry(title, chosenType, chosenBundle);
 }
 
-afMenu* BundleEditor::buildAddItemMenu(Bundle* bundle, afMenu* menu, bool separatorFirst, bool prefix) {
-    if (!menu) {
-        menu = afMenu::createPopup(L"Add item");
-        if (!menu)
-            return nullptr;
-    }
+std::unique_ptr<afMenu> BundleEditor::buildAddItemMenu(Bundle* bundle) {
+    std::unique_ptr<afMenu> menu = afMenu::createPopup(L"Add item");
+    if (menu)
+        addItemEntries(bundle, *menu, false, false);
+    return menu;
+}
+
+void BundleEditor::addItemEntries(Bundle* bundle, afMenu& menu, bool separatorFirst, bool prefix) {
     std::vector<BundleEntryTypeInfo> types;
     if (m_managers.bundles)
         m_managers.bundles->getEntryTypes(types);
@@ -63,14 +65,13 @@ afMenu* BundleEditor::buildAddItemMenu(Bundle* bundle, afMenu* menu, bool separa
     for (const BundleEntryTypeInfo& type : types) {
         bool isBundle = type.typeId == BUNDLE_TYPE_ID;
         if (isBundle && separatorFirst)
-            menu->addSeparator();
+            menu.addSeparator();
         std::wstring text = prefix ? L"Add " + type.label : type.label;
         const afIcon* icon = afResources::exists() ? afResources::find(type.typeId) : nullptr;
-        menu->addItem(new AddItemEntry(text, icon, this, bundle, type.typeId));
+        menu.addItem(std::make_unique<AddItemEntry>(text, icon, this, bundle, type.typeId));
         if (isBundle && !separatorFirst)
-            menu->addSeparator();
+            menu.addSeparator();
     }
-    return menu;
 }
 
 } // namespace corvel

@@ -73,7 +73,7 @@ afView* BundleEditor::promptOwner() const {
 }
 
 void BundleEditor::showOpenFailure(BundleEntry* entry, const std::wstring& reason) {
-    std::unique_ptr<afMessageBox> box(afMessageBox::create(promptOwner()));
+    std::unique_ptr<afMessageBox> box = afMessageBox::create(promptOwner());
     if (!box)
         return;
     box->setTitle(L"Cannot open entry");
@@ -120,7 +120,7 @@ bool BundleEditor::saveEntry(BundleEntry* entry) {
         if (afDock* dock = slot->getDock())
             dock->setActiveSlot(slot);
     }
-    std::unique_ptr<afMessageBox> box(afMessageBox::create(promptOwner()));
+    std::unique_ptr<afMessageBox> box = afMessageBox::create(promptOwner());
     if (box) {
         if (!thrown) {
             box->setTitle(L"Error while saving changes");
@@ -161,7 +161,7 @@ bool BundleEditor::confirmCloseEntry(BundleEntry* entry) {
         if (afDock* dock = slot->getDock())
             dock->setActiveSlot(slot);
     }
-    std::unique_ptr<afMessageBox> box(afMessageBox::create(promptOwner()));
+    std::unique_ptr<afMessageBox> box = afMessageBox::create(promptOwner());
     if (!box)
         return false;
     std::wstring kind = kindName(entry);
@@ -195,7 +195,7 @@ bool BundleEditor::confirmCloseEntries(std::vector<BundleEntryEditorState*>& rec
         return !records.empty();
     }
     show();
-    std::unique_ptr<afMessageBox> box(afMessageBox::create(promptOwner()));
+    std::unique_ptr<afMessageBox> box = afMessageBox::create(promptOwner());
     if (!box) {
         records.clear();
         return false;

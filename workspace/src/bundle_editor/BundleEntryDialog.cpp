@@ -54,9 +54,9 @@ BundleEntryDialog::BundleEntryDialog(afView* owner, BundleManager* manager, uint
                                      const std::wstring& title)
     : StringDialog(owner, true), m_manager(manager), m_presetTitle(title), m_type(type), m_bundle(bundle) {}
 
-BundleEntryDialog* BundleEntryDialog::create(afView* owner, BundleManager* manager, uint32_t type, Bundle* bundle,
-                                             const std::wstring& title) {
-    auto* dialog = new BundleEntryDialog(owner, manager, type, bundle, title);
+std::unique_ptr<BundleEntryDialog> BundleEntryDialog::create(afView* owner, BundleManager* manager, uint32_t type,
+                                                             Bundle* bundle, const std::wstring& title) {
+    auto dialog = std::make_unique<BundleEntryDialog>(owner, manager, type, bundle, title);
     dialog->afViewPlatform::create();
     return dialog;
 }
@@ -87,7 +87,8 @@ afControlComboBox* BundleEntryDialog::addChooser(const std::wstring& text) {
     chooser->setImageList(makeImageList(), true);
     // The label's parent is the box's text column, a linear layout.
     static_cast<afLayoutLinear*>(label->getParent())
-        ->addChild(chooser, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
+        ->addChild(chooser,
+                   std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
     label->setPartner(chooser);
     return chooser;
 }

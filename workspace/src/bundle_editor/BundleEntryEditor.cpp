@@ -44,7 +44,7 @@ bool BundleEntryEditor::buildSeed(Seed& seed) {
 
 void BundleEntryEditor::onCreated() {
     afContainer::onCreated();
-    setBackground(afColorDrawable::create(GetSysColor(COLOR_BTNFACE)).release());
+    setBackground(afColorDrawable::create(GetSysColor(COLOR_BTNFACE)));
     auto* column = new afLayoutLinear(this, afLayoutLinear::VERTICAL);
     setContentView(column);
     buildForm(column);
@@ -52,9 +52,9 @@ void BundleEntryEditor::onCreated() {
     m_list->setFullRowSelect();
     m_list->addColumn(L"Title", 350);
     m_list->addColumn(L"Severity", 100);
-    auto* place = new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, LIST_HEIGHT);
+    auto place = std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, LIST_HEIGHT);
     place->setMargins(0, LIST_GAP, 0, 0);
-    column->addChild(m_list, place);
+    column->addChild(m_list, std::move(place));
 }
 
 BundleEntryEditorState* BundleEntryEditor::createState(BundleEntry* entry) {

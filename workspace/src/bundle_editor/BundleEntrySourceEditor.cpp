@@ -74,7 +74,7 @@ BundleEntrySourceEditor* BundleEntrySourceEditor::create(afView* parent, const B
 void BundleEntrySourceEditor::buildForm(afLayoutLinear* column) {
     m_editor = Editor::create(this, Editor::BORDER_NONE);
     m_editor->setName(L"entry_source");
-    column->addChild(m_editor, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, 0, 1.0));
+    column->addChild(m_editor, std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, 0, 1.0));
 }
 
 BundleEntryEditorState* BundleEntrySourceEditor::createState(BundleEntry* entry) {

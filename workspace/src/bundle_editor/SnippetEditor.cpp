@@ -130,16 +130,16 @@ afLayoutField* SnippetEditor::addField(afLayoutLinear* column, const wchar_t* la
                                        afView* control, double weight) {
     // In the window's tree first: the row's controls need their native host.
     auto* field = new afLayoutField(this);
-    auto* place =
-        new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, weight > 0 ? 0 : afLayoutParams::WRAP_CONTENT, weight);
+    auto place = std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT,
+                                                        weight > 0 ? 0 : afLayoutParams::WRAP_CONTENT, weight);
     place->setMargins(0, FIELD_GAP, 0, 0);
-    column->addChild(field, place);
+    column->addChild(field, std::move(place));
     // The caption and the hint share the field's first row; the control goes below.
     field->createContent();
     field->setLabel(label);
     field->setHelpText(hint, 5);
     int height = weight > 0 ? 0 : afLayoutParams::WRAP_CONTENT;
-    field->addChild(control, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, height, weight));
+    field->addChild(control, std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, height, weight));
     return field;
 }
 

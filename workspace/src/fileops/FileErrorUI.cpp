@@ -63,10 +63,10 @@ uint32_t FileErrorUI::onQuestion(void* self, zem::FileProgressHandler*) {
     }
 }
 
-afMessageBox* FileErrorUI::createBox(afView* owner) {
+std::unique_ptr<afMessageBox> FileErrorUI::createBox(afView* owner) {
     // Made as the framework makes boxes, but also without an owner: then it is a top-level
     // window of its own.
-    auto* box = new afMessageBox(owner);
+    auto box = std::make_unique<afMessageBox>(owner);
     box->afViewPlatform::create();
     return box;
 }
@@ -98,7 +98,7 @@ uint32_t FileErrorUI::answerFor(uint32_t result) {
 uint32_t FileErrorUI::answerError() {
     // The box is freed here, after its modal run: left to its owner, every prompt of a long
     // operation would stay in memory until the owner goes.
-    std::unique_ptr<afMessageBox> box(createBox(m_owner));
+    std::unique_ptr<afMessageBox> box = createBox(m_owner);
     if (!box)
         return zem::FileProgressHandler::UI_Cancel;
     fill(box.get());

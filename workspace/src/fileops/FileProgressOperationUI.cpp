@@ -18,10 +18,10 @@ constexpr uint32_t RESULT_NO = 0x5616c572u;
 constexpr int STYLE_MARQUEE = 0;
 constexpr int STYLE_SMOOTH = 1;
 
-OperationProgressDialog* createDialog(afView* owner) {
+std::unique_ptr<OperationProgressDialog> createDialog(afView* owner) {
     if (owner)
         return OperationProgressDialog::create(owner);
-    auto* dialog = new OperationProgressDialog(nullptr);
+    auto dialog = std::make_unique<OperationProgressDialog>(nullptr);
     dialog->afViewPlatform::create();
     return dialog;
 }
@@ -31,7 +31,7 @@ OperationProgressDialog* createDialog(afView* owner) {
 FileProgressOperationUI::FileProgressOperationUI(afView* owner, zem::FileProgressHandler* handler,
                                                  const std::wstring& verb)
     : m_handler(handler), m_verb(verb), m_owner(owner) {
-    m_dialog.reset(createDialog(owner));
+    m_dialog = createDialog(owner);
     m_dialog->setCloseCallback(this, &FileProgressOperationUI::confirmCancel);
     m_handler->addListener(&FileProgressOperationUI::onEvent, this);
     m_handler->setTickCallback(&FileProgressOperationUI::onHandlerTick, this);
@@ -95,7 +95,7 @@ bool FileProgressOperationUI::confirmCancel(void* self, afWindow*) {
     if (me->m_phase == PHASE_NONE)
         return true;
     try {
-        std::unique_ptr<afMessageBox> box(FileErrorUI::createBox(me->m_dialog.get()));
+        std::unique_ptr<afMessageBox> box = FileErrorUI::createBox(me->m_dialog.get());
         box->setTitle(L"Cancel operation...");
         box->addLabel(L"Do you really want to cancel this operation?", 0, 2, afLabel::WRAP_WORDS);
         box->addButton(L"&Yes", RESULT_YES, false, 'Y');

@@ -53,7 +53,7 @@ void focusEditorBelow(afView* button) {
 }
 
 bool askBeforeReload(afView* owner, DocumentController* controller) {
-    afMessageBox* box = afMessageBox::create(owner);
+    auto box = afMessageBox::create(owner);
     if (!box)
         return false;
     box->setTitle(L"Reloading modified file...");
@@ -103,7 +103,8 @@ void FileManager::updateFileChangedMessage(EditorWrapper* wrapper, bool show) {
         auto* message = new InlineMessage(area->getOwner());
         message->setName(BAR_NAME);
         // In the tree first: its buttons are windows and need the host window above them.
-        area->addChild(message, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
+        area->addChild(
+            message, std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
         message->addText(L"The file has been changed.");
         if (afControlButton* reload = message->addButton(L"&Reload"))
             reload->clickCallback.set(this, &FileManager::onReloadClick);

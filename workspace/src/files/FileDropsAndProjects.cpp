@@ -118,9 +118,9 @@ void FileManager::onEditorFileDrop(void* self, Editor*, const std::vector<std::w
 int FileManager::getSlotDragData(afDockSlot* slot, afDataObjectComposite* data) {
     DocumentController* controller = documentOf(slot);
     if (controller && data && !controller->getFilePath().empty()) {
-        auto* files = new afDataObjectFiles();
+        auto files = std::make_unique<afDataObjectFiles>();
         files->setPaths({controller->getFilePath()});
-        data->addPart(files, false);
+        data->addPart(std::move(files), false);
     }
     return afDockSlotController::getSlotDragData(slot, data);
 }
@@ -170,7 +170,7 @@ void FileManager::addShowInProject(DocumentController* controller, afMenu* menu)
     if (!menu || !isInActiveProject(controller))
         return;
     menu->addSeparator();
-    menu->addItem(new TabDocumentItem(L"Show in &Project", SHOW_IN_PROJECT, controller));
+    menu->addItem(std::make_unique<TabDocumentItem>(L"Show in &Project", SHOW_IN_PROJECT, controller));
 }
 
 void FileManager::fillSlotMenu(afDockSlot* slot, afMenu* menu) {
@@ -182,9 +182,9 @@ void FileManager::fillSlotMenu(afDockSlot* slot, afMenu* menu) {
         return;
     menu->addSeparator();
     if (inFolder)
-        menu->addItem(new TabDocumentItem(L"Show in &Folder", SHOW_IN_FOLDER, controller));
+        menu->addItem(std::make_unique<TabDocumentItem>(L"Show in &Folder", SHOW_IN_FOLDER, controller));
     if (inProject)
-        menu->addItem(new TabDocumentItem(L"Show in &Project", SHOW_IN_PROJECT, controller));
+        menu->addItem(std::make_unique<TabDocumentItem>(L"Show in &Project", SHOW_IN_PROJECT, controller));
 }
 
 void FileManager::onEditorMenu(void* self, Editor* editor, afMenu* menu) {

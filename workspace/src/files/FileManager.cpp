@@ -105,7 +105,7 @@ void FileManager::createActions(Config* config) {
         });
     }
     if (m_dock)
-        m_dock->addDropHandler(new afDataObjectFiles(), this, &FileManager::onDockFileDrop);
+        m_dock->addDropHandler(std::make_unique<afDataObjectFiles>(), this, &FileManager::onDockFileDrop);
     if (m_statusStrip && !m_status)
         m_status.reset(new EditorStatusController(m_statusStrip, m_languages));
     watchServices(true);
@@ -436,7 +436,7 @@ afView* FileManager::promptOwner() const {
 }
 
 void FileManager::reportFailure(const wchar_t* what, const std::wstring& path, const zem::ErrorObject* error) {
-    afMessageBox* box = afMessageBox::create(promptOwner());
+    auto box = afMessageBox::create(promptOwner());
     if (!box)
         return;
     box->setTitle(L"Error");

@@ -130,7 +130,7 @@ bool FileManager::saveAs(DocumentController* controller) {
 // --- Questions before closing ------------------------------------------------------------
 
 bool FileManager::confirmCloseOne(DocumentController* controller) {
-    afMessageBox* box = afMessageBox::create(promptOwner());
+    auto box = afMessageBox::create(promptOwner());
     if (!box)
         return false;
     box->setTitle(L"Closing modified file...");
@@ -140,9 +140,9 @@ bool FileManager::confirmCloseOne(DocumentController* controller) {
     box->addLabel(path.empty() ? std::wstring(L"File has not been saved yet.") : path, 2, 1, 0);
     if (afResources::exists())
         box->setIcon(&afResources::getIcon(QUESTION_ICON));
-    addCloseButtons(box, false);
+    addCloseButtons(box.get(), false);
     activateTab(controller);
-    switch (runBox(box)) {
+    switch (runBox(box.get())) {
     case RESULT_SAVE:
         return save(controller);
     case RESULT_DISCARD:
@@ -167,7 +167,7 @@ bool FileManager::confirmClose(std::vector<DocumentController*>& controllers) {
             controllers.clear();
         return !controllers.empty();
     }
-    afMessageBox* box = afMessageBox::create(promptOwner());
+    auto box = afMessageBox::create(promptOwner());
     if (!box) {
         controllers.clear();
         return false;
@@ -187,8 +187,8 @@ bool FileManager::confirmClose(std::vector<DocumentController*>& controllers) {
     // Left out when every document asked about has a file.
     if (untitled > 0)
         box->addLabel((named ? L"and " : L"") + std::to_wstring(untitled) + L" untitled file(s).", named ? 2 : 1, 2, 0);
-    addCloseButtons(box, true);
-    switch (runBox(box)) {
+    addCloseButtons(box.get(), true);
+    switch (runBox(box.get())) {
     case RESULT_SAVE:
         for (DocumentController* controller : asked) {
             if (!save(controller)) {
@@ -277,19 +277,19 @@ void FileManager::fillRecentMenu(afMenu* menu) {
         return;
     menu->clear();
     if (!m_lastSession.empty()) {
-        auto* session = new afMenuItem(L"Op&en Last Session (" + std::to_wstring(m_lastSession.size()) + L")");
+        auto session =
+            std::make_unique<afMenuItem>(L"Op&en Last Session (" + std::to_wstring(m_lastSession.size()) + L")");
         session->activateCallback = afMenuItem::ActivateCallback(
             this, [](void* self, void*, afMenuItem*) { static_cast<FileManager*>(self)->openLastSession(); });
-        menu->addItem(session);
+        menu->addItem(std::move(session));
         menu->addSeparator();
     }
     if (m_recent.empty()) {
-        menu->addItem(new afMenuItem(L"No recent files."));
+        menu->addItem(std::make_unique<afMenuItem>(L"No recent files."));
         return;
     }
     for (auto it = m_recent.rbegin(); it != m_recent.rend(); ++it) {
-        auto* item = new RecentItem(*it, this);
-        menu->addItem(item);
+        menu->addItem(std::make_unique<RecentItem>(*it, this));
     }
 }
 
@@ -389,7 +389,7 @@ bool FileManager::onClose(afActionEvent*) {
 
 bool FileManager::onCloseAll(afActionEvent* event) {
     if (event && event->type == afActionEventType::KEY) {
-        afMessageBox* box = afMessageBox::create(promptOwner());
+        auto box = afMessageBox::create(promptOwner());
         if (!box)
             return true;
         box->setTitle(L"Closing all tabs...");
@@ -398,7 +398,7 @@ bool FileManager::onCloseAll(afActionEvent* event) {
             box->setIcon(&afResources::getIcon(QUESTION_ICON));
         box->addButton(L"Close &All", RESULT_SAVE, true, 'Y');
         box->addButton(L"&Cancel", RESULT_CANCEL, false, 'N');
-        if (runBox(box) != RESULT_SAVE)
+        if (runBox(box.get()) != RESULT_SAVE)
             return true;
     }
     closeAll(nullptr);

@@ -28,8 +28,8 @@ InlineMessage::InlineMessage(afView* owner)
     m_buttons->setGravity(BUTTON_GRAVITY);
     // Texts and buttons share the spare width: the buttons keep to the right edge.
     const int wrap = afLayoutParams::WRAP_CONTENT;
-    addChild(m_content, new afLayoutParamsLinear(wrap, afLayoutParams::FILL_PARENT, 1.0));
-    addChild(m_buttons, new afLayoutParamsLinear(wrap, afLayoutParams::FILL_PARENT, 1.0));
+    addChild(m_content, std::make_unique<afLayoutParamsLinear>(wrap, afLayoutParams::FILL_PARENT, 1.0));
+    addChild(m_buttons, std::make_unique<afLayoutParamsLinear>(wrap, afLayoutParams::FILL_PARENT, 1.0));
 }
 
 const wchar_t* InlineMessage::getTypeName() const {
@@ -60,7 +60,8 @@ bool InlineMessage::onDraw(afCanvas* canvas, afCanvasRegion*) {
 afLabel* InlineMessage::addText(const std::wstring& text) {
     auto* label = new afLabel(getOwner());
     label->setText(text);
-    m_content->addChild(label, new afLayoutParamsLinear(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT));
+    m_content->addChild(
+        label, std::make_unique<afLayoutParamsLinear>(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT));
     return label;
 }
 
@@ -69,9 +70,9 @@ afControlButton* InlineMessage::addButton(const std::wstring& text) {
     if (!button)
         return nullptr;
     button->setText(text.c_str());
-    auto* params = new afLayoutParamsLinear(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
+    auto params = std::make_unique<afLayoutParamsLinear>(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
     params->setMargins(BUTTON_MARGIN, BUTTON_MARGIN, BUTTON_MARGIN, BUTTON_MARGIN);
-    m_buttons->addChild(button, params);
+    m_buttons->addChild(button, std::move(params));
     return button;
 }
 

@@ -92,16 +92,16 @@ void ProjectListWindow::onCreated() {
     m_lister->itemActivatedCallback.set(this, &ProjectListWindow::onActivated);
     m_lister->contextMenuCallback.set(this, &ProjectListWindow::onContextMenu);
     // Files from the shell: the composite takes the file list the drop offers.
-    auto* composite = new afDataObjectComposite();
-    m_dropFiles = new afDataObjectFiles();
-    composite->addPart(m_dropFiles, true);
-    auto* target = new afDropTarget(composite, true);
+    auto composite = std::make_unique<afDataObjectComposite>();
+    m_dropFiles = composite->addPart(std::make_unique<afDataObjectFiles>(), true);
+    auto* target = new afDropTarget(std::move(composite));
     target->setView(m_lister);
     target->enterCallback = afDropTarget::ActionCallback(this, &ProjectListWindow::onDragDecide);
     target->overCallback = afDropTarget::ActionCallback(this, &ProjectListWindow::onDragDecide);
     target->dropCallback = afDropTarget::ActionCallback(this, &ProjectListWindow::onDropData);
     m_lister->setDropTarget(target);
-    layout->addChild(m_lister, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT));
+    layout->addChild(m_lister,
+                     std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT));
     refresh();
 }
 
@@ -156,29 +156,29 @@ void ProjectListWindow::onHover(int x, int y) {
         m_lister->invalidateItem(row);
 }
 
-afMenu* ProjectListWindow::buildContextMenu() {
-    afMenu* menu = afMenu::createPopup(std::wstring());
+std::unique_ptr<afMenu> ProjectListWindow::buildContextMenu() {
+    std::unique_ptr<afMenu> menu = afMenu::createPopup(std::wstring());
     if (!menu)
         return nullptr;
-    menu->addItem(new afActionMenuItem(L"&New project", L"project.new.default"));
+    menu->addItem(std::make_unique<afActionMenuItem>(L"&New project", L"project.new.default"));
     menu->addSeparator();
     if (ProjectInfo* info = getSelectedProject()) {
-        menu->addItem(new afActionMenuItem(L"&Rename", L"project.rename"));
+        menu->addItem(std::make_unique<afActionMenuItem>(L"&Rename", L"project.rename"));
         if (info->isStarred())
-            menu->addItem(new afActionMenuItem(L"Un&star", L"project.unstar"));
+            menu->addItem(std::make_unique<afActionMenuItem>(L"Un&star", L"project.unstar"));
         else
-            menu->addItem(new afActionMenuItem(L"&Star", L"project.star"));
+            menu->addItem(std::make_unique<afActionMenuItem>(L"&Star", L"project.star"));
         menu->addSeparator();
-        menu->addItem(new afActionMenuItem(L"Remove", L"project.remove"));
+        menu->addItem(std::make_unique<afActionMenuItem>(L"Remove", L"project.remove"));
         menu->addSeparator();
     }
-    menu->addItem(new afActionMenuItem(L"&Open a project", L"project.open.default"));
+    menu->addItem(std::make_unique<afActionMenuItem>(L"&Open a project", L"project.open.default"));
     menu->updateItemStates();
     return menu;
 }
 
 void ProjectListWindow::showContextMenu(int x, int y) {
-    std::unique_ptr<afMenu> menu(buildContextMenu());
+    std::unique_ptr<afMenu> menu = buildContextMenu();
     if (!menu || !m_lister)
         return;
     if (auto* item = dynamic_cast<afActionMenuItem*>(menu->popup(m_lister->getHandle(), x, y, false)))

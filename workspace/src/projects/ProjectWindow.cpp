@@ -151,7 +151,8 @@ void ProjectWindow::onCreated() {
     m_tree->onDragEnded.set(this, &ProjectWindow::onDragEnded);
     makeImages();
     makeDropTarget();
-    layout->addChild(m_tree, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT));
+    layout->addChild(m_tree,
+                     std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT));
     if (m_project)
         addEntries(m_project->getRoot(), nullptr);
 }

@@ -32,7 +32,7 @@ void ProjectWindow::addMenuEntries(afActionEvent* event,
     if (!menu->isEmpty())
         menu->addSeparator();
     for (const auto& entry : entries)
-        menu->addItem(new afActionMenuItem(entry.first, entry.second));
+        menu->addItem(std::make_unique<afActionMenuItem>(entry.first, entry.second));
 }
 
 bool ProjectWindow::onProjectMenu(afActionEvent* event) {
@@ -70,7 +70,7 @@ bool ProjectWindow::onNewItemsMenu(afActionEvent* event) {
     return true;
 }
 
-afMenu* ProjectWindow::buildContextMenu(ScopePath& scope) {
+std::unique_ptr<afMenu> ProjectWindow::buildContextMenu(ScopePath& scope) {
     // The contributors are this window's: it plays the role while its menu is built and run.
     activate();
     scope.clear();
@@ -83,7 +83,7 @@ void ProjectWindow::showContextMenu(int x, int y) {
     if (m_tree)
         m_tree->requestFocus();
     ScopePath scope;
-    std::unique_ptr<afMenu> menu(buildContextMenu(scope));
+    std::unique_ptr<afMenu> menu = buildContextMenu(scope);
     if (!menu || menu->isEmpty())
         return;
     HWND owner = m_tree ? m_tree->getHandle() : getHandle();

@@ -46,15 +46,12 @@ bool isWithin(const ProjectItem* item, const ProjectItem* ancestor) {
 } // namespace
 
 void ProjectWindow::makeDropTarget() {
-    auto* composite = new afDataObjectComposite();
-    m_dropItems = new ItemsObject(ITEMS_FORMAT, 0);
-    m_dropFiles = new afDataObjectFiles();
-    m_dropText = new afDataObjectText();
+    auto composite = std::make_unique<afDataObjectComposite>();
     // The items come first: a drag inside the window carries a file list too.
-    composite->addPart(m_dropItems, true);
-    composite->addPart(m_dropFiles, false);
-    composite->addPart(m_dropText, false);
-    auto* target = new afDropTarget(composite, true);
+    m_dropItems = composite->addPart(std::make_unique<ItemsObject>(ITEMS_FORMAT, 0), true);
+    m_dropFiles = composite->addPart(std::make_unique<afDataObjectFiles>(), false);
+    m_dropText = composite->addPart(std::make_unique<afDataObjectText>(), false);
+    auto* target = new afDropTarget(std::move(composite));
     target->setView(m_tree);
     target->enterCallback = afDropTarget::ActionCallback(this, &ProjectWindow::onDragDecide);
     target->overCallback = afDropTarget::ActionCallback(this, &ProjectWindow::onDragDecide);
@@ -65,40 +62,40 @@ void ProjectWindow::makeDropTarget() {
 
 // --- dragging out ---
 
-afDataObject* ProjectWindow::makeDragData(afControlTreeItem* entry) {
+std::unique_ptr<afDataObject> ProjectWindow::makeDragData(afControlTreeItem* entry) {
     ProjectItem* item = itemOfEntry(entry);
     if (!item)
         return nullptr;
     m_dragItems.assign(1, item);
-    auto* data = new afDataObjectComposite();
-    auto* items = new ItemsObject(ITEMS_FORMAT, 0);
+    auto data = std::make_unique<afDataObjectComposite>();
+    auto items = std::make_unique<ItemsObject>(ITEMS_FORMAT, 0);
     // Numbers start at 1: 0 is what an empty object holds.
     if (++s_dragNumber == 0)
         s_dragNumber = 1;
     items->setScalar(s_dragNumber);
-    data->addPart(items, true);
+    data->addPart(std::move(items), true);
     if (!item->isVirtualFolder()) {
-        auto* files = new afDataObjectFiles();
+        auto files = std::make_unique<afDataObjectFiles>();
         files->addPath(item->getPath());
-        data->addPart(files, false);
+        data->addPart(std::move(files), false);
     }
     return data;
 }
 
-afDataObject* ProjectWindow::onBeginDrag(void* self, afControlTree*, afControlTreeItem* entry, int, int, int&) {
+std::unique_ptr<afDataObject> ProjectWindow::onBeginDrag(void* self, afControlTree*, afControlTreeItem* entry, int, int,
+                                                         int&) {
     auto* me = static_cast<ProjectWindow*>(self);
-    afDataObject* data = me->makeDragData(entry);
+    std::unique_ptr<afDataObject> data = me->makeDragData(entry);
     if (data)
         s_dragSource = me;
     return data;
 }
 
-void ProjectWindow::onDragEnded(void* self, afControlTree*, afControlTreeItem*, afDataObject* data, int) {
+void ProjectWindow::onDragEnded(void* self, afControlTree*, afControlTreeItem*, afDataObject*, int) {
     auto* me = static_cast<ProjectWindow*>(self);
     me->m_dragItems.clear();
     if (s_dragSource == me)
         s_dragSource = nullptr;
-    std::unique_ptr<afDataObject> ended(data); // the tree hands the drag data back when the drag ends
 }
 
 void ProjectWindow::forgetDragged(ProjectItem* item) {

@@ -1,5 +1,6 @@
 // The box of Help > "About Corvel...": the program's name, its version and build, and OK.
 #pragma once
+#include <memory>
 #include <string>
 
 namespace corvel {
@@ -16,7 +17,7 @@ public:
     static std::wstring buildLine(const VersionInfo& version);
 
     // A filled box owned by owner, not yet shown; null for a null owner.
-    static afMessageBox* create(afView* owner);
+    static std::unique_ptr<afMessageBox> create(afView* owner);
     // Shows the box modally and destroys its window afterwards.
     static void run(afView* owner);
 };

@@ -8,7 +8,7 @@ namespace corvel {
 class MenuBar : public afMenuBar {
 public:
     // The bar with its native menu, or null when the menu cannot be made.
-    static MenuBar* make();
+    static std::unique_ptr<MenuBar> make();
 
     void measureItem(afMenuNode* node, afCanvas& canvas, MEASUREITEMSTRUCT& item) override;
 };

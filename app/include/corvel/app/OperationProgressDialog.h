@@ -5,6 +5,7 @@
 #include "corvel/ui/afWindow.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
     explicit OperationProgressDialog(afView* owner);
 
     // A new, hidden dialog owned by owner whose window exists; null for a null owner.
-    static OperationProgressDialog* create(afView* owner);
+    static std::unique_ptr<OperationProgressDialog> create(afView* owner);
 
     bool buildSeed(Seed& seed) override;
     void onCreated() override;

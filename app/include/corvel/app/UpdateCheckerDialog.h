@@ -3,6 +3,7 @@
 #pragma once
 #include "corvel/ui/afWindowKinds.h"
 
+#include <memory>
 #include <string>
 
 namespace corvel {
@@ -21,7 +22,7 @@ public:
     explicit UpdateCheckerDialog(afView* owner);
     // A new dialog owned by owner whose window exists, on page 1 and still hidden; null
     // for a null owner.
-    static UpdateCheckerDialog* create(afView* owner);
+    static std::unique_ptr<UpdateCheckerDialog> create(afView* owner);
 
     bool buildSeed(Seed& seed) override;
     void onCreated() override;

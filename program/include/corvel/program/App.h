@@ -128,6 +128,8 @@ private:
     std::unique_ptr<DockManager> m_dockManager;
     std::unique_ptr<ProjectManager> m_projectManager;
     std::unique_ptr<TabManager> m_tabManager;
+    // Last, so that it goes before the managers it uses; afApp::m_mainWindow observes it.
+    std::unique_ptr<MainWindow> m_window;
 
     std::wstring m_statisticsId;
     bool m_statisticsAllowed = true;

@@ -153,7 +153,8 @@ void afApp::shutdown() {
         destroyServices(app);
         afResources::destroy();
         ImagePack::release();
-        // initialize took the application object over when it succeeded.
+        // initialize took the application object over when it succeeded; g_app stays a plain
+        // global so that no destructor of it is left to run at exit.
         delete app;
         g_app = nullptr;
     }

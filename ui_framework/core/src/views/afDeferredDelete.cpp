@@ -10,9 +10,11 @@ namespace corvel {
 
 namespace {
 
-std::vector<ObjectNode*>& waiting() {
-    static std::vector<ObjectNode*> nodes; // owned; none has a node owner
-    return nodes;
+// Made once and never ended, so that nothing is deleted at process exit; none of the
+// nodes has a node owner.
+std::vector<std::unique_ptr<ObjectNode>>& waiting() {
+    static auto* nodes = new std::vector<std::unique_ptr<ObjectNode>>();
+    return *nodes;
 }
 
 } // namespace
@@ -21,19 +23,18 @@ void afDeferredDelete::add(ObjectNode* node) {
     if (!node)
         return;
     zem::checkMainThread();
-    if (ObjectNode* owner = node->getNodeOwner())
-        owner->removeNode(node);
-    waiting().push_back(node);
+    waiting().reserve(waiting().size() + 1); // no failure past this point: the node would end now
+    waiting().push_back(ObjectNode::take(node));
 }
 
 void afDeferredDelete::flush() {
     // A destructor may retire further views: they wait for the next flush.
-    std::vector<ObjectNode*> nodes;
+    std::vector<std::unique_ptr<ObjectNode>> nodes;
     nodes.swap(waiting());
     // Deferred on purpose: a view retired while its own message is handled goes here, after
-    // that message; the list is a plain one so that nothing is deleted at process exit.
-    for (ObjectNode* node : nodes)
-        delete node;
+    // that message.
+    for (auto& node : nodes)
+        node.reset();
 }
 
 size_t afDeferredDelete::pending() {

@@ -66,29 +66,28 @@ void afLayout::addChild(afView* child, int index) {
     if (child->getParent() == this)
         return;
     if (!checkLayoutParams(child->getLayoutParams())) {
-        afLayoutParams* params = generateDefaultLayoutParams();
+        std::unique_ptr<afLayoutParams> params = generateDefaultLayoutParams();
         if (!params)
             throw zem::InvalidArgumentException(L"generateDefaultLayoutParams() cannot return NULL.");
-        // The old record goes with the new one in place, as setLayoutParams does.
-        child->setLayoutParams(params);
+        child->setLayoutParams(std::move(params));
     }
     needLayout("afLayout::addChild");
     afViewVirtual::addChild(child, index);
 }
 
-void afLayout::addChild(afView* child, afLayoutParams* params, int index) {
+void afLayout::addChild(afView* child, std::unique_ptr<afLayoutParams> params, int index) {
     if (params)
-        child->setLayoutParams(params);
+        child->setLayoutParams(std::move(params));
     addChild(child, index);
 }
 
 void afLayout::addChild(afView* child, int index, int width, int height) {
-    afLayoutParams* params = generateDefaultLayoutParams();
+    std::unique_ptr<afLayoutParams> params = generateDefaultLayoutParams();
     if (!params)
         throw zem::InvalidArgumentException(L"generateDefaultLayoutParams() cannot return NULL.");
     params->width = width;
     params->height = height;
-    child->setLayoutParams(params);
+    child->setLayoutParams(std::move(params));
     addChild(child, index);
 }
 

@@ -13,7 +13,8 @@ afLayoutLinear* afLayoutField::createContent() {
     if (m_content)
         return m_content;
     m_content = new afLayoutLinear(this, HORIZONTAL);
-    addChild(m_content, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
+    addChild(m_content,
+             std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
     return m_content;
 }
 
@@ -29,9 +30,10 @@ afILabel* afLayoutField::setLabel(const std::wstring& text) {
     if (!m_caption) {
         afLayoutLinear* content = createContent();
         m_caption = makeLabel();
-        auto* params = new afLayoutParamsLinear(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
+        auto params =
+            std::make_unique<afLayoutParamsLinear>(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
         params->gravity = GRAVITY_LEFT;
-        content->addChild(m_caption->getView(), params, 0);
+        content->addChild(m_caption->getView(), std::move(params), 0);
         m_caption->setVisualStyle(3);
         m_caption->getView()->setPadding(0, 0, 10, 5);
     }
@@ -43,8 +45,9 @@ afILabel* afLayoutField::setHelpText(const std::wstring& text, int style) {
     if (!m_help) {
         afLayoutLinear* content = createContent();
         m_help = makeLabel();
-        content->addChild(m_help->getView(),
-                          new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT), -1);
+        content->addChild(
+            m_help->getView(),
+            std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT), -1);
     }
     m_help->setVisualStyle(style);
     if (afResources::exists())

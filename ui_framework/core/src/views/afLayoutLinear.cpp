@@ -36,8 +36,8 @@ bool afLayoutLinear::checkLayoutParams(const afLayoutParams* params) const {
     return dynamic_cast<const afLayoutParamsLinear*>(params) != nullptr;
 }
 
-afLayoutParams* afLayoutLinear::generateDefaultLayoutParams() const {
-    return new afLayoutParamsLinear(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
+std::unique_ptr<afLayoutParams> afLayoutLinear::generateDefaultLayoutParams() const {
+    return std::make_unique<afLayoutParamsLinear>(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
 }
 
 void afLayoutLinear::setGravity(int gravity) {

@@ -136,9 +136,10 @@ void afView::addChild(afView* child, int index) {
         child->m_parent = nullptr;
         child->m_owner = previousHost;
         if (adopted) {
-            removeNode(child);
+            // Back to whoever held it: its previous owner, or the caller when it had none.
+            ObjectNode* back = removeNode(child).release();
             if (previousOwner)
-                previousOwner->addNode(child);
+                previousOwner->addNode(back);
         }
         throw;
     }
@@ -436,12 +437,10 @@ void afView::setMinimumSize(int width, int height) {
     needLayout("afView::setMinimumSize");
 }
 
-void afView::setLayoutParams(afLayoutParams* params) {
+void afView::setLayoutParams(std::unique_ptr<afLayoutParams> params) {
     if (!params)
         throw zem::NullPointerException(L"layout_params are null");
-    if (params == m_layoutParams.get())
-        return;
-    m_layoutParams.reset(params); // taken over
+    m_layoutParams = std::move(params);
     needLayout("afView::setLayoutParams");
 }
 
@@ -459,18 +458,16 @@ void afView::requestLayoutHeight(int value, bool show) {
     needLayout("afView::requestLayoutHeight");
 }
 
-void afView::setBackground(afDrawable* drawable) {
-    if (drawable == m_background.get())
-        return;
+void afView::setBackground(std::unique_ptr<afDrawable> drawable) {
     if (m_background)
         m_background->setListener(nullptr);
-    m_background.reset(drawable); // taken over
-    if (!drawable)
+    m_background = std::move(drawable);
+    if (!m_background)
         return;
     RECT padding;
-    if (drawable->getPadding(padding))
+    if (m_background->getPadding(padding))
         setPadding(padding);
-    drawable->setListener(this);
+    m_background->setListener(this);
 }
 
 void afView::setAttachment(zem::Object* object, bool owned) {

@@ -92,7 +92,9 @@ void afControlComboBox::addItem(const std::wstring& text, int image, int key) {
     item.lParam = reinterpret_cast<LPARAM>(data.get());
     if (SendMessageW(m_hwnd, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0)
         return;
-    data.release(); // the item's data word holds it now: removeItem and freeRecords free it
+    // The item's data word holds it now, a plain integer the control keeps where no owning
+    // type can live: removeItem and freeRecords free it.
+    data.release();
     if (HWND combo = reinterpret_cast<HWND>(SendMessageW(m_hwnd, CBEM_GETCOMBOCONTROL, 0, 0)))
         SetWindowLongW(combo, GWL_STYLE, GetWindowLongW(combo, GWL_STYLE) | WS_TABSTOP);
     // The window's height is the room of the drop-down list.

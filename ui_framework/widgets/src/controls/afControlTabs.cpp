@@ -61,7 +61,8 @@ int afControlTabs::addTab(const std::wstring& title, afView* page) {
     index = static_cast<int>(sendMessage(TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
     if (index < 0)
         return -1;
-    m_pages->addChild(page, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT), index);
+    m_pages->addChild(
+        page, std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT), index);
     page->setVisible(false);
     needLayout("afControlTabs::addTab");
     return index;

@@ -153,7 +153,8 @@ afControlTreeItem* afControlTree::insertItem(afControlTreeItem* parent, const st
     made->m_handle = reinterpret_cast<HTREEITEM>(sendMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
     if (!made->m_handle)
         return nullptr;
-    // The native item holds it from here (its data word): its deletion notice frees it.
+    // The native item holds it from here (its data word): its deletion notice frees it. A data
+    // word is a plain integer the control keeps, where no owning type can live.
     afControlTreeItem* item = made.release();
     ++m_count;
     if (m_empty)

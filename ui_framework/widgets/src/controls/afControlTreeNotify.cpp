@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace corvel {
 
@@ -164,14 +165,13 @@ void afControlTree::beginDrag(const NMTREEVIEWW* info) {
         return;
     selectItem(item);
     int allowed = afDropAction::COPY | afDropAction::MOVE | afDropAction::LINK;
-    afDataObject* data = onBeginDrag.function(onBeginDrag.object, this, item, info->ptDrag.x, info->ptDrag.y, allowed);
+    std::unique_ptr<afDataObject> data =
+        onBeginDrag.function(onBeginDrag.object, this, item, info->ptDrag.x, info->ptDrag.y, allowed);
     if (!data)
         return;
-    int effect = runDrag(data, allowed);
+    int effect = runDrag(data.get(), allowed);
     if (onDragEnded.function)
-        onDragEnded.function(onDragEnded.object, this, item, data, effect); // takes the data over
-    else
-        delete data; // onBeginDrag handed it to us, and no one asked for it back
+        onDragEnded.function(onDragEnded.object, this, item, data.get(), effect);
 }
 
 int afControlTree::runDrag(afDataObject* data, int allowed) {

@@ -39,18 +39,20 @@ void PreferencesDialog::onCreated() {
     root->setPadding(PADDING);
     setContentView(root);
     m_tabs = afControlTabs::create(this);
-    root->addChild(m_tabs, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, 0, 1.0));
+    root->addChild(m_tabs, std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, 0, 1.0));
     auto* row = new afLayoutLinear(this, afLayoutLinear::HORIZONTAL);
     row->setGravity(ROW_GRAVITY);
     row->setPadding(0, PADDING, 0, 0);
-    root->addChild(row, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
+    root->addChild(row,
+                   std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
     auto addButton = [&](const wchar_t* text) {
         afControlButton* button = afControlButton::create(this);
         button->setText(text);
         button->clickCallback.set(this, &PreferencesDialog::onClick);
-        auto* params = new afLayoutParamsLinear(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
+        auto params =
+            std::make_unique<afLayoutParamsLinear>(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
         params->setMargins(BUTTON_SPACING, 0, 0, 0);
-        row->addChild(button, params);
+        row->addChild(button, std::move(params));
         return button;
     };
     m_apply = addButton(L"&Apply");

@@ -25,8 +25,8 @@ constexpr int EDIT_FONT = 4;
 StringDialog::StringDialog(afView* owner, bool noStandardButtons)
     : afMessageBox(owner), m_noStandardButtons(noStandardButtons) {}
 
-StringDialog* StringDialog::create(afView* owner, bool noStandardButtons) {
-    return createControl<StringDialog>(owner, noStandardButtons);
+std::unique_ptr<StringDialog> StringDialog::create(afView* owner, bool noStandardButtons) {
+    return makeDialog<StringDialog>(owner, noStandardButtons);
 }
 
 void StringDialog::onCreated() {
@@ -44,7 +44,8 @@ void StringDialog::onCreated() {
         m_edit->setFont(&afResources::getFont(EDIT_FONT));
     // The prompt's parent is the box's text column, a linear layout.
     static_cast<afLayoutLinear*>(m_prompt->getParent())
-        ->addChild(m_edit, new afLayoutParamsLinear(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
+        ->addChild(m_edit,
+                   std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
     m_prompt->setPartner(m_edit);
     if (!m_noStandardButtons) {
         addButton(L"&OK", RESULT_OK, true);

@@ -26,8 +26,8 @@ constexpr int CONTENT_PADDING = 10;
 // The line between the text and the buttons, from the framework's colour table.
 constexpr int LINE_COLOR = 6;
 
-afLayoutParamsLinear* params(int width, int height) {
-    return new afLayoutParamsLinear(width, height);
+std::unique_ptr<afLayoutParamsLinear> params(int width, int height) {
+    return std::make_unique<afLayoutParamsLinear>(width, height);
 }
 
 } // namespace
@@ -37,8 +37,8 @@ afMessageBox::afMessageBox(afView* owner) : afWindow(owner) {
     setSizeModes(SIZE_CONTENT, SIZE_CONTENT);
 }
 
-afMessageBox* afMessageBox::create(afView* owner) {
-    return createControl<afMessageBox>(owner);
+std::unique_ptr<afMessageBox> afMessageBox::create(afView* owner) {
+    return makeDialog<afMessageBox>(owner);
 }
 
 bool afMessageBox::buildSeed(Seed& seed) {
@@ -71,7 +71,7 @@ void afMessageBox::build() {
     m_content->addChild(m_iconLabel, params(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT));
     m_iconLabel->setVisible(false); // a box starts without an icon
     m_textColumn = new afLayoutLinear(this, afLayoutLinear::VERTICAL);
-    m_content->addChild(m_textColumn, new afLayoutParamsLinear(0, afLayoutParams::WRAP_CONTENT, 1.0));
+    m_content->addChild(m_textColumn, std::make_unique<afLayoutParamsLinear>(0, afLayoutParams::WRAP_CONTENT, 1.0));
 
     m_bottom = new afLayoutLinear(this, afLayoutLinear::VERTICAL);
     m_bottom->setPadding(BOTTOM_PADDING);
@@ -79,9 +79,9 @@ void afMessageBox::build() {
     root->addChild(m_bottom, params(afLayoutParams::FILL_PARENT, afLayoutParams::WRAP_CONTENT));
     m_checkBox = afControlCheckBox::create(this);
     m_checkBox->setText(CHECK_BOX_PLACEHOLDER);
-    afLayoutParamsLinear* boxParams = params(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
+    auto boxParams = params(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
     boxParams->setMargins(0, 0, 0, CHECK_BOX_MARGIN);
-    m_bottom->addChild(m_checkBox, boxParams);
+    m_bottom->addChild(m_checkBox, std::move(boxParams));
     m_checkBox->setVisible(false);
     m_buttonRow = new afLayoutLinear(this, afLayoutLinear::HORIZONTAL);
     m_buttonRow->setGravity(BUTTON_ROW_GRAVITY);
@@ -111,9 +111,9 @@ afControlButton* afMessageBox::addButton(const std::wstring& text, uint32_t resu
     afControlButton* button = afControlButton::create(this);
     button->setText(text.c_str());
     button->clickCallback.set(this, &afMessageBox::onClick);
-    afLayoutParamsLinear* buttonParams = params(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
+    auto buttonParams = params(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
     buttonParams->setMargins(BUTTON_SPACING, 0, 0, 0);
-    m_buttonRow->addChild(button, buttonParams);
+    m_buttonRow->addChild(button, std::move(buttonParams));
     m_buttons.push_back(button);
     m_entries.push_back(ButtonEntry{button, result, key});
     // Tab order follows the order of addition: each button after the one before it.

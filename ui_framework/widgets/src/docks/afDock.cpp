@@ -8,6 +8,7 @@
 #include "corvel/widgets/afDockSlotController.h"
 #include "corvel/widgets/afDropSource.h"
 #include "corvel/widgets/afDropTarget.h"
+#include "zem/base/Assert.h"
 #include "zem/base/Exception.h"
 
 #include <algorithm>
@@ -34,9 +35,9 @@ afDock::~afDock() {
     for (afDockSlot* slot : slots) {
         m_orders.remove(slot);
         slot->m_dock = nullptr;
-        delete slot; // the dock owns its slots through its order lists (see detachSlot)
     }
     m_active = nullptr;
+    m_slots.clear();
 }
 
 const wchar_t* afDock::getTypeName() const {
@@ -66,9 +67,9 @@ void afDock::onChildFocus(afView* view, bool gained) {
 }
 
 std::pair<int, afDockSlot*> afDock::addSlot(afDockSlotController* controller, void* data, uint32_t id, int position) {
-    std::unique_ptr<afDockSlot> slot(new afDockSlot(controller, data, id));
-    int used = insertSlot(slot.get(), position);
-    return {used, slot.release()};
+    auto slot = std::make_unique<afDockSlot>(controller, data, id);
+    afDockSlot* made = slot.get();
+    return {insertOwned(slot, position), made};
 }
 
 int afDock::insertSlot(afDockSlot* slot, int position) {
@@ -82,11 +83,25 @@ int afDock::insertSlot(afDockSlot* slot, int position) {
         onSlotMoved(slot, used);
         return used;
     }
-    if (slot->m_dock)
-        slot->m_dock->detachSlot(slot, false);
+    std::unique_ptr<afDockSlot> held =
+        slot->m_dock ? slot->m_dock->detachSlot(slot, false) : std::unique_ptr<afDockSlot>(slot);
+    try {
+        return insertOwned(held, position);
+    } catch (...) {
+        // Loose again, as before it came: a slot given in loose stays its giver's, and one
+        // that left another dock was announced there as moved, not ended.
+        held.release();
+        throw;
+    }
+}
+
+int afDock::insertOwned(std::unique_ptr<afDockSlot>& held, int position) {
+    afDockSlot* slot = held.get();
+    m_slots.reserve(m_slots.size() + 1);
     slot->m_dock = this;
     slot->m_view = nullptr;
     m_orders.insert(slot, position);
+    m_slots.push_back(std::move(held));
     // The order makes a new slot current; the shown slot stays the one neighbours are
     // taken from, or closing it would pick the wrong successor.
     if (m_active)
@@ -98,6 +113,7 @@ int afDock::insertSlot(afDockSlot* slot, int position) {
     } catch (...) {
         m_orders.remove(slot);
         slot->m_dock = nullptr;
+        held = takeOwned(slot);
         throw;
     }
     int used = getSlotIndex(slot);
@@ -127,7 +143,7 @@ void afDock::setActiveSlot(afDockSlot* slot) {
         onActiveViewChanged(slot, previous);
 }
 
-void afDock::detachSlot(afDockSlot* slot, bool deleting) {
+std::unique_ptr<afDockSlot> afDock::detachSlot(afDockSlot* slot, bool deleting) {
     // Activating the successor runs its controller, which may remove tabs (a project tab that
     // stayed only for its active project goes when another one opens): this one is already
     // on its way out and must not be detached, and freed, a second time.
@@ -142,10 +158,16 @@ void afDock::detachSlot(afDockSlot* slot, bool deleting) {
         m_orders.markActive(m_active);
     slot->m_dock = nullptr;
     slot->m_leaving = false;
-    // The order lists own the slots, but a slot can leave them alive to move to another
-    // dock; only a slot that goes for good is deleted.
-    if (deleting)
-        delete slot;
+    return takeOwned(slot);
+}
+
+std::unique_ptr<afDockSlot> afDock::takeOwned(afDockSlot* slot) {
+    auto owned = std::find_if(m_slots.begin(), m_slots.end(),
+                              [slot](const std::unique_ptr<afDockSlot>& held) { return held.get() == slot; });
+    ZEM_ASSERT_MSG(owned != m_slots.end(), L"a slot in the orders is one of m_slots");
+    std::unique_ptr<afDockSlot> taken = std::move(*owned);
+    m_slots.erase(owned);
+    return taken;
 }
 
 bool afDock::removeSlots(const std::vector<afDockSlot*>& slots) {
@@ -170,7 +192,7 @@ bool afDock::removeSlots(const std::vector<afDockSlot*>& slots) {
     onSlotsRemoving(remaining);
     for (afDockSlot* slot : remaining) {
         if (slot && slot->m_dock == this && !slot->m_leaving)
-            detachSlot(slot, true);
+            detachSlot(slot, true); // ends with the result
     }
     return true;
 }
@@ -235,15 +257,15 @@ int afDock::dropPosition(int, int, POINT* out) {
     return 0;
 }
 
-void afDock::addDropHandler(afDataObject* data, void* user, DropFunction function) {
-    m_dropHandlers.push_back(DropHandler{data, user, function});
-    m_dropData->addPart(data, true);
+void afDock::addDropHandler(std::unique_ptr<afDataObject> data, void* user, DropFunction function) {
+    m_dropHandlers.push_back(DropHandler{data.get(), user, function});
+    m_dropData->addPart(std::move(data), true);
 }
 
 void afDock::createDropTarget() {
     if (m_dropTarget || !m_hwnd)
         return;
-    auto* target = new afDropTarget(m_dropData.get(), false);
+    auto* target = new afDropTarget(m_dropData.get());
     target->setView(this);
     target->overCallback =
         afDropTarget::ActionCallback(this, [](void* dock, afDropTarget* t, afEvent* event, int allowed, int last) {
@@ -259,7 +281,8 @@ void afDock::createDropTarget() {
     setDropTarget(target);
     if (!m_slotHandlerAdded) {
         m_slotHandlerAdded = true;
-        addDropHandler(new afDataObjectScalar<afDockSlot*>(SLOT_FORMAT, nullptr), nullptr, &afDock::dropSlot);
+        addDropHandler(std::make_unique<afDataObjectScalar<afDockSlot*>>(SLOT_FORMAT, nullptr), nullptr,
+                       &afDock::dropSlot);
     }
 }
 
@@ -275,7 +298,7 @@ bool afDock::dragSlot(afDockSlot* slot) {
         return false;
     afDataObjectComposite data;
     int allowed = slot->m_controller ? slot->m_controller->getSlotDragData(slot, &data) : 1;
-    data.addPart(new afDataObjectScalar<afDockSlot*>(SLOT_FORMAT, slot), false);
+    data.addPart(std::make_unique<afDataObjectScalar<afDockSlot*>>(SLOT_FORMAT, slot), false);
     allowed |= 16;
     afDockSlot* outer = s_draggedSlot;
     s_draggedSlot = slot;

@@ -11,10 +11,7 @@ namespace corvel {
 afMenu::afMenu(const std::wstring& title, afIcon* icon, bool bar) : afMenuNode(title, MENU, icon), m_bar(bar ? 1 : 0) {}
 
 afMenu::~afMenu() {
-    // The menu owns its children; the list stays one of plain pointers because the menu
-    // model hands it out as such (children()).
-    for (afMenuNode* child : m_children)
-        delete child;
+    m_children.clear();
     // A submenu's handle goes with its parent's native menu.
     if (m_handle && !getParent())
         DestroyMenu(m_handle);
@@ -45,11 +42,11 @@ ULONG_PTR itemData(afMenuNode* node) {
 
 } // namespace
 
-afMenu* afMenu::createPopup(const std::wstring& title) {
-    std::unique_ptr<afMenu> menu(new afMenu(title));
+std::unique_ptr<afMenu> afMenu::createPopup(const std::wstring& title) {
+    auto menu = std::make_unique<afMenu>(title);
     if (!menu->create())
         return nullptr;
-    return menu.release();
+    return menu;
 }
 
 bool afMenu::create() {
@@ -106,10 +103,10 @@ afMenuNode* afMenu::findById(uint16_t id) const {
     auto it = m_ids.find(id);
     if (it != m_ids.end())
         return it->second;
-    for (afMenuNode* child : m_children) {
+    for (const auto& child : m_children) {
         if (child->getKind() != MENU)
             continue;
-        afMenuNode* found = static_cast<afMenu*>(child)->findById(id);
+        afMenuNode* found = static_cast<afMenu*>(child.get())->findById(id);
         if (found)
             return found;
     }
@@ -117,8 +114,24 @@ afMenuNode* afMenu::findById(uint16_t id) const {
 }
 
 int afMenu::positionOf(const afMenuNode* node) const {
-    auto it = std::find(m_children.begin(), m_children.end(), node);
+    auto it = std::find_if(m_children.begin(), m_children.end(),
+                           [node](const std::unique_ptr<afMenuNode>& child) { return child.get() == node; });
     return it == m_children.end() ? -1 : static_cast<int>(it - m_children.begin());
+}
+
+std::vector<afMenuNode*> afMenu::children() const {
+    std::vector<afMenuNode*> nodes;
+    nodes.reserve(m_children.size());
+    for (const auto& child : m_children)
+        nodes.push_back(child.get());
+    return nodes;
+}
+
+void afMenu::endChild(size_t position) {
+    std::unique_ptr<afMenuNode> child = std::move(m_children[position]);
+    m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(position));
+    if (child->getKind() == MENU)
+        static_cast<afMenu*>(child.get())->m_handle = nullptr; // DeleteMenu destroyed it
 }
 
 std::wstring afMenu::nativeText(afMenuNode* node) const {
@@ -146,15 +159,16 @@ void afMenu::insertNative(afMenuNode* node, MENUITEMINFOW& info, const wchar_t* 
         afApp::panic(method, failure);
 }
 
-afMenuItem* afMenu::addItem(afMenuItem* item) {
-    if (!item)
+afMenuItem* afMenu::addItem(std::unique_ptr<afMenuItem> owned) {
+    if (!owned)
         return nullptr;
+    afMenuItem* item = owned.get();
     afMenu* top = topmost();
     uint16_t id = top->takeId();
     top->m_ids[id] = item;
     item->setId(id);
     item->setParent(this);
-    m_children.push_back(item);
+    m_children.push_back(std::move(owned));
     std::wstring text = nativeText(item);
     MENUITEMINFOW info{};
     info.fMask = MIIM_ID | MIIM_STRING;
@@ -164,13 +178,14 @@ afMenuItem* afMenu::addItem(afMenuItem* item) {
     return item;
 }
 
-afMenu* afMenu::addMenu(afMenu* submenu) {
-    if (!submenu)
+afMenu* afMenu::addMenu(std::unique_ptr<afMenu> owned) {
+    if (!owned)
         return nullptr;
+    afMenu* submenu = owned.get();
     if (!submenu->m_handle)
         submenu->create();
     submenu->setParent(this);
-    m_children.push_back(submenu);
+    m_children.push_back(std::move(owned));
     std::wstring text = submenu->getTitle();
     MENUITEMINFOW info{};
     info.fMask = MIIM_SUBMENU | MIIM_STRING;
@@ -181,9 +196,10 @@ afMenu* afMenu::addMenu(afMenu* submenu) {
 }
 
 afMenuItem* afMenu::addSeparator() {
-    afMenuItem* separator = new afMenuItem(std::wstring(), SEPARATOR);
+    auto owned = std::make_unique<afMenuItem>(std::wstring(), SEPARATOR);
+    afMenuItem* separator = owned.get();
     separator->setParent(this);
-    m_children.push_back(separator);
+    m_children.push_back(std::move(owned));
     MENUITEMINFOW info{};
     info.fMask = MIIM_ID | MIIM_FTYPE;
     info.fType = MFT_SEPARATOR;
@@ -238,33 +254,25 @@ bool afMenu::remove(afMenuNode* node) {
             break;
         }
     }
-    m_children.erase(m_children.begin() + position);
-    if (node->getKind() == MENU)
-        static_cast<afMenu*>(node)->m_handle = nullptr; // DeleteMenu destroyed it
-    // Ours, see the destructor.
-    delete node;
+    endChild(static_cast<size_t>(position));
     return true;
 }
 
 void afMenu::clear() {
-    for (afMenuNode* child : m_children) {
+    while (!m_children.empty()) {
         if (m_handle)
             DeleteMenu(m_handle, 0, MF_BYPOSITION);
-        if (child->getKind() == MENU)
-            static_cast<afMenu*>(child)->m_handle = nullptr; // DeleteMenu destroyed it
-        // Ours, see the destructor.
-        delete child;
+        endChild(0);
     }
-    m_children.clear();
     m_ids.clear();
     m_freeIds.clear();
     m_nextId = 1;
 }
 
 void afMenu::updateItemStates() {
-    for (afMenuNode* child : m_children) {
+    for (const auto& child : m_children) {
         if (child->getKind() == ITEM)
-            setItemEnabled(static_cast<afMenuItem*>(child), static_cast<afMenuItem*>(child)->isEnabled());
+            setItemEnabled(static_cast<afMenuItem*>(child.get()), static_cast<afMenuItem*>(child.get())->isEnabled());
     }
 }
 

@@ -28,24 +28,24 @@ void afMenuDef::prepare() {
             addSeparator();
         } else if (node->menu) {
             if (!node->children.empty())
-                addMenu(new afMenuDef(node->title, node));
+                addMenu(std::make_unique<afMenuDef>(node->title, node));
         } else if (node->item) {
             afAction* action = registry ? registry->findAction(node->itemId.c_str()) : nullptr;
             if (action) {
-                addItem(new afActionMenuItem(action));
+                addItem(std::make_unique<afActionMenuItem>(action));
             } else {
                 // Stays greyed through later state updates too.
-                afMenuItem* missing = new afMenuItem(node->itemId);
+                auto missing = std::make_unique<afMenuItem>(node->itemId);
                 missing->enabledCallback = afMenuItem::EnabledCallback(nullptr, &neverEnabled);
-                setItemEnabled(addItem(missing), false);
+                setItemEnabled(addItem(std::move(missing)), false);
             }
         }
     }
     updateItemStates();
 }
 
-afMenu* createActionContextMenu(ScopePath& context) {
-    afMenu* menu = afMenu::createPopup(std::wstring());
+std::unique_ptr<afMenu> createActionContextMenu(ScopePath& context) {
+    std::unique_ptr<afMenu> menu = afMenu::createPopup(std::wstring());
     afActionRegistry* registry = afActionRegistry::getInstance();
     if (!menu || !registry)
         return menu;
@@ -53,7 +53,7 @@ afMenu* createActionContextMenu(ScopePath& context) {
     registry->findActions(matches, context);
     sortActionMatchesByScore(matches);
     for (const afActionMatch& match : matches) {
-        afActionEventMenuActivated event(menu);
+        afActionEventMenuActivated event(menu.get());
         event.action = match.action;
         event.context = &context;
         match.action->execute(&event);

@@ -55,7 +55,7 @@ void Hint::onCreated() {
     // The program loads the pack at start; a hint made before that still finds it.
     if (!ImagePack::instance())
         ImagePack::load();
-    setBackground(afDrawableNinePatch::create(afNinePatch::load()).release());
+    setBackground(afDrawableNinePatch::create(afNinePatch::load()));
     afHelperWindow::onCreated();
 }
 

@@ -78,7 +78,7 @@ void ToolBar::clear() {
         if (m_hover && (m_hover == tool || tool->hasDescendant(m_hover)))
             m_hover = nullptr;
         m_row->removeChild(tool);
-        delete tool; // a view removed from its parent is the remover's to end
+        ObjectNode::take(tool).reset(); // out of the bar, nothing else holds it
     }
     m_row->needLayout("ToolBar::clear");
 }

@@ -10,7 +10,7 @@ namespace corvel {
 ToolStrip::ToolStrip(afView* parent) : ToolBar(parent), m_status(new ToolStripStatus(this)) {
     setBackgroundStyle(0);
     // The status takes the room the tools leave and keeps its texts at the right end.
-    getContent()->addChild(m_status, new afLayoutParamsLinear(0, afLayoutParams::FILL_PARENT, 1.0));
+    getContent()->addChild(m_status, std::make_unique<afLayoutParamsLinear>(0, afLayoutParams::FILL_PARENT, 1.0));
     setTrailingCount(1);
 }
 

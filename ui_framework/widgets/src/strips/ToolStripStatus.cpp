@@ -24,9 +24,10 @@ ToolStripStatus::ToolStripStatus(afView* owner)
     m_message->setPadding(4, 0, 4, 0);
     addChild(m_message, afLayoutParams::WRAP_CONTENT, afLayoutParams::FILL_PARENT);
     m_busy->setPadding(0, 0, BUSY_RIGHT_PADDING, 0);
-    auto* busyParams = new afLayoutParamsLinear(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
+    auto busyParams =
+        std::make_unique<afLayoutParamsLinear>(afLayoutParams::WRAP_CONTENT, afLayoutParams::WRAP_CONTENT);
     busyParams->gravity = GRAVITY_CENTER_VERTICAL;
-    addChild(m_busy, busyParams);
+    addChild(m_busy, std::move(busyParams));
     m_busy->setVisible(false);
     addChild(m_extra, afLayoutParams::WRAP_CONTENT, afLayoutParams::FILL_PARENT);
     m_timer.setInterval(STEP_INTERVAL);

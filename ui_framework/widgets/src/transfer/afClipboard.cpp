@@ -80,7 +80,7 @@ afClipboard* afClipboard::getInstance() {
     return liveClipboard;
 }
 
-bool afClipboard::put(afDataObject* object) {
+bool afClipboard::put(std::unique_ptr<afDataObject> object) {
     if (!object)
         return false;
     IDataObject* adapter = object->getAdapter();
@@ -93,7 +93,7 @@ bool afClipboard::put(afDataObject* object) {
     if (m_current)
         m_current->Release();
     m_current = adapter;
-    object->handOverToAdapter();
+    afDataObject::handOverToAdapter(std::move(object));
     return true;
 }
 

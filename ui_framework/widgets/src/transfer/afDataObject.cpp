@@ -66,12 +66,13 @@ IDataObject* afDataObject::getAdapter() const {
     return m_adapter;
 }
 
-void afDataObject::handOverToAdapter() {
-    if (!m_holdsAdapter)
+void afDataObject::handOverToAdapter(std::unique_ptr<afDataObject> object) {
+    if (!object || !object->m_holdsAdapter)
         return;
-    m_adapter->setOwnsObject(true);
-    m_holdsAdapter = false;
-    m_adapter->Release();
+    __afIDataObject* adapter = object->m_adapter;
+    object->m_holdsAdapter = false;
+    adapter->adoptObject(std::move(object));
+    adapter->Release();
 }
 
 } // namespace corvel

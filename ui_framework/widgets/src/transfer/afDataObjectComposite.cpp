@@ -7,10 +7,10 @@ uint16_t afDataObjectComposite::formatOf(afDataObject& part) {
     return formats.empty() ? 0 : formats.front();
 }
 
-void afDataObjectComposite::addPart(afDataObject* part, bool preferred) {
+void afDataObjectComposite::addOwnedPart(std::unique_ptr<afDataObject> part, bool preferred) {
     if (!part)
         return;
-    m_parts.emplace_back(part);
+    m_parts.push_back(std::move(part));
     m_empty = 0;
     if (preferred)
         m_preferred = m_parts.size() - 1;

@@ -8,14 +8,17 @@
 
 namespace corvel {
 
-afDropTarget::afDropTarget(afDataObject* dataObject, bool owns)
-    : m_dataObject(dataObject), m_ownsDataObject(owns), m_adapter(new __IDropTarget(this)) {}
+afDropTarget::afDropTarget(std::unique_ptr<afDataObject> dataObject)
+    : m_ownedDataObject(std::move(dataObject)), m_dataObject(m_ownedDataObject.get()),
+      m_adapter(new __IDropTarget(this)) {}
+
+afDropTarget::afDropTarget(afDataObject* dataObject) : m_dataObject(dataObject), m_adapter(new __IDropTarget(this)) {}
 
 afDropTarget::~afDropTarget() {
+    // The adapter may outlive the target in the system's hands: cut it off before the data
+    // object ends.
     m_adapter->detach();
     m_adapter->Release();
-    if (m_ownsDataObject)
-        delete m_dataObject; // owned only when the creator said so (owns)
 }
 
 IDropTarget* afDropTarget::getComTarget() {

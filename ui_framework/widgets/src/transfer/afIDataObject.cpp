@@ -36,16 +36,19 @@ size_t wideLength(const void* block, size_t capacity) {
 } // namespace
 
 __afIDataObject::~__afIDataObject() {
-    if (!m_ownsObject)
+    if (!m_ownedObject)
         return;
-    afDataObject* object = m_object;
     m_object = nullptr;
-    // Owned only when the creator said so (m_ownsObject); the data's destructor runs under
-    // the COM boundary's guard, as the release that ends us comes from outside.
+    // The data's destructor runs under the COM boundary's guard, as the release that ends
+    // us comes from outside.
     comGuarded(L"__afIDataObject::Release()", [&] {
-        delete object;
+        m_ownedObject.reset();
         return S_OK;
     });
+}
+
+void __afIDataObject::adoptObject(std::unique_ptr<afDataObject> object) {
+    m_ownedObject = std::move(object);
 }
 
 HRESULT STDMETHODCALLTYPE __afIDataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {

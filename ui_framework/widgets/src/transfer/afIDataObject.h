@@ -2,6 +2,7 @@
 // the object was handed over (a put on the clipboard); otherwise the object owns it.
 #pragma once
 #include "transfer/ComObject.h"
+#include <memory>
 #include <objidl.h>
 
 #include <windows.h>
@@ -15,7 +16,8 @@ public:
     // Starts with one reference, the data object's.
     explicit __afIDataObject(afDataObject* object) : ComObject(IID_IDataObject), m_object(object) {}
 
-    void setOwnsObject(bool owns) { m_ownsObject = owns; }
+    // The data object hands itself over once the system holds the last reference.
+    void adoptObject(std::unique_ptr<afDataObject> object);
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override;
     HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC* format, STGMEDIUM* medium) override;
@@ -33,8 +35,8 @@ private:
 
     HRESULT storeGlobal(const FORMATETC& format, HGLOBAL block);
 
-    afDataObject* m_object;
-    bool m_ownsObject = false;
+    afDataObject* m_object;                      // the data object, held or not
+    std::unique_ptr<afDataObject> m_ownedObject; // m_object once handed over, else null
 };
 
 } // namespace corvel

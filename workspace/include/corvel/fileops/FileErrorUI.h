@@ -2,6 +2,7 @@
 // error (replace, delete, retry, ignore, cancel) and answers with the handler's code.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 namespace zem {
 class FileProgressHandler;
@@ -24,7 +25,7 @@ public:
     virtual uint32_t answerError();
 
     // The box a question is built in, before it runs; tests look at it through its window.
-    static afMessageBox* createBox(afView* owner);
+    static std::unique_ptr<afMessageBox> createBox(afView* owner);
     // The prompt's title for an operation code: its name and "...".
     static const wchar_t* operationTitle(uint32_t operation);
     // The answer code for the result a prompt closed with.

@@ -39,7 +39,7 @@ public:
 
     // The context menu for the selected project, built and shown at a screen point; the
     // chosen entry runs with this window's scope.
-    afMenu* buildContextMenu();
+    std::unique_ptr<afMenu> buildContextMenu();
     void showContextMenu(int x, int y);
     // Dropped paths: one project file joins the list; anything else makes a new project,
     // shown and offered for naming. True when something was added.

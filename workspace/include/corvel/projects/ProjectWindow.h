@@ -9,6 +9,7 @@
 #include "zem/base/Object.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,12 +84,12 @@ public:
     bool onNewItemsMenu(afActionEvent* event);
     // The menu every contributor for "ui.menu.project" over this window's scope adds to;
     // scope receives the context the chosen entry runs with.
-    afMenu* buildContextMenu(ScopePath& scope);
+    std::unique_ptr<afMenu> buildContextMenu(ScopePath& scope);
     // Shows it at a screen point and runs the chosen entry.
     void showContextMenu(int x, int y);
 
     // Dragging out: the items for this window, the file or folder for everyone else.
-    afDataObject* makeDragData(afControlTreeItem* entry);
+    std::unique_ptr<afDataObject> makeDragData(afControlTreeItem* entry);
     // Where a drop on entry lands: a file stands for its folder, no entry for the root.
     ProjectItem* dropTargetOf(afControlTreeItem* entry) const;
     // What a drop on entry would do with the offered actions and the event's modifiers.
@@ -125,8 +126,8 @@ private:
     void highlightDropEntry(afControlTreeItem* entry);
     void forgetDragged(ProjectItem* item);
     static void onContextMenu(void* self, afControlTree* tree, afControlTreeItem* entry, int x, int y);
-    static afDataObject* onBeginDrag(void* self, afControlTree* tree, afControlTreeItem* entry, int x, int y,
-                                     int& allowed);
+    static std::unique_ptr<afDataObject> onBeginDrag(void* self, afControlTree* tree, afControlTreeItem* entry, int x,
+                                                     int y, int& allowed);
     static void onDragEnded(void* self, afControlTree* tree, afControlTreeItem* entry, afDataObject* data, int effect);
     static int onDragDecide(void* self, afDropTarget* target, afEvent* event, int allowed, int last);
     static int onDropData(void* self, afDropTarget* target, afEvent* event, int allowed, int last);

@@ -76,8 +76,9 @@ public:
     // The "Add item" menu for bundle: one item per entry kind (icon and name, "Add %s" with
     // prefix), the bundle kind first with a separator after it, or, with separatorFirst,
     // apart after a separator. Items run newEntry and select the new entry in "All items".
-    // menu null: a new popup titled "Add item", which the caller deletes.
-    afMenu* buildAddItemMenu(Bundle* bundle, afMenu* menu, bool separatorFirst, bool prefix);
+    // A new popup titled "Add item" holding them, without prefix nor separatorFirst.
+    std::unique_ptr<afMenu> buildAddItemMenu(Bundle* bundle);
+    void addItemEntries(Bundle* bundle, afMenu& menu, bool separatorFirst, bool prefix);
     // Selects the entry in "All items" (nothing before that list is made).
     void selectInAllItems(BundleEntry* entry);
 

@@ -6,6 +6,7 @@
 #include "corvel/workspace/BundleEditorTags.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ public:
 
     // A new dialog whose window exists; the owner may be null. Run it with runModal():
     // RESULT_OK or RESULT_CANCEL.
-    static BundleEntryDialog* create(afView* owner, BundleManager* manager, uint32_t type = NO_ENTRY_TYPE,
-                                     Bundle* bundle = nullptr, const std::wstring& title = L"Untitled");
+    static std::unique_ptr<BundleEntryDialog> create(afView* owner, BundleManager* manager,
+                                                     uint32_t type = NO_ENTRY_TYPE, Bundle* bundle = nullptr,
+                                                     const std::wstring& title = L"Untitled");
 
     void onCreated() override;
     void onButtonClicked(afControlButton* button) override;

@@ -11,7 +11,8 @@ class ObjectNode;
 
 namespace afDeferredDelete {
 
-// Takes node from its owner (whose end would delete it too soon) and keeps it for flush.
+// Takes node from its owner (whose end would delete it too soon), or from the caller when
+// it has none, and keeps it for flush.
 void add(ObjectNode* node);
 // Deletes what was added, first added first. The main loop runs it after each message.
 void flush();

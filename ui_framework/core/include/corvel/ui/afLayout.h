@@ -20,7 +20,9 @@ public:
     void paint(afCanvas* canvas, afCanvasRegion* region) override;
 
     virtual bool checkLayoutParams(const afLayoutParams* params) const { return params != nullptr; }
-    virtual afLayoutParams* generateDefaultLayoutParams() const { return new afLayoutParams(); }
+    virtual std::unique_ptr<afLayoutParams> generateDefaultLayoutParams() const {
+        return std::make_unique<afLayoutParams>();
+    }
     virtual void measureChildren(afViewMeasureSpec widthSpec, afViewMeasureSpec heightSpec);
     virtual void measureChild(afView* child, afViewMeasureSpec widthSpec, afViewMeasureSpec heightSpec);
     virtual void measureChildWithMargins(afView* child, afViewMeasureSpec widthSpec, int widthUsed,
@@ -32,8 +34,8 @@ public:
 
     using afView::addChild;
     void addChild(afView* child) { addChild(child, -1); }
-    void addChild(afView* child, afLayoutParams* params) { addChild(child, params, -1); }
-    void addChild(afView* child, afLayoutParams* params, int index);
+    void addChild(afView* child, std::unique_ptr<afLayoutParams> params) { addChild(child, std::move(params), -1); }
+    void addChild(afView* child, std::unique_ptr<afLayoutParams> params, int index);
     void addChild(afView* child, int index, int width, int height);
     void addChild(afView* child, int width, int height) { addChild(child, -1, width, height); }
     // Moves a child to index (last when at or past the end); false when it is no child.

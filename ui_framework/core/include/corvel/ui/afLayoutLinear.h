@@ -24,7 +24,7 @@ public:
 
     const wchar_t* getTypeName() const override;
     bool checkLayoutParams(const afLayoutParams* params) const override;
-    afLayoutParams* generateDefaultLayoutParams() const override;
+    std::unique_ptr<afLayoutParams> generateDefaultLayoutParams() const override;
     void onMeasure(afViewMeasureSpec widthSpec, afViewMeasureSpec heightSpec) override;
     void onLayout(bool changed, const afRect& rect) override;
     virtual void measureChildBeforeLayout(afView* child, int index, afViewMeasureSpec widthSpec, int widthUsed,

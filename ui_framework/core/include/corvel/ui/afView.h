@@ -141,8 +141,8 @@ public:
     void setMinimumSize(int width, int height);
     int getMinimumWidth() const { return m_minWidth; }
     int getMinimumHeight() const { return m_minHeight; }
-    // Takes ownership; NullPointerException "layout_params are null" for null.
-    void setLayoutParams(afLayoutParams* params);
+    // NullPointerException "layout_params are null" for null.
+    void setLayoutParams(std::unique_ptr<afLayoutParams> params);
     afLayoutParams* getLayoutParams() const { return m_layoutParams.get(); }
     void requestLayoutWidth(int value, bool show);
     void requestLayoutHeight(int value, bool show);
@@ -161,7 +161,7 @@ public:
     const afRect& getLastFrame() const { return m_lastFrame; }
 
     // Background and painting.
-    void setBackground(afDrawable* drawable);
+    void setBackground(std::unique_ptr<afDrawable> drawable);
     afDrawable* getBackground() const { return m_background.get(); }
     void setPaintCallback(void* object, PaintFunction function) {
         m_paintObject = object;

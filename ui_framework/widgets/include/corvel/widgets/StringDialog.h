@@ -3,6 +3,7 @@
 #pragma once
 #include "corvel/widgets/afMessageBox.h"
 
+#include <memory>
 #include <string>
 
 namespace corvel {
@@ -18,7 +19,7 @@ public:
 
     // A new dialog whose window exists, with "&OK" and "&Cancel" unless noStandardButtons;
     // null for a null owner.
-    static StringDialog* create(afView* owner, bool noStandardButtons = false);
+    static std::unique_ptr<StringDialog> create(afView* owner, bool noStandardButtons = false);
 
     void onCreated() override;
     void onButtonClicked(afControlButton* button) override;

@@ -24,8 +24,8 @@ public:
 
     static afClipboard* getInstance();
 
-    // On success the clipboard owns the object; on failure the caller still does.
-    bool put(afDataObject* object);
+    // On success the clipboard holds the object; on failure it ends.
+    bool put(std::unique_ptr<afDataObject> object);
     // Fills the object in the first format it accepts that the clipboard has.
     bool get(afDataObject* object);
     // CF_BITMAP is also satisfied by CF_DIB.

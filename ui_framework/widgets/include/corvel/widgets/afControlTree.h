@@ -9,6 +9,7 @@
 #include "corvel/widgets/afControlTreeState.h"
 #include "corvel/widgets/afImageList.h"
 
+#include <memory>
 #include <string>
 
 namespace corvel {
@@ -27,11 +28,11 @@ public:
     typedef void (*CheckFunction)(void* object, afControlTree* tree, afControlTreeItem* item, bool checked);
     // Item or null under the cursor; screen coordinates.
     typedef void (*ContextMenuFunction)(void* object, afControlTree* tree, afControlTreeItem* item, int x, int y);
-    // The object to drag (the tree takes it) or null; allowed holds afDropAction bits and may
-    // be changed. x and y are client coordinates.
-    typedef afDataObject* (*BeginDragFunction)(void* object, afControlTree* tree, afControlTreeItem* item, int x, int y,
-                                               int& allowed);
-    // The drag's object, now the receiver's, and the action the drop performed.
+    // The object to drag or null; allowed holds afDropAction bits and may be changed. x and y
+    // are client coordinates.
+    typedef std::unique_ptr<afDataObject> (*BeginDragFunction)(void* object, afControlTree* tree,
+                                                               afControlTreeItem* item, int x, int y, int& allowed);
+    // The drag's object, which the tree ends after this call, and the action the drop performed.
     typedef void (*DragEndedFunction)(void* object, afControlTree* tree, afControlTreeItem* item, afDataObject* data,
                                       int effect);
     // Negative, zero or positive as a goes before, with or after b.

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <objidl.h>
 #include <vector>
 #include <windows.h>
@@ -41,7 +42,7 @@ public:
     IDataObject* getAdapter() const;
     // From now on the adapter owns the object: releasing its last reference deletes it,
     // and the object gives up its own reference. The clipboard does this on a put.
-    void handOverToAdapter();
+    static void handOverToAdapter(std::unique_ptr<afDataObject> object);
 
 protected:
     uint8_t m_empty = 1;

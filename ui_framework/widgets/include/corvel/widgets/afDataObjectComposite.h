@@ -12,8 +12,12 @@ class afDataObjectComposite : public afDataObject {
 public:
     afDataObjectComposite() = default;
 
-    // Takes ownership; the composite is no longer empty.
-    void addPart(afDataObject* part, bool preferred);
+    // The composite is no longer empty; null adds nothing. Returns the part.
+    template <class Part> Part* addPart(std::unique_ptr<Part> part, bool preferred) {
+        Part* added = part.get();
+        addOwnedPart(std::move(part), preferred);
+        return added;
+    }
     afDataObject* findPart(uint16_t format) const;
     size_t getPartCount() const { return m_parts.size(); }
     uint16_t getLastSetFormat() const { return m_lastSetFormat; }
@@ -30,6 +34,7 @@ public:
 
 private:
     static uint16_t formatOf(afDataObject& part);
+    void addOwnedPart(std::unique_ptr<afDataObject> part, bool preferred);
 
     std::vector<std::unique_ptr<afDataObject>> m_parts;
     size_t m_preferred = 0; // index into m_parts

@@ -67,7 +67,7 @@ public:
 
     // Takes data (owned) as a part of what drops accept; the first handler whose data
     // object a drop filled gets the drop.
-    void addDropHandler(afDataObject* data, void* user, DropFunction function);
+    void addDropHandler(std::unique_ptr<afDataObject> data, void* user, DropFunction function);
     afDropTarget* getDropTarget() const { return m_dropTarget; }
     // Whether drops of other data than this process's dragged tabs have a handler here.
     bool takesForeignDrops() const { return m_dropHandlers.size() > (m_slotHandlerAdded ? 1u : 0u); }
@@ -105,8 +105,13 @@ protected:
     virtual int runSlotDrag(afDataObject* data, int allowed);
 
 private:
-    // Takes the slot out of this dock, activating its successor first when it was active.
-    void detachSlot(afDockSlot* slot, bool deleting);
+    // Takes the slot out of this dock, activating its successor first when it was active,
+    // and hands it over: it ends with the result unless another dock takes it in.
+    std::unique_ptr<afDockSlot> detachSlot(afDockSlot* slot, bool deleting);
+    // Inserts the slot held at position, taking it from held once it has its view; on an
+    // exception held still has it.
+    int insertOwned(std::unique_ptr<afDockSlot>& held, int position);
+    std::unique_ptr<afDockSlot> takeOwned(afDockSlot* slot);
     static int dropSlot(void* user, afDock* dock, afDataObject* data, int position, afEvent* event, int allowed,
                         int last);
 
@@ -117,7 +122,8 @@ private:
     };
 
     afDockSlot* m_active = nullptr; // the shown slot; kept current in m_orders
-    afDockSlotOrder m_orders;       // owns nothing: the slots are deleted by detachSlot or ~afDock
+    afDockSlotOrder m_orders;       // the slots of m_slots, in their orders
+    std::vector<std::unique_ptr<afDockSlot>> m_slots; // every slot in the orders
     FocusListeners m_focusListeners;
     std::vector<DropHandler> m_dropHandlers;           // in the order added
     std::unique_ptr<afDataObjectComposite> m_dropData; // what drops are fetched into

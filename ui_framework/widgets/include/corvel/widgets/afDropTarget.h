@@ -5,6 +5,7 @@
 #include "corvel/ui/Callback.h"
 #include "corvel/ui/afWidgetKit.h"
 
+#include <memory>
 #include <oleidl.h>
 #include <windows.h>
 
@@ -21,8 +22,10 @@ public:
     typedef Callback<int(afDropTarget* target, afEvent* event, int allowed, int last)> ActionCallback;
     typedef Callback<void(afDropTarget* target)> LeaveCallback;
 
-    // With owns, the target deletes the data object.
-    afDropTarget(afDataObject* dataObject, bool owns);
+    // Drops are fetched into dataObject, which the target holds.
+    explicit afDropTarget(std::unique_ptr<afDataObject> dataObject);
+    // Drops are fetched into dataObject, which its creator keeps for longer than the target.
+    explicit afDropTarget(afDataObject* dataObject);
     ~afDropTarget() override;
 
     virtual int onDragEnter(afEvent* event, int allowed, int last);
@@ -54,8 +57,8 @@ public:
 private:
     int defaultAction(afEvent* event, int allowed) const;
 
-    afDataObject* m_dataObject;
-    bool m_ownsDataObject;
+    std::unique_ptr<afDataObject> m_ownedDataObject; // null when the creator keeps it
+    afDataObject* m_dataObject;                      // m_ownedDataObject's or the creator's
     __IDropTarget* m_adapter;        // referenced
     afView* m_view = nullptr;        // the view the target is registered on
     IDataObject* m_source = nullptr; // not referenced; set only during a drop

@@ -20,12 +20,12 @@ public:
     ~afMenu() override;
 
     // A created popup; null when the native menu cannot be made.
-    static afMenu* createPopup(const std::wstring& title);
+    static std::unique_ptr<afMenu> createPopup(const std::wstring& title);
 
     virtual bool create();
-    // Take ownership; null in, null out.
-    virtual afMenuItem* addItem(afMenuItem* item);
-    virtual afMenu* addMenu(afMenu* submenu);
+    // Null in, null out; otherwise the node added.
+    virtual afMenuItem* addItem(std::unique_ptr<afMenuItem> item);
+    virtual afMenu* addMenu(std::unique_ptr<afMenu> submenu);
     virtual afMenuItem* addSeparator();
     virtual void setItemFlags(afMenuItem* item, bool checked, bool second);
     virtual void setItemText(afMenuNode* node, const std::wstring& text);
@@ -36,7 +36,7 @@ public:
     virtual void clear();
     // The chosen node, or null when nothing was chosen or there is no owner window.
     virtual afMenuNode* popup(HWND owner, int x, int y, bool bottomAligned);
-    virtual const std::vector<afMenuNode*>& children() const { return m_children; }
+    virtual std::vector<afMenuNode*> children() const;
     virtual bool isEmpty() const { return m_children.empty(); }
     // Runs the prepare callback, or brings the items' enabled states up to date.
     virtual void prepare();
@@ -70,10 +70,12 @@ private:
     uint16_t takeId();
     void releaseId(uint16_t id);
     int positionOf(const afMenuNode* node) const;
+    // Ends the child at position, whose native item is gone already.
+    void endChild(size_t position);
     void insertNative(afMenuNode* node, MENUITEMINFOW& info, const wchar_t* failure, const wchar_t* method);
     std::wstring nativeText(afMenuNode* node) const;
 
-    std::vector<afMenuNode*> m_children;   // owned, in display order
+    std::vector<std::unique_ptr<afMenuNode>> m_children; // in display order
     std::map<uint16_t, afMenuNode*> m_ids; // ids this menu gave out
     std::vector<uint16_t> m_freeIds;       // released ids, the last released on top
     uint16_t m_nextId = 1;

@@ -21,6 +21,6 @@ private:
 
 // A created popup of every action that matches the context, best score first: each
 // action's live handler is asked to add its entries.
-afMenu* createActionContextMenu(ScopePath& context);
+std::unique_ptr<afMenu> createActionContextMenu(ScopePath& context);
 
 } // namespace corvel

@@ -3,6 +3,7 @@
 #pragma once
 #include "corvel/ui/afWindow.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ public:
     explicit afMessageBox(afView* owner);
 
     // A new box whose window exists; null for a null owner.
-    static afMessageBox* create(afView* owner);
+    static std::unique_ptr<afMessageBox> create(afView* owner);
 
     bool buildSeed(Seed& seed) override;
     void onCreated() override;

@@ -3,6 +3,8 @@
 #pragma once
 #include "corvel/ui/afViewPlatform.h"
 
+#include <memory>
+
 namespace corvel {
 
 // A new control of type T constructed with parent (and args) whose window exists; null
@@ -13,6 +15,16 @@ template <class T, class... Args> T* createControl(afView* parent, Args... args)
     auto* control = new T(parent, args...);
     control->afViewPlatform::create();
     return control;
+}
+
+// A new dialog of type T constructed with owner (and args) whose window exists; null for a
+// null owner. The caller holds it; ending it takes it off its owner's ownership list.
+template <class T, class... Args> std::unique_ptr<T> makeDialog(afView* owner, Args... args) {
+    if (!owner)
+        return nullptr;
+    auto dialog = std::make_unique<T>(owner, args...);
+    dialog->afViewPlatform::create();
+    return dialog;
 }
 
 // Registers, once per flag, a class of the framework's window procedure with the given
