@@ -54,6 +54,9 @@ TEST_F(LayoutTest, TabsLineBreaksAndControlsAreItemsOfTheirOwn) {
     const std::vector<Row> rows = {
         {L"a\tb", "[0+1 k0 w12][1+1 k1 w36][2+1 k0 w12]"},
         {L"\t\tx", "[0+1 k1 w48][1+1 k1 w48][2+1 k0 w12]"},
+        // Blanks after a tab keep their width.
+        {L"\t  x", "[0+1 k1 w48][1+2 k0 w24][3+1 k0 w12]"},
+        {L"a\t b", "[0+1 k0 w12][1+1 k1 w36][2+1 k0 w12][3+1 k0 w12]"},
         {L"ab\n", "[0+2 k0 w24][2+1 k2 w12]"},
         // Labels "07" and "001b" in 12-pixel cells, plus 4.
         {L"x\x07y\x1b", "[0+1 k0 w12][1+1 k3 w28][2+1 k0 w12][3+1 k3 w52]"},

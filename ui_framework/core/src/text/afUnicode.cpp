@@ -210,7 +210,12 @@ void afUnicode::splitRuns(afUnicodeContext& context, const std::vector<SCRIPT_IT
                     m_items.back().analysis.fLinkAfter = 0;
                     run.analysis.fLinkBefore = 0;
                 }
-                run.itemizerScript = source.a.eScript;
+                // The itemizer gives a tab and the blanks after it one item of the control
+                // script, whose shaping gives every glyph no width: text split from such an
+                // item is shaped as plain text, or "\t  x" would draw x at the tab stop.
+                run.itemizerScript = kind == afUnicodeItem::TEXT && context.isControlScript(source.a.eScript)
+                                         ? static_cast<WORD>(SCRIPT_UNDEFINED)
+                                         : source.a.eScript;
                 run.kind = kind;
                 run.firstChar = i;
                 if (family)

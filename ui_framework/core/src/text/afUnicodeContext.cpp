@@ -29,6 +29,10 @@ bool afUnicodeContext::isComplexScript(int script) const {
     return script >= 0 && script < m_scriptCount && m_scriptProperties && m_scriptProperties[script]->fComplex;
 }
 
+bool afUnicodeContext::isControlScript(int script) const {
+    return script >= 0 && script < m_scriptCount && m_scriptProperties && m_scriptProperties[script]->fControl;
+}
+
 bool afUnicodeContext::setFontFamily(afUnicodeFontFamily* family, int extraSpacing1, int extraSpacing2) {
     m_family = family;
     m_extraSpacing1 = extraSpacing1;

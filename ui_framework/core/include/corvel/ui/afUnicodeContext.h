@@ -65,6 +65,7 @@ public:
     SCRIPT_CONTROL* scriptControl() { return &m_control; }
     SCRIPT_STATE* scriptState() { return &m_state; }
     bool isComplexScript(int script) const;
+    bool isControlScript(int script) const;
 
     void setCurrentLine(afUnicode* line) { m_currentLine = line; }
     afUnicode* currentLine() const { return m_currentLine; }
