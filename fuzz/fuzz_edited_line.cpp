@@ -127,10 +127,10 @@ fuzz::Verdict run(const std::string& input) {
         jobs[side] = g_parsers->clients[side]->createJob(documents[side]);
     // The jobs leave their schedulers however the input ends.
     struct Release {
-        corvel::ParserJob* const* jobs;
+        Document* const* documents;
         ~Release() {
             for (int side = 0; side < 2; ++side)
-                g_parsers->clients[side]->releaseJob(jobs[side]);
+                g_parsers->clients[side]->releaseJob(documents[side]->takeParseJob());
             const DWORD start = GetTickCount();
             while ((g_parsers->clients[0]->outstandingRecords() || g_parsers->clients[1]->outstandingRecords()) &&
                    GetTickCount() - start < SETTLE_MS) {
@@ -138,7 +138,7 @@ fuzz::Verdict run(const std::string& input) {
                 MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
             }
         }
-    } release{jobs};
+    } release{documents};
     for (int side = 0; side < 2; ++side) {
         Document& document = *documents[side];
         document.lockEdit();

@@ -352,7 +352,8 @@ TEST_F(BgSchedulerTest, DataForAJobReachesItsClientInTheOrderTheJobGoesThrough) 
 
 TEST_F(BgSchedulerTest, MessagesReachTheMainThreadAndADeadJobIsDeletedWithTheLast) {
     bool deleted = false;
-    TestJob* x = new TestJob(&client, L"x", 1);
+    auto owned = std::make_unique<TestJob>(&client, L"x", 1);
+    TestJob* x = owned.get();
     x->deleted = &deleted;
     x->messagesOnFirst = 1;
     scheduler->attachJob(x);
@@ -360,11 +361,8 @@ TEST_F(BgSchedulerTest, MessagesReachTheMainThreadAndADeadJobIsDeletedWithTheLas
     scheduler->queueJob(x, false);
     // The step's message and the finished notice: two undelivered messages.
     ASSERT_TRUE(waitFor([&] { return x->messageCount() == 2; }));
-    scheduler->cancelJob(x);
-    {
-        zem::CriticalSectionLock guard(scheduler->getLock());
-        x->setState(corvel::BgJob::STATE_DEAD);
-    }
+    scheduler->disposeJob(std::move(owned));
+    EXPECT_FALSE(deleted);
     MSG msg;
     ASSERT_TRUE(PeekMessageW(&msg, window.handle(), 0, 0, PM_REMOVE));
     DispatchMessageW(&msg);
@@ -380,6 +378,16 @@ TEST_F(BgSchedulerTest, MessagesReachTheMainThreadAndADeadJobIsDeletedWithTheLas
     scheduler->queueJob(y, false);
     ASSERT_TRUE(pumpUntil([&] { return client.has(L"finished:y"); }));
     EXPECT_EQ((std::vector<std::wstring>{L"message:y:1", L"message:y:2"}), client.eventsStartingWith(L"message"));
+
+    // With nothing on its way a job given up goes at once.
+    bool zDeleted = false;
+    auto z = std::make_unique<TestJob>(&client, L"z", 1);
+    z->deleted = &zDeleted;
+    scheduler->attachJob(z.get());
+    scheduler->queueJob(z.get(), false);
+    ASSERT_TRUE(pumpUntil([&] { return client.has(L"finished:z") && z->messageCount() == 0; }));
+    scheduler->disposeJob(std::move(z));
+    EXPECT_TRUE(zDeleted);
 }
 
 TEST_F(BgSchedulerTest, AFailingStepIsReportedCountsAsDoneAndTheWorkerLives) {

@@ -1,5 +1,5 @@
-#include "corvel/bundles/BundleEntryEditorMakers.h"
 #include "corvel/bundles/LanguageManager.h"
+#include "corvel/bundles/BundleEntryEditorMakers.h"
 
 #include "../manager/ConfigHooks.h"
 
@@ -42,10 +42,10 @@ std::wstring lowerCase(std::wstring text) {
 // Carries a compiled repository to the main thread; frees it when dropped undelivered.
 class RepositoryClosure : public Closure {
 public:
-    typedef void (*Function)(void* self, ParserRuleRepository* repository);
-    RepositoryClosure(Function function, void* self, ParserRuleRepository* repository)
-        : m_function(function), m_self(self), m_repository(repository) {}
-    void invoke() override { m_function(m_self, m_repository.release()); }
+    typedef void (*Function)(void* self, std::unique_ptr<ParserRuleRepository> repository);
+    RepositoryClosure(Function function, void* self, std::unique_ptr<ParserRuleRepository> repository)
+        : m_function(function), m_self(self), m_repository(std::move(repository)) {}
+    void invoke() override { m_function(m_self, std::move(m_repository)); }
 
 private:
     Function m_function;
@@ -53,16 +53,16 @@ private:
     std::unique_ptr<ParserRuleRepository> m_repository;
 };
 
-void installIntoRegistry(void* registry, ParserRuleRepository* repository) {
-    static_cast<GrammarRegistry*>(registry)->setRepository(repository);
+void installIntoRegistry(void* registry, std::unique_ptr<ParserRuleRepository> repository) {
+    static_cast<GrammarRegistry*>(registry)->setRepository(std::move(repository));
 }
 
 } // namespace
 
 LanguageManager::LanguageManager(BundleManager& bundles, InstallFunction install, void* installTarget,
                                  BundleUiHost* host)
-    : m_bundles(bundles), m_install(install), m_installTarget(installTarget), m_host(host ? host : &BundleUiHost::none()),
-      m_client(new ClosureBgClient()) {
+    : m_bundles(bundles), m_install(install), m_installTarget(installTarget),
+      m_host(host ? host : &BundleUiHost::none()), m_client(new ClosureBgClient()) {
     m_icon = m_host->loadIcon(GRAMMAR_ICON_RESOURCE, LANGUAGE_TYPE_ID);
     m_bundles.onUpdate.add(&onBundlesUpdate, this);
     m_bundles.onUpdateEnd.add(&onBundlesUpdateEnd, this);
@@ -100,8 +100,8 @@ void LanguageManager::onConfigReady(Config& config) {
             m_fallback->setTitle(L"None");
             m_fallback->endUpdate();
             m_fallbackAction.reset(new LanguageAction(m_fallback));
-            m_host->addAction(BundleAction{m_fallbackAction->getName(), m_fallbackAction->getTitle(), L"ui.editor",
-                                           L"", [this] { runSelectAction(m_fallback); }});
+            m_host->addAction(BundleAction{m_fallbackAction->getName(), m_fallbackAction->getTitle(), L"ui.editor", L"",
+                                           [this] { runSelectAction(m_fallback); }});
         }
     }
     m_configuredPatterns.clear();
@@ -110,7 +110,8 @@ void LanguageManager::onConfigReady(Config& config) {
     if (!value || value->getType() != ConfigValue::TYPE_LIST)
         return;
     for (const ConfigValue& element : value->getList()) {
-        const JasmineValue* dictionary = element.getType() == ConfigValue::TYPE_JASMINE ? element.getJasmine() : nullptr;
+        const JasmineValue* dictionary =
+            element.getType() == ConfigValue::TYPE_JASMINE ? element.getJasmine() : nullptr;
         if (!dictionary || !dictionary->isDictionary())
             continue;
         const JasmineValue& name = dictionary->find(L"grammar_name");
@@ -254,7 +255,8 @@ Language* LanguageManager::getLanguageForFile(const std::wstring& fileName) cons
     const FilePattern* best = nullptr;
     for (const std::vector<FilePattern>* list : {&m_configuredPatterns, &m_grammarPatterns}) {
         for (const FilePattern& pair : *list) {
-            if ((!best || pair.first.size() > best->first.size()) && matchesFileSuffix(name.c_str(), pair.first.c_str()))
+            if ((!best || pair.first.size() > best->first.size()) &&
+                matchesFileSuffix(name.c_str(), pair.first.c_str()))
                 best = &pair;
         }
     }
@@ -268,8 +270,7 @@ void LanguageManager::getGrammarFilePatterns(const std::wstring& grammarName, st
     }
 }
 
-void LanguageManager::getConfiguredFilePatterns(const std::wstring& grammarName,
-                                                std::vector<std::wstring>& out) const {
+void LanguageManager::getConfiguredFilePatterns(const std::wstring& grammarName, std::vector<std::wstring>& out) const {
     for (const FilePattern& pair : m_configuredPatterns) {
         if (pair.second == grammarName)
             out.push_back(pair.first);
@@ -341,34 +342,23 @@ void LanguageManager::startCompilation(bool onlyWhenReady) {
     }
     cancelCompilation();
     m_compiling = true;
-    ClosureBgJob* job = new ClosureBgJob(m_client.get(), nullptr);
-    job->setClosure(new Closure_2<ClosureBgJob*, LanguageRepository*>(&compileStep, this, job, nullptr));
-    m_job = job;
+    m_job = std::make_unique<ClosureBgJob>(m_client.get(), nullptr);
+    m_job->setClosure(
+        std::make_unique<Closure_2<ClosureBgJob*, LanguageRepository*>>(&compileStep, this, m_job.get(), nullptr));
     BgScheduler& scheduler = m_bundles.getClosureScheduler();
-    scheduler.attachJob(job);
-    scheduler.queueJob(job, false);
+    scheduler.attachJob(m_job.get());
+    scheduler.queueJob(m_job.get(), false);
     m_status = m_host->pushStatus(L"Compiling grammars...");
 }
 
 void LanguageManager::cancelCompilation() {
     if (m_job) {
-        ClosureBgJob* job = m_job;
-        m_job = nullptr;
+        std::unique_ptr<ClosureBgJob> job = std::move(m_job);
         BgScheduler& scheduler = m_bundles.getClosureScheduler();
-        scheduler.removeJob(job);
-        scheduler.cancelJob(job); // sets the cancel flag the compiler asks; returns once the worker let go
-        bool inFlight = false;
-        {
-            zem::CriticalSectionLock guard(scheduler.getLock());
-            if (job->messageCount() > 0) {
-                // The scheduler frees it when its last message arrives, dropped.
-                job->setState(BgJob::STATE_DEAD);
-                inFlight = true;
-            }
-        }
-        // With messages on their way the scheduler frees it after the last (see above).
-        if (!inFlight)
-            delete job;
+        scheduler.removeJob(job.get());
+        // Sets the cancel flag the compiler asks and returns once the worker let go; a result
+        // still on its way arrives dropped.
+        scheduler.disposeJob(std::move(job));
     }
     if (m_compiling) {
         m_compiling = false;
@@ -385,13 +375,12 @@ void LanguageManager::compileStep(void* self, ClosureBgJob* job, LanguageReposit
         compiler.compile(manager->m_grammars, [job] { return job->isCancelRequested(); });
     if (job->isCancelRequested())
         result.reset();
-    job->postToMainThread(new RepositoryClosure(&installRepository, self, result.release()));
+    job->postToMainThread(std::make_unique<RepositoryClosure>(&installRepository, self, std::move(result)));
 }
 
-void LanguageManager::installRepository(void* self, ParserRuleRepository* repository) {
+void LanguageManager::installRepository(void* self, std::unique_ptr<ParserRuleRepository> owned) {
     zem::checkMainThread();
     LanguageManager* manager = static_cast<LanguageManager*>(self);
-    std::unique_ptr<ParserRuleRepository> owned(repository);
     manager->m_compiling = false;
     manager->m_host->popStatus(manager->m_status);
     manager->m_status = 0;
@@ -400,7 +389,7 @@ void LanguageManager::installRepository(void* self, ParserRuleRepository* reposi
         return;
     manager->onReplacing.invoke(manager);
     if (manager->m_install)
-        manager->m_install(manager->m_installTarget, owned.release());
+        manager->m_install(manager->m_installTarget, std::move(owned));
     else
         manager->m_repository = std::move(owned);
     // The rules replaced are gone, and with them the last holders of their patterns. While

@@ -78,7 +78,8 @@ LanguageRepository::Node* LanguageRepository::link(Node* parent, const LanguageP
             break;
         case LanguagePattern::INCLUDE_REPOSITORY: {
             const LanguagePattern* target =
-                m_grammarStack.empty() ? nullptr : m_grammarStack.back()->findRepositoryPattern(pattern->getIncludeTarget());
+                m_grammarStack.empty() ? nullptr
+                                       : m_grammarStack.back()->findRepositoryPattern(pattern->getIncludeTarget());
             if (!target)
                 zem::logMessage(2, BundleManager::logSource(), L"Repository pattern `%s` not found.",
                                 pattern->getIncludeTarget().c_str());
@@ -126,10 +127,9 @@ LanguageRepository::Node* LanguageRepository::linkGrammar(Node* parent, const La
 }
 
 ParserRule* LanguageRepository::makeRule(const std::wstring& path, const std::wstring& scopeName) {
-    ParserRule* rule = new ParserRule();
+    ParserRule* rule = m_repository->appendRule(std::make_unique<ParserRule>());
     rule->setPath(path);
     rule->setScopeName(scopeName);
-    m_repository->appendRule(rule);
     ++m_rulesMade;
     return rule;
 }
@@ -219,11 +219,10 @@ std::unique_ptr<ParserRuleRepository> LanguageRepository::compile(const GrammarM
     for (size_t i = 0; i < m_root->children.size() && !isCancelled(); ++i) {
         Node* node = m_root->children[i];
         const Language* grammar = static_cast<const Language*>(node->pattern);
-        ParserRule* rule = new ParserRule();
+        ParserRule* rule = m_repository->appendRule(std::make_unique<ParserRule>());
         rule->setPath(grammar->getPath());
         rule->setScopeName(grammar->getName());
         m_repository->addRule(rule);
-        m_repository->appendRule(rule);
         ++m_rulesMade;
         m_flattening.assign(1, node);
         addChildRules(rule, node);

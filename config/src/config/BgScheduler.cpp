@@ -198,6 +198,22 @@ void BgScheduler::cancelJob(BgJob* job) {
     job->m_leaveWorker = false;
 }
 
+void BgScheduler::disposeJob(std::unique_ptr<BgJob> job) {
+    if (!job)
+        return;
+    cancelJob(job.get());
+    {
+        zem::CriticalSectionLock guard(m_lock);
+        if (job->m_messages.value() > 0) {
+            job->m_state = BgJob::STATE_DEAD;
+            // Messages on their way still name the job: onMessage deletes it after the last.
+            job.release();
+            return;
+        }
+    }
+    job.reset(); // outside the lock: a job's destructor may take locks of its own
+}
+
 void BgScheduler::removeJob(BgJob* job) {
     zem::CriticalSectionLock guard(m_lock);
     if (!owns(job))
@@ -439,8 +455,8 @@ void BgScheduler::onMessage(const zem::MessagePayload* payload) {
                 zem::CriticalSectionLock guard(m_lock);
                 removePending(job);
             }
-            // A dead job lives until the last message posted about it has come back: its
-            // deletion waits for the message count, which no owning pointer could follow.
+            // Handed over by disposeJob: a dead job lives until the last message posted
+            // about it has come back, a count no owning pointer could follow.
             delete job;
         }
         return;

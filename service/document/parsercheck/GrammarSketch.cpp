@@ -11,9 +11,8 @@ namespace corvel {
 namespace {
 
 ParserRule* makeRule(ParserRuleRepository& repository, const std::wstring& name) {
-    ParserRule* rule = new ParserRule();
+    ParserRule* rule = repository.appendRule(std::make_unique<ParserRule>());
     rule->setScopeName(name);
-    repository.appendRule(rule);
     repository.addRule(rule);
     return rule;
 }

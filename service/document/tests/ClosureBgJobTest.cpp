@@ -23,7 +23,7 @@ struct Outcome {
 void work(void* context, ClosureBgJob* job, int input) {
     Outcome* outcome = static_cast<Outcome*>(context);
     outcome->workerThread = GetCurrentThreadId();
-    job->postToMainThread(new corvel::Closure_1<int>(
+    job->postToMainThread(std::make_unique<corvel::Closure_1<int>>(
         [](void* c, int value) {
             Outcome* o = static_cast<Outcome*>(c);
             o->resultThread = GetCurrentThreadId();
@@ -42,8 +42,8 @@ TEST(ClosureBgJobTest, RunsOnAWorkerAndAnswersOnTheMainThread) {
     std::unique_ptr<ClosureBgJob> job;
     {
         corvel::BgScheduler scheduler(L"Closures");
-        job.reset(new ClosureBgJob(&client, nullptr));
-        job->setClosure(new corvel::Closure_2<ClosureBgJob*, int>(&work, &outcome, job.get(), 21));
+        job = std::make_unique<ClosureBgJob>(&client, nullptr);
+        job->setClosure(std::make_unique<corvel::Closure_2<ClosureBgJob*, int>>(&work, &outcome, job.get(), 21));
         scheduler.attachJob(job.get());
         scheduler.setWorkerCount(1);
         scheduler.queueJob(job.get(), false);

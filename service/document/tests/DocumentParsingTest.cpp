@@ -28,7 +28,7 @@ protected:
         documenttest::TestGrammar grammar(L"source.test");
         grammar.match(grammar.root(), L"\\bif\\b", L"keyword");
         grammar.block(grammar.root(), L"/\\*", L"\\*/", L"comment");
-        grammars->setRepository(grammar.release().release());
+        grammars->setRepository(grammar.release());
         // Enough lines that the parse is still running when the test acts on it.
         std::wstring text;
         for (int32_t line = 0; line < 20000; ++line)

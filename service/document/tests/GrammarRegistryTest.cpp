@@ -28,13 +28,13 @@ TEST(GrammarRegistryTest, SubscribersFollowEveryRepository) {
 
     documenttest::TestGrammar first(L"source.test");
     const ParserRule* firstRule = first.root();
-    registry.setRepository(first.release().release());
+    registry.setRepository(first.release());
     ASSERT_EQ(1u, calls.seen.size());
     EXPECT_EQ(firstRule, calls.seen[0].second);
 
     documenttest::TestGrammar second(L"source.test");
     const ParserRule* secondRule = second.root();
-    registry.setRepository(second.release().release());
+    registry.setRepository(second.release());
     ASSERT_EQ(3u, calls.seen.size());
     EXPECT_EQ(nullptr, calls.seen[1].second) << "told there is no rule before the old one goes";
     EXPECT_EQ(secondRule, calls.seen[2].second);
@@ -48,7 +48,7 @@ TEST(GrammarRegistryTest, ASubscriberIsEnteredOnceAndNeverForAnEmptyName) {
     GrammarRegistry registry;
     Calls calls;
     documenttest::TestGrammar grammar(L"source.test");
-    registry.setRepository(grammar.release().release());
+    registry.setRepository(grammar.release());
     EXPECT_TRUE(registry.subscribe(L"source.test", &calls, &Calls::record));
     EXPECT_TRUE(registry.subscribe(L"source.test", &calls, &Calls::record));
     EXPECT_EQ(1u, registry.subscriptionCount(L"source.test"));
@@ -67,7 +67,7 @@ class DocumentLanguageTest : public documenttest::ControllerFixture {};
 TEST_F(DocumentLanguageTest, DocumentsFollowTheRegistryAndCountTheirLanguage) {
     documenttest::TestGrammar grammar(L"source.test");
     const ParserRule* rule = grammar.root();
-    grammars->setRepository(grammar.release().release());
+    grammars->setRepository(grammar.release());
     controller->setLanguage(L"source.test");
     EXPECT_EQ(rule, document()->getGrammar());
     EXPECT_EQ(L"source.test", controller->getLanguageName());
@@ -80,7 +80,7 @@ TEST_F(DocumentLanguageTest, DocumentsFollowTheRegistryAndCountTheirLanguage) {
     EXPECT_EQ(nullptr, document()->getGrammar()) << "no repository unbinds";
     documenttest::TestGrammar again(L"source.test");
     const ParserRule* newRule = again.root();
-    grammars->setRepository(again.release().release());
+    grammars->setRepository(again.release());
     EXPECT_EQ(newRule, document()->getGrammar()) << "a new repository rebinds";
     EXPECT_EQ(newRule, other->getDocument()->getGrammar());
 

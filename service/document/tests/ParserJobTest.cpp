@@ -114,7 +114,7 @@ protected:
 
     void TearDown() override {
         if (job) {
-            client->releaseJob(job);
+            client->releaseJob(document->takeParseJob());
             window.pumpUntil([&] { return client->outstandingRecords() == 0; }, 10000);
         }
         scheduler.reset();
@@ -286,7 +286,7 @@ TEST_F(ParserJobTest, EditedLinesParsedAtOnceMatchTheWorkersParse) {
         }
     }
     for (Side& side : sides)
-        side.client.releaseJob(side.job);
+        side.client.releaseJob(side.document.takeParseJob());
     window.pumpUntil([&] { return plainClient->outstandingRecords() == 0 && client->outstandingRecords() == 0; });
 }
 

@@ -54,13 +54,10 @@ struct TemplateCase {
 
 TEST(ParserRuleTest, EndTemplatesKeepEscapesAndMarkBackReferences) {
     const TemplateCase cases[] = {
-        {L"\\s*\\1", L"", L"\\s*\0\1", 5, 256},
-        {L"abc", L"", nullptr, 0, 0},
-        {L"\\\\1", L"", nullptr, 0, 0}, // an escaped backslash, then a digit
-        {L"x\\12y", L"i", L"x\0\x0Cy", 4, 257},
-        {L"\\70000z", L"", L"z", 1, 256}, // past 65535: dropped
-        {L"\\65535", L"", L"\0\xFFFF", 2, 256},
-        {L"^\\0$", L"xm", L"^\0\0$", 4, 262},
+        {L"\\s*\\1", L"", L"\\s*\0\1", 5, 256}, {L"abc", L"", nullptr, 0, 0},
+        {L"\\\\1", L"", nullptr, 0, 0},                                           // an escaped backslash, then a digit
+        {L"x\\12y", L"i", L"x\0\x0Cy", 4, 257}, {L"\\70000z", L"", L"z", 1, 256}, // past 65535: dropped
+        {L"\\65535", L"", L"\0\xFFFF", 2, 256}, {L"^\\0$", L"xm", L"^\0\0$", 4, 262},
     };
     for (const TemplateCase& c : cases)
         EXPECT_TRUE(templateIs(c)) << visible(c.pattern);
@@ -75,7 +72,8 @@ struct SubstituteCase {
 };
 
 ::testing::AssertionResult substitutes(const SubstituteCase& c) {
-    std::unique_ptr<corvel::EndPatternTemplate> made = ParserRule::makeEndTemplate(RegExLiteral(c.endPattern, c.options));
+    std::unique_ptr<corvel::EndPatternTemplate> made =
+        ParserRule::makeEndTemplate(RegExLiteral(c.endPattern, c.options));
     std::wstring text = std::wstring(L"<<") + c.captured;
     zem::MatchResultsSimple results;
     results.set(0, 0, static_cast<int>(text.size()));
@@ -111,12 +109,9 @@ TEST(ParserRuleTest, SubstitutedTextMatchesOnlyItself) {
 
 TEST(ParserRuleTest, ChildrenAreAddedOnceAndBrokenPatternsLeftOut) {
     corvel::ParserRuleRepository repository;
-    ParserRule* parent = new ParserRule();
-    ParserRule* child = new ParserRule();
-    ParserRule* broken = new ParserRule();
-    repository.appendRule(parent);
-    repository.appendRule(child);
-    repository.appendRule(broken);
+    ParserRule* parent = repository.appendRule(std::make_unique<ParserRule>());
+    ParserRule* child = repository.appendRule(std::make_unique<ParserRule>());
+    ParserRule* broken = repository.appendRule(std::make_unique<ParserRule>());
     EXPECT_FALSE(parent->addChild(RegExLiteral(L"(a)(b)", L""), child));
     EXPECT_TRUE(parent->addChild(RegExLiteral(L"c", L""), child)) << "the same child twice";
     zemtest::LogCapture log;
@@ -137,12 +132,10 @@ TEST(ParserRuleTest, ChildrenAreAddedOnceAndBrokenPatternsLeftOut) {
 // alternative still starts at the group the child was given when it was added.
 TEST(ParserRuleTest, TheCombinedPatternNamesEachChildByItsGroup) {
     corvel::ParserRuleRepository repository;
-    ParserRule* parent = new ParserRule();
-    ParserRule* pair = new ParserRule();
-    ParserRule* letter = new ParserRule();
-    ParserRule* twice = new ParserRule();
-    for (ParserRule* rule : {parent, pair, letter, twice})
-        repository.appendRule(rule);
+    ParserRule* parent = repository.appendRule(std::make_unique<ParserRule>());
+    ParserRule* pair = repository.appendRule(std::make_unique<ParserRule>());
+    ParserRule* letter = repository.appendRule(std::make_unique<ParserRule>());
+    ParserRule* twice = repository.appendRule(std::make_unique<ParserRule>());
     parent->addChild(RegExLiteral(L"(a)(b)", L""), pair);
     parent->addChild(RegExLiteral(L"x", L"i"), letter);
     parent->addChild(RegExLiteral(L"(q)\\1", L""), twice);
@@ -199,12 +192,14 @@ TEST(ParserRuleTest, RepositoryNumbersFromOneAndTheFirstNameWins) {
     int before = ParserRule::liveCount();
     {
         corvel::ParserRuleRepository repository;
-        ParserRule* first = new ParserRule();
-        ParserRule* second = new ParserRule();
+        auto firstMade = std::make_unique<ParserRule>();
+        auto secondMade = std::make_unique<ParserRule>();
+        ParserRule* first = firstMade.get();
+        ParserRule* second = secondMade.get();
         first->setScopeName(L"string.quoted");
         second->setScopeName(L"string.quoted");
-        EXPECT_EQ(1u, repository.appendRule(first));
-        EXPECT_EQ(2u, repository.appendRule(second));
+        EXPECT_EQ(first, repository.appendRule(std::move(firstMade)));
+        EXPECT_EQ(second, repository.appendRule(std::move(secondMade)));
         EXPECT_EQ(1, first->getId());
         EXPECT_EQ(2, second->getId());
         EXPECT_EQ(&repository, first->getRepository());

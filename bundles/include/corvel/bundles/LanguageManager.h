@@ -33,13 +33,13 @@ class ParserRuleRepository;
 class LanguageManager : public BundleEntryManager {
 public:
     enum : int { GRAMMAR_ICON_RESOURCE = 102 };
-    static const wchar_t* const EXTENSIONS_KEY; // "app.languages.extensions"
+    static const wchar_t* const EXTENSIONS_KEY;                // "app.languages.extensions"
     typedef std::pair<std::wstring, std::wstring> FilePattern; // (pattern, grammar name)
     typedef zem::CallbackList<void(LanguageManager*)> Notify;
 
     // Takes each compiled repository (null: none any more). The application installs
     // through its grammar registry (GrammarRegistry::setRepository).
-    typedef void (*InstallFunction)(void* target, ParserRuleRepository* repository);
+    typedef void (*InstallFunction)(void* target, std::unique_ptr<ParserRuleRepository> repository);
 
     // Without an install function the manager keeps the latest repository itself.
     // Subscribes to the bundle manager's update bracket and to the configuration manager
@@ -93,7 +93,7 @@ private:
     static void onBundlesUpdate(void* self, BundleManager*);
     static void onBundlesUpdateEnd(void* self, BundleManager*);
     static void compileStep(void* self, ClosureBgJob* job, LanguageRepository* unused);
-    static void installRepository(void* self, ParserRuleRepository* repository);
+    static void installRepository(void* self, std::unique_ptr<ParserRuleRepository> repository);
 
     void addAction(Language* language);
     void removeAction(Language* language);
@@ -102,7 +102,7 @@ private:
     InstallFunction m_install;
     void* m_installTarget;
     std::unique_ptr<ParserRuleRepository> m_repository; // without an install function
-    BundleUiHost* m_host;        // never null
+    BundleUiHost* m_host;                               // never null
     std::unique_ptr<ConfigHooks<LanguageManager>> m_configHooks;
     std::map<std::wstring, Language*> m_grammars; // by name; the first installed wins
     bool m_compiling = false;
@@ -110,7 +110,7 @@ private:
     bool m_bundlesReady = true;
     bool m_compilePending = false;
     std::unique_ptr<ClosureBgClient> m_client;
-    ClosureBgJob* m_job = nullptr; // owned; the running compilation
+    std::unique_ptr<ClosureBgJob> m_job; // the running compilation
     std::vector<FilePattern> m_grammarPatterns;
     std::vector<FilePattern> m_configuredPatterns;
     std::vector<std::unique_ptr<LanguageAction>> m_actions;

@@ -48,6 +48,9 @@ public:
     void dequeueJob(BgJob* job);
     // Returns once no worker holds the job; the job leaves the scheduler.
     void cancelJob(BgJob* job);
+    // Gives a job up for good: cancels it, then deletes it, here when no message about it
+    // is on its way, else when the last one has come back (onMessage).
+    void disposeJob(std::unique_ptr<BgJob> job);
     // Discards the job's queued data items (onJobDataDiscarded).
     void removeJob(BgJob* job);
     void setJobPriority(BgJob* job, int32_t priority);

@@ -245,10 +245,8 @@ void DocumentManager::closeDocument(Document* document) {
     {
         EditLock lock(document);
         dropLanguageUse(document->getName());
-        if (ParserJob* job = m_parserClient ? document->getParseJob() : nullptr) {
-            document->setParseJob(nullptr);
-            m_parserClient->releaseJob(job);
-        }
+        if (m_parserClient && document->getParseJob())
+            m_parserClient->releaseJob(document->takeParseJob());
         const auto found = findDocument(document);
         closing = std::move(*found);
         m_documents.erase(found);

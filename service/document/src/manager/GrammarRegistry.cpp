@@ -72,12 +72,12 @@ void GrammarRegistry::notifyAll(bool flag) {
     }
 }
 
-void GrammarRegistry::setRepository(ParserRuleRepository* repository) {
+void GrammarRegistry::setRepository(std::unique_ptr<ParserRuleRepository> repository) {
     if (m_repository) {
         notifyAll(false);
         m_repository.reset();
     }
-    m_repository.reset(repository);
+    m_repository = std::move(repository);
     if (m_repository)
         notifyAll(true);
 }

@@ -4,12 +4,11 @@
 
 namespace corvel {
 
-bool ClosureBgJob::postToMainThread(Closure* result) {
-    std::unique_ptr<Closure> owned(result);
+bool ClosureBgJob::postToMainThread(std::unique_ptr<Closure> result) {
     BgScheduler* target = scheduler();
-    if (!target || !m_worker || !target->postJobMessage(this, m_worker, owned.get()))
+    if (!target || !m_worker || !target->postJobMessage(this, m_worker, result.get()))
         return false;
-    owned.release(); // the message's now: onJobMessage or onJobMessageDropped ends it
+    result.release(); // the message's now: onJobMessage or onJobMessageDropped ends it
     return true;
 }
 

@@ -54,10 +54,11 @@ void ParserClient::giveBack(void* record) {
 }
 
 ParserJob* ParserClient::createJob(Document* document) {
-    ParserJob* job = new ParserJob(this, document);
-    m_scheduler->attachJob(job);
-    document->setParseJob(job);
-    return job;
+    auto job = std::make_unique<ParserJob>(this, document);
+    ParserJob* made = job.get();
+    m_scheduler->attachJob(made);
+    document->setParseJob(std::move(job));
+    return made;
 }
 
 void ParserClient::requestLines(Document* document, int32_t first, int32_t last) {
@@ -106,23 +107,11 @@ bool ParserClient::parseEditedLines(Document* document, int32_t first, int32_t l
     return holds;
 }
 
-void ParserClient::releaseJob(ParserJob* job) {
+void ParserClient::releaseJob(std::unique_ptr<ParserJob> job) {
     if (!job)
         return;
     job->setClosing(true);
-    if (job->getDocument() && job->getDocument()->getParseJob() == job)
-        job->getDocument()->setParseJob(nullptr);
-    m_scheduler->cancelJob(job);
-    {
-        zem::CriticalSectionLock guard(m_scheduler->getLock());
-        // Messages on their way reach the scheduler, which deletes the job after the last.
-        if (job->messageCount() > 0) {
-            job->setState(BgJob::STATE_DEAD);
-            return;
-        }
-    }
-    // No message is on its way: the job ends now rather than with the last one (see above).
-    delete job;
+    m_scheduler->disposeJob(std::move(job));
 }
 
 void ParserClient::setJobActive(ParserJob* job, bool active) {

@@ -7,11 +7,12 @@ namespace corvel {
 
 ParserRuleRepository::~ParserRuleRepository() = default;
 
-uint32_t ParserRuleRepository::appendRule(ParserRule* rule) {
-    m_rules.push_back(std::unique_ptr<ParserRule>(rule));
-    rule->m_id = static_cast<uint16_t>(m_rules.size());
-    rule->m_repository = this;
-    return static_cast<uint32_t>(m_rules.size());
+ParserRule* ParserRuleRepository::appendRule(std::unique_ptr<ParserRule> rule) {
+    m_rules.push_back(std::move(rule));
+    ParserRule* appended = m_rules.back().get();
+    appended->m_id = static_cast<uint16_t>(m_rules.size());
+    appended->m_repository = this;
+    return appended;
 }
 
 bool ParserRuleRepository::addRule(ParserRule* rule) {

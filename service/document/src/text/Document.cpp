@@ -10,6 +10,7 @@
 #include "corvel/document/UndoRegistry.h"
 #include "zem/base/Assert.h"
 #include "zem/base/Exception.h"
+#include "zem/log/LogManager.h"
 #include "zem/thread/Thread.h"
 
 #include <algorithm>
@@ -36,7 +37,25 @@ Document::Document(DocumentManager* manager)
     unlockEdit();
 }
 
-Document::~Document() = default;
+Document::~Document() {
+    // A job not given up through its client (a document dropped while being made) still
+    // leaves its scheduler first: deleted under it, a worker could still run it.
+    if (!m_parseJob)
+        return;
+    try {
+        static_cast<ParserClient*>(m_parseJob->client())->releaseJob(std::move(m_parseJob));
+    } catch (...) {
+        zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE, L"Document: the parse job could not be given up");
+    }
+}
+
+void Document::setParseJob(std::unique_ptr<ParserJob> job) {
+    m_parseJob = std::move(job);
+}
+
+std::unique_ptr<ParserJob> Document::takeParseJob() {
+    return std::move(m_parseJob);
+}
 
 void Document::lockEdit() {
     if (!zem::is_main_thread()) {
@@ -414,7 +433,7 @@ void Document::setGrammar(const ParserRule* grammar, uint16_t grammarId, const w
     if (m_parseJob) {
         // Queued requests are dropped; the job stays on its scheduler for the next ones.
         if (BgScheduler* scheduler = m_parseJob->scheduler())
-            scheduler->removeJob(m_parseJob);
+            scheduler->removeJob(m_parseJob.get());
         if (m_grammar)
             m_parseJob->reset();
     }

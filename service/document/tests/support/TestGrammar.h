@@ -24,9 +24,8 @@ public:
     std::unique_ptr<corvel::ParserRuleRepository> release() { return std::move(m_repository); }
 
     corvel::ParserRule* rule(const wchar_t* name) {
-        corvel::ParserRule* made = new corvel::ParserRule();
+        corvel::ParserRule* made = m_repository->appendRule(std::make_unique<corvel::ParserRule>());
         made->setScopeName(name);
-        m_repository->appendRule(made);
         m_repository->addRule(made);
         return made;
     }
@@ -38,7 +37,8 @@ public:
         return made;
     }
     // A begin/end rule under parent.
-    corvel::ParserRule* block(corvel::ParserRule* parent, const wchar_t* begin, const wchar_t* end, const wchar_t* name) {
+    corvel::ParserRule* block(corvel::ParserRule* parent, const wchar_t* begin, const wchar_t* end,
+                              const wchar_t* name) {
         corvel::ParserRule* made = match(parent, begin, name);
         made->setEndPattern(corvel::RegExLiteral(end, L""));
         return made;

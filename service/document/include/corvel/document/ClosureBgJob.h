@@ -6,21 +6,22 @@
 #include "corvel/config/Closure.h"
 
 #include <memory>
+#include <utility>
 
 namespace corvel {
 
 class ClosureBgJob : public BgJob {
 public:
     // The closure is owned; it usually takes the job as an argument, to post back through it.
-    ClosureBgJob(BgClient* client, Closure* closure) : BgJob(client), m_closure(closure) {}
+    ClosureBgJob(BgClient* client, std::unique_ptr<Closure> closure) : BgJob(client), m_closure(std::move(closure)) {}
 
     Closure* getClosure() const { return m_closure.get(); }
     // For a closure made after its job, to be handed the job.
-    void setClosure(Closure* closure) { m_closure.reset(closure); }
+    void setClosure(std::unique_ptr<Closure> closure) { m_closure = std::move(closure); }
     // From the closure, on the worker running it: result is invoked on the main thread
     // and deleted there (or deleted unrun when the job was given up). False when it
     // could not be posted; it is then deleted here.
-    bool postToMainThread(Closure* result);
+    bool postToMainThread(std::unique_ptr<Closure> result);
 
 private:
     friend class ClosureBgClient;

@@ -149,8 +149,10 @@ public:
     int32_t findMarkedLine(int32_t from, bool forward, bool wrap);
 
     PositionManager& getPositions() { return m_positions; }
-    ParserJob* getParseJob() const { return m_parseJob; }
-    void setParseJob(ParserJob* job) { m_parseJob = job; }
+    ParserJob* getParseJob() const { return m_parseJob.get(); }
+    void setParseJob(std::unique_ptr<ParserJob> job);
+    // For giving the job up through its client (ParserClient::releaseJob).
+    std::unique_ptr<ParserJob> takeParseJob();
     UndoContext* getUndoContext() const { return m_undo; }
     void setUndoContext(UndoContext* undo) { m_undo = undo; }
     DocumentStyler* getStyler() const { return m_styler.get(); }
@@ -164,12 +166,12 @@ private:
 
     int32_t m_id;
     DocumentManager* m_manager;
-    int32_t m_editNesting = 0;          // main-thread nesting of the edit lock
+    int32_t m_editNesting = 0;                // main-thread nesting of the edit lock
     std::unique_ptr<DocumentStyler> m_styler; // made with the document
-    DocumentScopeStore m_scopes;        // guarded by the edit lock
+    DocumentScopeStore m_scopes;              // guarded by the edit lock
     const ParserRule* m_grammar = nullptr;
     std::wstring m_name;
-    ParserJob* m_parseJob = nullptr;
+    std::unique_ptr<ParserJob> m_parseJob;
     std::vector<DocumentController*> m_controllers;
     zem::LegacyMutex m_editLock;
     zem::CriticalSection m_stateLock;

@@ -35,7 +35,7 @@ public:
     // Takes the repository (null: none): subscribers are told there is no rule, the old
     // repository is deleted, then the subscribers whose names the new one holds get their
     // new rules.
-    void setRepository(ParserRuleRepository* repository);
+    void setRepository(std::unique_ptr<ParserRuleRepository> repository);
 
     // Null for a false flag, an empty name, no repository, or a name it does not hold.
     const ParserRule* resolve(const std::wstring& name, bool flag) const;

@@ -41,7 +41,7 @@ public:
 
     BgScheduler* getScheduler() const { return m_scheduler; }
 
-    // A job for the document, attached to the scheduler and set on the document.
+    // A job for the document, attached to the scheduler and held by the document.
     ParserJob* createJob(Document* document);
     // Asks for lines first..last to be looked at again (the job widens its range);
     // nothing for a job that is closing or not on this scheduler.
@@ -56,9 +56,9 @@ public:
     bool parseEditedLines(Document* document, int32_t first, int32_t last);
     // Off, every edit goes to the workers: the path the edited-line parse is checked against.
     void setEditedLineParse(bool on) { m_editedLineParse = on; }
-    // Gives up the document's job: it stops and leaves the scheduler, and is deleted now,
-    // or by the scheduler when its last message on the way arrives.
-    void releaseJob(ParserJob* job);
+    // Gives up a job taken from its document: it stops and leaves the scheduler, and is
+    // deleted now, or by the scheduler when its last message on the way arrives.
+    void releaseJob(std::unique_ptr<ParserJob> job);
     // Priority 2 for a document shown in an editor, 3 for the others.
     void setJobActive(ParserJob* job, bool active);
 

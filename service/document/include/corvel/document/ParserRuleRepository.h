@@ -14,13 +14,12 @@ class ParserRule;
 class ParserRuleRepository {
 public:
     ParserRuleRepository() = default;
-    // Deletes every rule of the list.
     ~ParserRuleRepository();
     ParserRuleRepository(const ParserRuleRepository&) = delete;
     ParserRuleRepository& operator=(const ParserRuleRepository&) = delete;
 
-    // Takes ownership; the rule's id becomes the list's new length, which is returned.
-    uint32_t appendRule(ParserRule* rule);
+    // The rule's id becomes the list's new length; returns the rule, now the list's.
+    ParserRule* appendRule(std::unique_ptr<ParserRule> rule);
     // False, changing nothing, when a rule with the same scope name is registered.
     bool addRule(ParserRule* rule);
     ParserRule* findRule(const wchar_t* name) const;
@@ -30,7 +29,7 @@ public:
     ParserRule* getRule(uint32_t id) const { return id >= 1 && id <= m_rules.size() ? m_rules[id - 1].get() : nullptr; }
 
 private:
-    std::map<uint32_t, ParserRule*> m_byName; // CRC-32 of the scope name
+    std::map<uint32_t, ParserRule*> m_byName; // CRC-32 of the scope name; rules of m_rules
     std::vector<std::unique_ptr<ParserRule>> m_rules;
 };
 
