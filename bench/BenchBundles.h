@@ -163,19 +163,17 @@ public:
         m_registry.init(m_window);
         m_manager.reset(new corvel::BundleManager());
         m_manager->onConfigReady(m_config);
-        m_languages = new corvel::LanguageManager(*m_manager); // owned by the manager
+        m_languages = m_manager->adoptEntryManager(std::make_unique<corvel::LanguageManager>(*m_manager));
         m_languages->onConfigReady(m_config);
         // Every kind the program loads, so that a load reads every file it ships. Without a
-        // configuration manager they are registered here, as its settings would; owned by
-        // the manager.
+        // configuration manager they are registered here, as its settings would.
         corvel::BundleUiHost& none = corvel::BundleUiHost::none();
-        corvel::BundleEntryManager* kinds[] = {new corvel::ThemeManager(*m_manager, none),
-                                               new corvel::SnippetManager(*m_manager, none),
-                                               new corvel::ScopePreferencesManager(*m_manager, none)};
-        for (corvel::BundleEntryManager* kind : kinds) {
-            if (!m_manager->registerEntryManager(kind))
-                delete kind;
-        }
+        corvel::BundleEntryManager* kinds[] = {
+            m_manager->adoptEntryManager(std::make_unique<corvel::ThemeManager>(*m_manager, none)),
+            m_manager->adoptEntryManager(std::make_unique<corvel::SnippetManager>(*m_manager, none)),
+            m_manager->adoptEntryManager(std::make_unique<corvel::ScopePreferencesManager>(*m_manager, none))};
+        for (corvel::BundleEntryManager* kind : kinds)
+            m_manager->registerEntryManager(kind);
         m_manager->onLoadEnd.add(
             [](void* self, corvel::BundleManager*, bool) { ++static_cast<ShippedBundleHost*>(self)->m_loads; }, this);
         m_languages->onCompiled.add(

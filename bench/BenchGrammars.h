@@ -39,7 +39,7 @@ public:
         zem::fileAttachDevice(m_user.get(), L"user", 200);
         m_bundles.reset(new corvel::BundleManager());
         m_bundles->onConfigReady(m_config);
-        m_languages = new corvel::LanguageManager(*m_bundles, registry); // owned by the bundle manager
+        m_languages = m_bundles->adoptEntryManager(std::make_unique<corvel::LanguageManager>(*m_bundles, registry));
         m_languages->onConfigReady(m_config);
         m_bundles->onLoadEnd.add([](void* self, corvel::BundleManager*, bool) { *static_cast<bool*>(self) = true; },
                                  &m_loaded);

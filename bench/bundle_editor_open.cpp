@@ -202,7 +202,7 @@ int run() {
     std::unique_ptr<BundleManager> manager(new BundleManager());
     manager->onConfigReady(config);
     for (uint32_t kind : KINDS)
-        manager->registerEntryManager(new PlainKind(*manager, kind));
+        manager->registerEntryManager(manager->adoptEntryManager(std::make_unique<PlainKind>(*manager, kind)));
     loadEntries(*manager);
     std::vector<std::vector<RawRow>> rows = rawRows(*manager);
 

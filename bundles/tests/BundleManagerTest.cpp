@@ -81,7 +81,7 @@ TEST(DisabledEntryRecordTest, ReadsOnlyCompleteRecords) {
         const wchar_t* title;
         const wchar_t* uuid;
         uint32_t type;
-        int children; // -1: key absent
+        int children;               // -1: key absent
         const wchar_t* bundleTitle; // null: key absent
         bool kept;
     };
@@ -133,9 +133,8 @@ TEST_F(BundleManagerTest, RegistersKindsOnceAndFillsTheirDescriptors) {
     EXPECT_EQ(L"F4", host.actions[1].key);
     EXPECT_EQ(L"ui.window.main, ui.window.bundle_editor", host.actions[1].context);
 
-    ItemKindManager* again = new ItemKindManager(*m_manager, THEME_TYPE_ID);
-    EXPECT_FALSE(m_manager->registerEntryManager(again));
-    delete again;
+    ItemKindManager again(*m_manager, THEME_TYPE_ID);
+    EXPECT_FALSE(m_manager->registerEntryManager(&again));
 
     std::vector<BundleEntryTypeInfo> kinds;
     m_manager->getEntryTypes(kinds);
@@ -170,10 +169,10 @@ TEST_F(BundleManagerTest, TheBundleKindUninstallsOnlyBundles) {
 TEST_F(BundleManagerTest, UpdateBracketNotifiesAtItsEdgesAndRefusesAnUnbalancedEnd) {
     makeManager();
     std::vector<std::wstring> events;
-    m_manager->onUpdate.add([](void* p, BundleManager*) { static_cast<std::vector<std::wstring>*>(p)->push_back(L"update"); },
-                            &events);
-    m_manager->onUpdateEnd.add([](void* p, BundleManager*) { static_cast<std::vector<std::wstring>*>(p)->push_back(L"end"); },
-                               &events);
+    m_manager->onUpdate.add(
+        [](void* p, BundleManager*) { static_cast<std::vector<std::wstring>*>(p)->push_back(L"update"); }, &events);
+    m_manager->onUpdateEnd.add(
+        [](void* p, BundleManager*) { static_cast<std::vector<std::wstring>*>(p)->push_back(L"end"); }, &events);
     m_manager->beginUpdate();
     m_manager->beginUpdate();
     m_manager->endUpdate();
@@ -447,9 +446,11 @@ TEST_F(BundleManagerTest, ARecordOfAnUnregisteredKindIsDropped) {
 TEST_F(BundleManagerTest, MenuListsBundlesWithMenusByTitle) {
     makeManager();
     std::wstring b = putBundle(L"root", L"b", 1, L"beta");
-    putText(b + L"/info." + uuidText(1) + L".cvInfo", L"{ title: \"beta\", menu: [ { title: \"X\", item_id: \"x\" } ] }");
+    putText(b + L"/info." + uuidText(1) + L".cvInfo",
+            L"{ title: \"beta\", menu: [ { title: \"X\", item_id: \"x\" } ] }");
     std::wstring a = putBundle(L"root", L"a", 2, L"Alpha");
-    putText(a + L"/info." + uuidText(2) + L".cvInfo", L"{ title: \"Alpha\", menu: [ { title: \"Y\", item_id: \"y\" } ] }");
+    putText(a + L"/info." + uuidText(2) + L".cvInfo",
+            L"{ title: \"Alpha\", menu: [ { title: \"Y\", item_id: \"y\" } ] }");
     MenuRecorder empty;
     m_manager->buildBundlesMenu(empty);
     EXPECT_EQ(L"No bundles available.||off", empty.lines.back());

@@ -23,7 +23,7 @@ protected:
         makeManager();
     }
     void makeLanguages() {
-        m_languages = new LanguageManager(*m_manager); // owned by the bundle manager once registered
+        m_languages = m_manager->adoptEntryManager(std::make_unique<LanguageManager>(*m_manager));
         m_languages->onConfigReady(*m_config);
     }
     Language* install(const std::wstring& text) {
@@ -38,8 +38,8 @@ protected:
         std::wstring actual = m_languages->getLanguageForFile(file)->getName();
         if (actual == expected)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << std::string(file.begin(), file.end()) << ": "
-                                             << std::string(actual.begin(), actual.end());
+        return ::testing::AssertionFailure()
+               << std::string(file.begin(), file.end()) << ": " << std::string(actual.begin(), actual.end());
     }
     LanguageManager* m_languages = nullptr;
 };
@@ -92,7 +92,8 @@ TEST_F(LanguageManagerTest, CompilesOncePerBracketAndUninstallDropsActionsAndPai
     int compiled = 0;
     m_languages->onCompiled.add([](void* p, LanguageManager*) { ++*static_cast<int*>(p); }, &compiled);
     m_manager->beginUpdate();
-    Language* first = install(L"{ title: 'A', name: 'text.a', file_types: ['a'], patterns: [ { match: /a/, name: 'x' } ] }");
+    Language* first =
+        install(L"{ title: 'A', name: 'text.a', file_types: ['a'], patterns: [ { match: /a/, name: 'x' } ] }");
     Language* second = install(L"{ title: 'A2', name: 'text.a', file_types: ['a2'], patterns: [] }");
     EXPECT_FALSE(m_languages->isCompiling());
     m_manager->endUpdate();
@@ -131,7 +132,7 @@ TEST_F(LanguageManagerTest, ACancelledCompilationKeepsTheInstalledRules) {
 
 TEST_F(LanguageManagerTest, InstallsThroughTheGrammarRegistry) {
     GrammarRegistry registry;
-    m_languages = new LanguageManager(*m_manager, registry);
+    m_languages = m_manager->adoptEntryManager(std::make_unique<LanguageManager>(*m_manager, registry));
     m_languages->onConfigReady(*m_config);
     install(L"{ title: 'A', name: 'text.a', patterns: [ { match: /a/, name: 'x' } ] }");
     ASSERT_TRUE(m_window.pumpUntil([&] { return !m_languages->isCompiling(); }));

@@ -1,10 +1,10 @@
 // The status strip controller on a real tool strip and controllers: the six buttons'
 // texts, binding and unbinding, and the menus as the buttons would open them.
+#include "corvel/editor/EditorStatusController.h"
 #include "corvel/bundles/BundleManager.h"
 #include "corvel/bundles/Language.h"
 #include "corvel/bundles/LanguageManager.h"
 #include "corvel/config/Config.h"
-#include "corvel/editor/EditorStatusController.h"
 #include "corvel/widgets/ToolStrip.h"
 #include "corvel/widgets/ViewVirtualButton.h"
 #include "corvel/widgets/afMenu.h"
@@ -117,7 +117,7 @@ TEST_F(EditorStatusControllerTest, TheLanguageButtonAndMenuShowTheGrammars) {
     corvel::Config config;
     corvel::BundleManager bundles;
     bundles.onConfigReady(config);
-    auto* languages = new corvel::LanguageManager(bundles, *grammars); // the bundle manager's once registered
+    auto* languages = bundles.adoptEntryManager(std::make_unique<corvel::LanguageManager>(bundles, *grammars));
     languages->onConfigReady(config);
     bundles.beginUpdate();
     for (const wchar_t* text : {L"{ title: 'Plain Text', name: 'text.plain', patterns: [] }",

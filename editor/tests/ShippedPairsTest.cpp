@@ -63,8 +63,10 @@ protected:
         m_host.reset(new PairActionsHost(*registry));
         m_bundles.reset(new corvel::BundleManager());
         m_bundles->onConfigReady(m_config);
-        ASSERT_TRUE(m_bundles->registerEntryManager(new corvel::ScopePreferencesManager(*m_bundles, *m_host)));
-        auto* languages = new corvel::LanguageManager(*m_bundles, *grammars); // the bundle manager owns it
+        ASSERT_TRUE(m_bundles->registerEntryManager(
+            m_bundles->adoptEntryManager(std::make_unique<corvel::ScopePreferencesManager>(*m_bundles, *m_host))));
+        auto* languages =
+            m_bundles->adoptEntryManager(std::make_unique<corvel::LanguageManager>(*m_bundles, *grammars));
         languages->onConfigReady(m_config);
         bool loaded = false;
         m_bundles->onLoadEnd.add([](void* self, corvel::BundleManager*, bool) { *static_cast<bool*>(self) = true; },

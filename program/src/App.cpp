@@ -140,10 +140,14 @@ void App::createManagers() {
     m_controllerManager = std::make_unique<DocumentControllerManager>(m_documentManager.get());
     m_bundleHost.reset(new AppBundleUiHost(this, nullptr, m_controllerManager.get()));
     m_bundleManager = std::make_unique<BundleManager>(m_bundleHost.get());
-    m_themeManager = new ThemeManager(*m_bundleManager, *m_bundleHost);
-    m_snippetManager = new SnippetManager(*m_bundleManager, *m_bundleHost);
-    m_languageManager = new LanguageManager(*m_bundleManager, *m_grammarRegistry, m_bundleHost.get());
-    m_scopePreferencesManager = new ScopePreferencesManager(*m_bundleManager, *m_bundleHost);
+    m_themeManager =
+        m_bundleManager->adoptEntryManager(std::make_unique<ThemeManager>(*m_bundleManager, *m_bundleHost));
+    m_snippetManager =
+        m_bundleManager->adoptEntryManager(std::make_unique<SnippetManager>(*m_bundleManager, *m_bundleHost));
+    m_languageManager = m_bundleManager->adoptEntryManager(
+        std::make_unique<LanguageManager>(*m_bundleManager, *m_grammarRegistry, m_bundleHost.get()));
+    m_scopePreferencesManager =
+        m_bundleManager->adoptEntryManager(std::make_unique<ScopePreferencesManager>(*m_bundleManager, *m_bundleHost));
     m_dockManager = std::make_unique<DockManager>();
     m_projectManager = std::make_unique<ProjectManager>(config, actions);
     m_projectManager->setDocuments(m_documentManager.get());

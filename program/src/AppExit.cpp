@@ -9,7 +9,6 @@
 #include "corvel/app/MainWindow.h"
 #include "corvel/app/TabManager.h"
 #include "corvel/app/UpdateChecker.h"
-#include "corvel/bundles/BundleEntryTypeInfo.h"
 #include "corvel/bundles/BundleManager.h"
 #include "corvel/bundles/LanguageManager.h"
 #include "corvel/bundles/ScopePreferencesManager.h"
@@ -42,17 +41,6 @@
 namespace corvel {
 
 namespace {
-
-// A kind manager that registered is the bundle manager's to delete; one that never got
-// the settings-loaded call (a start that failed half-way) is still ours.
-template <class T> void releaseUnlessRegistered(BundleManager* bundles, uint32_t typeId, T*& member) {
-    if (!member)
-        return;
-    const BundleEntryTypeInfo* info = bundles ? bundles->getEntryManager(typeId) : nullptr;
-    if (!info || info->manager != member)
-        delete member; // never handed over (see above)
-    member = nullptr;
-}
 
 void storeSettings(ConfigManager* manager) {
     Config& config = manager->getConfig();
@@ -132,8 +120,11 @@ void App::deleteManagers() {
     m_searchManager.reset();
     // Its documents close with their controllers, before the documents left over.
     m_fileManager.reset();
-    deleteUnregisteredKindManagers();
-    m_bundleManager.reset();
+    m_bundleManager.reset(); // with the kind managers it keeps
+    m_themeManager = nullptr;
+    m_snippetManager = nullptr;
+    m_languageManager = nullptr;
+    m_scopePreferencesManager = nullptr;
     m_bundleHost.reset();
     m_dockManager.reset();
     // What the managers above left open goes before the controllers' manager.
@@ -147,13 +138,6 @@ void App::deleteManagers() {
     m_controllerManager.reset();
     m_documentManager.reset();
     m_grammarRegistry.reset();
-}
-
-void App::deleteUnregisteredKindManagers() {
-    releaseUnlessRegistered(m_bundleManager.get(), THEME_TYPE_ID, m_themeManager);
-    releaseUnlessRegistered(m_bundleManager.get(), SNIPPET_TYPE_ID, m_snippetManager);
-    releaseUnlessRegistered(m_bundleManager.get(), LANGUAGE_TYPE_ID, m_languageManager);
-    releaseUnlessRegistered(m_bundleManager.get(), SCOPE_PREFERENCES_TYPE_ID, m_scopePreferencesManager);
 }
 
 } // namespace corvel

@@ -36,7 +36,7 @@ protected:
         documents.reset(new corvel::DocumentManager(nullptr, grammars.get()));
         controllers.reset(new corvel::DocumentControllerManager(documents.get()));
         makeManager(&uiHost);
-        snippets = new corvel::SnippetManager(*m_manager, uiHost);
+        snippets = m_manager->adoptEntryManager(std::make_unique<corvel::SnippetManager>(*m_manager, uiHost));
         ASSERT_TRUE(m_manager->registerEntryManager(snippets));
         managers.bundles = m_manager.get();
         managers.controllers = controllers.get();

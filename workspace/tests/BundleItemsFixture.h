@@ -41,10 +41,10 @@ class BundleItemsFixture : public BundleEditorFixture {
 protected:
     void SetUp() override {
         BundleEditorFixture::SetUp();
-        ASSERT_TRUE(m_manager->registerEntryManager(new bundletest::ItemKindManager(*m_manager,
-                                                                                  corvel::LANGUAGE_TYPE_ID)));
-        ASSERT_TRUE(m_manager->registerEntryManager(
-            new bundletest::ItemKindManager(*m_manager, corvel::SCOPE_PREFERENCES_TYPE_ID)));
+        for (uint32_t kind : {corvel::LANGUAGE_TYPE_ID, corvel::SCOPE_PREFERENCES_TYPE_ID}) {
+            ASSERT_TRUE(m_manager->registerEntryManager(
+                m_manager->adoptEntryManager(std::make_unique<bundletest::ItemKindManager>(*m_manager, kind))));
+        }
         registerSystemIcon(corvel::BUNDLE_TYPE_ID, IDI_APPLICATION);
         registerSystemIcon(corvel::SNIPPET_TYPE_ID, IDI_INFORMATION);
         registerSystemIcon(WARNING_ICON_ID, IDI_WARNING);

@@ -53,7 +53,7 @@ protected:
         config.declareValue(LanguageManager::EXTENSIONS_KEY, ConfigValue::TYPE_LIST)->setList(list);
         bundles.reset(new BundleManager());
         bundles->onConfigReady(config);
-        languages = new LanguageManager(*bundles, *grammars); // the bundle manager's once registered
+        languages = bundles->adoptEntryManager(std::make_unique<LanguageManager>(*bundles, *grammars));
         languages->onConfigReady(config);
         bundles->beginUpdate();
         install(L"{ title: 'C++', name: 'source.c++', file_types: ['cpp', 'h'], patterns: [] }");

@@ -1,5 +1,5 @@
-#include "corvel/bundles/BundleEntryEditorMakers.h"
 #include "corvel/bundles/BundleManager.h"
+#include "corvel/bundles/BundleEntryEditorMakers.h"
 
 #include "ConfigHooks.h"
 
@@ -64,7 +64,9 @@ private:
 
 namespace {
 
-bool closeQuery(void* self) { return static_cast<BundleManager*>(self)->onCloseQuery(); }
+bool closeQuery(void* self) {
+    return static_cast<BundleManager*>(self)->onCloseQuery();
+}
 
 int typeRank(uint32_t typeId) {
     switch (typeId) {
@@ -90,7 +92,8 @@ BundleManager::BundleManager(BundleUiHost* host)
     m_scheduler->setWorkerCount(1);
     m_host->addAction(BundleAction{L"bundles.reload", L"Reload Bundles", L"ui.window.main", L"", [this] { reload(); }});
     m_host->addAction(BundleAction{L"bundles.editor", L"Toggle Bundles Editor",
-                                   L"ui.window.main, ui.window.bundle_editor", L"F4", [this] { m_host->toggleEditor(); }});
+                                   L"ui.window.main, ui.window.bundle_editor", L"F4",
+                                   [this] { m_host->toggleEditor(); }});
     m_configHooks.reset(new ConfigHooks<BundleManager>(this));
     if (ConfigManager* config = m_configHooks->manager())
         config->closeQuery.add(&closeQuery, this);
@@ -117,10 +120,12 @@ BundleManager::~BundleManager() {
         zem::CriticalSectionLock guard(m_registryLock);
         registry.swap(m_registry);
     }
-    // registerEntryManager took each manager over; the descriptors that name them are copied
-    // out to the loader and other readers, so they hold only the pointer.
+    // The registered kinds go first, in the registry's order, then those that never
+    // registered; the descriptors stay until the end, for entries that still name them.
     for (auto& record : registry)
-        delete record.second->manager;
+        deleteKindManager(record.second->manager);
+    while (!m_kindManagers.empty())
+        m_kindManagers.pop_back();
     m_scheduler.reset();
     m_host->removeAction(L"bundles.reload");
     m_host->removeAction(L"bundles.editor");
@@ -141,15 +146,25 @@ void BundleManager::onConfigExit(Config& config) {
     writeDisabled(config);
 }
 
-bool BundleManager::onCloseQuery() { return m_host->closeAllEditors(); }
+bool BundleManager::onCloseQuery() {
+    return m_host->closeAllEditors();
+}
 
 void BundleManager::registerBundleKind() {
     if (getEntryManager(BUNDLE_TYPE_ID))
         return;
     const void* icon = m_host->loadIcon(BUNDLE_ICON_RESOURCE, BUNDLE_TYPE_ID);
-    auto kind = std::make_unique<BundleKindManager>(*this, icon);
-    if (registerEntryManager(kind.get()))
-        kind.release(); // the registry's now, see the destructor
+    registerEntryManager(adoptEntryManager(std::make_unique<BundleKindManager>(*this, icon)));
+}
+
+void BundleManager::deleteKindManager(BundleEntryManager* manager) {
+    auto kept =
+        std::find_if(m_kindManagers.begin(), m_kindManagers.end(),
+                     [manager](const std::unique_ptr<BundleEntryManager>& held) { return held.get() == manager; });
+    if (kept == m_kindManagers.end())
+        return; // one that outlives this manager
+    std::unique_ptr<BundleEntryManager> ending = std::move(*kept);
+    m_kindManagers.erase(kept);
 }
 
 bool BundleManager::registerEntryManager(BundleEntryManager* manager) {
@@ -258,7 +273,9 @@ bool BundleManager::addEntries(const std::vector<BundleEntry*>& entries) {
     return true;
 }
 
-bool BundleManager::addEntry(BundleEntry* entry) { return addEntries(std::vector<BundleEntry*>{entry}); }
+bool BundleManager::addEntry(BundleEntry* entry) {
+    return addEntries(std::vector<BundleEntry*>{entry});
+}
 
 void BundleManager::removeOne(BundleEntry* entry, std::vector<BundleEntry*>& removed) {
     auto listed = std::find(m_entries.begin(), m_entries.end(), entry);

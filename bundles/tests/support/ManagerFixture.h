@@ -95,7 +95,8 @@ protected:
         m_manager.reset(new corvel::BundleManager(host));
         m_manager->onConfigReady(*m_config);
         if (plainThemeKind) {
-            m_themes = new ItemKindManager(*m_manager, corvel::THEME_TYPE_ID);
+            m_themes =
+                m_manager->adoptEntryManager(std::make_unique<ItemKindManager>(*m_manager, corvel::THEME_TYPE_ID));
             ASSERT_TRUE(m_manager->registerEntryManager(m_themes));
         }
         m_manager->onLoadEnd.add(
@@ -138,7 +139,7 @@ protected:
     std::unique_ptr<zem::MessageRegistry> m_registry;
     std::unique_ptr<corvel::Config> m_config;
     std::unique_ptr<corvel::BundleManager> m_manager;
-    ItemKindManager* m_themes = nullptr; // owned by the manager
+    ItemKindManager* m_themes = nullptr; // kept by the manager
     int m_loadsEnded = 0;
     bool m_lastStopped = false;
 };

@@ -113,15 +113,16 @@ protected:
     void loadShipped(bool realThemes, corvel::BundleUiHost* pairsHost = nullptr) {
         ASSERT_TRUE(copyTree(shippedFolder(), native(L"root:bundles")));
         makeManager(nullptr, !realThemes);
-        if (pairsHost) { // owned once registered
-            ASSERT_TRUE(m_manager->registerEntryManager(new corvel::ScopePreferencesManager(*m_manager, *pairsHost)));
+        if (pairsHost) {
+            ASSERT_TRUE(m_manager->registerEntryManager(m_manager->adoptEntryManager(
+                std::make_unique<corvel::ScopePreferencesManager>(*m_manager, *pairsHost))));
         }
         if (realThemes) {
-            m_themeManager =
-                new corvel::ThemeManager(*m_manager, corvel::BundleUiHost::none()); // owned once registered
+            m_themeManager = m_manager->adoptEntryManager(
+                std::make_unique<corvel::ThemeManager>(*m_manager, corvel::BundleUiHost::none()));
             ASSERT_TRUE(m_manager->registerEntryManager(m_themeManager));
         }
-        m_languages = new corvel::LanguageManager(*m_manager); // the bundle manager owns it once registered
+        m_languages = m_manager->adoptEntryManager(std::make_unique<corvel::LanguageManager>(*m_manager));
         m_languages->onConfigReady(*m_config);
         ASSERT_TRUE(loadAndWait());
         ASSERT_TRUE(m_window.pumpUntil([&] { return !m_languages->isCompiling() && m_languages->getRepository(); }));

@@ -11,23 +11,19 @@
 namespace corvel {
 
 ProjectBgJob::ProjectBgJob(BgClient* client, ProjectFolder* folder)
-    : BgJob(client), m_folder(folder), m_project(folder->getProject()), m_result(new ProjectFolder(nullptr)) {
+    : BgJob(client), m_folder(folder), m_project(folder->getProject()),
+      m_result(std::make_unique<ProjectFolder>(nullptr)) {
     m_result->setPath(folder->getPath());
     m_result->clearFlags(ProjectItem::FLAG_KEY_STALE);
 }
 
-ProjectBgJob::~ProjectBgJob() {
-    // The result is ours until the main thread attaches it to a project tree, whose
-    // parent then owns it: only an unattached result goes with the job.
-    if (!m_result->getParent())
-        delete m_result;
-}
+ProjectBgJob::~ProjectBgJob() = default;
 
 void ProjectBgJob::scan() {
     std::wstring path = m_result->getPathText();
     if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
         path += L'\\';
-    if (!scanListing(path.c_str(), m_result, path)) {
+    if (!scanListing(path.c_str(), m_result.get(), path)) {
         zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE, L"Unable to scan project directory %s",
                         m_result->getPathText().c_str());
         // The project's folder is marked on the main thread, from the result.

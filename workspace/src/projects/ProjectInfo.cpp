@@ -70,12 +70,12 @@ ProjectInfo* ProjectInfo::fromFile(ProjectManager* manager, const std::wstring& 
     // One file opened as two projects would autosave over itself.
     if (manager && manager->findByFile(fullPath))
         return nullptr;
-    auto* info = new ProjectInfo();
+    if (!manager)
+        return nullptr; // nowhere to keep it
+    auto info = std::make_unique<ProjectInfo>();
     info->setTitle(title);
     info->setFilePath(fullPath);
-    if (manager)
-        manager->appendProject(info);
-    return info;
+    return manager->appendProject(std::move(info));
 }
 
 } // namespace corvel

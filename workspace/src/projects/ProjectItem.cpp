@@ -17,13 +17,25 @@ ProjectItem::ProjectItem(const ProjectItem& other, uint32_t indexedFlag)
     : TaggedObject(), m_project(other.m_project), m_path(other.m_path), m_nameOffset(other.m_nameOffset),
       m_key(other.m_key), m_flags((other.m_flags & ~FLAG_INDEXED) | ((indexedFlag & 1) ? uint32_t(FLAG_INDEXED) : 0u)) {
     if (const zem::ErrorObject* error = other.getError())
-        setTag(ERROR_TAG, new zem::ErrorObject(*error));
+        putError(std::make_unique<zem::ErrorObject>(*error));
+}
+
+ProjectItem::~ProjectItem() {
+    takeError();
 }
 
 // The error record hangs under ERROR_TAG, so that the many items without one pay nothing
-// for it; the item owns it, and frees it here and where it is replaced or cleared.
-ProjectItem::~ProjectItem() {
-    delete getError();
+// for it. The tag map holds plain pointers: the record enters it here and leaves it only
+// through takeError, into an owner again.
+void ProjectItem::putError(std::unique_ptr<zem::ErrorObject> error) {
+    takeError();
+    setTag(ERROR_TAG, error.release());
+}
+
+std::unique_ptr<zem::ErrorObject> ProjectItem::takeError() {
+    std::unique_ptr<zem::ErrorObject> error(static_cast<zem::ErrorObject*>(getTag(ERROR_TAG)));
+    removeTag(ERROR_TAG);
+    return error;
 }
 
 bool ProjectItem::parentIsVirtual() const {
@@ -85,15 +97,12 @@ void ProjectItem::setError(const zem::ErrorRecord& record) {
 }
 
 void ProjectItem::setError(const zem::ErrorObject& error) {
-    zem::ErrorObject* copy = new zem::ErrorObject(error);
-    delete getError();
-    setTag(ERROR_TAG, copy);
+    putError(std::make_unique<zem::ErrorObject>(error));
     m_flags |= FLAG_ERROR;
 }
 
 void ProjectItem::clearError() {
-    delete getError();
-    removeTag(ERROR_TAG);
+    takeError();
     m_flags &= ~FLAG_ERROR;
 }
 

@@ -196,18 +196,19 @@ std::vector<std::unique_ptr<ProjectInfo>>::iterator ProjectManager::findProject(
                         [info](const std::unique_ptr<ProjectInfo>& held) { return held.get() == info; });
 }
 
-void ProjectManager::appendProject(ProjectInfo* info) {
-    m_projects.push_back(std::unique_ptr<ProjectInfo>(info));
+ProjectInfo* ProjectManager::appendProject(std::unique_ptr<ProjectInfo> info) {
+    m_projects.push_back(std::move(info));
+    ProjectInfo* appended = m_projects.back().get();
     listChanged.invoke();
+    return appended;
 }
 
 ProjectInfo* ProjectManager::addNewProject(const std::wstring& title) {
     if (title.empty())
         return nullptr;
-    auto* info = new ProjectInfo();
+    auto info = std::make_unique<ProjectInfo>();
     info->setTitle(title);
-    appendProject(info);
-    return info;
+    return appendProject(std::move(info));
 }
 
 ProjectInfo* ProjectManager::createProjectWithPaths(const std::wstring& title, const std::vector<std::wstring>& paths) {

@@ -3,6 +3,7 @@
 // notifications and the background load. Main thread, except the kind registry, which
 // the loader thread reads under its lock.
 #pragma once
+#include "corvel/bundles/BundleEntryManager.h"
 #include "corvel/bundles/BundleEntryTypeInfo.h"
 #include "corvel/bundles/BundleUiHost.h"
 #include "corvel/bundles/DisabledEntryRecord.h"
@@ -35,9 +36,9 @@ public:
         EVENT_STATE_CHANGED = 0xe593475cu,
     };
     enum : int { BUNDLE_ICON_RESOURCE = 104 };
-    static const wchar_t* const CACHE_PATH;     // "user:bundles.cvCache"
-    static const wchar_t* const DISABLED_KEY;   // "app.bundles.disabled"
-    static uint32_t logSource();                // "bundles"
+    static const wchar_t* const CACHE_PATH;   // "user:bundles.cvCache"
+    static const wchar_t* const DISABLED_KEY; // "app.bundles.disabled"
+    static uint32_t logSource();              // "bundles"
 
     typedef zem::CallbackList<void(BundleManager*)> Notify;
     typedef zem::CallbackList<void(BundleManager*, bool)> LoadFinished;
@@ -47,7 +48,7 @@ public:
     // Registers the two actions and subscribes to the configuration manager when one
     // exists. A null host is the host that does nothing.
     explicit BundleManager(BundleUiHost* host = nullptr);
-    // Resets, then deletes every registered kind manager.
+    // Resets, then deletes every kind manager it keeps (adoptEntryManager).
     ~BundleManager();
     BundleManager(const BundleManager&) = delete;
     BundleManager& operator=(const BundleManager&) = delete;
@@ -60,8 +61,17 @@ public:
     // The bundle editor closes its editors; false keeps the program open.
     bool onCloseQuery();
 
-    // False without an icon or a name, or when the type is registered already. Takes
-    // ownership of the manager when it returns true.
+    // Keeps a kind manager until this manager ends, registered or not: the kind managers
+    // go once the registry's entries are uninstalled, while this manager, which they
+    // unsubscribe from, still stands. Returns the manager, for its maker to use.
+    template <class T> T* adoptEntryManager(std::unique_ptr<T> manager) {
+        T* adopted = manager.get();
+        if (adopted)
+            m_kindManagers.push_back(std::move(manager));
+        return adopted;
+    }
+    // False without an icon or a name, or when the type is registered already. The
+    // manager is one this manager keeps (adoptEntryManager) or one that outlives it.
     bool registerEntryManager(BundleEntryManager* manager);
     // The registry's descriptor (with its manager), or null. Any thread.
     const BundleEntryTypeInfo* getEntryManager(uint32_t typeId);
@@ -111,9 +121,9 @@ public:
     void onLoadStarted();
     void onLoadFinished(bool stopped);
 
-    Notify onUpdate;        // the depth leaves 0
-    Notify onUpdateEnd;     // the depth returns to 0
-    Notify onReset;         // at the start of every reset
+    Notify onUpdate;    // the depth leaves 0
+    Notify onUpdateEnd; // the depth returns to 0
+    Notify onReset;     // at the start of every reset
     Notify onLoadStart;
     LoadFinished onLoadEnd; // with the stop flag
     Notify onDisabledChanged;
@@ -125,6 +135,8 @@ private:
     class BundleKindManager;
 
     void registerBundleKind();
+    // Deletes the manager when this manager keeps it.
+    void deleteKindManager(BundleEntryManager* manager);
     BundleEntryManager* kindManager(const BundleEntry* entry);
     void removeOne(BundleEntry* entry, std::vector<BundleEntry*>& removed);
     bool restoreFromCache();
@@ -147,8 +159,8 @@ private:
     bool m_loading = false;
     bool m_runActive = false; // a loader run started and has not finished
     intptr_t m_status = 0;
-    Config* m_config = nullptr;      // from onConfigReady; not owned
-    bool m_disabledRead = false;     // the setting was read into m_disabled
+    Config* m_config = nullptr;  // from onConfigReady; not owned
+    bool m_disabledRead = false; // the setting was read into m_disabled
     std::unique_ptr<ConfigHooks<BundleManager>> m_configHooks;
     std::map<zem::Uuid, std::unique_ptr<DisabledEntryRecord>> m_disabled;
     std::map<zem::Uuid, Bundle*> m_bundles;
@@ -159,8 +171,9 @@ private:
     std::vector<BundleEntry*> m_dropped;
     int m_dropHolds = 0;
     zem::CriticalSection m_registryLock;
-    // Guarded by m_registryLock; managers owned.
+    // Guarded by m_registryLock; the descriptors name their managers, which they do not own.
     std::map<uint32_t, std::unique_ptr<BundleEntryTypeInfo>> m_registry;
+    std::vector<std::unique_ptr<BundleEntryManager>> m_kindManagers; // main thread
 };
 
 } // namespace corvel

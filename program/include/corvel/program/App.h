@@ -98,8 +98,6 @@ private:
     void paintFirstFrame();
     void readStartSettings(Config& config);
     void deleteManagers();
-    // The kind managers belong to the bundle manager once they registered with it.
-    void deleteUnregisteredKindManagers();
 
     std::wstring m_commandLine; // empty: the process's own
     bool m_ownCommandLine;
@@ -113,11 +111,12 @@ private:
     std::unique_ptr<PreferencesManager> m_preferencesManager;
     std::unique_ptr<DocumentManager> m_documentManager;
     std::unique_ptr<BundleManager> m_bundleManager;
+    // The kind managers: the bundle manager keeps them (adoptEntryManager).
     ThemeManager* m_themeManager = nullptr;
     SnippetManager* m_snippetManager = nullptr;
     LanguageManager* m_languageManager = nullptr;
-    std::unique_ptr<GrammarRegistry> m_grammarRegistry; // the document engine context
-    ScopePreferencesManager* m_scopePreferencesManager = nullptr;
+    std::unique_ptr<GrammarRegistry> m_grammarRegistry;           // the document engine context
+    ScopePreferencesManager* m_scopePreferencesManager = nullptr; // kept by the bundle manager
     std::unique_ptr<DocumentControllerManager> m_controllerManager;
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<SearchManager> m_searchManager;

@@ -4,6 +4,7 @@
 #pragma once
 #include "corvel/config/BgJob.h"
 
+#include <memory>
 #include <string>
 
 namespace corvel {
@@ -15,12 +16,12 @@ class ProjectBgJob : public BgJob {
 public:
     // Main thread: copies what the worker needs, so it never touches the project.
     ProjectBgJob(BgClient* client, ProjectFolder* folder);
-    // Deletes the result folder unless it has been put into a tree by then.
     ~ProjectBgJob() override;
 
     ProjectFolder* getFolder() const { return m_folder; }
     Project* getProject() const { return m_project; }
-    ProjectFolder* getResult() const { return m_result; }
+    // Merges take the result's children into the project; the folder stays the job's.
+    ProjectFolder* getResult() const { return m_result.get(); }
 
     // Worker thread: lists the folder into the result.
     void scan();
@@ -28,9 +29,9 @@ public:
 private:
     bool scanListing(const wchar_t* listingPath, ProjectFolder* into, std::wstring& path);
 
-    ProjectFolder* m_folder; // the folder scanned; main thread only
-    Project* m_project;      // its project; main thread only
-    ProjectFolder* m_result; // owned unless attached; filled on the worker
+    ProjectFolder* m_folder;                 // the folder scanned; main thread only
+    Project* m_project;                      // its project; main thread only
+    std::unique_ptr<ProjectFolder> m_result; // filled on the worker
 };
 
 } // namespace corvel

@@ -27,7 +27,7 @@ public:
     static void readHeader(const wchar_t* path, std::wstring& title, std::wstring& fullPath);
     // A known project read from a project file's header and appended to the manager's list;
     // null when the header fails (after the "Unable to open project" box) or when a known
-    // project has that file already.
+    // project has that file already, or without a manager to keep it.
     static ProjectInfo* fromFile(ProjectManager* manager, const std::wstring& path);
 
     const std::wstring& getTitle() const { return m_title; }

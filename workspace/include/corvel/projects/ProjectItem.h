@@ -34,7 +34,6 @@ public:
     static constexpr uint32_t ERROR_TAG = 0x5dddbc71u; // "error": the zem::ErrorObject of a failed scan
 
     explicit ProjectItem(Project* project);
-    // Also frees an attached error record.
     ~ProjectItem() override;
     ProjectItem& operator=(const ProjectItem&) = delete;
 
@@ -94,6 +93,10 @@ protected:
 private:
     friend class Project;
     friend class ProjectFolder;
+
+    // The error record, taken off its tag into an owner.
+    std::unique_ptr<zem::ErrorObject> takeError();
+    void putError(std::unique_ptr<zem::ErrorObject> error);
 
     Project* m_project;                // not owned
     ProjectFolder* m_parent = nullptr; // not owned; null for the root and unattached items

@@ -81,8 +81,8 @@ public:
     // The known project whose file is path (same file, not same text); null when none.
     ProjectInfo* findByFile(const std::wstring& path) const;
 
-    // Takes info (owned) into the list and raises list changed.
-    void appendProject(ProjectInfo* info);
+    // Takes info into the list and raises list changed; returns it.
+    ProjectInfo* appendProject(std::unique_ptr<ProjectInfo> info);
     // Null for an empty title.
     ProjectInfo* addNewProject(const std::wstring& title);
     ProjectInfo* createProjectWithPaths(const std::wstring& title, const std::vector<std::wstring>& paths);
@@ -178,13 +178,13 @@ private:
     void endDiskWork(Project* project);
 
     ConfigManager* m_config;
-    afView* m_owner = nullptr;              // not owned
-    DocumentManager* m_documents = nullptr; // not owned
-    afDock* m_dock = nullptr;               // not owned
-    ToolStripStatus* m_status = nullptr;    // not owned
-    FileManager* m_files = nullptr;         // not owned
+    afView* m_owner = nullptr;                            // not owned
+    DocumentManager* m_documents = nullptr;               // not owned
+    afDock* m_dock = nullptr;                             // not owned
+    ToolStripStatus* m_status = nullptr;                  // not owned
+    FileManager* m_files = nullptr;                       // not owned
     std::vector<std::unique_ptr<ProjectInfo>> m_projects; // in list order
-    ProjectInfo* m_active = nullptr;        // one of m_projects or null
+    ProjectInfo* m_active = nullptr;                      // one of m_projects or null
     std::unique_ptr<ProjectUpdater> m_updater;
     bool m_started = false;
     bool m_diskWork = false;
