@@ -155,6 +155,22 @@ bool LineCache::holds(LongLineIndex& index, const afUnicode& record, const Want&
            (end >= index.length() || record.windowX() + record.lineWidth() > want.x1);
 }
 
+// Reads the units start..end of a long line into the record, with the blanks at the
+// line's two ends marked where they fall inside the window.
+void LineCache::readWindow(LongLineIndex& index, int32_t start, int32_t end, afUnicode& record) {
+    record.reset();
+    m_source->readRange(index.line(), start, end - start, record);
+    const std::wstring& text = record.text();
+    const int length = static_cast<int>(text.size());
+    record.setLogicalLength(length);
+    record.setIndent(index.indent());
+    const int leading = std::max(0, std::min(length, index.leadingBlanks() - start));
+    const int trailing = end >= index.length() ? lengthWithoutTrailingBlanks(length, text.c_str()) : length;
+    record.setWhitespaceBounds(leading, trailing);
+    if (record.cells().size() < static_cast<size_t>(length))
+        record.cells().resize(length);
+}
+
 void LineCache::fillWindow(LongLineIndex& index, const Want& want, afUnicode& record) {
     LongLineMeasure measure = measurer();
     int32_t first = 0, last = 0;
@@ -170,17 +186,7 @@ void LineCache::fillWindow(LongLineIndex& index, const Want& want, afUnicode& re
     const int32_t x = index.xOf(first, measure);
     const int32_t start = index.startOf(first);
     const int32_t end = index.startOf(last + 1);
-    record.reset();
-    m_source->readRange(index.line(), start, end - start, record);
-    const std::wstring& text = record.text();
-    const int length = static_cast<int>(text.size());
-    record.setLogicalLength(length);
-    record.setIndent(index.indent());
-    const int leading = std::max(0, std::min(length, index.leadingBlanks() - start));
-    const int trailing = end >= index.length() ? lengthWithoutTrailingBlanks(length, text.c_str()) : length;
-    record.setWhitespaceBounds(leading, trailing);
-    if (record.cells().size() < static_cast<size_t>(length))
-        record.cells().resize(length);
+    readWindow(index, start, end, record);
     record.setWindow(start, x);
     record.setRestyleMark(true);
     if (!record.process(m_context))
@@ -207,17 +213,7 @@ bool LineCache::fillRows(LongLineIndex& index, const Want& want, afUnicode& reco
     last = std::max(first, std::min(last, rows - 1));
     const int32_t start = index.rowStart(first);
     const int32_t end = index.rowStart(last + 1);
-    record.reset();
-    m_source->readRange(index.line(), start, end - start, record);
-    const std::wstring& text = record.text();
-    const int length = static_cast<int>(text.size());
-    record.setLogicalLength(length);
-    record.setIndent(index.indent());
-    const int leading = std::max(0, std::min(length, index.leadingBlanks() - start));
-    const int trailing = end >= index.length() ? lengthWithoutTrailingBlanks(length, text.c_str()) : length;
-    record.setWhitespaceBounds(leading, trailing);
-    if (record.cells().size() < static_cast<size_t>(length))
-        record.cells().resize(length);
+    readWindow(index, start, end, record);
     record.setWindow(start, index.xAtColumn(start, measure));
     record.setWindowRows(first, last == rows - 1);
     for (int32_t row = first + 1; row <= last; ++row)

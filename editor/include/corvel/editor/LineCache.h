@@ -106,6 +106,7 @@ private:
     };
     afUnicode* lineFor(int32_t line, const Want* want);
     void fill(int32_t line, afUnicode& record);
+    void readWindow(LongLineIndex& index, int32_t start, int32_t end, afUnicode& record);
     void fillWindow(LongLineIndex& index, const Want& want, afUnicode& record);
     // A wrapped line's rows; false when they are not what a layout makes.
     bool fillRows(LongLineIndex& index, const Want& want, afUnicode& record);

@@ -88,6 +88,19 @@ void afUnicode::closeRow(int lastItem, int firstItem) {
     m_widestRow = std::max(m_widestRow, width);
 }
 
+// Ends the row that begins with item rowFirst before the character at offset, splitting
+// the item there; returns the first item of the next row.
+int afUnicode::closeRowAt(int offset, int rowFirst) {
+    int k = itemAt(offset);
+    int lastItem = k - 1;
+    if (offset > m_items[k].firstChar) {
+        splitItem(k, offset - m_items[k].firstChar);
+        lastItem = k;
+    }
+    closeRow(lastItem, rowFirst);
+    return lastItem + 1;
+}
+
 void afUnicode::cutGivenRows() {
     const int length = static_cast<int>(m_text.size());
     int rowFirst = 0;
@@ -96,14 +109,7 @@ void afUnicode::cutGivenRows() {
         if (offset <= previous || offset >= length)
             continue;
         previous = offset;
-        int k = itemAt(offset);
-        int lastItem = k - 1;
-        if (offset > m_items[k].firstChar) {
-            splitItem(k, offset - m_items[k].firstChar);
-            lastItem = k;
-        }
-        closeRow(lastItem, rowFirst);
-        rowFirst = lastItem + 1;
+        rowFirst = closeRowAt(offset, rowFirst);
     }
     closeRow(static_cast<int>(m_items.size()) - 1, rowFirst);
     orderRows();
@@ -148,15 +154,8 @@ void afUnicode::wrapRows(afUnicodeContext& context) {
             ++i;
             continue;
         }
-        int k = itemAt(offset);
-        int lastItem = k - 1;
-        if (offset > m_items[k].firstChar) {
-            splitItem(k, offset - m_items[k].firstChar);
-            lastItem = k;
-        }
-        closeRow(lastItem, rowFirst);
+        rowFirst = closeRowAt(offset, rowFirst);
         ++row;
-        rowFirst = lastItem + 1;
         room = context.rowRoom(*this, row);
         i = rowFirst;
     }

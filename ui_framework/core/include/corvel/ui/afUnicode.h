@@ -123,6 +123,7 @@ private:
     int findBreakOffset(int item, int room, int totalRoom, int rowStart);
     void splitItem(size_t item, int count);
     void closeRow(int lastItem, int firstItem);
+    int closeRowAt(int offset, int rowFirst);
     int itemAt(int offset) const;
     int widthBefore(int firstPosition, int position) const;
     int itemXFromOffset(const afUnicodeItem& item, int cp, bool trailing) const;
