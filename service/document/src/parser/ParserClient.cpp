@@ -151,6 +151,7 @@ void ParserClient::processJob(BgWorker* worker, BgJob* bgJob) {
     if (!parser || !lineExists || (job->idle && job->rangeEnd < 0)) {
         job->currentLine = lines;
         job->rangeEnd = 0;
+        job->complete = true; // or an edited line would go to the workers from now on
         job->setDone();
         return;
     }

@@ -30,9 +30,9 @@ public:
     bool idle = false;       // set when queued without a request
     int32_t currentLine = 0; // the next line to look at
     int32_t rangeEnd = 0;    // the last line looked at even if it is current
-    bool complete = false;   // every line requested has been looked at (workers set it
-                             // holding the document's lock, widen clears it under the
-                             // scheduler's)
+    // Every line requested has been looked at. Workers set it holding the document's lock
+    // and widen clears it under the scheduler's, so neither lock covers both: atomic.
+    std::atomic<bool> complete{false};
     int32_t firstUnreported = -1;
     int32_t lastLookedAt = -1;
     uint32_t nextReportTime = 0; // tick, milliseconds
