@@ -113,13 +113,14 @@ int main() {
         corvel::ProjectUpdater updater(nullptr);
         updater.init();
         corvel::Project project(nullptr, &updater);
-        corvel::ProjectVirtualFolder* top = new corvel::ProjectVirtualFolder(&project);
+        auto top = std::make_unique<corvel::ProjectVirtualFolder>(&project);
         top->setName(L"Bench");
-        project.setRoot(top);
+        corvel::ProjectVirtualFolder* into = top.get();
+        project.setRoot(std::move(top));
         project.updateFinished().add(&onFinished, &finished);
-        corvel::ProjectItem* folder = project.createItem(corvel::ProjectItem::KIND_FOLDER, nullptr);
-        folder->setPath(root);
-        project.attachItem(folder, top);
+        std::unique_ptr<corvel::ProjectItem> made = project.createItem(corvel::ProjectItem::KIND_FOLDER, nullptr);
+        made->setPath(root);
+        corvel::ProjectItem* folder = project.attachItem(std::move(made), into);
 
         start = GetTickCount();
         updater.startUpdate(&project);

@@ -117,19 +117,19 @@ TEST_F(ProjectFileTest, RelativePathsResolveAgainstTheProjectFolder) {
 
 TEST_F(ProjectFileTest, SaveAndLoadAgainGiveTheSameRoot) {
     Project project(nullptr);
-    ProjectVirtualFolder* root = new ProjectVirtualFolder(&project);
-    root->setName(L"Demo");
-    project.setRoot(root);
-    ProjectItem* src = project.createItem(ProjectItem::KIND_FOLDER, nullptr);
+    auto made = std::make_unique<ProjectVirtualFolder>(&project);
+    made->setName(L"Demo");
+    ProjectVirtualFolder* root = made.get();
+    project.setRoot(std::move(made));
+    std::unique_ptr<ProjectItem> src = project.createItem(ProjectItem::KIND_FOLDER, nullptr);
     src->setPath(dir + L"src");
-    project.attachItem(src, root);
-    ProjectItem* scannedFile = project.createItem(ProjectItem::KIND_FILE, L"inside.txt");
-    project.attachItem(scannedFile, static_cast<ProjectFolder*>(src));
-    ProjectItem* group = project.createItem(ProjectItem::KIND_VIRTUAL_FOLDER, L"group");
-    project.attachItem(group, root);
-    ProjectItem* file = project.createItem(ProjectItem::KIND_FILE, nullptr);
+    auto* real = static_cast<ProjectFolder*>(project.attachItem(std::move(src), root));
+    project.attachItem(project.createItem(ProjectItem::KIND_FILE, L"inside.txt"), real);
+    auto* group = static_cast<ProjectFolder*>(
+        project.attachItem(project.createItem(ProjectItem::KIND_VIRTUAL_FOLDER, L"group"), root));
+    std::unique_ptr<ProjectItem> file = project.createItem(ProjectItem::KIND_FILE, nullptr);
     file->setPath(dir + L"notes.txt");
-    project.attachItem(file, static_cast<ProjectFolder*>(group));
+    project.attachItem(std::move(file), group);
     EXPECT_TRUE(project.isModified());
 
     ASSERT_TRUE(project.save((dir + L"demo.cvProject").c_str()));
@@ -155,7 +155,7 @@ TEST_F(ProjectFileTest, AProjectWithoutRootOrWithABadPathDoesNotSave) {
     EXPECT_EQ("<missing>", zemtest::readNativeFile(dir + L"never.cvProject"));
 
     Project project(nullptr);
-    project.setRoot(new ProjectVirtualFolder(&project));
+    project.setRoot(std::make_unique<ProjectVirtualFolder>(&project));
     project.setModified(true);
     EXPECT_FALSE(project.save((dir + L"no\\such\\folder\\x.cvProject").c_str()));
     EXPECT_TRUE(project.isModified());
@@ -260,9 +260,10 @@ TEST_F(ProjectFileTest, DeepNestingIsRefusedOrCut) {
         level->initPayload(JasmineValue::TYPE_DICTIONARY);
     }
     Project memory(nullptr);
-    ProjectVirtualFolder* root = new ProjectVirtualFolder(&memory);
-    root->readFrom(top);
-    memory.setRoot(root);
+    auto made = std::make_unique<ProjectVirtualFolder>(&memory);
+    made->readFrom(top);
+    const ProjectVirtualFolder* root = made.get();
+    memory.setRoot(std::move(made));
     int levels = 0;
     for (const ProjectFolder* folder = root; folder->childCount() > 0;
          folder = static_cast<const ProjectFolder*>(folder->childAt(0)))

@@ -49,9 +49,9 @@ protected:
         dir = zemtest::makeTempFolder(L"projmodel");
         ASSERT_FALSE(dir.empty());
         project = std::make_unique<Project>(nullptr);
-        ProjectVirtualFolder* root = new ProjectVirtualFolder(project.get());
+        auto root = std::make_unique<ProjectVirtualFolder>(project.get());
         root->setName(L"Demo");
-        project->setRoot(root);
+        project->setRoot(std::move(root));
     }
     void TearDown() override {
         project.reset();
@@ -59,15 +59,12 @@ protected:
     }
     ProjectVirtualFolder* root() { return project->getRoot(); }
     ProjectFolder* addFolder(const std::wstring& path, ProjectFolder* into) {
-        ProjectItem* item = project->createItem(ProjectItem::KIND_FOLDER, nullptr);
+        std::unique_ptr<ProjectItem> item = project->createItem(ProjectItem::KIND_FOLDER, nullptr);
         item->setPath(path);
-        project->attachItem(item, into);
-        return static_cast<ProjectFolder*>(item);
+        return static_cast<ProjectFolder*>(project->attachItem(std::move(item), into));
     }
     ProjectItem* addBareFile(const std::wstring& name, ProjectFolder* into) {
-        ProjectItem* item = project->createItem(ProjectItem::KIND_FILE, name.c_str());
-        project->attachItem(item, into);
-        return item;
+        return project->attachItem(project->createItem(ProjectItem::KIND_FILE, name.c_str()), into);
     }
 
     std::wstring dir; // ends in '\'
@@ -91,7 +88,7 @@ TEST_F(ProjectModelTest, KindsAndTypes) {
         bool folder;
     } rows[] = {{0, 0xe9bc9fe9u, false}, {1, 0x9cebd282u, true}, {2, 0xbdbba33cu, true}};
     for (const auto& row : rows) {
-        std::unique_ptr<ProjectItem> item(project->createItem(row.kind, L"x"));
+        std::unique_ptr<ProjectItem> item = project->createItem(row.kind, L"x");
         ASSERT_NE(nullptr, item) << row.kind;
         EXPECT_EQ(row.kind, item->getKind());
         EXPECT_EQ(row.type, item->getType());
@@ -111,18 +108,18 @@ TEST_F(ProjectModelTest, PathsOfFilesFoldersAndVirtualFolders) {
     project->renameItem(real, L"lib");
     EXPECT_TRUE(pathIs(bare, L"C:\\lib\\main.cpp"));
 
-    std::unique_ptr<ProjectItem> file(project->createItem(ProjectItem::KIND_FILE, nullptr));
+    std::unique_ptr<ProjectItem> file = project->createItem(ProjectItem::KIND_FILE, nullptr);
     file->setPath(L"C:\\src\\");
     EXPECT_EQ(L"", file->name()) << "a file keeps the text unchanged, so its name is empty";
     EXPECT_TRUE(pathIs(file.get(), L"C:\\src\\"));
 
-    std::unique_ptr<ProjectItem> loose(project->createItem(ProjectItem::KIND_FILE, L"a.txt"));
+    std::unique_ptr<ProjectItem> loose = project->createItem(ProjectItem::KIND_FILE, L"a.txt");
     EXPECT_TRUE(pathIs(loose.get(), zem::format(L".\\ProjectItem_%p a.txt", static_cast<void*>(loose.get()))));
-    std::unique_ptr<ProjectItem> empty(project->createItem(ProjectItem::KIND_FILE, nullptr));
+    std::unique_ptr<ProjectItem> empty = project->createItem(ProjectItem::KIND_FILE, nullptr);
     EXPECT_TRUE(pathIs(empty.get(), L"empty_name"));
     EXPECT_TRUE(pathIs(root(), zem::format(L".\\VirtualFolder_%p Demo", static_cast<void*>(root()))));
 
-    std::unique_ptr<ProjectItem> full(project->createItem(ProjectItem::KIND_FILE, nullptr));
+    std::unique_ptr<ProjectItem> full = project->createItem(ProjectItem::KIND_FILE, nullptr);
     full->setPath(L"D:\\docs\\readme.txt");
     full->setName(L"notes.txt");
     EXPECT_TRUE(pathIs(full.get(), L"D:\\docs\\notes.txt")) << "renaming keeps the directory part";
@@ -138,14 +135,15 @@ TEST_F(ProjectModelTest, OverlapsPath) {
 }
 
 TEST_F(ProjectModelTest, NotificationOrderAndTheModifiedRule) {
-    ProjectVirtualFolder* group = static_cast<ProjectVirtualFolder*>(project->createItem(2, L"group"));
-    ProjectFolder* real = static_cast<ProjectFolder*>(project->createItem(1, nullptr));
+    auto made = std::make_unique<ProjectVirtualFolder>(project.get());
+    made->setName(L"group");
+    ProjectVirtualFolder* group = made.get();
+    ProjectFolder* real = group->appendChild(std::make_unique<ProjectFolder>(project.get()));
     real->setPath(dir + L"src");
-    group->appendChild(real);
     real->appendChild(project->createItem(0, L"a.txt"));
     real->appendChild(project->createItem(0, L"b.txt"));
     Recorder recorder(*project);
-    project->attachItem(group, root());
+    project->attachItem(std::move(made), root());
     EXPECT_EQ((std::vector<std::wstring>{L"added:group", L"added:src", L"added:a.txt", L"added:b.txt", L"modified"}),
               recorder.events)
         << "pre-order on attach";
@@ -165,7 +163,7 @@ TEST_F(ProjectModelTest, NotificationOrderAndTheModifiedRule) {
     EXPECT_EQ(std::vector<std::wstring>{L"renamed:z.txt"}, recorder.events);
 
     recorder.events.clear();
-    project->detachItem(group, true);
+    project->removeItem(group);
     EXPECT_EQ((std::vector<std::wstring>{L"removing:z.txt", L"removing:b.txt", L"removing:c.txt", L"removing:src",
                                          L"removing:group", L"modified"}),
               recorder.events)
@@ -190,17 +188,15 @@ TEST_F(ProjectModelTest, IndexFollowsRenamesAndFindsByPath) {
 // Caught: detaching cleared the keys, and attaching again indexed the subtree under key 0,
 // so a moved subtree could no longer be found by its paths.
 TEST_F(ProjectModelTest, ASubtreeAttachedAgainIsFoundUnderItsPaths) {
-    ProjectVirtualFolder* group =
-        static_cast<ProjectVirtualFolder*>(project->createItem(ProjectItem::KIND_VIRTUAL_FOLDER, L"group"));
-    project->attachItem(group, root());
-    ProjectVirtualFolder* other =
-        static_cast<ProjectVirtualFolder*>(project->createItem(ProjectItem::KIND_VIRTUAL_FOLDER, L"other"));
-    project->attachItem(other, root());
+    auto* group = static_cast<ProjectVirtualFolder*>(
+        project->attachItem(project->createItem(ProjectItem::KIND_VIRTUAL_FOLDER, L"group"), root()));
+    auto* other = static_cast<ProjectVirtualFolder*>(
+        project->attachItem(project->createItem(ProjectItem::KIND_VIRTUAL_FOLDER, L"other"), root()));
     ProjectFolder* real = addFolder(dir + L"src", group);
     ProjectItem* bare = addBareFile(L"a.txt", real);
-    ProjectItem* full = project->createItem(ProjectItem::KIND_FILE, nullptr);
-    full->setPath(dir + L"b.txt");
-    project->attachItem(full, group);
+    std::unique_ptr<ProjectItem> made = project->createItem(ProjectItem::KIND_FILE, nullptr);
+    made->setPath(dir + L"b.txt");
+    ProjectItem* full = project->attachItem(std::move(made), group);
 
     struct Case {
         const char* what;
@@ -214,7 +210,7 @@ TEST_F(ProjectModelTest, ASubtreeAttachedAgainIsFoundUnderItsPaths) {
         {"a file with a full path", full, other},
     };
     for (const Case& c : cases) {
-        project->attachItem(c.moved, c.into);
+        project->attachItem(project->detachItem(c.moved), c.into);
         const struct {
             ProjectItem* item;
             std::wstring path;
@@ -227,10 +223,12 @@ TEST_F(ProjectModelTest, ASubtreeAttachedAgainIsFoundUnderItsPaths) {
         EXPECT_EQ(6u, project->indexSize()) << c.what;
     }
 
-    // Detached and attached again by hand, as a move does.
-    project->detachItem(real, false);
+    // Detached and attached again in two steps.
+    std::unique_ptr<ProjectItem> taken = project->detachItem(real);
+    ASSERT_EQ(real, taken.get()) << "the owner comes back to the caller";
+    EXPECT_EQ(nullptr, real->getParent());
     EXPECT_EQ(0u, real->getKey());
-    project->attachItem(real, root());
+    project->attachItem(std::move(taken), root());
     std::vector<ProjectItem*> found;
     EXPECT_TRUE(project->findByPath((dir + L"src\\a.txt").c_str(), found));
 }
@@ -242,7 +240,7 @@ TEST_F(ProjectModelTest, CloneCopiesTheSubtreeWithoutParentOrIndexMark) {
     zem::ErrorRecord record;
     record.code = 5;
     real->setError(record);
-    std::unique_ptr<ProjectItem> copy(real->clone(0));
+    std::unique_ptr<ProjectItem> copy = real->clone(0);
     EXPECT_EQ(nullptr, copy->getParent());
     EXPECT_EQ(ProjectItem::KIND_FOLDER, copy->getKind());
     EXPECT_FALSE(copy->hasFlag(ProjectItem::FLAG_INDEXED));
@@ -274,20 +272,19 @@ TEST_F(ProjectModelTest, AddPathNeedsAnExistingPath) {
 namespace {
 
 // A scanned tree as the updater makes it: bare file names, folders with full paths.
-ProjectFolder* scanned(Project* project, const std::wstring& path, const std::vector<std::wstring>& files,
-                       const std::vector<std::wstring>& folders) {
-    ProjectFolder* result = new ProjectFolder(project);
+std::unique_ptr<ProjectFolder> scanned(Project* project, const std::wstring& path,
+                                       const std::vector<std::wstring>& files,
+                                       const std::vector<std::wstring>& folders) {
+    auto result = std::make_unique<ProjectFolder>(project);
     result->setPath(path);
     for (const std::wstring& name : folders) {
-        ProjectFolder* folder = new ProjectFolder(project);
-        result->appendChild(folder);
+        ProjectFolder* folder = result->appendChild(std::make_unique<ProjectFolder>(project));
         folder->setPath(path + L"\\" + name);
         folder->setScannedKey(zem::fileGetPathHash(folder->getPath().c_str(), nullptr));
     }
     for (const std::wstring& name : files) {
-        ProjectItem* file = new ProjectItem(project);
+        ProjectItem* file = result->appendChild(std::make_unique<ProjectItem>(project));
         file->setName(name);
-        result->appendChild(file);
         file->setScannedKey(zem::fileGetPathHash((path + L"\\" + name).c_str(), nullptr));
     }
     return result;
@@ -298,19 +295,19 @@ ProjectFolder* scanned(Project* project, const std::wstring& path, const std::ve
 TEST_F(ProjectModelTest, MergeKeepsIdentityAndReplacesWhatChangedSort) {
     std::wstring src = dir + L"src";
     ProjectFolder* real = addFolder(src, root());
-    std::unique_ptr<ProjectFolder> first(scanned(project.get(), src, {L"a.txt", L"b.txt", L"x"}, {}));
+    std::unique_ptr<ProjectFolder> first = scanned(project.get(), src, {L"a.txt", L"b.txt", L"x"}, {});
     project->mergeSubTree(real, first.get());
     ASSERT_EQ(3u, real->childCount());
     ProjectItem* a = real->childAt(0);
 
     project->setModified(false);
     Recorder recorder(*project);
-    std::unique_ptr<ProjectFolder> same(scanned(project.get(), src, {L"a.txt", L"b.txt", L"x"}, {}));
+    std::unique_ptr<ProjectFolder> same = scanned(project.get(), src, {L"a.txt", L"b.txt", L"x"}, {});
     project->mergeSubTree(real, same.get());
     EXPECT_TRUE(recorder.events.empty()) << "an unchanged rescan raises nothing";
     EXPECT_EQ(a, real->childAt(0)) << "items keep their identity";
 
-    std::unique_ptr<ProjectFolder> changed(scanned(project.get(), src, {L"a.txt", L"c.txt"}, {L"x"}));
+    std::unique_ptr<ProjectFolder> changed = scanned(project.get(), src, {L"a.txt", L"c.txt"}, {L"x"});
     project->mergeSubTree(real, changed.get());
     EXPECT_EQ((std::vector<std::wstring>{L"removing:b.txt", L"removing:x", L"added:x", L"added:c.txt"}),
               recorder.events);
@@ -325,11 +322,11 @@ TEST_F(ProjectModelTest, MergeKeepsIdentityAndReplacesWhatChangedSort) {
 TEST_F(ProjectModelTest, TreeOperationsBelongToTheMainThread) {
     Project* p = project.get();
     ProjectVirtualFolder* r = root();
-    std::unique_ptr<ProjectItem> item(p->createItem(0, L"a"));
+    std::unique_ptr<ProjectItem> item = p->createItem(0, L"a");
     std::wstring message;
     std::thread other([&] {
         try {
-            p->attachItem(item.get(), r);
+            p->attachItem(std::move(item), r);
         } catch (const zem::IllegalStateException& e) {
             message = e.message();
         }

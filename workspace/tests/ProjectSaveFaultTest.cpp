@@ -47,18 +47,19 @@ protected:
 
 TEST_F(ProjectSaveFaultTest, EveryStepKeepsTheOldFileOrTheWholeNewOneAndTheProjectModified) {
     Project project(nullptr);
-    auto* root = new corvel::ProjectVirtualFolder(&project);
-    root->setName(L"Faults");
-    project.setRoot(root);
+    auto made = std::make_unique<corvel::ProjectVirtualFolder>(&project);
+    made->setName(L"Faults");
+    corvel::ProjectVirtualFolder* root = made.get();
+    project.setRoot(std::move(made));
     std::mt19937 random(39);
     std::string old = "<missing>";
     int failed = 0;
     for (int n = 0; n < 1000; ++n) {
         // A few more files each time, so that each save writes something new.
         for (uint32_t i = random() % 4; i > 0; --i) {
-            ProjectItem* file = project.createItem(ProjectItem::KIND_FILE, nullptr);
+            std::unique_ptr<ProjectItem> file = project.createItem(ProjectItem::KIND_FILE, nullptr);
             file->setPath(L"C:\\work\\file" + std::to_wstring(random()) + L".txt");
-            project.attachItem(file, root);
+            project.attachItem(std::move(file), root);
         }
         project.setModified(true);
         const auto step = static_cast<FaultDevice::Step>(n % FaultDevice::STEP_COUNT);

@@ -37,9 +37,9 @@ protected:
         updater = std::make_unique<ProjectUpdater>(nullptr);
         updater->init();
         project = std::make_unique<Project>(nullptr, updater.get());
-        ProjectVirtualFolder* root = new ProjectVirtualFolder(project.get());
+        auto root = std::make_unique<ProjectVirtualFolder>(project.get());
         root->setName(L"Demo");
-        project->setRoot(root);
+        project->setRoot(std::move(root));
         project->updateFinished().add(&ProjectUpdaterTest::finished, this);
     }
     void TearDown() override {
@@ -56,10 +56,9 @@ protected:
 
     ProjectFolder* addRealFolder(const std::wstring& name) {
         CreateDirectoryW((dir + name).c_str(), nullptr);
-        ProjectItem* item = project->createItem(ProjectItem::KIND_FOLDER, nullptr);
+        std::unique_ptr<ProjectItem> item = project->createItem(ProjectItem::KIND_FOLDER, nullptr);
         item->setPath(dir + name);
-        project->attachItem(item, project->getRoot());
-        return static_cast<ProjectFolder*>(item);
+        return static_cast<ProjectFolder*>(project->attachItem(std::move(item), project->getRoot()));
     }
     bool scanned(int count = 1) {
         return window.pumpUntil([&] { return finishedCount >= count; });
@@ -182,9 +181,9 @@ TEST_F(ProjectUpdaterTest, SuspensionHoldsResultsBackAndStopLeavesTheTree) {
 }
 
 TEST_F(ProjectUpdaterTest, FolderThatCannotBeReadIsMarked) {
-    ProjectItem* item = project->createItem(ProjectItem::KIND_FOLDER, nullptr);
-    item->setPath(dir + L"missing");
-    project->attachItem(item, project->getRoot());
+    std::unique_ptr<ProjectItem> made = project->createItem(ProjectItem::KIND_FOLDER, nullptr);
+    made->setPath(dir + L"missing");
+    ProjectItem* item = project->attachItem(std::move(made), project->getRoot());
     updater->startUpdate(project.get());
     ASSERT_TRUE(scanned());
     EXPECT_TRUE(item->hasFlag(ProjectItem::FLAG_ERROR));
@@ -196,13 +195,13 @@ TEST_F(ProjectUpdaterTest, ACopiedFolderIsScannedOnceWhereItLands) {
     zemtest::writeNativeFile(dir + L"src\\a.txt", "a");
     updater->startUpdate(project.get());
     ASSERT_TRUE(scanned());
-    ProjectItem* group = project->createItem(ProjectItem::KIND_VIRTUAL_FOLDER, L"group");
-    project->attachItem(group, project->getRoot());
-    std::unique_ptr<ProjectItem> copy(src->clone(0));
+    ProjectItem* group =
+        project->attachItem(project->createItem(ProjectItem::KIND_VIRTUAL_FOLDER, L"group"), project->getRoot());
+    std::unique_ptr<ProjectItem> copy = src->clone(0);
     copy->setFlags(ProjectItem::FLAG_NEW_COPY);
     ProjectFolder* landed = static_cast<ProjectFolder*>(copy.get());
     zemtest::writeNativeFile(dir + L"src\\b.txt", "b"); // the copy learns of it by its own scan
-    project->attachItem(copy.release(), static_cast<ProjectFolder*>(group));
+    project->attachItem(std::move(copy), static_cast<ProjectFolder*>(group));
     EXPECT_FALSE(landed->hasFlag(ProjectItem::FLAG_NEW_COPY));
     EXPECT_NE(nullptr, landed->getTag(ProjectUpdater::JOB_TAG)) << "one scan runs for the copy";
     EXPECT_NE(nullptr, landed->getTag(ProjectUpdater::WATCH_TAG)) << "a folder under a virtual folder is watched";
@@ -217,7 +216,7 @@ TEST_F(ProjectUpdaterTest, DetachingAFolderWhileItIsScannedEndsTheScan) {
     updater->startUpdate(project.get());
     updater->suspend(project.get(), true); // the scan's result waits for the merge
     window.pumpUntil([&] { return false; }, 200);
-    project->detachItem(src, true);
+    project->removeItem(src);
     updater->suspend(project.get(), false);
     EXPECT_EQ(1, finishedCount) << "the update ends when its last scan is dropped";
     EXPECT_EQ(0u, project->getRoot()->childCount());

@@ -129,7 +129,7 @@ TEST_F(ProjectWindowTest, TheTreeFollowsTheProjectAndSortsFoldersFirstOnExpansio
     ProjectItem* b = folder->findChildByName(L"b.txt", false);
     project->renameItem(b, L"c.txt");
     EXPECT_EQ(L"c.txt", tree->getItemText(window->entryOf(b)));
-    project->detachItem(b, true);
+    project->removeItem(b);
     EXPECT_EQ(3u, childTexts(tree, folderEntry).size());
 
     // The selection decides the scope and where new items go.

@@ -28,17 +28,17 @@ Project::~Project() {
     m_index.clear();
 }
 
-ProjectItem* Project::createItem(int kind, const wchar_t* name) {
-    ProjectItem* item = nullptr;
+std::unique_ptr<ProjectItem> Project::createItem(int kind, const wchar_t* name) {
+    std::unique_ptr<ProjectItem> item;
     switch (kind) {
     case ProjectItem::KIND_FILE:
-        item = new ProjectItem(this);
+        item = std::make_unique<ProjectItem>(this);
         break;
     case ProjectItem::KIND_FOLDER:
-        item = new ProjectFolder(this);
+        item = std::make_unique<ProjectFolder>(this);
         break;
     case ProjectItem::KIND_VIRTUAL_FOLDER:
-        item = new ProjectVirtualFolder(this);
+        item = std::make_unique<ProjectVirtualFolder>(this);
         break;
     default:
         return nullptr;
@@ -53,27 +53,26 @@ ProjectItem* Project::addPath(const std::wstring& path, ProjectFolder* folder) {
     zem::FileInfo info;
     if (!folder || !zem::fileGetAttributes(path.c_str(), &info))
         return nullptr;
-    ProjectItem* item = createItem(info.isDirectory() ? ProjectItem::KIND_FOLDER : ProjectItem::KIND_FILE, info.name);
+    std::unique_ptr<ProjectItem> item =
+        createItem(info.isDirectory() ? ProjectItem::KIND_FOLDER : ProjectItem::KIND_FILE, info.name);
     // A file put into a real folder keeps only its name and follows the folder.
     if (item->isFolder() || folder->isVirtualFolder())
         item->setPath(path);
     if (!info.isDirectory() && !(info.flags & zem::FileInfo::WRITABLE))
         item->setFlags(ProjectItem::FLAG_READ_ONLY);
-    attachItem(item, folder);
-    return item;
+    return attachItem(std::move(item), folder);
 }
 
-void Project::attachItem(ProjectItem* item, ProjectFolder* folder) {
+ProjectItem* Project::attachItem(std::unique_ptr<ProjectItem> owned, ProjectFolder* folder) {
     zem::checkMainThread();
-    ZEM_ASSERT_MSG(item && folder, L"item && folder");
-    if (item->getParent())
-        detachItem(item, false);
-    folder->appendChild(item);
+    ZEM_ASSERT_MSG(owned && folder, L"item && folder");
+    ProjectItem* item = folder->appendChild(std::move(owned));
     indexItem(item, true, false);
     raiseAddedTree(item);
     handToUpdater(item);
     if (item->isVirtualFolder() || folder->isVirtualFolder())
         markModified();
+    return item;
 }
 
 void Project::handToUpdater(ProjectItem* item) {
@@ -96,10 +95,10 @@ void Project::handToUpdater(ProjectItem* item) {
         m_updater->scanFolder(static_cast<ProjectFolder*>(item), item->parentIsVirtual());
 }
 
-void Project::detachItem(ProjectItem* item, bool deleteIt) {
+std::unique_ptr<ProjectItem> Project::takeOut(ProjectItem* item, bool& virtualInvolved) {
     zem::checkMainThread();
     ZEM_ASSERT_MSG(item, L"item");
-    bool virtualInvolved = false;
+    virtualInvolved = false;
     if (item->hasFlag(ProjectItem::FLAG_INDEXED)) {
         raiseRemovingTree(item);
         unindexTree(item);
@@ -107,11 +106,22 @@ void Project::detachItem(ProjectItem* item, bool deleteIt) {
             m_updater->forgetFolder(static_cast<ProjectFolder*>(item));
         virtualInvolved = item->isVirtualFolder() || item->parentIsVirtual();
     }
-    if (ProjectFolder* parent = item->getParent())
-        parent->takeChild(item);
-    // Taken off its parent, which owned it: the caller asked either to end it or to keep it.
-    if (deleteIt)
-        delete item;
+    ProjectFolder* parent = item->getParent();
+    return parent ? parent->takeChild(item) : nullptr;
+}
+
+std::unique_ptr<ProjectItem> Project::detachItem(ProjectItem* item) {
+    bool virtualInvolved;
+    std::unique_ptr<ProjectItem> taken = takeOut(item, virtualInvolved);
+    if (virtualInvolved)
+        markModified();
+    return taken;
+}
+
+void Project::removeItem(ProjectItem* item) {
+    bool virtualInvolved;
+    // Ended before the project says it changed, so that no listener finds it still about.
+    takeOut(item, virtualInvolved).reset();
     if (virtualInvolved)
         markModified();
 }
@@ -212,7 +222,7 @@ void Project::raiseRemovingTree(ProjectItem* item) {
     m_itemRemoving.invoke(item);
 }
 
-void Project::setRoot(ProjectVirtualFolder* root) {
+void Project::setRoot(std::unique_ptr<ProjectVirtualFolder> root) {
     zem::checkMainThread();
     if (m_root) {
         unindexTree(m_root.get());
@@ -221,9 +231,9 @@ void Project::setRoot(ProjectVirtualFolder* root) {
     }
     m_root.reset();
     m_index.clear();
-    m_root.reset(root);
-    if (root)
-        indexItem(root, true, false);
+    m_root = std::move(root);
+    if (m_root)
+        indexItem(m_root.get(), true, false);
 }
 
 bool Project::findByPath(const wchar_t* path, std::vector<ProjectItem*>& out) {
@@ -291,16 +301,15 @@ void Project::mergeSubTree(ProjectFolder* existing, ProjectFolder* scanned) {
         }
         auto found = scannedByKey.find(child->getKey());
         if (found == scannedByKey.end()) {
-            detachItem(child, true); // gone from disk
+            removeItem(child); // gone from disk
             continue;
         }
         ProjectItem* fresh = found->second;
         if (fresh->isFolder() != child->isFolder()) {
-            detachItem(child, true);
+            removeItem(child);
             scannedByKey.erase(found);
-            scanned->takeChild(fresh);
             fresh->setFlags(ProjectItem::FLAG_MERGE_MARK);
-            attachItem(fresh, existing);
+            attachItem(scanned->takeChild(fresh), existing);
             continue;
         }
         copyErrorState(child, fresh);
@@ -319,9 +328,8 @@ void Project::mergeSubTree(ProjectFolder* existing, ProjectFolder* scanned) {
             ++i;
             continue;
         }
-        scanned->takeChild(fresh);
         existingKeys.insert(fresh->getKey());
-        attachItem(fresh, existing);
+        attachItem(scanned->takeChild(fresh), existing);
     }
 }
 

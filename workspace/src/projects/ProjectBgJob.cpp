@@ -51,8 +51,7 @@ bool ProjectBgJob::scanListing(const wchar_t* listingPath, ProjectFolder* into, 
         path += name;
         uint32_t key = keys.valid() ? keys.keyOf(name) : pathKeyOf(path.c_str());
         if (entry->isDirectory()) {
-            ProjectFolder* folder = new ProjectFolder(m_project);
-            into->appendChild(folder);
+            ProjectFolder* folder = into->appendChild(std::make_unique<ProjectFolder>(m_project));
             folder->setPath(path);
             folder->setScannedKey(key);
             // Links and junctions are shown but not entered: a link to a parent would
@@ -67,12 +66,12 @@ bool ProjectBgJob::scanListing(const wchar_t* listingPath, ProjectFolder* into, 
             }
             continue;
         }
-        ProjectItem* file = new ProjectItem(m_project);
+        auto file = std::make_unique<ProjectItem>(m_project);
         file->setName(name);
         file->setScannedKey(key);
         if (!(entry->flags & zem::FileInfo::WRITABLE))
             file->setFlags(ProjectItem::FLAG_READ_ONLY);
-        into->appendChild(file);
+        into->appendChild(std::move(file));
     }
     zem::fileCloseDirectory(listing);
     return true;

@@ -72,7 +72,7 @@ bool Project::load(const wchar_t* path) {
     resolveRelativePaths(root.get(), directory.str());
 
     m_filePath = path;
-    setRoot(root.release());
+    setRoot(std::move(root));
     return true;
 }
 

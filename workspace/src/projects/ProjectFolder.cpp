@@ -1,6 +1,7 @@
 #include "corvel/projects/ProjectFolder.h"
 
 #include "corvel/jasmine/JasmineValue.h"
+#include "zem/base/Assert.h"
 #include "zem/files/Path.h"
 
 #include <algorithm>
@@ -36,9 +37,9 @@ void ProjectFolder::setPath(const std::wstring& path) {
     ProjectItem::setPath(path.substr(0, end));
 }
 
-ProjectItem* ProjectFolder::clone(uint32_t indexedFlag) const {
-    ProjectFolder* copy = new ProjectFolder(*this, indexedFlag);
-    cloneChildrenInto(copy, indexedFlag);
+std::unique_ptr<ProjectItem> ProjectFolder::clone(uint32_t indexedFlag) const {
+    std::unique_ptr<ProjectFolder> copy(new ProjectFolder(*this, indexedFlag));
+    cloneChildrenInto(copy.get(), indexedFlag);
     return copy;
 }
 
@@ -47,20 +48,21 @@ void ProjectFolder::cloneChildrenInto(ProjectFolder* copy, uint32_t indexedFlag)
         copy->appendChild(child->clone(indexedFlag));
 }
 
-void ProjectFolder::appendChild(ProjectItem* item) {
+void ProjectFolder::adoptChild(std::unique_ptr<ProjectItem> item) {
+    ZEM_ASSERT_MSG(item && !item->m_parent, L"a child joins one folder, and only when it has none");
     item->m_parent = this;
-    m_children.emplace_back(item);
+    m_children.push_back(std::move(item));
 }
 
-ProjectItem* ProjectFolder::takeChild(ProjectItem* item) {
+std::unique_ptr<ProjectItem> ProjectFolder::takeChild(ProjectItem* item) {
     auto it = std::find_if(m_children.begin(), m_children.end(),
                            [item](const std::unique_ptr<ProjectItem>& child) { return child.get() == item; });
     if (it == m_children.end())
         return nullptr;
-    it->release();
+    std::unique_ptr<ProjectItem> taken = std::move(*it);
     m_children.erase(it);
-    item->m_parent = nullptr;
-    return item;
+    taken->m_parent = nullptr;
+    return taken;
 }
 
 ProjectItem* ProjectFolder::findChildByName(const wchar_t* name, bool ignoreCase) const {

@@ -14,8 +14,9 @@ namespace corvel {
 ProjectInfo::ProjectInfo() = default;
 ProjectInfo::~ProjectInfo() = default;
 
-void ProjectInfo::setProject(Project* project) {
-    m_project.reset(project);
+Project* ProjectInfo::setProject(std::unique_ptr<Project> project) {
+    m_project = std::move(project);
+    return m_project.get();
 }
 
 namespace {

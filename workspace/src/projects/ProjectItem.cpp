@@ -88,8 +88,8 @@ bool ProjectItem::overlapsPath(const wchar_t* path) const {
     return mine.compare(0, length, theirs, 0, length) == 0;
 }
 
-ProjectItem* ProjectItem::clone(uint32_t indexedFlag) const {
-    return new ProjectItem(*this, indexedFlag);
+std::unique_ptr<ProjectItem> ProjectItem::clone(uint32_t indexedFlag) const {
+    return std::unique_ptr<ProjectItem>(new ProjectItem(*this, indexedFlag));
 }
 
 void ProjectItem::setError(const zem::ErrorRecord& record) {

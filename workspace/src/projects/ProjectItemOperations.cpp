@@ -85,9 +85,7 @@ ProjectItem* ProjectManager::createItem(ProjectItem* target, int kind, const std
     if (target->isVirtualFolder() && kind == ProjectItem::KIND_VIRTUAL_FOLDER) {
         if (!ProjectItemNames::isSafe(name))
             return nullptr;
-        ProjectItem* item = project->createItem(kind, name.c_str());
-        project->attachItem(item, folder);
-        return item;
+        return project->attachItem(project->createItem(kind, name.c_str()), folder);
     }
     if (!isOpenRealFolder(target) || kind == ProjectItem::KIND_VIRTUAL_FOLDER)
         return nullptr;
@@ -160,7 +158,7 @@ bool ProjectManager::deleteItems(const std::vector<ProjectItem*>& items) {
     // after some of the paths were deleted.
     for (ProjectItem* item : items) {
         if (!pathExists(item->getPath()))
-            item->getProject()->detachItem(item, true);
+            item->getProject()->removeItem(item);
     }
     endDiskWork(project);
     return ran;
@@ -174,7 +172,7 @@ bool ProjectManager::removeItems(const std::vector<ProjectItem*>& items) {
             return false;
     }
     for (ProjectItem* item : items)
-        item->getProject()->detachItem(item, true);
+        item->getProject()->removeItem(item);
     return true;
 }
 
@@ -188,12 +186,12 @@ bool ProjectManager::copyItems(ProjectItem* target, const std::vector<ProjectIte
     auto* folder = static_cast<ProjectFolder*>(target);
     for (ProjectItem* item : items) {
         std::wstring path = item->getPath();
-        ProjectItem* copy = item->clone(0);
+        std::unique_ptr<ProjectItem> copy = item->clone(0);
         copy->setFlags(ProjectItem::FLAG_NEW_COPY);
         // A scanned file holds only its name, which means nothing outside its folder.
         if (!copy->isVirtualFolder())
             copy->setPath(path);
-        target->getProject()->attachItem(copy, folder);
+        target->getProject()->attachItem(std::move(copy), folder);
     }
     return true;
 }
@@ -215,8 +213,8 @@ bool ProjectManager::moveItems(ProjectItem* target, const std::vector<ProjectIte
     }
     for (ProjectItem* item : items) {
         takeFullPath(item);
-        item->getProject()->detachItem(item, false);
-        target->getProject()->attachItem(item, folder);
+        std::unique_ptr<ProjectItem> moved = item->getProject()->detachItem(item);
+        target->getProject()->attachItem(std::move(moved), folder);
     }
     return true;
 }

@@ -215,13 +215,13 @@ ProjectInfo* ProjectManager::createProjectWithPaths(const std::wstring& title, c
     ProjectInfo* info = addNewProject(title);
     if (!info)
         return nullptr;
-    auto* project = new Project(this, m_updater.get());
-    auto* root = new ProjectVirtualFolder(project);
+    Project* project = info->setProject(std::make_unique<Project>(this, m_updater.get()));
+    auto root = std::make_unique<ProjectVirtualFolder>(project);
     root->setName(title);
-    project->setRoot(root);
-    info->setProject(project);
+    ProjectVirtualFolder* top = root.get();
+    project->setRoot(std::move(root));
     for (const std::wstring& path : paths)
-        project->addPath(path, root);
+        project->addPath(path, top);
     return info;
 }
 
@@ -252,16 +252,15 @@ void ProjectManager::onProjectModified(void* self, Project* project) {
 bool ProjectManager::openProject(ProjectInfo* info) {
     Project* project = info->getProject();
     if (!project) {
-        project = new Project(this, m_updater.get());
-        info->setProject(project);
+        project = info->setProject(std::make_unique<Project>(this, m_updater.get()));
         if (!info->getFilePath().empty()) {
             // A file that no longer loads leaves the project open without a root: it shows
             // empty and never saves over the file.
             project->load(info->getFilePath().c_str());
         } else {
-            auto* root = new ProjectVirtualFolder(project);
+            auto root = std::make_unique<ProjectVirtualFolder>(project);
             root->setName(info->getTitle());
-            project->setRoot(root);
+            project->setRoot(std::move(root));
         }
     }
     if (!info->getSlot())
@@ -359,8 +358,7 @@ bool ProjectManager::renameProject(ProjectInfo* info, const std::wstring& title)
     // A project that is not open would lose the new title: its file gets it now.
     if (info != m_active && !info->getFilePath().empty()) {
         if (!project) {
-            project = new Project(this, m_updater.get());
-            info->setProject(project);
+            project = info->setProject(std::make_unique<Project>(this, m_updater.get()));
             if (!project->load(info->getFilePath().c_str()))
                 return true;
             project->setTitle(title);

@@ -373,7 +373,7 @@ void ProjectUpdater::applyEvent(ProjectUpdateState* state, zem::FileWatchObject*
             }
             if (child || (known->flags & zem::FileInfo::HIDDEN))
                 break;
-            ProjectItem* item =
+            std::unique_ptr<ProjectItem> item =
                 project->createItem(known->isDirectory() ? ProjectItem::KIND_FOLDER : ProjectItem::KIND_FILE, nullptr);
             if (item->isFolder()) {
                 item->setPath(fullPath);
@@ -382,12 +382,12 @@ void ProjectUpdater::applyEvent(ProjectUpdateState* state, zem::FileWatchObject*
                 if (!(known->flags & zem::FileInfo::WRITABLE))
                     item->setFlags(ProjectItem::FLAG_READ_ONLY);
             }
-            project->attachItem(item, folder);
+            project->attachItem(std::move(item), folder);
             break;
         }
         case zem::FileChangeEvent::REMOVED:
             if (child)
-                project->detachItem(child, true);
+                project->removeItem(child);
             break;
         case zem::FileChangeEvent::RENAMED:
             if (child)

@@ -33,17 +33,11 @@ void ProjectVirtualFolder::readTree(const JasmineValue& in, int depth) {
             // A file crafted to nest without end must not exhaust the stack.
             if (depth + 1 >= MAX_DEPTH)
                 continue;
-            ProjectVirtualFolder* folder = new ProjectVirtualFolder(getProject());
-            appendChild(folder);
-            folder->readTree(*element, depth + 1);
+            appendChild(std::make_unique<ProjectVirtualFolder>(getProject()))->readTree(*element, depth + 1);
         } else if (element->find(L"dir").getType() == JasmineValue::TYPE_STRING) {
-            ProjectFolder* folder = new ProjectFolder(getProject());
-            appendChild(folder);
-            folder->readFrom(*element);
+            appendChild(std::make_unique<ProjectFolder>(getProject()))->readFrom(*element);
         } else if (element->find(L"file").getType() == JasmineValue::TYPE_STRING) {
-            ProjectItem* file = new ProjectItem(getProject());
-            appendChild(file);
-            file->readFrom(*element);
+            appendChild(std::make_unique<ProjectItem>(getProject()))->readFrom(*element);
         }
     }
 }
@@ -60,9 +54,9 @@ bool ProjectVirtualFolder::overlapsPath(const wchar_t* path) const {
     return false;
 }
 
-ProjectItem* ProjectVirtualFolder::clone(uint32_t indexedFlag) const {
-    ProjectVirtualFolder* copy = new ProjectVirtualFolder(*this, indexedFlag);
-    cloneChildrenInto(copy, indexedFlag);
+std::unique_ptr<ProjectItem> ProjectVirtualFolder::clone(uint32_t indexedFlag) const {
+    std::unique_ptr<ProjectVirtualFolder> copy(new ProjectVirtualFolder(*this, indexedFlag));
+    cloneChildrenInto(copy.get(), indexedFlag);
     return copy;
 }
 

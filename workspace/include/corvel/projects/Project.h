@@ -41,15 +41,20 @@ public:
     uint32_t getType() const override { return TYPE_ID; }
 
     // A new unattached item of a kind (ProjectItem::Kind); null for any other kind.
-    ProjectItem* createItem(int kind, const wchar_t* name);
+    std::unique_ptr<ProjectItem> createItem(int kind, const wchar_t* name);
     // A file or folder item for an existing path, attached to folder; null when the
     // path's attributes cannot be read.
     ProjectItem* addPath(const std::wstring& path, ProjectFolder* folder);
-    void attachItem(ProjectItem* item, ProjectFolder* folder);
-    void detachItem(ProjectItem* item, bool deleteIt);
+    // Hands an item without parent to folder, which owns it from now on; returns it.
+    ProjectItem* attachItem(std::unique_ptr<ProjectItem> item, ProjectFolder* folder);
+    // Takes an item out of the tree and gives it to the caller; null for an item without
+    // parent (the root), which only leaves the index.
+    [[nodiscard]] std::unique_ptr<ProjectItem> detachItem(ProjectItem* item);
+    // Takes an item out of the tree and ends it.
+    void removeItem(ProjectItem* item);
     bool renameItem(ProjectItem* item, const wchar_t* newName);
     void indexItem(ProjectItem* item, bool add, bool force);
-    void setRoot(ProjectVirtualFolder* root);
+    void setRoot(std::unique_ptr<ProjectVirtualFolder> root);
     bool findByPath(const wchar_t* path, std::vector<ProjectItem*>& out);
     void collectRealFolders(ProjectItem* item, std::vector<ProjectFolder*>& out);
     // Brings existing in step with a scan of the same folder; items keep their identity.
@@ -98,6 +103,9 @@ public:
     bool isInIndex(const ProjectItem* item) const;
 
 private:
+    // Unindexes item and takes it off its parent; virtualInvolved says whether the
+    // project file changes with it.
+    std::unique_ptr<ProjectItem> takeOut(ProjectItem* item, bool& virtualInvolved);
     void unindexTree(ProjectItem* item);
     void raiseAddedTree(ProjectItem* item);
     void raiseRemovingTree(ProjectItem* item);

@@ -25,14 +25,19 @@ public:
     void getPath(std::wstring& out) const override;
     // Stores the path less one trailing separator.
     void setPath(const std::wstring& path) override;
-    ProjectItem* clone(uint32_t indexedFlag) const override;
+    std::unique_ptr<ProjectItem> clone(uint32_t indexedFlag) const override;
 
     size_t childCount() const { return m_children.size(); }
     ProjectItem* childAt(size_t index) const { return m_children[index].get(); }
     // Bare child operations: no index, no notifications (Project adds those).
-    void appendChild(ProjectItem* item);
+    // Takes an item without parent as the last child; returns it.
+    template <class Item> Item* appendChild(std::unique_ptr<Item> item) {
+        Item* added = item.get();
+        adoptChild(std::move(item));
+        return added;
+    }
     // Gives the child up to the caller and clears its parent; null when it is not ours.
-    ProjectItem* takeChild(ProjectItem* item);
+    [[nodiscard]] std::unique_ptr<ProjectItem> takeChild(ProjectItem* item);
     ProjectItem* findChildByName(const wchar_t* name, bool ignoreCase) const;
     ProjectItem* findChildByKey(uint32_t key) const;
     bool hasChild(const ProjectItem* item) const;
@@ -42,6 +47,8 @@ protected:
     void cloneChildrenInto(ProjectFolder* copy, uint32_t indexedFlag) const;
 
 private:
+    void adoptChild(std::unique_ptr<ProjectItem> item);
+
     std::vector<std::unique_ptr<ProjectItem>> m_children; // owned, insertion order
 };
 

@@ -38,7 +38,8 @@ public:
     bool isStarred() const { return m_starred; }
     void setStarred(bool starred) { m_starred = starred; }
     Project* getProject() const { return m_project.get(); }
-    void setProject(Project* project);
+    // Takes the project over; returns it.
+    Project* setProject(std::unique_ptr<Project> project);
     // Null until the project's window first stores one.
     ProjectTreeState* getTreeState() const { return m_treeState.get(); }
     void setTreeState(std::unique_ptr<ProjectTreeState> state) { m_treeState = std::move(state); }

@@ -59,7 +59,7 @@ public:
     // True when one of the two paths contains the other (or they are the same).
     virtual bool overlapsPath(const wchar_t* path) const;
     // A copy without parent; FLAG_INDEXED is replaced by bit 0 of indexedFlag.
-    virtual ProjectItem* clone(uint32_t indexedFlag) const;
+    virtual std::unique_ptr<ProjectItem> clone(uint32_t indexedFlag) const;
 
     // The name is the end of the path text; its directory part stays.
     void setName(const std::wstring& name);

@@ -18,7 +18,7 @@ public:
     using ProjectFolder::getPath;
     void getPath(std::wstring& out) const override;
     bool overlapsPath(const wchar_t* path) const override;
-    ProjectItem* clone(uint32_t indexedFlag) const override;
+    std::unique_ptr<ProjectItem> clone(uint32_t indexedFlag) const override;
 
     // Reads a whole tree from a project file, to a bounded depth: deeper nesting is skipped.
     void readTree(const JasmineValue& in, int depth);
