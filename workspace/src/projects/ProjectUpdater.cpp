@@ -29,6 +29,21 @@ template <class T> bool eraseValue(std::vector<T>& values, const T& value) {
     return true;
 }
 
+std::vector<std::unique_ptr<ProjectBgJob>>::iterator findRunning(ProjectUpdateState& state, const BgJob* job) {
+    return std::find_if(state.running.begin(), state.running.end(),
+                        [job](const std::unique_ptr<ProjectBgJob>& running) { return running.get() == job; });
+}
+
+// The job's owner, out of the running list; null when the job is not in it.
+std::unique_ptr<ProjectBgJob> takeRunning(ProjectUpdateState& state, const BgJob* job) {
+    auto it = findRunning(state, job);
+    if (it == state.running.end())
+        return nullptr;
+    std::unique_ptr<ProjectBgJob> taken = std::move(*it);
+    state.running.erase(it);
+    return taken;
+}
+
 const wchar_t* fileNamePart(const std::wstring& path) {
     return zem::getFileName(path.c_str());
 }
@@ -116,8 +131,8 @@ bool ProjectUpdater::scanFolder(ProjectFolder* folder, bool watch) {
             watchFolder(folder);
         return true;
     }
-    ProjectBgJob* job = new ProjectBgJob(this, folder);
-    state->running.push_back(job);
+    state->running.push_back(std::make_unique<ProjectBgJob>(this, folder));
+    ProjectBgJob* job = state->running.back().get();
     folder->setTag(JOB_TAG, job);
     m_scheduler->attachJob(job);
     m_scheduler->queueJob(job, false);
@@ -193,27 +208,17 @@ void ProjectUpdater::suspend(Project* project, bool on) {
         flush(state);
 }
 
-void ProjectUpdater::disposeJob(ProjectBgJob* job) {
-    m_scheduler->cancelJob(job);
-    // A message still on its way for the job: the scheduler frees it once that arrives.
-    if (job->messageCount() > 0) {
-        zem::CriticalSectionLock guard(m_scheduler->getLock());
-        job->setState(BgJob::STATE_DEAD);
-        return;
-    }
-    // No message is on its way: the job ends now rather than with the last one (see above).
-    delete job;
-}
-
 bool ProjectUpdater::finishJob(ProjectFolder* folder, bool unwatch) {
     zem::checkMainThread();
     ProjectUpdateState* state = stateOf(folder->getProject());
     ProjectBgJob* job = static_cast<ProjectBgJob*>(folder->getTag(JOB_TAG));
-    bool found = state && job && eraseValue(state->running, job);
+    std::unique_ptr<ProjectBgJob> owned = state && job ? takeRunning(*state, job) : nullptr;
+    const bool found = owned != nullptr;
     if (found) {
         folder->removeTag(JOB_TAG);
         eraseValue(state->waitingMerges, job);
-        disposeJob(job);
+        // Ended here, or by the scheduler once a message still on its way has come back.
+        m_scheduler->disposeJob(std::move(owned));
     }
     if (unwatch)
         unwatchFolder(folder);
@@ -251,11 +256,10 @@ void ProjectUpdater::onJobFinished(BgScheduler* scheduler, BgJob* job) {
     (void)scheduler;
     ProjectBgJob* scan = static_cast<ProjectBgJob*>(job);
     ProjectUpdateState* state = stateOf(scan->getProject());
-    bool ours = state && std::find(state->running.begin(), state->running.end(), scan) != state->running.end();
-    if (!ours) {
-        disposeJob(scan);
+    // A job leaves the running list only through finishJob, which gives it up, and the
+    // scheduler reports nothing more of a job given up: one not running is not ours to end.
+    if (!state || findRunning(*state, scan) == state->running.end())
         return;
-    }
     if (state->suspension > 0) {
         state->waitingMerges.push_back(scan);
         return;
@@ -287,8 +291,7 @@ void ProjectUpdater::mergeSubTree(ProjectBgJob* job) {
                             static_cast<int>(GetTickCount() - start));
         }
     }
-    if (!finishJob(job->getFolder(), false))
-        disposeJob(job);
+    finishJob(job->getFolder(), false);
 }
 
 void ProjectUpdater::flush(ProjectUpdateState* state) {

@@ -4,6 +4,7 @@
 // stops it per project.
 #pragma once
 #include "corvel/config/BgClient.h"
+#include "corvel/projects/ProjectBgJob.h"
 
 #include <map>
 #include <memory>
@@ -21,7 +22,6 @@ namespace corvel {
 
 class BgScheduler;
 class Project;
-class ProjectBgJob;
 class ProjectFolder;
 class ProjectItem;
 class ProjectManager;
@@ -33,11 +33,13 @@ struct ProjectUpdateState {
     explicit ProjectUpdateState(Project* p) : project(p) {}
 
     Project* project;
-    int suspension = 0;                       // while above 0, results and events wait
-    std::vector<ProjectFolder*> watched;      // folders carrying a watch
-    std::vector<ProjectBgJob*> running;       // jobs not yet merged
+    int suspension = 0;                  // while above 0, results and events wait
+    std::vector<ProjectFolder*> watched; // folders carrying a watch
+    // Jobs not yet merged, owned here until finishJob gives them to the scheduler to end;
+    // each one's folder names it under JOB_TAG.
+    std::vector<std::unique_ptr<ProjectBgJob>> running;
     std::vector<Event> waitingEvents;         // oldest first
-    std::vector<ProjectBgJob*> waitingMerges; // finished while suspended, oldest first
+    std::vector<ProjectBgJob*> waitingMerges; // finished while suspended, oldest first; each in running
     bool startedPending = false;
     bool finishedPending = false;
     zem::FileWatchObject* lastWatch = nullptr; // the watch whose base path is in basePath
@@ -46,7 +48,7 @@ struct ProjectUpdateState {
 
 class ProjectUpdater : public BgClient {
 public:
-    static constexpr uint32_t JOB_TAG = 0x69a33a1bu;   // "project_job": a folder's running scan
+    static constexpr uint32_t JOB_TAG = 0x69a33a1bu;   // "project_job": a folder's running scan (observed)
     static constexpr uint32_t WATCH_TAG = 0x435e43b8u; // "project_watch": a folder's watch
     static constexpr int64_t WATCH_HOLD_BACK_MS = 1000;
 
@@ -82,7 +84,6 @@ private:
     void mergeSubTree(ProjectBgJob* job);
     void applyEvent(ProjectUpdateState* state, zem::FileWatchObject* watch, zem::FileChangeEvent* event);
     void flush(ProjectUpdateState* state);
-    void disposeJob(ProjectBgJob* job);
     void updateFinished(ProjectUpdateState* state);
     static void onChange(void* self, zem::FileWatchObject* watch, zem::FileChangeEvent* event);
 
