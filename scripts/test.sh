@@ -10,14 +10,28 @@ corvel_configure_and_build
 corvel_ensure_display
 # One Wine server for the whole run: each program start then costs far less.
 wineserver -p 120
-# Wine's own service processes start with the first program and inherit its output;
-# started here, they cannot hold ctest's pipes open after a test program has ended.
-wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+# Wine's service processes and its desktop start with the first program that needs them and keep
+# that program's standard error for as long as they live. The desktop also ends a moment after its
+# last program, so a later test program would start it again and lend it ctest's pipe, and ctest
+# would wait for that pipe long after the program had ended. An idle program started here holds the
+# desktop, and its output is nothing of ctest's, for the whole run.
+hold_dir="$(mktemp -d)"
+mkfifo "$hold_dir/stdin"
+wine cmd.exe /c "echo ready& set /p _=" <"$hold_dir/stdin" >"$hold_dir/stdout" 2>/dev/null &
+sleep infinity </dev/null >"$hold_dir/stdin" 2>/dev/null &
+hold_pid=$!
 cleanup() {
+    kill "$hold_pid" 2>/dev/null || true
+    rm -rf "$hold_dir"
     wineserver -k 2>/dev/null || true
     if [ -n "${CORVEL_XVFB_PID:-}" ]; then kill "$CORVEL_XVFB_PID" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
+for _ in $(seq 600); do
+    grep -q ready "$hold_dir/stdout" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q ready "$hold_dir/stdout" || { echo "Wine did not start its desktop within 60 s" >&2; exit 1; }
 
 cd "$CORVEL_BUILD"
 # A program that hangs on the shared virtual display is stopped and run once more, but never
