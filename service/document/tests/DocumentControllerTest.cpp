@@ -67,6 +67,26 @@ TEST_F(DocumentControllerTest, NestedBatchesSendOneChangeCoveringAll) {
     ASSERT_EQ(1, counter.calls);
     EXPECT_EQ(TextPosition(0, 1), counter.last.from);
     EXPECT_EQ(TextPosition(2, 1), counter.last.to);
+    // The counter ends with the test, before the fixture destroys the controller.
+    controller->changed.remove(&ChangeCounter::changed, &counter);
+}
+
+TEST_F(DocumentControllerTest, AControllersEndStillReachesItsSubscribersAndLeavesTheDocumentOpen) {
+    setText(L"one\ntwo\n");
+    DocumentController* second = controllers->createController(document());
+    second->beginEdit(DocumentController::EDIT_READ);
+    second->getSelection()->selectOffsets(1, 6, Selection::ID_NORMAL);
+    second->endEdit();
+    ChangeCounter counter;
+    second->changed.add(&ChangeCounter::changed, &counter);
+    controllers->destroyController(second);
+    EXPECT_EQ(1, counter.calls) << "the selection collapses as the controller goes";
+    ASSERT_EQ(1u, controllers->getControllers().size());
+    EXPECT_EQ(controller, controllers->getControllers().front());
+    EXPECT_EQ(1u, document()->getControllers().size());
+    EXPECT_EQ(L"one\ntwo\n", text());
+    controllers->destroyController(second); // no longer listed: nothing
+    EXPECT_EQ(1u, controllers->getControllers().size());
 }
 
 TEST_F(DocumentControllerTest, UndoRestoresTextAndSelectionRedoReplaysThem) {

@@ -14,13 +14,27 @@ DocumentControllerManager::DocumentControllerManager(DocumentManager* documentMa
     m_undoIO.reset(new DocumentControllerUndoIO(this, documentManager ? documentManager->getUndoRegistry() : nullptr));
 }
 
-DocumentControllerManager::~DocumentControllerManager() = default;
+DocumentControllerManager::~DocumentControllerManager() {
+    // Controllers end only in destroyController, their document with the last of them.
+    // Those still open now are let go undeleted: their documents may be gone by now, and
+    // a controller's end edits its document.
+    for (std::unique_ptr<DocumentController>& left : m_controllers)
+        left.release();
+}
 
 DocumentController* DocumentControllerManager::createController(Document* document) {
-    DocumentController* controller = new DocumentController(this, document, m_nextId++);
-    m_controllers.push_back(controller);
+    m_controllers.push_back(std::make_unique<DocumentController>(this, document, m_nextId++));
+    DocumentController* controller = m_controllers.back().get();
     document->attachController(controller);
     return controller;
+}
+
+std::vector<DocumentController*> DocumentControllerManager::getControllers() const {
+    std::vector<DocumentController*> controllers;
+    controllers.reserve(m_controllers.size());
+    for (const std::unique_ptr<DocumentController>& controller : m_controllers)
+        controllers.push_back(controller.get());
+    return controllers;
 }
 
 DocumentController* DocumentControllerManager::createUntitledDocument() {
@@ -30,18 +44,18 @@ DocumentController* DocumentControllerManager::createUntitledDocument() {
 }
 
 void DocumentControllerManager::destroyController(DocumentController* controller) {
-    const auto found = std::find(m_controllers.begin(), m_controllers.end(), controller);
+    const auto found = std::find_if(
+        m_controllers.begin(), m_controllers.end(),
+        [controller](const std::unique_ptr<DocumentController>& held) { return held.get() == controller; });
     if (found == m_controllers.end())
         return;
+    std::unique_ptr<DocumentController> ending = std::move(*found);
     m_controllers.erase(found);
     if (m_activeController == controller)
         m_activeController = nullptr;
     Document* document = controller->getDocument();
     document->detachController(controller);
-    // Controllers end only here, their document with the last of them; the manager's own
-    // end leaves those still open alone (their documents may be gone by then), which an
-    // owning container would change.
-    delete controller;
+    ending.reset();
     if (document->getControllers().empty() && m_documentManager)
         m_documentManager->closeDocument(document);
 }
