@@ -129,7 +129,7 @@ TEST_F(DocumentTest, InsertingAtALineStartMovesTheOldHeaderWithItsText) {
     EXPECT_EQ(nullptr, document.getLineMarkers(1));
     ASSERT_NE(nullptr, document.getLineMarkers(2));
     EXPECT_EQ(7, (*document.getLineMarkers(2))[0].value);
-    EXPECT_EQ(corvel::LINE_DIRTY | corvel::LINE_EDITED, document.getLineHeader(1)->flags);
+    EXPECT_EQ(corvel::LINE_EDITED, document.getLineHeader(1)->flags); // dirty and edited
 }
 
 // Markers stay with their lines through edits; a line's markers go with the line, and the
@@ -354,9 +354,10 @@ TEST_F(DocumentTest, LoadedTextBuildsTheIndexWithOnlyTheLastLineEdited) {
     document.installLoadedText(std::move(text), ends);
     EXPECT_EQ(0, ends.size());
     EXPECT_EQ((std::vector<int32_t>{3, 6, 6}), lineEnds());
-    EXPECT_EQ(corvel::LINE_DIRTY, document.getLineHeader(0)->flags);
-    EXPECT_EQ(corvel::LINE_DIRTY, document.getLineHeader(1)->flags);
-    EXPECT_EQ(corvel::LINE_DIRTY | corvel::LINE_EDITED, document.getLineHeader(2)->flags);
+    // Dirty, and only the last one edited.
+    EXPECT_EQ(0, document.getLineHeader(0)->flags);
+    EXPECT_EQ(0, document.getLineHeader(1)->flags);
+    EXPECT_EQ(corvel::LINE_EDITED, document.getLineHeader(2)->flags);
 }
 
 TEST_F(DocumentTest, EditLockIsRecursiveOnTheMainThreadAndExcludesOthers) {

@@ -1,5 +1,6 @@
 #include "corvel/document/LineHeader.h"
 #include "corvel/document/LineIndex.h"
+#include "parsercheck/LineIndexComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST(LineIndexTest, EmptyIndexHasOneDirtyLine) {
     EXPECT_EQ(1, index.getLineCount());
     EXPECT_EQ(0, index.getLineEnd(0));
     EXPECT_EQ(255, index.getSlotOfLine(0));
-    EXPECT_EQ(corvel::LINE_DIRTY, index.getHeader(0)->flags);
+    EXPECT_TRUE(index.getHeader(0)->isDirty());
     EXPECT_EQ(255, index.getFreeSlots().size());
 }
 
@@ -166,14 +167,86 @@ TEST(LineIndexTest, CapacityMovesInStepsOf256WithSlack) {
     EXPECT_EQ(768, t.index.getLineEndsCapacity());
 }
 
-TEST(LineIndexTest, MarkLinesSetsBothBitsAndClearsOnlyTheEditedOne) {
+TEST(LineIndexTest, MarkLinesMakesLinesDirtyAndEditedAndClearsOnlyTheEditedBit) {
     IndexedText t;
     t.insert(0, L"a\nb\nc\nd\ne");
+    for (int32_t line = 0; line < 5; ++line)
+        t.index.getHeader(line)->flags = corvel::LINE_PARSED; // as the parser leaves them
     t.index.markLines(-1, 3, true); // a negative first counts from 0: lines 0 to 2
     t.index.markLines(1, 100, false);
-    EXPECT_EQ(corvel::LINE_DIRTY | corvel::LINE_EDITED, t.index.getHeader(0)->flags);
-    EXPECT_EQ(corvel::LINE_DIRTY, t.index.getHeader(2)->flags);
-    EXPECT_EQ(0, t.index.getHeader(3)->flags);
+    EXPECT_EQ(corvel::LINE_EDITED, t.index.getHeader(0)->flags); // dirty and edited
+    EXPECT_EQ(0, t.index.getHeader(2)->flags);                    // dirty
+    EXPECT_EQ(corvel::LINE_PARSED, t.index.getHeader(3)->flags);
+}
+
+TEST(LineIndexTest, ALoadLeavesLineNInSlotNUntilALineIsAddedOrRemoved) {
+    corvel::IntList ends;
+    for (int32_t end : {2, 4, 6})
+        ends.append(end);
+    corvel::LineIndex index;
+    index.installLoaded(ends);
+    EXPECT_EQ(0, ends.size());
+    EXPECT_EQ(256, index.getSlotCount());
+    for (int32_t line = 0; line < 3; ++line)
+        EXPECT_EQ(line, index.getSlotOfLine(line));
+    EXPECT_EQ(253, index.getFreeSlots().size());
+    EXPECT_EQ(3, index.getFreeSlots()[0]);
+    corvel::TextChange change;
+    change.offset = 2; // a break at the start of line 1: its new header goes before line 1's
+    change.count = 1;
+    change.line = 1;
+    change.lineBreaks = 1;
+    const int32_t breakOffsets[] = {1};
+    change.breakOffsets = breakOffsets;
+    index.insert(change);
+    EXPECT_EQ((std::vector<int32_t>{0, 3, 1, 2}),
+              (std::vector<int32_t>{index.getSlotOfLine(0), index.getSlotOfLine(1), index.getSlotOfLine(2),
+                                    index.getSlotOfLine(3)}));
+    EXPECT_EQ(corvel::LINE_EDITED, index.getHeader(3)->flags);
+}
+
+// A loaded index against one built by plain edits, through random steps: the texts run from
+// one empty line to enough lines for headers from the system.
+::testing::AssertionResult loadedAgreesWithPlain(const std::wstring& text, uint32_t seed, int steps, int every) {
+    corvel::LineIndexPair pair(text);
+    auto next = [&seed]() { return (seed = seed * 1103515245 + 12345) >> 8; };
+    std::string last = "the load";
+    for (int step = 0; step <= steps; ++step) {
+        if (step % every == 0 || step == steps) {
+            const std::string difference = pair.difference();
+            if (!difference.empty())
+                return ::testing::AssertionFailure() << "after step " << step << " (" << last << "): " << difference;
+        }
+        if (step < steps) {
+            const uint32_t choice = next();
+            const uint32_t place = next();
+            last = pair.step(choice, place, next());
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::wstring lines(int count, int length) {
+    std::wstring text;
+    for (int line = 0; line < count; ++line)
+        text += std::wstring(static_cast<size_t>(line % (length + 1)), L'x') + L'\n';
+    return text;
+}
+
+TEST(LineIndexTest, ALoadedIndexAgreesWithOneBuiltByEditsThroughRandomSteps) {
+    const struct {
+        std::wstring text;
+        int steps;
+        int every;
+    } cases[] = {
+        {L"", 400, 1},          {L"abc", 400, 1},           {L"\n\n\n", 400, 1},
+        {lines(300, 9), 600, 1}, {lines(255, 3) + L"z", 600, 1}, {lines(20000, 4), 300, 50},
+    };
+    for (const auto& c : cases) {
+        for (uint32_t seed : {1u, 77u, 4242u})
+            EXPECT_TRUE(loadedAgreesWithPlain(c.text, seed, c.steps, c.every))
+                << c.text.size() << " units, seed " << seed;
+    }
 }
 
 // Parser blocks come from a pool of size classes: a block handed out must not overlap any

@@ -98,7 +98,7 @@ TEST_F(LineParserTest, BlockIsLaidOutByteForByte) {
                                            0,  0, 1, 0, 2,  0, 0, 0,                          // scope changes
                                            0,  0, 0, 0};                                      // end stack
     EXPECT_EQ(expected, bytes);
-    EXPECT_EQ(0, header->flags & corvel::LINE_DIRTY);
+    EXPECT_FALSE(header->isDirty());
     // Line 1 ends inside the string: its start stack is line 0's end stack, its end stack
     // holds the string's pair over the bottom one.
     const corvel::ParserBlockHeader* second = document.getLineHeader(1)->blockHeader();

@@ -346,7 +346,7 @@ TEST_F(ParserJobTest, AClosingJobIsDoneWithoutParsing) {
     scheduler->queueJob(job, false);
     ASSERT_TRUE(waitForFinish());
     EXPECT_TRUE(parsed.reports.empty());
-    EXPECT_NE(0, document->getLineHeader(3)->flags & corvel::LINE_DIRTY);
+    EXPECT_TRUE(document->getLineHeader(3)->isDirty());
 }
 
 TEST_F(ParserJobTest, AGrammarChangeStartsTheJobAfresh) {

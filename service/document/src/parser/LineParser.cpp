@@ -65,7 +65,7 @@ bool LineParser::isLineCurrent(int32_t line) {
     if (!previous || !previous->parserBlock)
         return true;
     const LineHeader* header = m_document->getLineHeader(line);
-    if (!header || (header->flags & LINE_DIRTY) || !header->parserBlock)
+    if (!header || header->isDirty() || !header->parserBlock)
         return false;
     const ParserBlockHeader* block = header->blockHeader();
     const ParserBlockHeader* above = previous->blockHeader();
@@ -633,7 +633,7 @@ bool LineParser::storeBlock(LineHeader* header) {
     std::memcpy(block + runsOffset, m_runs.data(), m_runs.size() * sizeof(ScopeRun));
     std::memcpy(block + stackOffset, m_stack.data(), stackBytes);
     std::memset(block + stackOffset + stackBytes, 0, size - stackOffset - stackBytes);
-    header->flags &= static_cast<uint16_t>(~LINE_DIRTY);
+    header->flags |= LINE_PARSED;
     return true;
 }
 

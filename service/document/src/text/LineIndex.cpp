@@ -2,16 +2,60 @@
 
 #include "zem/base/Assert.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace corvel {
 
 namespace {
 
 const int32_t INITIAL_SLOTS = 256;
+// Below this the system's 64 KiB allocation granularity would waste address space.
+const size_t SYSTEM_THRESHOLD = 256 * 1024;
 
 } // namespace
+
+LineIndex::Slots::Slots(int32_t count) {
+    ZEM_ASSERT(count >= 0);
+    const size_t bytes = static_cast<size_t>(count) * sizeof(LineHeader);
+    m_fromSystem = bytes >= SYSTEM_THRESHOLD;
+    if (!m_fromSystem) {
+        m_items = new LineHeader[count];
+        return;
+    }
+    // Zeros are a header's fresh state: the pages are not written here.
+    m_items = static_cast<LineHeader*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (m_items == nullptr)
+        throw std::bad_alloc();
+}
+
+LineIndex::Slots::~Slots() {
+    release();
+}
+
+LineIndex::Slots& LineIndex::Slots::operator=(Slots&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_items = other.m_items;
+        m_fromSystem = other.m_fromSystem;
+        other.m_items = nullptr;
+        other.m_fromSystem = false;
+    }
+    return *this;
+}
+
+void LineIndex::Slots::release() {
+    if (m_fromSystem)
+        VirtualFree(m_items, 0, MEM_RELEASE);
+    else
+        delete[] m_items;
+    m_items = nullptr;
+    m_fromSystem = false;
+}
 
 LineIndex::LineIndex() {
     reset();
@@ -22,8 +66,12 @@ LineIndex::~LineIndex() {
 }
 
 void LineIndex::freeSlots() {
-    for (int32_t slot = 0; slot < m_slotCount; ++slot)
-        m_slots[slot].clear();
+    // The headers go with their slots: only what they own is freed, and a header that was
+    // never written is only read.
+    for (int32_t slot = 0; slot < m_slotCount; ++slot) {
+        if (m_slots[slot].parserBlock)
+            freeParserBlock(m_slots[slot].parserBlock);
+    }
     m_markerSets.clear();
     m_freeMarkerSets.clear();
 }
@@ -62,7 +110,7 @@ const std::vector<LineMarker>* LineIndex::getMarkers(int32_t line) const {
 
 void LineIndex::reset() {
     freeSlots();
-    m_slots.reset(new LineHeader[INITIAL_SLOTS]);
+    m_slots = Slots(INITIAL_SLOTS);
     m_slotCount = INITIAL_SLOTS;
     m_free.reallocate(INITIAL_SLOTS);
     m_free.clear();
@@ -71,7 +119,7 @@ void LineIndex::reset() {
     m_used.reallocate(IntList::STEP);
     m_used.clear();
     m_used.append(INITIAL_SLOTS - 1);
-    m_slots[INITIAL_SLOTS - 1].flags = LINE_DIRTY;
+    m_usedIsIdentity = false;
     if (m_lineEnds.capacity() != IntList::STEP)
         m_lineEnds.reallocate(IntList::STEP);
     m_lineEnds.clear();
@@ -87,7 +135,7 @@ void LineIndex::installLoaded(IntList& lineEnds) {
     const int32_t slotCount = IntList::roundUp(lineCount);
     // Everything the old index held goes before the new is made, so that both are never
     // held at once.
-    m_slots.reset();
+    m_slots = Slots();
     m_slotCount = 0;
     IntList().swap(m_used);
     IntList().swap(m_free);
@@ -95,14 +143,11 @@ void LineIndex::installLoaded(IntList& lineEnds) {
     m_lineEnds.swap(lineEnds);
     m_stepLine = lineCount;
     m_stepDelta = 0;
-    m_slots.reset(new LineHeader[slotCount]);
+    // Line n in slot n, every header as the system gives it: dirty and not edited.
+    m_slots = Slots(slotCount);
     m_slotCount = slotCount;
-    m_used.reallocate(slotCount);
-    for (int32_t line = 0; line < lineCount; ++line) {
-        m_slots[line].flags = LINE_DIRTY;
-        m_used.push(line);
-    }
-    m_slots[lineCount - 1].flags = LINE_DIRTY | LINE_EDITED;
+    m_usedIsIdentity = true;
+    m_slots[lineCount - 1].flags = LINE_EDITED;
     m_free.reallocate(slotCount - lineCount);
     for (int32_t slot = lineCount; slot < slotCount; ++slot)
         m_free.push(slot);
@@ -188,10 +233,21 @@ void LineIndex::removeLineEnds(int32_t line, int32_t count, int32_t shrink) {
         m_lineEnds.reallocate(IntList::roundUp(remaining + IntList::STEP));
 }
 
+void LineIndex::writeUsedList() {
+    // Called before the line ends change: they still count the lines the identity covers.
+    if (!m_usedIsIdentity)
+        return;
+    const int32_t lineCount = getLineCount();
+    m_used.reallocate(IntList::roundUp(lineCount));
+    for (int32_t line = 0; line < lineCount; ++line)
+        m_used.push(line);
+    m_usedIsIdentity = false;
+}
+
 void LineIndex::growSlots(int32_t count) {
     const int32_t slotCount = IntList::roundUp(m_slotCount + count);
-    std::unique_ptr<LineHeader[]> slots(new LineHeader[slotCount]);
-    std::copy(m_slots.get(), m_slots.get() + m_slotCount, slots.get());
+    Slots slots(slotCount);
+    std::memcpy(static_cast<void*>(slots.data()), m_slots.data(), static_cast<size_t>(m_slotCount) * sizeof(LineHeader));
     m_slots = std::move(slots);
     m_free.insertRoom(m_free.size(), slotCount - m_slotCount);
     for (int32_t slot = m_slotCount; slot < slotCount; ++slot)
@@ -200,6 +256,7 @@ void LineIndex::growSlots(int32_t count) {
 }
 
 void LineIndex::allocateHeaders(int32_t line, int32_t count) {
+    ZEM_ASSERT_MSG(!m_usedIsIdentity, L"the used list is written before lines are added");
     if (m_free.size() < count)
         growSlots(count);
     m_used.insertRoom(line, count);
@@ -208,6 +265,7 @@ void LineIndex::allocateHeaders(int32_t line, int32_t count) {
 }
 
 void LineIndex::releaseHeaders(int32_t line, int32_t count) {
+    ZEM_ASSERT_MSG(!m_usedIsIdentity, L"the used list is written before lines are removed");
     const int32_t at = m_free.size();
     m_free.insertRoom(at, count);
     for (int32_t i = 0; i < count; ++i) {
@@ -222,6 +280,8 @@ void LineIndex::insert(const TextChange& change) {
     const int32_t line = change.line;
     const int32_t breaks = change.lineBreaks;
     const bool atLineStart = change.offset == getLineStart(line);
+    if (breaks > 0)
+        writeUsedList();
     insertLineEnds(line, breaks, change.count);
     // The new entries stand before the step: they are stored as they are.
     int32_t* ends = m_lineEnds.data();
@@ -235,6 +295,8 @@ void LineIndex::remove(const TextChange& change) {
     const int32_t line = change.line;
     const int32_t joined = change.lineBreaks;
     const bool atLineStart = change.offset == getLineStart(line);
+    if (joined > 0)
+        writeUsedList();
     removeLineEnds(line, joined, change.count);
     if (joined > 0)
         releaseHeaders(atLineStart ? line : line + 1, joined);
@@ -246,7 +308,7 @@ void LineIndex::markLines(int32_t first, int32_t count, bool set) {
     for (int32_t line = from; line < to; ++line) {
         LineHeader* header = getHeader(line);
         if (set)
-            header->flags |= LINE_DIRTY | LINE_EDITED;
+            header->flags = static_cast<uint16_t>((header->flags & ~LINE_PARSED) | LINE_EDITED);
         else
             header->flags &= ~LINE_EDITED;
     }

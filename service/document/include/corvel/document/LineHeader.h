@@ -14,10 +14,11 @@ struct LineMarker {
     std::wstring text;
 };
 
-// Flag bits of a line header.
+// Flag bits of a line header. A header of zeros is a line never parsed nor edited since the
+// load, as a load leaves every header: it writes none of them.
 enum : uint16_t {
-    LINE_DIRTY = 0x1,  // parse again; the parser clears it when it stores a result
-    LINE_EDITED = 0x2, // set with LINE_DIRTY on every line an edit touches; a load clears it
+    LINE_PARSED = 0x1, // the stored result is current: set by the parser when it stores one, cleared by an edit
+    LINE_EDITED = 0x2, // set on every line an edit touches; a load clears it
 };
 
 // The start of a parser block as the document reads it; offsets count bytes from the
@@ -51,6 +52,8 @@ struct LineHeader {
     // Frees the block and clears the flags, for the slot's next line; the line index frees
     // the markers.
     void clear();
+    // To be parsed again: never parsed, or edited since.
+    bool isDirty() const { return (flags & LINE_PARSED) == 0; }
     const ParserBlockHeader* blockHeader() const { return reinterpret_cast<const ParserBlockHeader*>(parserBlock); }
 };
 

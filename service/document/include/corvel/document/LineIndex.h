@@ -2,7 +2,9 @@
 // recycled slots reached through the used list, so that inserting a line moves one int
 // per later line instead of whole headers. The line ends after the last edit carry its
 // growth as one pending step, so that typing costs the lines between two edits, not the
-// lines after the edit.
+// lines after the edit. A load writes nothing per line but its line end: its headers are
+// zeros as the system hands them over, and line n's slot is n until the first edit that
+// adds or removes a line writes the used list.
 #pragma once
 #include "corvel/document/IntList.h"
 #include "corvel/document/LineHeader.h"
@@ -34,7 +36,7 @@ public:
     // Call after the text changed; the change's line, breaks and offsets describe it.
     void insert(const TextChange& change);
     void remove(const TextChange& change);
-    // set: flags |= LINE_DIRTY | LINE_EDITED; else flags &= ~LINE_EDITED.
+    // set: LINE_PARSED cleared and LINE_EDITED set; else LINE_EDITED cleared.
     void markLines(int32_t first, int32_t count, bool set);
     // One empty line whose header is dirty; 256 fresh slots.
     void reset();
@@ -43,19 +45,42 @@ public:
     // also edited.
     void installLoaded(IntList& lineEnds);
 
-    LineHeader* getHeader(int32_t line) { return &m_slots[m_used[line]]; }
-    const LineHeader* getHeader(int32_t line) const { return &m_slots[m_used[line]]; }
+    LineHeader* getHeader(int32_t line) { return &m_slots[slotOf(line)]; }
+    const LineHeader* getHeader(int32_t line) const { return &m_slots[slotOf(line)]; }
     // A line's markers; null when it never had one, unless `create` makes an empty set.
     std::vector<LineMarker>* getMarkers(int32_t line, bool create = false);
     const std::vector<LineMarker>* getMarkers(int32_t line) const;
 
     // For tests: the slot of a line, the free slots in order and the slot count.
-    int32_t getSlotOfLine(int32_t line) const { return m_used[line]; }
+    int32_t getSlotOfLine(int32_t line) const { return slotOf(line); }
     const IntList& getFreeSlots() const { return m_free; }
     int32_t getSlotCount() const { return m_slotCount; }
     int32_t getLineEndsCapacity() const { return m_lineEnds.capacity(); }
 
 private:
+    // Header slots whose fresh entries are zeros: a large block comes from the system, whose
+    // pages stay untouched, and uncharged for work, until a header on them is written.
+    class Slots {
+    public:
+        Slots() = default;
+        explicit Slots(int32_t count);
+        ~Slots();
+        Slots(const Slots&) = delete;
+        Slots& operator=(const Slots&) = delete;
+        Slots& operator=(Slots&& other) noexcept;
+        LineHeader& operator[](int32_t slot) { return m_items[slot]; }
+        const LineHeader& operator[](int32_t slot) const { return m_items[slot]; }
+        LineHeader* data() { return m_items; }
+
+    private:
+        void release();
+        LineHeader* m_items = nullptr;
+        bool m_fromSystem = false; // VirtualAlloc, else new[]
+    };
+
+    int32_t slotOf(int32_t line) const { return m_usedIsIdentity ? line : m_used[line]; }
+    // Writes the used list a load left implied, before an edit changes the slot order.
+    void writeUsedList();
     // Moves the pending step's start to `line`: the entries from there on carry it.
     void moveStepTo(int32_t line);
     // Moves the step to line for an edit that adds or removes no line.
@@ -69,14 +94,16 @@ private:
     // The header's clear() and its markers freed.
     void clearSlot(int32_t slot);
 
-    // m_lineEnds.size() == m_used.size() >= 1; the last line end is the text length.
+    // m_lineEnds.size() >= 1 and, unless m_usedIsIdentity, == m_used.size(); the last line
+    // end is the text length.
     // Entries from m_stepLine on are stored without m_stepDelta, which getLineEnd adds.
     IntList m_lineEnds;
     int32_t m_stepLine = 0; // 0 <= m_stepLine <= m_lineEnds.size()
     int32_t m_stepDelta = 0;
-    std::unique_ptr<LineHeader[]> m_slots; // m_slotCount headers
+    Slots m_slots; // m_slotCount headers
     int32_t m_slotCount = 0;
-    IntList m_used; // slot of each line
+    IntList m_used;                // slot of each line; empty while m_usedIsIdentity
+    bool m_usedIsIdentity = false; // line n's slot is n: set by a load, cleared by writeUsedList
     IntList m_free; // slots not in use, taken from the front
     // Marker set n of a header is m_markerSets[n - 1]; freed sets are null and reused.
     std::vector<std::unique_ptr<std::vector<LineMarker>>> m_markerSets;
