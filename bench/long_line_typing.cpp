@@ -148,9 +148,13 @@ void measure(corvel::DocumentControllerManager& controllers, size_t units, const
 
 } // namespace
 
-// An argument gives the largest size typed into, in MB (1: the 1 MB documents only).
+// An argument gives the largest size typed into, in MB (1: the 1 MB documents only); a second,
+// "wrapped" or "unwrapped", types only into those.
 int main(int argc, char** argv) {
     const size_t largest = argc > 1 ? static_cast<size_t>(std::max(1, std::atoi(argv[1]))) * 1000000 : 10000000;
+    const std::string only = argc > 2 ? argv[2] : "";
+    const bool unwrappedRows = only != "wrapped";
+    const bool wrappedRows = only != "unwrapped";
     {
         bench::EditorBenchRun run(L"corvel-long-line-bench");
         corvel::DocumentControllerManager& controllers = run.controllers;
@@ -160,11 +164,15 @@ int main(int argc, char** argv) {
         for (size_t units : {size_t(1000000), size_t(10000000)}) {
             if (units > largest)
                 break;
-            measure(controllers, units, nullptr, false, false);
-            measure(controllers, units, L"source.json", false, false);
-            measure(controllers, units, nullptr, true, false);
-            measure(controllers, units, nullptr, false, true);
-            measure(controllers, units, L"source.json", false, true);
+            if (unwrappedRows) {
+                measure(controllers, units, nullptr, false, false);
+                measure(controllers, units, L"source.json", false, false);
+                measure(controllers, units, nullptr, true, false);
+            }
+            if (wrappedRows) {
+                measure(controllers, units, nullptr, false, true);
+                measure(controllers, units, L"source.json", false, true);
+            }
         }
     }
     return 0;
