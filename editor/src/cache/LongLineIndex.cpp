@@ -42,6 +42,8 @@ LongLineIndex::LongLineIndex(LineTextSource& source, int32_t line, int32_t lengt
     readIndent();
 }
 
+LongLineIndex::~LongLineIndex() = default;
+
 void LongLineIndex::readIndent() {
     // The line's start as far as its first unit that is not a blank.
     std::wstring start;
@@ -226,15 +228,15 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
     unsummableMoved(column, 0, count);
     if (!m_rowStarts.empty()) {
         const int32_t row = rowAtColumn(column);
-        std::vector<int32_t> kept;
-        kept.reserve(m_rowStarts.size());
+        // In place: a new list each time would be a large block given back on every key.
+        size_t kept = 0;
         for (int32_t start : m_rowStarts) {
             if (start <= column)
-                kept.push_back(start);
+                m_rowStarts[kept++] = start;
             else if (start > column + count)
-                kept.push_back(start - count);
+                m_rowStarts[kept++] = start - count;
         }
-        m_rowStarts.swap(kept);
+        m_rowStarts.resize(kept);
         m_dirtyEnd = std::max(m_dirtyEnd > column ? std::max(column, m_dirtyEnd - count) : m_dirtyEnd, column);
         const int32_t from = std::max(0, std::min(row, rowCount() - 1) - 1);
         m_dirtyRow = m_dirtyRow < 0 ? from : std::min(m_dirtyRow, from);

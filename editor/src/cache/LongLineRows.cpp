@@ -31,9 +31,15 @@ uint16_t wordClass(wchar_t c) {
 // whether a word starts there: a buffer that forgets what lies before the row being wrapped.
 class RowScanner {
 public:
-    RowScanner(LineTextSource& source, LongLineMeasure& measure, int32_t line, int32_t length, int32_t from, int32_t x)
+    typedef LongLineIndex::ScanUnit Unit;
+
+    RowScanner(LineTextSource& source, LongLineMeasure& measure, int32_t line, int32_t length, int32_t from, int32_t x,
+               std::vector<Unit>& units, afUnicode& piece)
         : m_source(source), m_measure(measure), m_line(line), m_length(length), m_base(from), m_x(x),
-          m_tabUnit(std::max(1, measure.context.tabWidth() * measure.context.spaceWidth())) {}
+          m_tabUnit(std::max(1, measure.context.tabWidth() * measure.context.spaceWidth())), m_units(units),
+          m_piece(piece) {
+        m_units.clear();
+    }
 
     // Reads up to `end` (or the line's end); false where a width is not a sum.
     bool fill(int32_t end) {
@@ -97,11 +103,6 @@ public:
     }
 
 private:
-    struct Unit {
-        int32_t width;
-        bool blank;
-        bool wordStart;
-    };
     LineTextSource& m_source;
     LongLineMeasure& m_measure;
     int32_t m_line;
@@ -111,8 +112,8 @@ private:
     int32_t m_tabUnit;
     wchar_t m_last = 0;
     uint16_t m_lastClass = 0;
-    std::vector<Unit> m_units;
-    afUnicode m_piece;
+    std::vector<Unit>& m_units;
+    afUnicode& m_piece;
 };
 
 // Where the row that starts at `start` with `room` ends (the next row's start; the line's
@@ -229,8 +230,12 @@ bool LongLineIndex::wrapFrom(int32_t row, bool all, LongLineMeasure& measure) {
     for (const Chunk& chunk : m_chunks)
         tabs = tabs || chunk.hasTab;
     const int32_t start = m_rowStarts[row];
-    RowScanner scan(m_source, measure, m_line, m_length, start, xAtColumn(start, measure));
-    std::vector<int32_t> made;
+    if (!m_scanPiece)
+        m_scanPiece.reset(new afUnicode());
+    RowScanner scan(m_source, measure, m_line, m_length, start, xAtColumn(start, measure), m_scanUnits,
+                    *m_scanPiece);
+    std::vector<int32_t>& made = m_madeRows;
+    made.clear();
     int32_t at = start;
     int32_t rest = -1; // where the old rows are met again
     for (int32_t r = row;; ++r) {
@@ -264,11 +269,17 @@ bool LongLineIndex::wrapFrom(int32_t row, bool all, LongLineMeasure& measure) {
             }
         }
     }
-    std::vector<int32_t> rows(m_rowStarts.begin(), m_rowStarts.begin() + row + 1);
-    rows.insert(rows.end(), made.begin(), made.end());
-    if (rest >= 0)
-        rows.insert(rows.end(), m_rowStarts.begin() + rest + 1, m_rowStarts.end());
-    m_rowStarts.swap(rows);
+    // The rows made take the place of those after `row` up to the old row met (all of them
+    // when none was), in place.
+    const auto first = m_rowStarts.begin() + row + 1;
+    const auto last = rest >= 0 ? m_rowStarts.begin() + rest + 1 : m_rowStarts.end();
+    const size_t replaced = static_cast<size_t>(last - first);
+    const size_t common = std::min(replaced, made.size());
+    std::copy(made.begin(), made.begin() + common, first);
+    if (made.size() > replaced)
+        m_rowStarts.insert(first + common, made.begin() + common, made.end());
+    else
+        m_rowStarts.erase(first + common, last);
     m_dirtyEnd = 0;
     return true;
 }

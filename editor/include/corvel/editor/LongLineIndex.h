@@ -63,9 +63,19 @@ public:
         bool measured = false;
     };
 
+    // A unit as wrapping sees it.
+    struct ScanUnit {
+        int32_t width;
+        bool blank;
+        bool wordStart;
+    };
+
     // Cuts the line (of length units) into chunks of about chunkSize units, at places where
     // no character cluster is cut.
     LongLineIndex(LineTextSource& source, int32_t line, int32_t length, int32_t chunkSize);
+    ~LongLineIndex();
+    LongLineIndex(const LongLineIndex&) = delete;
+    LongLineIndex& operator=(const LongLineIndex&) = delete;
 
     int32_t length() const { return m_length; }
     int32_t chunkCount() const { return static_cast<int32_t>(m_chunks.size()); }
@@ -154,6 +164,12 @@ private:
     int32_t m_unsummableAt = -1;
     int32_t m_dirtyRow = -1; // rows from here wrap again; -1: none
     int32_t m_dirtyEnd = 0;  // where the changes since the last wrap end
+    // What wrapping reads the line into, kept from one keystroke to the next: a block as
+    // large as these is given back to the system when freed, which costs more than the
+    // wrapping does.
+    std::vector<ScanUnit> m_scanUnits;
+    std::unique_ptr<afUnicode> m_scanPiece;
+    std::vector<int32_t> m_madeRows;
 };
 
 } // namespace corvel
