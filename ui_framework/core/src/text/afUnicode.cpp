@@ -66,7 +66,7 @@ bool afUnicode::process(afUnicodeContext& context) {
     m_rowEnds.clear();
     m_rowWidths.clear();
 
-    std::vector<SCRIPT_ITEM> itemizerItems;
+    std::vector<SCRIPT_ITEM>& itemizerItems = m_itemizerItems;
     if (length > 0 && itemize(context, &itemizerItems)) {
         merge(context, &itemizerItems);
         splitRuns(context, itemizerItems);
@@ -85,7 +85,9 @@ bool afUnicode::process(afUnicodeContext& context) {
 
 bool afUnicode::itemize(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out) {
     const int length = static_cast<int>(m_text.size());
-    int maxItems = 6;
+    // Room for an item per character: an itemizer short of room does its work again with
+    // more, and a window of a long line took a dozen tries.
+    int maxItems = std::max(6, length + 1);
     int count = 0;
     for (;;) {
         out->resize(maxItems + 1);

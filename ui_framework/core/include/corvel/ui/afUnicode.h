@@ -144,6 +144,9 @@ private:
     int m_windowRow = 0;
     bool m_windowEndsLine = true;
     std::vector<int32_t> m_givenRowStarts;
+    // What the itemizer fills, kept from one layout to the next: a block this large is given
+    // back to the system when freed.
+    std::vector<SCRIPT_ITEM> m_itemizerItems;
     std::vector<afUnicodeItem> m_items;       // logical order, covering the text
     std::vector<int32_t> m_visualOrder;       // item indices, row by row
     std::vector<int32_t> m_rowEnds;           // per row: position of its last item in m_visualOrder
