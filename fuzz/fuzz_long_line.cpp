@@ -171,6 +171,10 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
         if (whole != windowed)
             return at("x of column", column, windowed, whole);
     }
+    // The line's width, as its entry has it (from the index, without a layout).
+    const int32_t entryWidth = layouts.whole->getLineEntry(0).width;
+    if (layouts.windowed->getLineEntry(0).width != entryWidth)
+        return at("the width of line", 0, layouts.windowed->getLineEntry(0).width, entryWidth);
     const int32_t width = layouts.wholeMap->getXAtPosition(TextPosition(0, length), true, nullptr);
     for (int32_t x = 0; x <= width + 40; x += 3) {
         TextPosition whole, windowed;

@@ -1,5 +1,6 @@
 #include "corvel/editor/EditorCaret.h"
 #include "corvel/editor/LineCache.h"
+#include "corvel/ui/afCanvasRegion.h"
 #include "corvel/ui/afUnicodeContext.h"
 #include "corvel/widgets/afDataObjectComposite.h"
 #include "corvel/widgets/afDataObjectFiles.h"
@@ -536,6 +537,80 @@ TEST_F(EditorViewTest, RepaintsWaitForTheOutermostBracketAndCoverOnlyTheirRows) 
     EXPECT_EQ(ROW, dirty.top);
     EXPECT_EQ(3 * ROW, dirty.bottom);
     UpdateWindow(hwnd);
+    ShowWindow(host->getHandle(), SW_HIDE);
+}
+
+// A wrapped line long enough to be laid out a few rows at a time repaints only the rows an
+// edit, a selection or a caret move changed. After generated typing, deletions, tabs and
+// selections inside it, whatever the editor asked to repaint, painted over what the screen
+// showed, must match a paint of the whole client; and typing at the caret must not ask for
+// the whole client.
+TEST_F(EditorViewTest, AWrappedLongLineRepaintsOnlyTheRowsAnEditChanged) {
+    std::mt19937 random(47);
+    auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+    // Printable ASCII and tabs, no blank after a tab: such a line is wrapped a few rows at a time.
+    const wchar_t* const pieces[] = {L"{\"id\":", L"12, ", L"name ", L"\tx", L"x", L"long_identifier_name", L"],"};
+    std::wstring line;
+    while (line.size() < 6000)
+        line += pieces[pick(8)];
+    setText(L"above\n" + line + L"\nbelow");
+    corvel::FacePreset preset = controller->getFacePreset();
+    preset.wordWrap = true;
+    editor->applyFacePreset(preset);
+    ShowWindow(host->getHandle(), SW_SHOWNA);
+    HWND hwnd = editor->getHandle();
+    const RECT all = client();
+    // The screen as the window's own paints left it.
+    std::unique_ptr<corveltest::DibTarget> screen(new corveltest::DibTarget(all.right, all.bottom, RGB(1, 2, 3)));
+    std::unique_ptr<corvel::afCanvas> canvas = corvel::afCanvas::create(screen->dc());
+    auto repaint = [&]() -> RECT {
+        RECT dirty{};
+        if (!GetUpdateRect(hwnd, &dirty, FALSE))
+            return dirty;
+        std::unique_ptr<corvel::afCanvasRegion> region = corvel::afCanvasRegion::create(CreateRectRgnIndirect(&dirty));
+        editor->onDraw(canvas.get(), region.get());
+        ValidateRect(hwnd, nullptr);
+        return dirty;
+    };
+    int partial = 0;
+    for (int step = 0; step < 60; ++step) {
+        const int32_t length = controller->getLineTextLength(1);
+        if (step % 15 == 0) {
+            // Somewhere else in the line, shown from the caret's row.
+            setCaret(1, pick(length));
+            editor->scrollTo(0, 1, std::max(0, editor->getTopIterator().subLine), true);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            repaint();
+        }
+        const int kind = pick(6);
+        if (kind <= 2) {
+            for (const wchar_t* c = pieces[pick(8)]; *c; ++c)
+                SendMessageW(hwnd, WM_CHAR, *c == L'\t' ? L'>' : *c, 0);
+        } else if (kind == 3) {
+            controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
+            controller->deleteBackwardOrSelection(1 + pick(3));
+            controller->endEdit();
+        } else if (kind == 4) {
+            controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
+            controller->insertString(pick(2) ? L"\ty" : L"ab cd");
+            controller->endEdit();
+        } else {
+            const int32_t at = controller->getSelection()->getCaret().offset;
+            controller->beginEdit(corvel::DocumentController::EDIT_READ);
+            selection()->select(corvel::TextPosition(1, std::max(0, at - pick(40))), corvel::TextPosition(1, at), 1,
+                                corvel::Selection::ID_START_OVER);
+            controller->endEdit();
+        }
+        const RECT dirty = repaint();
+        partial += kind <= 2 && dirty.bottom - dirty.top < all.bottom;
+        std::unique_ptr<corveltest::DibTarget> whole = paint();
+        int differing = 0;
+        for (int y = 0; y < whole->height(); ++y)
+            for (int x = 0; x < whole->width(); ++x)
+                differing += whole->pixel(x, y) != screen->pixel(x, y);
+        ASSERT_EQ(0, differing) << "step " << step << " (kind " << kind << ")";
+    }
+    EXPECT_GT(partial, 10) << "typing repainted the whole client";
     ShowWindow(host->getHandle(), SW_HIDE);
 }
 

@@ -289,20 +289,75 @@ const LineCache::LineEntry& LineCache::getLineEntry(int32_t line) {
     line = clampLine(line);
     LineEntry& entry = m_entries[line];
     if (entry.subLineCount == 0) {
-        afUnicode* record = getLine(line);
-        if (!record)
-            return none;
-        int rows = record->rowCount();
-        entry.width = record->lineWidth();
-        if (LongLineIndex* index = indexFor(line, false)) {
+        // A long line's rows and width are known from its index: laying out a window of it
+        // here would put the window at the line's start, where no one asked for it.
+        int rows = 1;
+        if (LongLineIndex* index = m_source ? indexFor(line, true) : nullptr) {
             LongLineMeasure measure = measurer();
             entry.width = index->width(measure);
             if (m_context.wrapEnabled())
                 rows = index->rowCount();
+            else
+                reportWidth(entry.width);
+        } else {
+            afUnicode* record = getLine(line);
+            if (!record)
+                return none;
+            rows = record->rowCount();
+            entry.width = record->lineWidth();
         }
         entry.subLineCount = rows < 1 ? 1 : rows;
     }
     return entry;
+}
+
+bool LineCache::rowSignatures(int32_t line, int32_t first, int32_t last, std::vector<uint64_t>& out) {
+    out.clear();
+    if (!m_source || !m_context.wrapEnabled() || line < 0 || line >= getLineCount())
+        return false;
+    LongLineIndex* index = indexFor(line, false);
+    if (!index)
+        return false;
+    first = std::max(0, first);
+    last = std::min(last, index->rowCount() - 1);
+    if (first > last)
+        return true;
+    const int32_t start = index->rowStart(first);
+    m_check.reset();
+    m_source->readRange(line, start, index->rowStart(last + 1) - start, m_check);
+    const std::wstring& text = m_check.text();
+    const std::vector<afUnicodeStyleCell>& cells = m_check.cells();
+    const int32_t read = static_cast<int32_t>(std::min(text.size(), cells.size()));
+    const int32_t tabUnit = std::max(1, m_context.tabWidth() * m_context.spaceWidth());
+    LongLineMeasure measure = measurer();
+    for (int32_t row = first; row <= last; ++row) {
+        // FNV-1a over what the row draws.
+        uint64_t hash = 14695981039346656037ULL;
+        auto mix = [&hash](uint64_t value) {
+            for (int byte = 0; byte < 4; ++byte) {
+                hash ^= (value >> (8 * byte)) & 0xFF;
+                hash *= 1099511628211ULL;
+            }
+        };
+        const int32_t from = index->rowStart(row) - start;
+        const int32_t to = std::min(read, index->rowStart(row + 1) - start);
+        bool tab = false;
+        mix(static_cast<uint64_t>(to - from));
+        for (int32_t i = from; i < to; ++i) {
+            mix(text[i] | static_cast<uint64_t>(cells[i].styleId) << 16);
+            tab = tab || text[i] == L'\t';
+        }
+        // A tab is as wide as the way to the next stop, counted from the line's start.
+        if (tab)
+            mix(static_cast<uint64_t>(index->xAtColumn(index->rowStart(row), measure) % tabUnit));
+        // The rows after the first stand at the line's indent; blanks at the line's start and
+        // its end, and its last row's end, may be drawn apart from the text.
+        mix(static_cast<uint64_t>(row > 0 ? index->indent() : 0));
+        mix(static_cast<uint64_t>(index->rowStart(row) <= index->leadingBlanks() ? index->leadingBlanks() : -1));
+        mix(row + 1 >= index->rowCount() ? 1 : 0);
+        out.push_back(hash == 0 ? 1 : hash);
+    }
+    return true;
 }
 
 void LineCache::markDirty(int32_t lineA, int32_t lineB) {

@@ -97,10 +97,9 @@ void Editor::tellLineCache(const TextChange& change, bool inserted) {
 }
 
 void Editor::onLinesInserted(int32_t line, int32_t count) {
-    if (count <= 0) {
-        invalidateLine(line);
+    // Text within the line: the caller invalidates the line, as far as the text changed it.
+    if (count <= 0)
         return;
-    }
     m_cache->insertLines(line, count);
     if (line < m_top.line)
         scrollTo(m_hscroll, m_top.line + count, m_top.subLine, false);
@@ -143,7 +142,8 @@ void Editor::onSelectionChanged(const TextPosition& first, const TextPosition& s
     const int32_t to = std::max(first.line, second.line);
     beginUpdate();
     m_cache->markDirty(from, to);
-    invalidateLines(from, to, false, 0);
+    if (!invalidateRowsAround(first, second))
+        invalidateLines(from, to, false, 0);
     endUpdate();
 }
 

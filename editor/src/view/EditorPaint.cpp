@@ -55,6 +55,11 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
     SubLineIterator row = m_top.advanced(firstRow);
     afUnicode* layout = nullptr;
     int32_t layoutLine = -1;
+    // The rows painted of a wrapped long line: what they show is kept, to find what an edit
+    // changes.
+    int32_t longLine = -1;
+    int32_t longFirst = 0;
+    int32_t longLast = -1;
     for (int r = firstRow; r <= lastRow; ++r, row.advance(1)) {
         const bool valid = row.isValid();
         const int32_t line = valid ? row.line : -1;
@@ -67,6 +72,15 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
             if (layout)
                 m_context->applyStyleLayers(
                     *layout, line, m_controller->positionToOffset(TextPosition(line, 0)) + layout->windowStart());
+        }
+        if (valid && m_context->wrapEnabled() && line == layoutLine && m_cache->longLine(line)) {
+            if (line != longLine) {
+                if (longLine >= 0)
+                    markPaintedRows(longLine, longFirst, longLast);
+                longLine = line;
+                longFirst = row.clampedSubLine();
+            }
+            longLast = row.clampedSubLine();
         }
         const bool current = valid && line == caretLine;
         if (centred && m_leftPadding > 0)
@@ -97,6 +111,8 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
         BitBlt(canvas->getDC(), 0, y, std::min<LONG>(client.right, client.right),
                std::min(height, int(client.bottom - y)), buffer->getDC(), 0, 0, SRCCOPY);
     }
+    if (longLine >= 0)
+        markPaintedRows(longLine, longFirst, longLast);
     return true;
 }
 

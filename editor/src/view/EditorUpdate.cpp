@@ -4,6 +4,7 @@
 
 #include "corvel/editor/EditorCaret.h"
 #include "corvel/editor/LineCache.h"
+#include "corvel/editor/LongLineIndex.h"
 #include "corvel/ui/afUnicodeContext.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ void Editor::beginUpdate() {
         m_relayoutPending = false;
         m_fullRepaint = false;
         m_linesPending = false;
+        m_rowsPending = false;
         m_pullBackScroll = false;
         m_pendingFirst = 0;
         m_pendingLast = 0;
@@ -55,11 +57,16 @@ void Editor::invalidateLines(int32_t first, int32_t last, bool textChanged, int3
         updatePageSize(true);
         const bool rowsKept =
             oneLine && rowsBefore > 0 && first < m_lineCount && m_cache->getLineEntry(first).subLineCount == rowsBefore;
+        if (rowsKept && !relayout && m_context->wrapEnabled() && invalidateChangedRows(first))
+            return;
         if (m_context->wrapEnabled() && !rowsKept)
             last = -1;
         if (relayout)
             m_relayoutPending = true;
     }
+    // The lines are painted again whole: what their rows showed is found again then.
+    if (m_markedLine >= 0 && (first < 0 || m_markedLine >= first) && (last < 0 || m_markedLine <= last))
+        m_markedLine = -1;
     const bool coversPage = (first <= m_top.line) && (last < 0 || last >= m_bottom.line);
     if (coversPage) {
         m_fullRepaint = true;
@@ -88,6 +95,95 @@ void Editor::flushRepaint() {
     }
     if (m_linesPending)
         invalidatePendingLines();
+    if (m_rowsPending)
+        invalidatePendingRows();
+}
+
+bool Editor::invalidateChangedRows(int32_t line) {
+    if (line != m_markedLine || line < m_top.line || line > m_bottom.line || !m_cache->longLine(line))
+        return false;
+    // The rows on screen, and the one the client's foot cuts.
+    const int32_t first = line == m_top.line ? m_top.subLine : 0;
+    const int32_t last = line == m_bottom.line ? m_bottom.subLine + 1 : m_cache->getSubLineCount(line, true) - 1;
+    if (!m_cache->rowSignatures(line, first, last, m_rowScratch))
+        return false;
+    int32_t changedFirst = -1;
+    int32_t changedLast = -1;
+    for (int32_t row = first; row < first + static_cast<int32_t>(m_rowScratch.size()); ++row) {
+        const int32_t at = row - m_markedFirstRow;
+        const uint64_t mark = at >= 0 && at < static_cast<int32_t>(m_rowMarks.size()) ? m_rowMarks[at] : 0;
+        if (mark == 0 || mark != m_rowScratch[row - first]) {
+            changedFirst = changedFirst < 0 ? row : changedFirst;
+            changedLast = row;
+        }
+    }
+    if (changedFirst >= 0)
+        addPendingRows(line, changedFirst, changedLast);
+    return true;
+}
+
+bool Editor::invalidateRowsAround(const TextPosition& first, const TextPosition& second) {
+    const int32_t line = first.line;
+    if (second.line != line || line != m_markedLine || !m_context->wrapEnabled())
+        return false;
+    LongLineIndex* index = m_cache->longLine(line);
+    if (!index)
+        return false;
+    // A place at a row's start may be drawn at the end of the row before.
+    const int32_t from = std::max(0, index->rowAtColumn(std::min(first.offset, second.offset)) - 1);
+    const int32_t to = index->rowAtColumn(std::max(first.offset, second.offset));
+    addPendingRows(line, from, to);
+    return true;
+}
+
+void Editor::addPendingRows(int32_t line, int32_t first, int32_t last) {
+    if (m_rowsPending && line != m_pendingRowLine) {
+        m_fullRepaint = true;
+        return;
+    }
+    if (!m_rowsPending) {
+        m_rowsPending = true;
+        m_pendingRowLine = line;
+        m_pendingRowFirst = first;
+        m_pendingRowLast = last;
+        return;
+    }
+    m_pendingRowFirst = std::min(m_pendingRowFirst, first);
+    m_pendingRowLast = std::max(m_pendingRowLast, last);
+}
+
+void Editor::invalidatePendingRows() {
+    const SubLineIterator first = m_cache->makeIterator(m_pendingRowLine, m_pendingRowFirst);
+    const SubLineIterator last = m_cache->makeIterator(m_pendingRowLine, m_pendingRowLast);
+    if (last < m_top || m_bottom.advanced(1) < first)
+        return;
+    const int height = getLineHeight();
+    const int top = first < m_top ? 0 : rowTop(m_pendingRowLine, m_pendingRowFirst);
+    const int bottom = m_bottom < last ? clientHeight() : rowTop(m_pendingRowLine, m_pendingRowLast) + height;
+    RECT area{0, top, clientWidth(), bottom};
+    InvalidateRect(m_hwnd, &area, FALSE);
+}
+
+void Editor::markPaintedRows(int32_t line, int32_t first, int32_t last) {
+    if (!m_cache->rowSignatures(line, first, last, m_rowScratch) || m_rowScratch.empty())
+        return;
+    last = first + static_cast<int32_t>(m_rowScratch.size()) - 1;
+    // Marks apart from these (the view scrolled far) are dropped rather than joined to them.
+    const int32_t known = m_markedFirstRow + static_cast<int32_t>(m_rowMarks.size()) - 1;
+    if (line != m_markedLine || first > known + 1 || last + 1 < m_markedFirstRow) {
+        m_markedLine = line;
+        m_markedFirstRow = first;
+        m_rowMarks.clear();
+    }
+    // The marks cover the rows known so far and these, the rows between them not known.
+    const int32_t markedLast = m_markedFirstRow + static_cast<int32_t>(m_rowMarks.size()) - 1;
+    const int32_t newFirst = m_rowMarks.empty() ? first : std::min(first, m_markedFirstRow);
+    const int32_t newLast = m_rowMarks.empty() ? last : std::max(last, markedLast);
+    if (newFirst < m_markedFirstRow)
+        m_rowMarks.insert(m_rowMarks.begin(), static_cast<size_t>(m_markedFirstRow - newFirst), 0);
+    m_markedFirstRow = newFirst;
+    m_rowMarks.resize(static_cast<size_t>(newLast - newFirst + 1), 0);
+    std::copy(m_rowScratch.begin(), m_rowScratch.end(), m_rowMarks.begin() + (first - m_markedFirstRow));
 }
 
 void Editor::invalidatePendingLines() {

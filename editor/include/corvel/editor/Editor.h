@@ -268,6 +268,14 @@ private:
     void forgetWidestLine();
     void flushRepaint();
     void invalidatePendingLines();
+    // Rows of a wrapped long line: an edit, a parse or a selection inside it repaints only
+    // the rows it changed, not every row of the line on screen.
+    bool invalidateChangedRows(int32_t line);
+    bool invalidateRowsAround(const TextPosition& first, const TextPosition& second);
+    void addPendingRows(int32_t line, int32_t first, int32_t last);
+    void invalidatePendingRows();
+    // What the rows first..last of a wrapped long line showed when painted.
+    void markPaintedRows(int32_t line, int32_t first, int32_t last);
     void onHScroll(int request, int position);
     void onVScroll(int request, int position);
     int clientWidth() const;
@@ -335,6 +343,16 @@ private:
     bool m_pullBackScroll = false;
     int32_t m_pendingFirst = 0;
     int32_t m_pendingLast = 0; // -1: to the end
+    bool m_rowsPending = false;
+    int32_t m_pendingRowLine = 0;
+    int32_t m_pendingRowFirst = 0;
+    int32_t m_pendingRowLast = 0;
+    // The signatures of the painted rows of one wrapped long line, from m_markedFirstRow on
+    // (0: not known).
+    int32_t m_markedLine = -1;
+    int32_t m_markedFirstRow = 0;
+    std::vector<uint64_t> m_rowMarks;
+    std::vector<uint64_t> m_rowScratch;
     std::unique_ptr<ControllerLineSource> m_source;
     std::unique_ptr<LineCache> m_cache;
     std::unique_ptr<EditorPositionMap> m_positions;
