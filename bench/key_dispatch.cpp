@@ -94,8 +94,8 @@ int main() {
     std::vector<std::vector<const ScopeSelector*>> selectorsByKey(KEY_CODES);
     for (int i = 0; i < ACTIONS; ++i) {
         std::wstring name = L"bench.action." + std::to_wstring(i);
-        afAction* action = registry.addAction(new afActionSystem(L"Bench Action", handler.getHandlerClass(),
-                                                                 name.c_str(), SCOPES[i % 10], &EmptyHandler::run));
+        afAction* action = registry.addAction(std::make_unique<afActionSystem>(
+            L"Bench Action", handler.getHandlerClass(), name.c_str(), SCOPES[i % 10], &EmptyHandler::run));
         // Each key gets 7 or 8 bindings, priority on a few.
         int key = (i * 7919) % KEY_CODES;
         keys.bindKey(action, keyCodeOf(key), i % 5 == 0);

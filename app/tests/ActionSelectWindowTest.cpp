@@ -3,8 +3,8 @@
 #include "../../ui_framework/widgets/tests/ModalSteps.h"
 #include "../../ui_framework/widgets/tests/WidgetHost.h"
 #include "../../ui_framework/widgets/tests/support/ActionBench.h"
-#include "corvel/ui/afKey.h"
 #include "corvel/ui/afCanvas.h"
+#include "corvel/ui/afKey.h"
 #include "corvel/widgets/afActionChooser.h"
 #include "corvel/widgets/afActionInvokerKey.h"
 #include "corvel/widgets/afActionInvokerTab.h"
@@ -43,12 +43,12 @@ private:
 struct Candidates {
     Candidates() : keys(&bench.registry), tabs(&bench.registry) {
         afAction* save = keys.bindShortcut(bench.add(L"file.save", L"ui.editor", L"Save File"), L"Ctrl+K", false);
-        afAction* wrap = keys.bindShortcut(bench.registry.addAction(new BundleAction(
+        afAction* wrap = keys.bindShortcut(bench.registry.addAction(std::make_unique<BundleAction>(
                                                bench.handler.getHandlerClass(), L"b.wrap", L"Wrap in Tag", L"Markup")),
                                            L"Ctrl+K", false);
         afAction* comment =
-            keys.bindShortcut(bench.registry.addAction(new BundleAction(bench.handler.getHandlerClass(), L"b.comment",
-                                                                        L"Toggle Comment", L"Source")),
+            keys.bindShortcut(bench.registry.addAction(std::make_unique<BundleAction>(
+                                  bench.handler.getHandlerClass(), L"b.comment", L"Toggle Comment", L"Source")),
                               L"Ctrl+K", false);
         tabs.bindWord(L"cm", comment);
         afAction* kill = keys.bindShortcut(bench.add(L"edit.kill", L"ui.editor", L"Kill Line"), L"Ctrl+K", false);

@@ -316,8 +316,8 @@ TEST_F(EditorInputTest, CutAndCopyOfLiveCommandsNeedASelection) {
     std::vector<corvel::afAction*> added;
     for (const wchar_t* name : {L"edit.cut", L"edit.copy", L"edit.paste"}) {
         if (!registry->findAction(name))
-            added.push_back(registry->addAction(
-                new corvel::afActionSystem(L"Command", handler.getHandlerClass(), name, L"", &ClipboardCommands::run)));
+            added.push_back(registry->addAction(std::make_unique<corvel::afActionSystem>(
+                L"Command", handler.getHandlerClass(), name, L"", &ClipboardCommands::run)));
     }
     setText(L"hello world");
     g_menuEditor = editor;

@@ -87,7 +87,7 @@ protected:
                 EXPECT_EQ(title, e->action->getTitle());
                 return true;
             }));
-        made.push_back(registry->addAction(new corvel::afActionSystem(
+        made.push_back(registry->addAction(std::make_unique<corvel::afActionSystem>(
             title, registry->getHandlerClass(L"LauncherTarget"), name.c_str(), scope, method)));
         return made.back();
     }

@@ -55,7 +55,7 @@ public:
                 run();
                 return true;
             }));
-        corvel::afAction* made = m_registry->addAction(new corvel::afActionSystem(
+        corvel::afAction* made = m_registry->addAction(std::make_unique<corvel::afActionSystem>(
             action.title.c_str(), getHandlerClass(), action.name.c_str(), action.context.c_str(), method));
         if (!action.key.empty())
             m_keys->bindShortcut(made, action.key.c_str(), false);

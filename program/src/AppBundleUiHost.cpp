@@ -147,11 +147,13 @@ std::vector<afAction*> AppBundleUiHost::makeActions(afActionRegistry* registry, 
             run();
         return true;
     }));
-    afAction* made = registry->addAction(
-        action.group.empty() ? static_cast<afAction*>(new afActionSystem(action.title.c_str(), getHandlerClass(),
-                                                                         action.name.c_str(), action.context.c_str(),
-                                                                         method))
-                             : new BundleItemAction(action, getHandlerClass(), method));
+    std::unique_ptr<afAction> owned;
+    if (action.group.empty())
+        owned = std::make_unique<afActionSystem>(action.title.c_str(), getHandlerClass(), action.name.c_str(),
+                                                 action.context.c_str(), method);
+    else
+        owned = std::make_unique<BundleItemAction>(action, getHandlerClass(), method);
+    afAction* made = registry->addAction(std::move(owned));
     // Built-in commands take their keys before snippets' key equivalents.
     if (afActionInvokerKey* keys = keyInvoker(registry); keys && !action.key.empty())
         keys->bindShortcut(made, action.key.c_str(), action.kind != SNIPPET_TYPE_ID);

@@ -38,7 +38,7 @@ void LogWindow::onCreated() {
     if (icons.create()) {
         for (int i = 0; i < ICON_COUNT; ++i)
             m_icons[i] = icons.addIcon(afResources::getIcon(FIRST_LEVEL_ICON + i).getHandle());
-        m_list->setImageList(icons.release(), true);
+        m_list->setImageList(std::move(icons));
     }
     // No replay: the tab shows what happens from now on, not the start-up's history.
     zem::LogManager_Impl::instance().addListener(this, false);

@@ -70,8 +70,8 @@ void MainWindow::createActions() {
     };
     afActionInvokerKey* keys = keyInvoker(registry);
     for (const ActionRow& row : rows) {
-        afAction* action = registry->addAction(
-            new afActionSystem(row.title, getHandlerClass(), row.name, CONTEXT, afActionMethod(row.method)));
+        afAction* action = registry->addAction(std::make_unique<afActionSystem>(row.title, getHandlerClass(), row.name,
+                                                                                CONTEXT, afActionMethod(row.method)));
         if (keys && row.key)
             keys->bindShortcut(action, row.key, true);
     }

@@ -142,7 +142,7 @@ void FontDialog::build() {
     for (int i = 1; i <= BACKUP_COUNT; ++i)
         m_fonts[i] = addChooser(i == 1 ? backups : nullptr, 2);
     for (afControlComboBox* combo : m_fonts)
-        combo->setImageList(m_images.getHandle(), false);
+        combo->setImageList(m_images.getHandle());
     m_size = addChooser(addLabel(this, column, L"&Size:"), 2);
     addLabel(this, column, PADDING_HELP);
     m_paddingTop = addChooser(addLabel(this, column, L"&Top line padding: (in px)"), 2);

@@ -20,7 +20,8 @@ void registerEditorCommands(afActionRegistry* registry, const EditorCommandRow* 
         afActionMethod method(afActionMethod::Call([handler](afActionHandler& target, afActionEvent* event) {
             return handler(static_cast<EditorCmd&>(target), event);
         }));
-        afAction* action = registry->addAction(new afActionSystem(row.title, handlerClass, row.name, row.scope, method));
+        afAction* action =
+            registry->addAction(std::make_unique<afActionSystem>(row.title, handlerClass, row.name, row.scope, method));
         if (!keys)
             continue;
         for (const EditorCommandKey& key : row.keys) {

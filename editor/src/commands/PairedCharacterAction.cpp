@@ -66,8 +66,7 @@ std::unique_ptr<PairedCharacterAction> PairedCharacterAction::make(Side side, wc
 
 PairedCharacterAction* PairedCharacterAction::add(std::unique_ptr<PairedCharacterAction> action,
                                                   afActionRegistry& registry) {
-    PairedCharacterAction* added = action.release();
-    registry.addAction(added);
+    PairedCharacterAction* added = registry.addAction(std::move(action));
     if (auto* keys = dynamic_cast<afActionInvokerKey*>(registry.getInvoker(afActionEventType::CHARACTER)))
         keys->bindChar(added, added->m_side == Side::OPENING ? added->m_opening : added->m_closing);
     return added;

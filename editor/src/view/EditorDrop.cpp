@@ -18,12 +18,13 @@ void Editor::makeDropTarget() {
     auto composite = std::make_unique<afDataObjectComposite>();
     m_dropText = composite->addPart(std::make_unique<afDataObjectText>(), true);
     m_dropFiles = composite->addPart(std::make_unique<afDataObjectFiles>(), false);
-    m_dropTarget = new afDropTarget(std::move(composite));
-    m_dropTarget->enterCallback = afDropTarget::ActionCallback(this, &Editor::onDragDecide);
-    m_dropTarget->overCallback = afDropTarget::ActionCallback(this, &Editor::onDragDecide);
-    m_dropTarget->dropCallback = afDropTarget::ActionCallback(this, &Editor::onDropData);
-    m_dropTarget->leaveCallback = afDropTarget::LeaveCallback(this, &Editor::onDragGone);
-    setDropTarget(m_dropTarget);
+    auto target = std::make_unique<afDropTarget>(std::move(composite));
+    target->enterCallback = afDropTarget::ActionCallback(this, &Editor::onDragDecide);
+    target->overCallback = afDropTarget::ActionCallback(this, &Editor::onDragDecide);
+    target->dropCallback = afDropTarget::ActionCallback(this, &Editor::onDropData);
+    target->leaveCallback = afDropTarget::LeaveCallback(this, &Editor::onDragGone);
+    m_dropTarget = target.get();
+    setDropTarget(std::move(target));
 }
 
 int Editor::onDragDecide(void* self, afDropTarget*, afEvent* event, int allowed, int) {

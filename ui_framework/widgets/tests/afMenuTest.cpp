@@ -154,7 +154,7 @@ TEST(MenuDataTest, TheNativeMenuHoldsItsAfMenu) {
 struct ItemDataCase {
     const char* what;
     std::function<afMenuNode*(afMenu& menu)> add; // adds the node, the menu's only entry
-    bool runs;                                     // choosing it runs its command
+    bool runs;                                    // choosing it runs its command
 };
 
 // The native item's data is the node, and the window procedure measures and runs the node
@@ -315,8 +315,8 @@ TEST_F(MenuTest, AContextMenuGathersEveryMatchingAction) {
     Contributor contributor(&bench.registry);
     contributor.activate();
     auto add = [&](const wchar_t* title, const wchar_t* scope) {
-        bench.registry.addAction(
-            new afActionSystem(title, contributor.getHandlerClass(), L"", scope, &Contributor::contribute));
+        bench.registry.addAction(std::make_unique<afActionSystem>(title, contributor.getHandlerClass(), L"", scope,
+                                                                  &Contributor::contribute));
     };
     add(L"General", L"ui.menu.project");
     add(L"Specific", L"ui.data.project ui.menu.project");

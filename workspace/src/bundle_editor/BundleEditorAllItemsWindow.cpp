@@ -52,8 +52,11 @@ void BundleEditorAllItemsWindow::onCreated() {
     setContentView(layout);
     m_tree = afControlTree::create(this);
     m_tree->setVisible(true);
-    if (m_images.create())
-        m_tree->setImageList(m_images.release(), true);
+    afImageList images;
+    if (images.create()) {
+        m_images = images.getHandle();
+        m_tree->setImageList(std::move(images));
+    }
     m_tree->sendMessage(TVM_SETITEMHEIGHT, ROW_HEIGHT, 0);
     m_tree->setIconColumns(ICON_COLUMNS);
     m_tree->setEmptyText(EMPTY_TEXT);
@@ -215,12 +218,12 @@ void BundleEditorAllItemsWindow::updateRow(BundleEntry* entry, afControlTreeItem
 
 int BundleEditorAllItemsWindow::imageOf(const BundleEntry* entry) {
     const afIcon* icon = registeredIcon(entry->getType());
-    if (!icon || !m_images.getHandle())
+    if (!icon || !m_images)
         return I_IMAGENONE;
     auto known = m_imageOf.find(icon->getHandle());
     if (known != m_imageOf.end())
         return known->second;
-    int index = m_images.addIcon(icon->getHandle());
+    int index = afImageList::addIcon(m_images, icon->getHandle());
     if (index < 0)
         return I_IMAGENONE;
     m_imageOf[icon->getHandle()] = index;

@@ -29,10 +29,11 @@ const wchar_t TITLE_PROMPT[] = L"Please, enter &title:";
 const wchar_t EMPTY_TITLE[] = L"Title should not be empty.";
 const wchar_t NO_TYPE_TITLE[] = L"New item";
 
-// A 16 x 16 list for a chooser's icons, which the chooser owns.
-HIMAGELIST makeImageList() {
+// A 16 x 16 list for a chooser's icons, which the chooser takes over; empty when refused.
+afImageList makeImageList() {
     afImageList list;
-    return list.create() ? list.release() : nullptr;
+    list.create();
+    return list;
 }
 
 int addIcon(HIMAGELIST list, uint32_t id) {
@@ -84,7 +85,7 @@ afControlComboBox* BundleEntryDialog::addChooser(const std::wstring& text) {
     afLabel* label = addLabel(text, LABEL_STYLE, 1, afLabel::WRAP_WORDS);
     label->setPadding(0, FIELD_SPACING, 0, label->getPadding().bottom);
     afControlComboBox* chooser = afControlComboBox::create(this, true);
-    chooser->setImageList(makeImageList(), true);
+    chooser->setImageList(makeImageList());
     // The label's parent is the box's text column, a linear layout.
     static_cast<afLayoutLinear*>(label->getParent())
         ->addChild(chooser,

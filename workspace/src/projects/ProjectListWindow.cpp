@@ -94,12 +94,12 @@ void ProjectListWindow::onCreated() {
     // Files from the shell: the composite takes the file list the drop offers.
     auto composite = std::make_unique<afDataObjectComposite>();
     m_dropFiles = composite->addPart(std::make_unique<afDataObjectFiles>(), true);
-    auto* target = new afDropTarget(std::move(composite));
+    auto target = std::make_unique<afDropTarget>(std::move(composite));
     target->setView(m_lister);
     target->enterCallback = afDropTarget::ActionCallback(this, &ProjectListWindow::onDragDecide);
     target->overCallback = afDropTarget::ActionCallback(this, &ProjectListWindow::onDragDecide);
     target->dropCallback = afDropTarget::ActionCallback(this, &ProjectListWindow::onDropData);
-    m_lister->setDropTarget(target);
+    m_lister->setDropTarget(std::move(target));
     layout->addChild(m_lister,
                      std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, afLayoutParams::FILL_PARENT));
     refresh();

@@ -169,7 +169,7 @@ void ProjectWindow::makeImages() {
         if (const afIcon* icon = afResources::find(zem::symbolId(names[kind])))
             m_images[kind] = images.addIcon(icon->getHandle());
     }
-    m_tree->setImageList(images.release(), true);
+    m_tree->setImageList(std::move(images));
 }
 
 int ProjectWindow::imageOf(const ProjectItem* item) const {

@@ -51,13 +51,13 @@ void ProjectWindow::makeDropTarget() {
     m_dropItems = composite->addPart(std::make_unique<ItemsObject>(ITEMS_FORMAT, 0), true);
     m_dropFiles = composite->addPart(std::make_unique<afDataObjectFiles>(), false);
     m_dropText = composite->addPart(std::make_unique<afDataObjectText>(), false);
-    auto* target = new afDropTarget(std::move(composite));
+    auto target = std::make_unique<afDropTarget>(std::move(composite));
     target->setView(m_tree);
     target->enterCallback = afDropTarget::ActionCallback(this, &ProjectWindow::onDragDecide);
     target->overCallback = afDropTarget::ActionCallback(this, &ProjectWindow::onDragDecide);
     target->dropCallback = afDropTarget::ActionCallback(this, &ProjectWindow::onDropData);
     target->leaveCallback = afDropTarget::LeaveCallback(this, &ProjectWindow::onDragGone);
-    m_tree->setDropTarget(target);
+    m_tree->setDropTarget(std::move(target));
 }
 
 // --- dragging out ---

@@ -406,10 +406,10 @@ void afViewPlatform::clampToWorkArea(afRect& rect) {
         rect.keepInside(info.rcWork);
 }
 
-void afViewPlatform::setDropTarget(afIDropTarget* target) {
+void afViewPlatform::setDropTarget(std::unique_ptr<afIDropTarget> target) {
     if (m_dropTarget && m_hwnd)
         RevokeDragDrop(m_hwnd);
-    m_dropTarget.reset(target);
+    m_dropTarget = std::move(target);
     if (m_dropTarget && m_hwnd)
         RegisterDragDrop(m_hwnd, m_dropTarget->getComTarget());
 }

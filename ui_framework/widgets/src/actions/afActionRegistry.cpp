@@ -48,14 +48,14 @@ afActionHandlerClass* afActionRegistry::getHandlerClass(const wchar_t* name) {
     return entry.get();
 }
 
-afAction* afActionRegistry::addAction(afAction* action) {
+void afActionRegistry::registerAction(std::unique_ptr<afAction> action) {
     if (!action)
-        return nullptr;
-    if (!action->getName().empty())
-        m_actionsByName.emplace(zem::crc32String(action->getName().c_str()), action);
-    m_actions.push_back(std::unique_ptr<afAction>(action));
-    action->m_registered = true;
-    return action;
+        return;
+    afAction* added = action.get();
+    if (!added->getName().empty())
+        m_actionsByName.emplace(zem::crc32String(added->getName().c_str()), added);
+    m_actions.push_back(std::move(action));
+    added->m_registered = true;
 }
 
 std::vector<afAction*> afActionRegistry::getActions() const {

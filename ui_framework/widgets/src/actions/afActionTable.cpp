@@ -17,7 +17,7 @@ std::vector<afAction*> registerActionTable(afActionHandler& handler, const afAct
     for (size_t i = 0; i < count; ++i) {
         const afActionTableRow& row = rows[i];
         afAction* action = registry->addAction(
-            new afActionSystem(row.title, handler.getHandlerClass(), row.name, row.scope, row.method));
+            std::make_unique<afActionSystem>(row.title, handler.getHandlerClass(), row.name, row.scope, row.method));
         if (keys) {
             if (row.key && *row.key)
                 keys->bindShortcut(action, row.key, priority);

@@ -182,9 +182,16 @@ void afControlComboBox::clear() {
         removeItem(index);
 }
 
-void afControlComboBox::setImageList(HIMAGELIST list, bool owned) {
+void afControlComboBox::setImageList(afImageList list) {
+    sendMessage(CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list.getHandle()));
+    // The list shown before ends once the control has let go of it.
+    m_imageList = std::move(list);
+}
+
+void afControlComboBox::setImageList(HIMAGELIST list) {
     sendMessage(CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list));
-    m_imageList.reset(list, owned);
+    if (list != m_imageList.getHandle())
+        m_imageList.destroy();
 }
 
 int afControlComboBox::listHeightFor(int itemCount, int itemHeight, int room) {

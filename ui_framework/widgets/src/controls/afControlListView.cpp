@@ -87,9 +87,16 @@ void afControlListView::setFullRowSelect() {
         sendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 }
 
-void afControlListView::setImageList(HIMAGELIST list, bool owned) {
+void afControlListView::setImageList(afImageList list) {
+    sendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(list.getHandle()));
+    // The list shown before ends once the control has let go of it.
+    m_imageList = std::move(list);
+}
+
+void afControlListView::setImageList(HIMAGELIST list) {
     sendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(list));
-    m_imageList.reset(list, owned);
+    if (list != m_imageList.getHandle())
+        m_imageList.destroy();
 }
 
 int afControlListView::getItemCount() const {

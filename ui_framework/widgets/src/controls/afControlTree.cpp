@@ -504,9 +504,16 @@ void afControlTree::setEmptyText(const std::wstring& text) {
         invalidate();
 }
 
-void afControlTree::setImageList(HIMAGELIST list, bool owned) {
+void afControlTree::setImageList(afImageList list) {
+    sendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(list.getHandle()));
+    // The list shown before ends once the control has let go of it.
+    m_imageList = std::move(list);
+}
+
+void afControlTree::setImageList(HIMAGELIST list) {
     sendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(list));
-    m_imageList.reset(list, owned);
+    if (list != m_imageList.getHandle())
+        m_imageList.destroy();
 }
 
 } // namespace corvel

@@ -8,8 +8,9 @@ namespace corvel {
 
 PreferencesManager::PreferencesManager(afActionRegistry* registry) : afActionHandler(L"PreferencesManager", registry) {
     if (afActionRegistry* actions = getRegistry()) {
-        actions->addAction(new afActionSystem(L"Open Preferences Dialog", getHandlerClass(), L"view.dlg.preferences",
-                                              L"ui.window.main", &PreferencesManager::onOpenDialog));
+        actions->addAction(std::make_unique<afActionSystem>(L"Open Preferences Dialog", getHandlerClass(),
+                                                            L"view.dlg.preferences", L"ui.window.main",
+                                                            &PreferencesManager::onOpenDialog));
     }
     activate();
 }

@@ -265,7 +265,7 @@ void afDock::addDropHandler(std::unique_ptr<afDataObject> data, void* user, Drop
 void afDock::createDropTarget() {
     if (m_dropTarget || !m_hwnd)
         return;
-    auto* target = new afDropTarget(m_dropData.get());
+    auto target = std::make_unique<afDropTarget>(m_dropData.get());
     target->setView(this);
     target->overCallback =
         afDropTarget::ActionCallback(this, [](void* dock, afDropTarget* t, afEvent* event, int allowed, int last) {
@@ -277,8 +277,8 @@ void afDock::createDropTarget() {
         });
     target->leaveCallback = afDropTarget::LeaveCallback(
         this, [](void* dock, afDropTarget* t) { static_cast<afDock*>(dock)->onSlotDragLeave(t); });
-    m_dropTarget = target;
-    setDropTarget(target);
+    m_dropTarget = target.get();
+    setDropTarget(std::move(target));
     if (!m_slotHandlerAdded) {
         m_slotHandlerAdded = true;
         addDropHandler(std::make_unique<afDataObjectScalar<afDockSlot*>>(SLOT_FORMAT, nullptr), nullptr,

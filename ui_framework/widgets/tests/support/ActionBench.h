@@ -37,8 +37,8 @@ public:
     ActionBench() : handler(L"TestHandler", &registry) { handler.activate(); }
 
     corvel::afAction* add(const wchar_t* name, const wchar_t* scope, const wchar_t* title = L"Title") {
-        return registry.addAction(
-            new corvel::afActionSystem(title, handler.getHandlerClass(), name, scope, &RecordingHandler::run));
+        return registry.addAction(std::make_unique<corvel::afActionSystem>(title, handler.getHandlerClass(), name,
+                                                                           scope, &RecordingHandler::run));
     }
 
     corvel::afActionRegistry registry;

@@ -94,13 +94,13 @@ private:
 
     BundleManager* m_manager;        // not owned
     afControlTree* m_tree = nullptr; // child view
-    afImageList m_images;            // the tree's list, owned by the tree
+    HIMAGELIST m_images = nullptr;   // the tree's list, owned by the tree
     std::map<HICON, int> m_imageOf;  // icon -> index in m_images, appended when first needed
     std::unordered_map<const BundleEntry*, afControlTreeItem*> m_rows; // entries shown; rows owned by the tree
-    int m_updateDepth = 0;           // >= 0; redrawing is off while > 0
+    int m_updateDepth = 0;                                             // >= 0; redrawing is off while > 0
     bool m_needsSorting = false;
-    bool m_following = false;        // subscribed to the manager's entry events
-    bool m_subscribed = false;       // subscribed to the manager's load and reset lists
+    bool m_following = false;  // subscribed to the manager's entry events
+    bool m_subscribed = false; // subscribed to the manager's load and reset lists
 };
 
 } // namespace corvel

@@ -159,7 +159,9 @@ public:
     void setThemeClass(const wchar_t* className);
     HTHEME getTheme() const { return m_theme; }
     void setStyleBits(DWORD bits, bool on, bool extended);
-    void setDropTarget(afIDropTarget* target);
+    // Takes the target over and registers it (revoking and ending the one before); null
+    // only revokes.
+    void setDropTarget(std::unique_ptr<afIDropTarget> target);
     void setScrollInfo(int position, int maximum, int page, bool horizontal, bool withPage);
     void setCapture(bool take);
     bool hasCapture() const;

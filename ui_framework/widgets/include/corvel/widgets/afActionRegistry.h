@@ -32,8 +32,13 @@ public:
     // Made on first use with no live handler; null for an empty or null name.
     afActionHandlerClass* getHandlerClass(const wchar_t* name);
 
-    // Takes ownership. A named action enters the name table unless the name is taken.
-    afAction* addAction(afAction* action);
+    // Takes the action over and returns it; null is ignored. A named action enters the
+    // name table unless the name is taken.
+    template <class Action> Action* addAction(std::unique_ptr<Action> action) {
+        Action* added = action.get();
+        registerAction(std::move(action));
+        return added;
+    }
     // Unbinds every trigger through its invoker and deletes the action. An action that is
     // not registered here is left alone. When the action held its name, the next
     // registered action of that name takes the name over.
@@ -61,10 +66,12 @@ public:
     size_t findActions(afActionMatchList& matches, ScopePath& context);
 
 private:
+    void registerAction(std::unique_ptr<afAction> action);
+
     std::map<uint32_t, std::unique_ptr<afActionHandlerClass>> m_handlerClasses;
     std::map<uint32_t, afActionInvoker*> m_invokers;
     std::vector<std::unique_ptr<afAction>> m_actions; // in registration order
-    std::map<uint32_t, afAction*> m_actionsByName; // each entry is in m_actions
+    std::map<uint32_t, afAction*> m_actionsByName;    // each entry is in m_actions
 };
 
 } // namespace corvel

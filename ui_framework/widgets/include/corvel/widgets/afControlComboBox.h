@@ -49,7 +49,11 @@ public:
     void removeItem(int index);
     // Removes every item, the last first.
     void clear();
-    void setImageList(HIMAGELIST list, bool owned);
+    // Takes the list over and shows it; a list owned before is destroyed.
+    void setImageList(afImageList list);
+    // Shows a list its creator keeps for longer than the control; a list owned before is
+    // destroyed.
+    void setImageList(HIMAGELIST list);
 
     // The height of the drop-down list for this many items of this height in room pixels:
     // every item while they fit, else as many whole items as fit (the list scrolls).
@@ -68,7 +72,7 @@ private:
     void freeRecords();
 
     bool m_listOnly;
-    afImageList m_imageList;
+    afImageList m_imageList; // the list shown when the box owns it; empty when it shows another's
     afWidget* m_editView = nullptr;
 };
 

@@ -29,15 +29,18 @@ public:
     void setItemText(const std::wstring& text);
     void clearItems();
     void setFullRowSelect();
-    // The small-icon list; a list owned before is destroyed.
-    void setImageList(HIMAGELIST list, bool owned);
+    // Takes the list over as the small-icon list; a list owned before is destroyed.
+    void setImageList(afImageList list);
+    // Shows a list its creator keeps for longer than the control; a list owned before is
+    // destroyed.
+    void setImageList(HIMAGELIST list);
 
     int getItemCount() const;
     std::wstring getItemText(int row, int column) const;
 
 private:
     int m_viewMode;
-    afImageList m_imageList;
+    afImageList m_imageList; // the list shown when the view owns it; empty when it shows another's
 };
 
 } // namespace corvel

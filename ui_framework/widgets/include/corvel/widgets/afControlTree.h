@@ -107,8 +107,11 @@ public:
 
     void setEmptyText(const std::wstring& text);
     const std::wstring& getEmptyText() const { return m_emptyText; }
-    // The normal image list; a list owned before is destroyed.
-    void setImageList(HIMAGELIST list, bool owned);
+    // Takes the list over as the normal list; a list owned before is destroyed.
+    void setImageList(afImageList list);
+    // Shows a list its creator keeps for longer than the control; a list owned before is
+    // destroyed.
+    void setImageList(HIMAGELIST list);
     // Columns of decoration icons reserved at the right edge.
     void setIconColumns(int columns) { m_iconColumns = columns; }
 
@@ -159,7 +162,7 @@ private:
     bool m_empty = true; // m_empty == (m_count == 0) outside of insert and removal
     int m_count = 0;     // native items alive, counted per deletion notification
     int m_iconColumns = 0;
-    afImageList m_imageList;
+    afImageList m_imageList;                    // the list shown when the tree owns it; empty when it shows another's
     afControlTreeInplaceEdit* m_edit = nullptr; // owned as a child view
     bool m_removing = false;                    // an item is being removed from inside the commit
     // The item whose edit began and is not committed yet: a tree may end one edit twice.

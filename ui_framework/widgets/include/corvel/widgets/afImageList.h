@@ -1,4 +1,6 @@
-// A 16-pixel, 32-bit image list of the window system, for the controls that show icons.
+// A 16-pixel, 32-bit image list of the window system, for the controls that show icons:
+// the owner of the list, which it destroys when it ends. A control takes one over, or
+// shows a plain handle whose creator keeps it for longer than the control.
 #pragma once
 #include <windows.h>
 
@@ -9,37 +11,31 @@ namespace corvel {
 class afImageList {
 public:
     afImageList() = default;
-    // Wraps an existing list; destroys it only when owned.
-    afImageList(HIMAGELIST handle, bool owned) : m_handle(handle), m_owned(owned) {}
     ~afImageList() { destroy(); }
+    afImageList(afImageList&& other) noexcept : m_handle(other.m_handle) { other.m_handle = nullptr; }
+    afImageList& operator=(afImageList&& other) noexcept {
+        if (this != &other) {
+            destroy();
+            m_handle = other.m_handle;
+            other.m_handle = nullptr;
+        }
+        return *this;
+    }
     afImageList(const afImageList&) = delete;
     afImageList& operator=(const afImageList&) = delete;
 
     // 16 x 16, ILC_COLOR32, 16 images at first, growing by 8; false when refused.
     bool create();
     // Appends the icon; its index, or -1.
-    int addIcon(HICON icon);
+    int addIcon(HICON icon) { return addIcon(m_handle, icon); }
+    // Appends the icon to a list held elsewhere; its index, or -1.
+    static int addIcon(HIMAGELIST list, HICON icon);
     void destroy();
-    // Takes over another list, destroying an owned one it held before (not when it is the
-    // same list).
-    void reset(HIMAGELIST handle, bool owned) {
-        if (handle != m_handle)
-            destroy();
-        m_handle = handle;
-        m_owned = owned;
-    }
 
     HIMAGELIST getHandle() const { return m_handle; }
-    bool isOwned() const { return m_owned; }
-    // Hands the list over: this wrapper no longer destroys it.
-    HIMAGELIST release() {
-        m_owned = false;
-        return m_handle;
-    }
 
 private:
-    HIMAGELIST m_handle = nullptr;
-    bool m_owned = false;
+    HIMAGELIST m_handle = nullptr; // owned
 };
 
 } // namespace corvel
