@@ -1,6 +1,6 @@
 // Loading and saving a large document against the plain platform work underneath.
 // Writes a 100 MB UTF-8 file (5% non-ASCII characters of two to four bytes, CR LF lines of
-// 0 to 160 characters) and reads it once to warm the cache. Then, best of five rounds that
+// 0 to 160 characters) and reads it once to warm the cache. Then, best of seven rounds that
 // alternate them, so that the machine's load falls on all alike: a raw decode (1 MiB
 // ReadFile chunks through ICU's UTF-8 converter) into memory obtained for it, as a load must
 // obtain the document's, against a DocumentIO load; and WideCharToMultiByte plus WriteFile of
@@ -9,7 +9,8 @@
 // where first writes to fresh pages are dear (a virtual machine's) it hides most of the cost.
 // Prints the times, their ratios and the private bytes a loaded document holds per UTF-16
 // unit while it lives, beside the aims; and the process's CPU time for the raw decode and
-// the load, which a machine with more work than processors stretches less than the clock.
+// the load, which a machine with more work than processors stretches less than the clock;
+// and the median over the rounds of each load against the raw decode just before it.
 #include "BenchClock.h"
 #include "BenchSampler.h"
 #include "corvel/document/Document.h"
@@ -33,7 +34,7 @@ namespace {
 
 const size_t FILE_SIZE = 100u * 1024 * 1024;
 const DWORD CHUNK = 0x100000;
-const int ROUNDS = 5;
+const int ROUNDS = 7;
 
 using bench::Clock;
 using bench::Random;
@@ -205,6 +206,10 @@ int main() {
     double rawCpu = 1e9;
     double loadCpu = 1e9;
     double bytesPerUnit = 0;
+    // Each round's load against the raw decode just before it: on a machine busier than its
+    // processors the best of each may come from rounds far apart, a pair seldom does.
+    std::vector<double> clockRatios;
+    std::vector<double> cpuRatios;
     std::unique_ptr<corvel::Document> document;
     for (int round = 0; round < ROUNDS; ++round) {
         Clock::time_point start = Clock::now();
@@ -219,6 +224,8 @@ int main() {
         }
         rawSeconds = std::min(rawSeconds, seconds);
         rawCpu = std::min(rawCpu, cpu);
+        const double roundRaw = seconds;
+        const double roundRawCpu = cpu;
 
         // The empty document's own records are a fixed cost, not one per unit: counted
         // with them, the first one made would be charged the process heap's next step
@@ -235,8 +242,12 @@ int main() {
                 return 1;
             }
         }
-        loadSeconds = std::min(loadSeconds, secondsSince(start));
-        loadCpu = std::min(loadCpu, cpuSeconds() - cpuStart);
+        const double roundLoad = secondsSince(start);
+        const double roundLoadCpu = cpuSeconds() - cpuStart;
+        loadSeconds = std::min(loadSeconds, roundLoad);
+        loadCpu = std::min(loadCpu, roundLoadCpu);
+        clockRatios.push_back(roundLoad / roundRaw);
+        cpuRatios.push_back(roundRawCpu > 0 ? roundLoadCpu / roundRawCpu : 0);
         // Measured with the document alive: what it holds, not what the load passed through.
         if (round == 0)
             bytesPerUnit = double(privateBytes() - before) / document->getLength();
@@ -252,6 +263,12 @@ int main() {
     std::printf("  %-44s %7.3f s   ratio %.2f\n", "the load's process CPU time", loadCpu, loadCpu / rawCpu);
     std::printf("  %-44s %7.3f s   (no baseline: the load is %.2fx it)\n", "raw decode into a warm, reused buffer",
                 warmSeconds, loadSeconds / warmSeconds);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("  %-44s %7.2f      (aim 1.25); CPU time %.2f\n", "median of the rounds' load / raw decode",
+                median(clockRatios), median(cpuRatios));
     std::printf("  %-44s %7.2f      (aim 2.3)\n", "private bytes per UTF-16 unit, document alive", bytesPerUnit);
 
     const std::wstring text = document->getText(0, units);
