@@ -1,14 +1,19 @@
 // An edited line parsed on the main thread as its edit ends against the same edits left to
 // the parse workers: the input's bytes choose a grammar, a text and edits inside lines (now
 // and then a line break), made to two documents with that grammar and text. One document's
-// client parses an edited line at once, the other's hands every edit to its worker. After
-// the first parse and after every edit, once both jobs are done, every line of the two must
-// have the same scope runs and the same depth of end state.
+// client parses an edited line at once (or keeps the parse of a line past the parser's
+// limit that an edit after the limit leaves standing), the other's hands every edit to its
+// worker. A quarter of the inputs are parsed with a limit of a few dozen units instead of
+// the parser's own, and one of their lines is made about as long as it; most edits fall on
+// that line, near the limit or its end. After the first parse and after every edit, once
+// both jobs are done, every line of the two must have the same scope runs and the same
+// depth of end state.
 #include "FuzzHarness.h"
 
 #include "corvel/config/BgScheduler.h"
 #include "corvel/document/Document.h"
 #include "corvel/document/LineHeader.h"
+#include "corvel/document/LineParser.h"
 #include "corvel/document/ParserClient.h"
 #include "corvel/document/ParserJob.h"
 #include "corvel/document/ParserRule.h"
@@ -22,20 +27,25 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 using corvel::Document;
 
 const DWORD SETTLE_MS = 60000;
+// The parser's limit of the inputs that have a long line: the generator's lines are a few
+// dozen units long.
+const int32_t SHORT_LIMIT = 48;
 
-// The two sides: clients on schedulers of their own, one worker each.
+// The two sides: clients on schedulers of their own, one worker each, whose parsers read
+// lineUnits of a line.
 struct Parsers {
-    explicit Parsers(HWND window) {
-        messages.init(window);
+    explicit Parsers(int32_t lineUnits) : lineUnits(lineUnits) {
         for (int side = 0; side < 2; ++side) {
             schedulers[side] = std::make_unique<corvel::BgScheduler>(L"parser");
             clients[side] = std::make_unique<corvel::ParserClient>(schedulers[side].get());
+            clients[side]->setLineUnits(lineUnits);
             schedulers[side]->setWorkerCount(1);
         }
         clients[1]->setEditedLineParse(false);
@@ -43,14 +53,14 @@ struct Parsers {
     ~Parsers() {
         for (int side = 0; side < 2; ++side)
             schedulers[side].reset();
-        messages.shutdown();
     }
-    zem::MessageRegistry messages;
+    const int32_t lineUnits;
     std::unique_ptr<corvel::ParserClient> clients[2]; // destroyed after their schedulers
     std::unique_ptr<corvel::BgScheduler> schedulers[2];
 };
 
-Parsers* g_parsers = nullptr;
+Parsers* g_parsers = nullptr;  // those of the input being run
+Parsers* g_parserSets[2] = {}; // with the parser's own limit, with SHORT_LIMIT
 
 void pump() {
     MSG msg;
@@ -111,10 +121,48 @@ void compare(Document* const documents[2], const std::string& when) {
     }
 }
 
+// A line of the text made a few units shorter or longer than the limit, out of its own text
+// repeated; the line's index.
+int32_t lengthen(std::wstring& text, corvel::ByteChoices& choices, int32_t limit) {
+    std::vector<size_t> starts = {0};
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\n')
+            starts.push_back(i + 1);
+    }
+    const int32_t line = static_cast<int32_t>(choices.below(static_cast<uint32_t>(starts.size())));
+    const size_t start = starts[static_cast<size_t>(line)];
+    const size_t end = std::min(text.find(L'\n', start), text.size());
+    std::wstring units = end > start ? text.substr(start, end - start) : std::wstring(L"x");
+    const size_t length = static_cast<size_t>(limit - 2 + static_cast<int32_t>(choices.below(6)));
+    std::wstring made;
+    made.reserve(length + units.size());
+    while (made.size() < length)
+        made += units;
+    made.resize(length);
+    // A surrogate pair cut in half is no longer what the generator makes.
+    if (!made.empty() && made.back() >= 0xD800 && made.back() < 0xDC00)
+        made.back() = L'x';
+    text.replace(start, end - start, made);
+    return line;
+}
+
+// Where an edit of the long line goes: near the limit, near the line's end, or anywhere.
+int32_t columnOnLongLine(corvel::ByteChoices& choices, int32_t length, int32_t limit) {
+    const uint32_t kind = choices.below(3);
+    if (kind == 0)
+        return std::min(length, limit - 2 + static_cast<int32_t>(choices.below(5)));
+    if (kind == 1)
+        return std::max(0, length - static_cast<int32_t>(choices.below(3)));
+    return static_cast<int32_t>(choices.below(static_cast<uint32_t>(length) + 1));
+}
+
 fuzz::Verdict run(const std::string& input) {
     corvel::ByteChoices choices(input);
     corvel::CaseGenerator generator(choices);
-    const corvel::ParserCase made = generator.make();
+    corvel::ParserCase made = generator.make();
+    const bool shortLimit = choices.percent(25);
+    g_parsers = g_parserSets[shortLimit ? 1 : 0];
+    const int32_t longLine = shortLimit ? lengthen(made.text, choices, SHORT_LIMIT) : -1;
     std::unique_ptr<corvel::ParserRuleRepository> rules = made.grammar.build();
     corvel::ParserRule* root = rules->getRule(1);
     if (!root)
@@ -149,14 +197,42 @@ fuzz::Verdict run(const std::string& input) {
     }
     settle(jobs);
     compare(documents, "the first parse");
+    // Now and then two or three edits in a row are made while the edit locks are held, so
+    // that the later ones find their lines still waiting for the worker.
+    struct Held {
+        Document* const* documents;
+        bool on = false;
+        void set(bool hold) {
+            for (int side = 0; side < 2 && hold != on; ++side) {
+                if (hold)
+                    documents[side]->lockEdit();
+                else
+                    documents[side]->unlockEdit();
+            }
+            on = hold;
+        }
+        ~Held() { set(false); }
+    } held{documents};
+    std::string described;
+    uint32_t heldLeft = 0; // edits still to come under the lock
     for (uint32_t edits = 1 + choices.below(16), edit = 0; edit < edits; ++edit) {
-        const int32_t line = static_cast<int32_t>(choices.below(static_cast<uint32_t>(quick.getLineCount())));
+        const bool later = held.on;
+        if (!later && edit + 1 < edits && choices.percent(20)) {
+            held.set(true);
+            heldLeft = 1 + choices.below(2);
+        }
+        const bool onLongLine = longLine >= 0 && longLine < quick.getLineCount() && !choices.percent(20);
+        const int32_t line =
+            onLongLine ? longLine : static_cast<int32_t>(choices.below(static_cast<uint32_t>(quick.getLineCount())));
         const int32_t length = quick.getLineTextLength(line);
-        const int32_t column = static_cast<int32_t>(choices.below(static_cast<uint32_t>(length) + 1));
+        const int32_t column = onLongLine ? columnOnLongLine(choices, length, SHORT_LIMIT)
+                                          : static_cast<int32_t>(choices.below(static_cast<uint32_t>(length) + 1));
         const int32_t removed =
             choices.percent(30) ? std::min<int32_t>(length - column, static_cast<int32_t>(choices.below(4)) + 1) : 0;
+        // Only the first of the edits under the lock makes a line break: lines that come after
+        // a request while the worker waits are another matter.
         std::wstring inserted = L"\n";
-        if (!choices.percent(10)) {
+        if (later || !choices.percent(10)) {
             inserted = generator.line();
             inserted.erase(std::remove(inserted.begin(), inserted.end(), L'\n'), inserted.end());
         }
@@ -171,10 +247,17 @@ fuzz::Verdict run(const std::string& input) {
             document->endEdit();
             document->unlockEdit();
         }
+        described += (described.empty() ? "edit " : " and edit ") + std::to_string(edit) + " (line " +
+                     std::to_string(line) + ", column " + std::to_string(column) + ", " + std::to_string(removed) +
+                     " removed, \"" + fuzz::printable(inserted) + "\" inserted)";
+        if (held.on && heldLeft > 0 && edit + 1 < edits) {
+            --heldLeft;
+            continue;
+        }
+        held.set(false);
         settle(jobs);
-        compare(documents, "edit " + std::to_string(edit) + " (line " + std::to_string(line) + ", column " +
-                               std::to_string(column) + ", " + std::to_string(removed) + " removed, \"" +
-                               fuzz::printable(inserted) + "\" inserted)");
+        compare(documents, described);
+        described.clear();
     }
     return fuzz::ACCEPTED;
 }
@@ -185,13 +268,18 @@ int main(int argc, char** argv) {
     zem::recordMainThread();
     HWND window = CreateWindowExW(0, L"STATIC", L"fuzz", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     int result = 0;
+    zem::MessageRegistry messages;
+    messages.init(window);
     {
-        Parsers parsers(window);
-        g_parsers = &parsers;
+        Parsers own(corvel::LineParser::MAX_LINE_UNITS);
+        Parsers cut(SHORT_LIMIT);
+        g_parserSets[0] = &own;
+        g_parserSets[1] = &cut;
         fuzz::Target target{"fuzz_edited_line", {std::string(1, '\0'), "\x01", "\x02", "\x07", "\x7f", "\xff"}, &run};
         result = fuzz::runFuzzer(argc, argv, target);
-        g_parsers = nullptr;
+        g_parsers = g_parserSets[0] = g_parserSets[1] = nullptr;
     }
+    messages.shutdown();
     DestroyWindow(window);
     return result;
 }

@@ -98,6 +98,51 @@ TEST_F(DocumentTest, InsertionReportsTheChangeAndWidensTheChangedLines) {
     EXPECT_EQ(expected, listener.calls);
 }
 
+// What an edit records of where its changes fell, for keeping a long line's parse.
+TEST_F(DocumentTest, AnEditRecordsWhereItsChangesFellInsideOneLine) {
+    using Edits = corvel::Document::LineEdits;
+    struct Step {
+        bool insert;
+        int32_t offset;
+        std::wstring text; // inserted; its length is the count removed
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int32_t line, firstColumn, shortest;
+    };
+    // Lines 0..2: "0123456789\n" (11 units with the break), "abcdef\n" (7), "xyz" (3).
+    const Case cases[] = {
+        {"no change", {}, Edits::NONE, 0, 0},
+        {"one insertion", {{true, 14, L"ab"}}, 1, 3, 7},
+        {"a removal, then an insertion before it", {{false, 5, L"56"}, {true, 2, L"!"}}, 0, 2, 9},
+        {"at the end of the last line", {{true, 21, L"!"}}, 2, 3, 3},
+        {"the last line emptied", {{false, 18, L"xyz"}}, 2, 0, 0},
+        {"a line break inserted", {{true, 3, L"\n"}}, Edits::SPREAD, 0, 0},
+        {"a line break removed", {{false, 10, L"\n"}}, Edits::SPREAD, 0, 0},
+        {"two lines", {{true, 1, L"!"}, {true, 13, L"!"}}, Edits::SPREAD, 0, 0},
+    };
+    for (const Case& c : cases) {
+        document.removeText(document.getLength(), 0, 0);
+        insert(0, L"0123456789\nabcdef\nxyz");
+        document.beginEdit(nullptr, true);
+        for (const Step& step : c.steps) {
+            if (step.insert)
+                insert(step.offset, step.text);
+            else
+                document.removeText(static_cast<int32_t>(step.text.size()), step.offset, 0);
+        }
+        const Edits& edits = document.getLineEdits();
+        EXPECT_EQ(c.line, edits.line) << c.name;
+        if (edits.line >= 0) {
+            EXPECT_EQ(c.firstColumn, edits.firstColumn) << c.name;
+            EXPECT_EQ(c.shortest, edits.shortest) << c.name;
+            EXPECT_FALSE(edits.wasParsed) << c.name << ": no grammar, no parse";
+        }
+        document.endEdit();
+    }
+}
+
 TEST_F(DocumentTest, RemovalJoinsLinesAndHandsTheRemovedUnits) {
     insert(0, L"one\ntwo\nthree\nfour");
     RecordingListener listener;

@@ -1,5 +1,6 @@
 #include "corvel/document/ParserJob.h"
 #include "corvel/config/BgScheduler.h"
+#include "corvel/document/LineParser.h"
 #include "corvel/document/ParserClient.h"
 #include "support/TestGrammar.h"
 #include "support/TestWindow.h"
@@ -208,86 +209,299 @@ TEST_F(ParserJobTest, AnEditWhileTheJobHasWorkPendingIsLeftToTheJob) {
     EXPECT_EQ(std::make_pair(5, 50), parsed.covered());
 }
 
-// Random edits made to two documents with the same text: one parses an edited line as its
-// edit ends, the other leaves every edit to the workers. After each edit, once both jobs
-// are done, every line of the two has the same runs.
+// A grammar whose state runs over lines (comments, strings) and the tokens of its texts.
+struct RichGrammar {
+    RichGrammar() {
+        grammar.match(grammar.root(), L"\\b(if|else)\\b", L"keyword");
+        grammar.block(grammar.root(), L"/\\*", L"\\*/", L"comment");
+        corvel::ParserRule* string = grammar.block(grammar.root(), L"\"", L"\"", L"string");
+        grammar.match(string, L"\\\\.", L"escape");
+        grammar.match(grammar.root(), L"//.*$", L"line-comment");
+    }
+    documenttest::TestGrammar grammar{L"source.rich"};
+    static constexpr const wchar_t* TOKENS[] = {L"if", L" ", L"x", L"/*", L"*/", L"\"", L"\\", L"//", L"else", L"\n"};
+    static constexpr size_t LINE_TOKENS = 9; // the tokens before the line break
+};
+
+// One change of an edit: units removed at a column of a line, then text inserted there.
+struct Change {
+    int32_t line;
+    int32_t column;
+    int32_t removed;
+    std::wstring inserted;
+};
+
+// The same edits made to two documents with the same grammar and text: the quick one's
+// client parses an edited line as its edit ends, the plain one's leaves every edit to its
+// worker. Once both jobs are done, every line of the two has the same runs. Each side has a
+// scheduler of its own, with one worker whose parser reads lineUnits of a line.
+class TwoParses {
+public:
+    TwoParses(zemtest::TestWindow& window, const corvel::ParserRule* grammar, const std::wstring& text,
+              int32_t lineUnits = corvel::LineParser::MAX_LINE_UNITS)
+        : m_window(window) {
+        for (int side = 0; side < 2; ++side) {
+            m_schedulers[side] = std::make_unique<corvel::BgScheduler>(L"parser");
+            m_clients[side] = std::make_unique<corvel::ParserClient>(m_schedulers[side].get());
+            m_clients[side]->setLineUnits(lineUnits);
+            m_schedulers[side]->setWorkerCount(1);
+        }
+        m_clients[1]->setEditedLineParse(false);
+        for (int side = 0; side < 2; ++side)
+            m_sides[side].client = m_clients[side].get();
+        for (Side& side : m_sides) {
+            side.job = side.client->createJob(&side.document);
+            side.document.lockEdit();
+            side.document.setGrammar(grammar, grammar->getId(), grammar->getScopeName().c_str(), true);
+            side.document.insertText(0, static_cast<int32_t>(text.size()), text.data(), 0);
+            side.document.unlockEdit();
+            side.client->requestLines(&side.document, 0, side.document.getLineCount() - 1);
+        }
+    }
+    ~TwoParses() {
+        for (Side& side : m_sides)
+            side.client->releaseJob(side.document.takeParseJob());
+        m_window.pumpUntil(
+            [&] { return m_clients[0]->outstandingRecords() == 0 && m_clients[1]->outstandingRecords() == 0; });
+        // The schedulers go before their clients.
+        for (std::unique_ptr<corvel::BgScheduler>& scheduler : m_schedulers)
+            scheduler.reset();
+    }
+    TwoParses(const TwoParses&) = delete;
+    TwoParses& operator=(const TwoParses&) = delete;
+
+    // One edit bracket, made to both documents.
+    void edit(const std::vector<Change>& changes) {
+        for (Side& side : m_sides) {
+            side.document.lockEdit();
+            side.document.beginEdit(nullptr, true);
+            for (const Change& change : changes) {
+                const int32_t at = side.document.getLineStart(change.line) + change.column;
+                if (change.removed > 0)
+                    side.document.removeText(change.removed, at, 0);
+                if (!change.inserted.empty())
+                    side.document.insertText(at, static_cast<int32_t>(change.inserted.size()), change.inserted.data(),
+                                             0);
+            }
+            side.document.endEdit();
+            side.document.unlockEdit();
+        }
+    }
+    // Held over several edits, the edit locks keep the workers from the documents.
+    void lock() {
+        for (Side& side : m_sides)
+            side.document.lockEdit();
+    }
+    void unlock() {
+        for (Side& side : m_sides)
+            side.document.unlockEdit();
+    }
+    bool settle() {
+        return m_window.pumpUntil([&] {
+            for (const Side& side : m_sides) {
+                zem::CriticalSectionLock guard(side.job->scheduler()->getLock());
+                if (side.job->state() != corvel::BgJob::STATE_IDLE || side.job->currentWorker() ||
+                    side.job->messageCount() != 0)
+                    return false;
+            }
+            return true;
+        });
+    }
+    // The first line on which the two differ, described; empty when they agree.
+    std::string difference() {
+        if (plain.getLineCount() != quick.getLineCount())
+            return "the line counts differ";
+        for (int32_t line = 0; line < quick.getLineCount(); ++line) {
+            const std::string a =
+                describeRuns(quick, line) + " | " + std::to_string(documenttest::stackDepth(quick, line));
+            const std::string b =
+                describeRuns(plain, line) + " | " + std::to_string(documenttest::stackDepth(plain, line));
+            if (a != b)
+                return "line " + std::to_string(line) + ": " + a + " parsed at once, " + b + " by the worker";
+        }
+        return std::string();
+    }
+
+    Document quick{nullptr};
+    Document plain{nullptr};
+
+private:
+    struct Side {
+        Document& document;
+        corvel::ParserClient* client;
+        ParserJob* job;
+    };
+    zemtest::TestWindow& m_window;
+    std::unique_ptr<corvel::ParserClient> m_clients[2]; // quick, plain
+    std::unique_ptr<corvel::BgScheduler> m_schedulers[2];
+    Side m_sides[2] = {{quick, nullptr, nullptr}, {plain, nullptr, nullptr}};
+};
+
+// Random edits inside lines, now and then a line break.
 TEST_F(ParserJobTest, EditedLinesParsedAtOnceMatchTheWorkersParse) {
-    documenttest::TestGrammar rich(L"source.rich");
-    rich.match(rich.root(), L"\\b(if|else)\\b", L"keyword");
-    rich.block(rich.root(), L"/\\*", L"\\*/", L"comment");
-    corvel::ParserRule* string = rich.block(rich.root(), L"\"", L"\"", L"string");
-    rich.match(string, L"\\\\.", L"escape");
-    rich.match(rich.root(), L"//.*$", L"line-comment");
-    const wchar_t* const tokens[] = {L"if", L" ", L"x", L"/*", L"*/", L"\"", L"\\", L"//", L"else", L"\n"};
+    RichGrammar rich;
     std::mt19937 random(47);
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
     std::wstring text;
     for (int32_t line = 0; line < 60; ++line) {
         for (size_t i = pick(8); i > 0; --i)
-            text += tokens[pick(9)];
+            text += RichGrammar::TOKENS[pick(RichGrammar::LINE_TOKENS)];
         text += L"\n";
     }
-
-    // The workers' side runs on a scheduler of its own, which goes before its client.
-    std::unique_ptr<corvel::ParserClient> plainClient;
-    std::unique_ptr<corvel::BgScheduler> plainScheduler = std::make_unique<corvel::BgScheduler>(L"parser");
-    plainClient = std::make_unique<corvel::ParserClient>(plainScheduler.get());
-    plainClient->setEditedLineParse(false);
-    plainScheduler->setWorkerCount(1);
-    Document quick(nullptr);
-    Document plain(nullptr);
-    struct Side {
-        Document& document;
-        corvel::ParserClient& client;
-        ParserJob* job;
-    } sides[] = {{quick, *client, client->createJob(&quick)}, {plain, *plainClient, plainClient->createJob(&plain)}};
-    for (Side& side : sides) {
-        side.document.lockEdit();
-        side.document.setGrammar(rich.root(), rich.root()->getId(), L"source.rich", true);
-        side.document.insertText(0, static_cast<int32_t>(text.size()), text.data(), 0);
-        side.document.unlockEdit();
-        side.client.requestLines(&side.document, 0, side.document.getLineCount() - 1);
-    }
-    auto settled = [&] {
-        for (const Side& side : sides) {
-            zem::CriticalSectionLock guard(side.job->scheduler()->getLock());
-            if (side.job->state() != corvel::BgJob::STATE_IDLE || side.job->currentWorker() ||
-                side.job->messageCount() != 0)
-                return false;
-        }
-        return true;
-    };
-    bool held = window.pumpUntil(settled);
+    TwoParses both(window, rich.grammar.root(), text);
+    bool held = both.settle();
     EXPECT_TRUE(held) << "the first parse did not finish";
     for (int step = 0; held && step < 300; ++step) {
-        const int32_t line = static_cast<int32_t>(pick(static_cast<size_t>(quick.getLineCount())));
-        const int32_t length = quick.getLineTextLength(line);
+        const int32_t line = static_cast<int32_t>(pick(static_cast<size_t>(both.quick.getLineCount())));
+        const int32_t length = both.quick.getLineTextLength(line);
         const int32_t column = static_cast<int32_t>(pick(static_cast<size_t>(length) + 1));
         const int32_t removed =
             pick(3) == 0 ? std::min<int32_t>(length - column, static_cast<int32_t>(pick(3)) + 1) : 0;
-        const std::wstring inserted = removed > 0 && pick(2) == 0 ? L"" : tokens[pick(pick(20) == 0 ? 10 : 9)];
-        for (Side& side : sides) {
-            side.document.lockEdit();
-            side.document.beginEdit(nullptr, true);
-            const int32_t at = side.document.getLineStart(line) + column;
-            if (removed > 0)
-                side.document.removeText(removed, at, 0);
-            if (!inserted.empty())
-                side.document.insertText(at, static_cast<int32_t>(inserted.size()), inserted.data(), 0);
-            side.document.endEdit();
-            side.document.unlockEdit();
-        }
-        held = window.pumpUntil(settled) && plain.getLineCount() == quick.getLineCount();
-        EXPECT_TRUE(held) << "step " << step << ": the jobs did not finish or the line counts differ";
-        for (int32_t at = 0; held && at < quick.getLineCount(); ++at) {
-            held = describeRuns(plain, at) == describeRuns(quick, at);
-            EXPECT_TRUE(held) << "step " << step << ", line " << at << ": " << describeRuns(quick, at)
-                              << " parsed at once, " << describeRuns(plain, at) << " by the workers";
-        }
+        const std::wstring inserted =
+            removed > 0 && pick(2) == 0 ? L"" : RichGrammar::TOKENS[pick(pick(20) == 0 ? 10 : 9)];
+        both.edit({{line, column, removed, inserted}});
+        held = both.settle();
+        EXPECT_TRUE(held) << "step " << step << ": the jobs did not finish";
+        const std::string difference = held ? both.difference() : std::string();
+        held = held && difference.empty();
+        EXPECT_EQ("", difference) << "step " << step;
     }
-    for (Side& side : sides)
-        side.client.releaseJob(side.document.takeParseJob());
-    window.pumpUntil([&] { return plainClient->outstandingRecords() == 0 && client->outstandingRecords() == 0; });
+}
+
+// Edits of lines longer than the parser's limit (20 units here), each made to a document
+// parsed at once and to one left to its worker: where the line's parse is kept, and that the
+// two agree after them.
+TEST_F(ParserJobTest, AnEditPastALongLinesParseLimitKeepsItsParse) {
+    const int32_t limit = 20;
+    // Line 1 opens a comment before the limit that the limit cuts off; line 2 opens one that
+    // runs on over line 3.
+    const std::wstring lines =
+        L"x = 1\n" + std::wstring(15, L'x') + L"/* " + std::wstring(12, L'y') + L"\n/* c\nif x\n";
+    struct Case {
+        const char* name;
+        std::wstring lastLine;
+        std::vector<std::vector<Change>> edits; // all but the last one's made while the edit lock is held
+        bool kept;
+    };
+    const std::wstring comment = std::wstring(10, L'z') + L"/* " + std::wstring(9, L'z'); // 22 units
+    const Case cases[] = {
+        {"typed past the limit", L"", {{{1, 25, 0, L"if"}}}, true},
+        {"typed past the limit twice", L"", {{{1, 25, 0, L"if"}}, {{1, 27, 0, L"x"}}}, true},
+        {"removed past the limit", L"", {{{1, 21, 3, L""}}}, true},
+        {"typed right at the limit", L"", {{{1, 20, 0, L"if"}}}, true},
+        {"typed just before the limit", L"", {{{1, 19, 0, L"if"}}}, false},
+        {"two changes, one before the limit", L"", {{{1, 25, 0, L"a"}, {1, 2, 1, L""}}}, false},
+        {"typed at the end of a line of the limit's length",
+         std::wstring(limit, L'w'),
+         {{{4, limit, 0, L"/*"}}},
+         false},
+        {"the last line cut down to the limit", comment, {{{4, 20, 2, L""}}}, false},
+        {"the last line cut down past the limit", comment, {{{4, 21, 1, L""}}}, true},
+        {"the line break removed", L"", {{{1, 30, 1, L""}}}, false},
+        {"typed past the limit, then the line break removed", L"", {{{1, 25, 0, L"a"}, {1, 31, 1, L""}}}, false},
+        {"a line break typed", L"", {{{1, 25, 0, L"\n"}}}, false},
+        {"an edit past the limit of a line waiting for its parse",
+         L"",
+         {{{0, 0, 0, L"\n"}}, {{2, 5, 0, L"*/"}}, {{2, 25, 0, L"if"}}},
+         false},
+    };
+    RichGrammar rich;
+    for (const Case& c : cases) {
+        TwoParses both(window, rich.grammar.root(), lines + c.lastLine, limit);
+        ASSERT_TRUE(both.settle()) << c.name << ": the first parse did not finish";
+        ParsedLines quickReports;
+        both.quick.addListener(&quickReports);
+        both.lock();
+        for (const std::vector<Change>& changes : c.edits)
+            both.edit(changes);
+        both.unlock();
+        ASSERT_TRUE(both.settle()) << c.name << ": the jobs did not finish";
+        EXPECT_EQ(c.kept, quickReports.reports.empty()) << c.name;
+        EXPECT_EQ("", both.difference()) << c.name;
+        both.quick.removeListener(&quickReports);
+    }
+}
+
+// Random edits of lines longer than the parser's limit, most of them near the limit or past
+// it, some of several changes, some made two at a time while the edit lock is held (so that
+// the second finds the line still waiting for its parse).
+TEST_F(ParserJobTest, EditsOfLinesPastTheParseLimitMatchTheWorkersParse) {
+    // A limit far below the parser's own: the edits fall near it as often, and the workers'
+    // parse of every edit costs little.
+    const int32_t limit = 60;
+    RichGrammar rich;
+    std::mt19937 random(4747);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    auto longLine = [&](int32_t units) {
+        std::wstring line;
+        while (static_cast<int32_t>(line.size()) < units)
+            line += RichGrammar::TOKENS[pick(RichGrammar::LINE_TOKENS)];
+        line.resize(static_cast<size_t>(units), L'x');
+        return line;
+    };
+    const std::wstring text = L"if x\n" + longLine(limit + 40) + L"\n/* open\n" + longLine(limit) + L"\nelse \"\n" +
+                              longLine(limit + 1) + L"\n" + longLine(3 * limit);
+    const std::vector<int32_t> longLines = {1, 3, 5, 6};
+    TwoParses both(window, rich.grammar.root(), text, limit);
+    ParsedLines quickReports;
+    both.quick.addListener(&quickReports);
+    // breaks: the change may join lines or type a line break.
+    auto change = [&](bool breaks) {
+        const int32_t line = pick(5) > 0 ? longLines[pick(longLines.size())]
+                                         : static_cast<int32_t>(pick(static_cast<size_t>(both.quick.getLineCount())));
+        const int32_t length = both.quick.getLineTextLength(line);
+        int32_t column = static_cast<int32_t>(pick(static_cast<size_t>(length) + 1));
+        if (pick(2) == 0)
+            column = std::min(length, limit - 3 + static_cast<int32_t>(pick(7)));
+        else if (pick(3) == 0)
+            column = std::max(0, length - static_cast<int32_t>(pick(4)));
+        int32_t removed = pick(3) == 0 ? std::min<int32_t>(length - column, static_cast<int32_t>(pick(3)) + 1) : 0;
+        if (breaks && pick(15) == 0 && line + 1 < both.quick.getLineCount())
+            removed = length - column + 1; // and the line break: the next line joins it
+        const std::wstring inserted =
+            removed > 0 && pick(2) == 0 ? L"" : RichGrammar::TOKENS[pick(breaks && pick(15) == 0 ? 10 : 9)];
+        return Change{line, column, removed, inserted};
+    };
+    bool held = both.settle();
+    EXPECT_TRUE(held) << "the first parse did not finish";
+    int kept = 0;
+    for (int step = 0; held && step < 300; ++step) {
+        const bool twoHeld = pick(6) == 0;
+        std::string described;
+        quickReports.reports.clear();
+        if (twoHeld)
+            both.lock();
+        for (int n = twoHeld ? 2 : 1; n > 0; --n) {
+            // Lines that come or go after a request while the worker waits are another matter:
+            // the second of two edits under the lock changes no line breaks.
+            std::vector<Change> changes = {change(n == 2 || !twoHeld)};
+            // A second change of the same line: it may fall on either side of the limit.
+            const Change first = changes.front();
+            const int32_t before = both.quick.getLineTextLength(first.line);
+            const bool inLine = first.removed <= before - first.column && first.inserted != L"\n";
+            const int32_t length = before - first.removed + static_cast<int32_t>(first.inserted.size());
+            if (pick(4) == 0 && inLine) {
+                const int32_t column = std::min(length, limit - 2 + static_cast<int32_t>(pick(5)));
+                changes.push_back(
+                    Change{first.line, column, std::min(length - column, static_cast<int32_t>(pick(2))), L"/*"});
+            }
+            for (const Change& c : changes)
+                described += " line " + std::to_string(c.line) + " column " + std::to_string(c.column) + " less " +
+                             std::to_string(c.removed) + " plus \"" +
+                             std::string(c.inserted.begin(), c.inserted.end()) + "\";";
+            both.edit(changes);
+        }
+        if (twoHeld)
+            both.unlock();
+        held = both.settle();
+        EXPECT_TRUE(held) << "step " << step << ": the jobs did not finish";
+        if (held && quickReports.reports.empty())
+            ++kept;
+        const std::string difference = held ? both.difference() : std::string();
+        held = held && difference.empty();
+        EXPECT_EQ("", difference) << "step " << step << ":" << described;
+    }
+    EXPECT_GT(kept, 30) << "few edits kept their line's parse";
 }
 
 TEST_F(ParserJobTest, ParsingGoesOnUntilAStartStateHolds) {

@@ -26,7 +26,8 @@ constexpr uint16_t BEGIN_TOOK_LINE_END = 0x8000;
 
 } // namespace
 
-LineParser::LineParser() : m_scopeCache(size_t(1) << SCOPE_CACHE_BITS, ScopeCacheEntry{0, 0, 0}) {}
+LineParser::LineParser(int32_t lineUnits)
+    : m_lineUnits(std::max(lineUnits, 1)), m_scopeCache(size_t(1) << SCOPE_CACHE_BITS, ScopeCacheEntry{0, 0, 0}) {}
 
 LineParser::~LineParser() = default;
 
@@ -95,7 +96,7 @@ bool LineParser::parseLine(int32_t line) {
     int32_t length = m_document->getLineLength(line);
     // A very long line (minified code) costs its length on every edit: it is highlighted
     // up to the limit, shown plain after it, and hands on the state it started with.
-    const int32_t parsed = std::min(length, MAX_LINE_UNITS);
+    const int32_t parsed = std::min(length, m_lineUnits);
     GapBuffer::View text = m_document->readText(start, parsed);
     if (!parseText(text.data(), parsed, startStack, startUnits))
         return false;

@@ -34,7 +34,7 @@ private:
 } // namespace
 
 ParserClient::ParserClient(BgScheduler* scheduler, DocumentManager* manager)
-    : m_scheduler(scheduler), m_manager(manager) {}
+    : m_scheduler(scheduler), m_manager(manager), m_lineUnits(LineParser::MAX_LINE_UNITS) {}
 
 ParserClient::~ParserClient() = default;
 
@@ -86,6 +86,8 @@ bool ParserClient::parseEditedLines(Document* document, int32_t first, int32_t l
         return true;
     if (first != last || !zem::is_main_thread())
         return false;
+    if (keepsParse(document, first))
+        return true;
     // With anything pending (a request not yet taken, a range half parsed, a report on its
     // way) the line above may not hold its true end state yet: the job goes on as asked.
     {
@@ -97,7 +99,7 @@ bool ParserClient::parseEditedLines(Document* document, int32_t first, int32_t l
     if (first < 0 || first >= document->getLineCount() || document->getLineLength(first) > EDITED_LINE_UNITS)
         return false;
     if (!m_editParser)
-        m_editParser = std::make_unique<LineParser>();
+        m_editParser = std::make_unique<LineParser>(m_lineUnits);
     m_editParser->bind(document, &job->endPatterns);
     const bool parsed = m_editParser->parseLine(first);
     const bool holds = parsed && (first + 1 >= document->getLineCount() || m_editParser->isLineCurrent(first + 1));
@@ -105,6 +107,18 @@ bool ParserClient::parseEditedLines(Document* document, int32_t first, int32_t l
     if (parsed)
         document->notifyLinesParsed(first, first);
     return holds;
+}
+
+bool ParserClient::keepsParse(Document* document, int32_t line) const {
+    // A line past the parser's limit is parsed up to it and plain after it, and hands on
+    // the state it started with: an edit after the limit that leaves the line past it
+    // changes nothing its parse reads (typing into a minified file, most of it).
+    const Document::LineEdits& edits = document->getLineEdits();
+    if (edits.line != line || !edits.wasParsed || edits.firstColumn < m_lineUnits || edits.shortest <= m_lineUnits)
+        return false;
+    LineHeader* header = document->getLineHeader(line);
+    header->flags |= LINE_PARSED;
+    return true;
 }
 
 void ParserClient::releaseJob(std::unique_ptr<ParserJob> job) {
@@ -119,7 +133,7 @@ void ParserClient::setJobActive(ParserJob* job, bool active) {
 }
 
 void* ParserClient::createWorkerContext(BgWorker*) {
-    return new LineParser();
+    return new LineParser(m_lineUnits);
 }
 
 void ParserClient::destroyWorkerContext(BgWorker*, void* context) {

@@ -106,6 +106,25 @@ void Document::widenForRemove(int32_t line, int32_t joined) {
     m_changed.last = std::max(m_changed.first, m_changed.last);
 }
 
+void Document::noteLineEdit(int32_t line, int32_t offset, int32_t lengthAfter) {
+    if (m_lineEdits.line == LineEdits::SPREAD)
+        return;
+    const int32_t column = offset - m_lines.getLineStart(line);
+    if (m_lineEdits.line == LineEdits::NONE) {
+        const LineHeader* header = m_lines.getHeader(line);
+        m_lineEdits.line = line;
+        m_lineEdits.firstColumn = column;
+        m_lineEdits.shortest = getLineLength(line);
+        m_lineEdits.wasParsed = header->parserBlock && !header->isDirty();
+    }
+    if (lengthAfter < 0 || line != m_lineEdits.line) {
+        m_lineEdits.line = LineEdits::SPREAD;
+        return;
+    }
+    m_lineEdits.firstColumn = std::min(m_lineEdits.firstColumn, column);
+    m_lineEdits.shortest = std::min(m_lineEdits.shortest, lengthAfter);
+}
+
 void Document::insertText(int32_t offset, int32_t count, const wchar_t* units, uint8_t flag) {
     if (offset < 0 || offset > getLength() || count <= 0)
         return;
@@ -127,6 +146,7 @@ void Document::insertText(int32_t offset, int32_t count, const wchar_t* units, u
     change.lineBreaks = breaks;
     change.breakOffsets = m_breaks.data();
     widenForInsert(change.line, breaks);
+    noteLineEdit(change.line, offset, breaks == 0 ? getLineLength(change.line) + count : -1);
     notifyListeners([this, &change](DocumentListener* l) { l->onTextInserting(this, change); });
     if (m_undo && m_undo->isRecording())
         m_undo->recordChange(true, offset, count, units, flag);
@@ -150,6 +170,7 @@ void Document::removeText(int32_t count, int32_t offset, uint8_t flag) {
     change.line = m_lines.getLineOfOffset(offset);
     change.lineBreaks = m_lines.getLineOfOffset(offset + count) - change.line;
     widenForRemove(change.line, change.lineBreaks);
+    noteLineEdit(change.line, offset, change.lineBreaks == 0 ? getLineLength(change.line) - count : -1);
     notifyListeners([this, &change](DocumentListener* l) { l->onTextRemoving(this, change); });
     if (m_undo && m_undo->isRecording())
         m_undo->recordChange(false, offset, count, change.text, flag);
@@ -290,6 +311,7 @@ int32_t Document::forEachLine(LineCallback callback, void* context) {
 
 void Document::beginEdit(DocumentController* owner, bool noUndo, int32_t ownerId) {
     m_changed = LineRange();
+    m_lineEdits = LineEdits();
     m_editOwner = owner;
     m_editOpened = true;
     m_noUndo = noUndo;

@@ -98,6 +98,16 @@ public:
     void beginEdit(DocumentController* owner, bool noUndo, int32_t ownerId = 0);
     void endEdit();
     const LineRange& getChangedLines() const { return m_changed; }
+    // Where the changes of the edit under way fell while all of them were inside one line:
+    // from which column on, and how short the line was before them or got after any.
+    struct LineEdits {
+        enum : int32_t { NONE = -1, SPREAD = -2 }; // no change yet; a line break, or two lines
+        int32_t line = NONE;
+        int32_t firstColumn = 0;
+        int32_t shortest = 0;   // units, with the line's break
+        bool wasParsed = false; // the line held a parse result of its text before the edit
+    };
+    const LineEdits& getLineEdits() const { return m_lineEdits; }
     bool isInEdit() const { return m_inEdit; }
 
     void addListener(DocumentListener* listener);
@@ -163,6 +173,9 @@ private:
     int32_t searchMarkedLine(int32_t from, bool forward);
     void widenForInsert(int32_t line, int32_t breaks);
     void widenForRemove(int32_t line, int32_t joined);
+    // Before a change at `offset` of `line` that leaves it `lengthAfter` units long (-1:
+    // the change takes or makes a line break).
+    void noteLineEdit(int32_t line, int32_t offset, int32_t lengthAfter);
 
     int32_t m_id;
     DocumentManager* m_manager;
@@ -179,6 +192,7 @@ private:
     DocumentState m_state;             // guarded by m_stateLock
     DocumentState m_published;         // guarded by m_stateLock
     LineRange m_changed;
+    LineEdits m_lineEdits;
     bool m_inEdit = false;
     bool m_noUndo = false;
     bool m_editOpened = false;

@@ -37,7 +37,8 @@ public:
     // hands on the state it started with.
     static constexpr int32_t MAX_LINE_UNITS = 20000;
 
-    LineParser();
+    // lineUnits: the units of a line that are parsed (tests take fewer).
+    explicit LineParser(int32_t lineUnits = MAX_LINE_UNITS);
     ~LineParser();
     LineParser(const LineParser&) = delete;
     LineParser& operator=(const LineParser&) = delete;
@@ -179,6 +180,7 @@ private:
     // False when no memory could be had for it.
     bool storeBlock(LineHeader* header);
 
+    int32_t m_lineUnits;
     Document* m_document = nullptr;
     const ParserRuleRepository* m_rules = nullptr;
     EndPatternCache* m_cache = nullptr;

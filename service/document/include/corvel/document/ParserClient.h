@@ -50,12 +50,16 @@ public:
     // first..last ends. An edit inside one line of a document whose job has nothing pending
     // (the common keystroke) is parsed here and now, and reported parsed: the paint that
     // follows shows the line's new styles without waiting for a worker to wake, take the
-    // lock and post its report. True when nothing is left for the job, the line below
+    // lock and post its report. An edit past the parse limit of a long line keeps the
+    // line's parse as it is. True when nothing is left for the job, the line below
     // starting as it did, or the document has no grammar; otherwise the caller requests
     // the lines.
     bool parseEditedLines(Document* document, int32_t first, int32_t last);
     // Off, every edit goes to the workers: the path the edited-line parse is checked against.
     void setEditedLineParse(bool on) { m_editedLineParse = on; }
+    // The units of a line that are parsed (LineParser::MAX_LINE_UNITS; tests take fewer),
+    // set before the workers start.
+    void setLineUnits(int32_t units) { m_lineUnits = units; }
     // Gives up a job taken from its document: it stops and leaves the scheduler, and is
     // deleted now, or by the scheduler when its last message on the way arrives.
     void releaseJob(std::unique_ptr<ParserJob> job);
@@ -77,6 +81,9 @@ public:
     int32_t lockMisses() const { return m_lockMisses.load(); }
 
 private:
+    // Whether the edit just ended left the line's stored parse as a parse of its new text
+    // would make it; the line is then marked parsed.
+    bool keepsParse(Document* document, int32_t line) const;
     // One line: true when the job has nothing more to look at.
     bool step(ParserJob* job, LineParser* parser);
     void report(ParserJob* job, BgWorker* worker, bool finished, uint32_t tick);
@@ -88,6 +95,7 @@ private:
     zem::TAllocator<sizeof(LineRange), 64, 2> m_records;
     std::unique_ptr<LineParser> m_editParser; // the main thread's, made at the first edited line
     bool m_editedLineParse = true;
+    int32_t m_lineUnits;
     std::atomic<int32_t> m_outstanding{0};
     std::atomic<int32_t> m_lockMisses{0};
 };
