@@ -7,6 +7,7 @@
 #include "support/SelectedText.h"
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -80,8 +81,9 @@ TEST_F(LineCommandsTest, AMoveEndsAnAutoInsertedPair) {
     setText(L"x\ny");
     controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
     corvel::SpanBinding* spans = controller->spans();
-    auto* pair = new corvel::SpanContext(L"document.context.char_pair.2829", spans);
-    corvel::Span::attachWithText(nullptr, pair, spans->getRoot(), 1, nullptr);
+    corvel::SpanContext* pair = corvel::Span::attachWithText(
+        nullptr, std::make_unique<corvel::SpanContext>(L"document.context.char_pair.2829", spans), spans->getRoot(), 1,
+        nullptr);
     spans->setSpan(pair);
     controller->endEdit();
     LineCommands::moveLines(*controller, true);

@@ -17,14 +17,14 @@ bool isIndentUnit(wchar_t c) {
     return c <= 32 && c != L'\r' && c != L'\n';
 }
 
-Span* attachEmpty(Span* span, Span* parent) {
-    Span::attachWithText(nullptr, span, parent, -1, nullptr);
-    return span;
+Span* attachEmpty(std::unique_ptr<Span> span, Span* parent) {
+    return Span::attachWithText(nullptr, std::move(span), parent, -1, nullptr);
 }
 
 void attachText(SnippetEnvironment& environment, Span* parent, const std::wstring& text) {
-    Span* span = new Span(std::wstring(), static_cast<int32_t>(text.size()));
-    Span::attachWithText(environment.controller, span, parent, -1, text.c_str());
+    Span::attachWithText(environment.controller,
+                         std::make_unique<Span>(std::wstring(), static_cast<int32_t>(text.size())), parent, -1,
+                         text.c_str());
 }
 
 bool instantiateActive(const SnippetActiveNode& node, Span* parent, SnippetEnvironment& environment) {
@@ -39,15 +39,18 @@ bool instantiateActive(const SnippetActiveNode& node, Span* parent, SnippetEnvir
             value = transformed;
         }
         if (value.empty())
-            attachEmpty(new Span(), parent);
+            attachEmpty(std::make_unique<Span>(), parent);
         else
             attachText(environment, parent, value);
         return true;
     }
     if (node.getKind() == SnippetNode::MIRROR) {
-        Span* mirror = node.hasTransformation ? new SpanTransformation(node.format, node.regex, node.options, node.name)
-                                              : new Span(node.name);
-        attachEmpty(mirror, parent);
+        std::unique_ptr<Span> made;
+        if (node.hasTransformation)
+            made = std::make_unique<SpanTransformation>(node.format, node.regex, node.options, node.name);
+        else
+            made = std::make_unique<Span>(node.name);
+        Span* mirror = attachEmpty(std::move(made), parent);
         // A mirror inside its own field would copy the field into itself, which changes the
         // field, which is copied again, without end: it stays empty instead.
         const std::vector<int32_t>& open = environment.openFields;
@@ -56,7 +59,7 @@ bool instantiateActive(const SnippetActiveNode& node, Span* parent, SnippetEnvir
             context->addMirror(node.number, mirror);
         return true;
     }
-    Span* field = attachEmpty(new Span(node.name), parent);
+    Span* field = attachEmpty(std::make_unique<Span>(node.name), parent);
     if (context && node.number >= 0) {
         if (environment.primary)
             context->setMaster(node.number, field);

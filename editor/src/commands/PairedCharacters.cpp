@@ -34,8 +34,8 @@ void PairedCharacters::typeOpening(DocumentController& controller, wchar_t openi
     selection->setCaretOffset(inside);
     SpanBinding* spans = controller.spans();
     Span* parent = spans->findEnclosingSpan(inside, inside);
-    SpanContext* pair = new SpanContext(spanName(opening, closing, block), spans);
-    Span::attachWithText(nullptr, pair, parent, inside, nullptr);
+    SpanContext* pair = Span::attachWithText(
+        nullptr, std::make_unique<SpanContext>(spanName(opening, closing, block), spans), parent, inside, nullptr);
     spans->setSpan(pair);
     controller.endChangeBatch();
 }

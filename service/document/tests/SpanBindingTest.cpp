@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,8 @@ protected:
         setText(L"<>");
         controller->beginEdit(DocumentController::EDIT_WRITE);
         corvel::SpanBinding* binding = controller->getSpanBinding();
-        snippet = new SpanContext(L"snippet.test", binding, 0);
-        Span::attachWithText(controller, snippet, binding->getRoot(), 1, nullptr);
+        snippet = Span::attachWithText(controller, std::make_unique<SpanContext>(L"snippet.test", binding, 0),
+                                       binding->getRoot(), 1, nullptr);
         addField(L"for (", -1);
         master = addField(L"i", 1);
         addField(L") { ", -1);
@@ -42,8 +43,8 @@ protected:
         controller->endEdit();
     }
     Span* addField(const wchar_t* text, int32_t number) {
-        Span* span = new Span(L"", static_cast<int32_t>(std::wcslen(text)));
-        Span::attachWithText(controller, span, snippet, -1, text);
+        Span* span = Span::attachWithText(
+            controller, std::make_unique<Span>(L"", static_cast<int32_t>(std::wcslen(text))), snippet, -1, text);
         if (number >= 0)
             snippet->setMaster(number, span);
         else if (number == -2)
@@ -154,8 +155,8 @@ protected:
         setText(L"<>");
         controller->beginEdit(DocumentController::EDIT_WRITE);
         corvel::SpanBinding* binding = controller->getSpanBinding();
-        snippet = new SpanContext(L"snippet.test", binding, 0);
-        Span::attachWithText(controller, snippet, binding->getRoot(), 1, nullptr);
+        snippet = Span::attachWithText(controller, std::make_unique<SpanContext>(L"snippet.test", binding, 0),
+                                       binding->getRoot(), 1, nullptr);
         fields.push_back(addField(L"i", -2));
         fields.push_back(addField(L" = ", -1));
         master = addField(L"i", 1);

@@ -1,6 +1,7 @@
 #include "corvel/document/Span.h"
 #include "corvel/config/Stream.h"
 #include "corvel/document/SpanContext.h"
+#include "zem/base/Exception.h"
 
 #include "support/BytesStream.h"
 
@@ -31,8 +32,7 @@ struct Tree {
     Tree() : root(new SpanContext(L"root", nullptr, 20)) {
         root->setStart(10);
         for (int32_t length : {2, 3, 4}) {
-            Span* child = new Span(L"", length);
-            Span::attachWithText(nullptr, child, root.get(), -1, nullptr);
+            Span* child = Span::attachWithText(nullptr, std::make_unique<Span>(L"", length), root.get(), -1, nullptr);
             // Without a controller the parent is not stretched: place each after the last.
             child->setStart(10 + (length == 2 ? 0 : length == 3 ? 2 : 5));
             children.push_back(child);
@@ -54,17 +54,79 @@ TEST(SpanTest, LengthChangesTravelUpAndRight) {
 
 TEST(SpanTest, RemovingTheMiddleChildMovesTheLastBack) {
     Tree tree;
-    tree.root->removeChild(tree.children[1]);
-    delete tree.children[1];
+    std::unique_ptr<Span> removed = tree.root->removeChild(tree.children[1]);
+    EXPECT_EQ(tree.children[1], removed.get());
+    EXPECT_EQ(nullptr, removed->getParent());
+    EXPECT_EQ(nullptr, tree.root->removeChild(tree.children[1])) << "no longer a child";
     EXPECT_EQ("[10,12)[12,16)", layout(tree.root.get()));
     EXPECT_EQ(2, tree.root->getChildCount());
 }
 
 TEST(SpanTest, DetachingKeepsTheSiblingsWhereTheirTextIs) {
     Tree tree;
-    tree.root->detachChild(tree.children[1]);
-    delete tree.children[1];
+    EXPECT_EQ(tree.children[1], tree.root->detachChild(tree.children[1]).get());
     EXPECT_EQ("[10,12)[15,19)", layout(tree.root.get()));
+}
+
+// A span tree that is only ever grown at its end, as a journal record or nested pairs can
+// grow it: deep (each span the only child of the one before) or long (one row of siblings).
+// Every other span of the deep chain is a context whose master is the span below it, which
+// it still lets go of as it ends. Each span counts its removal notices into removals.
+std::unique_ptr<SpanContext> grownTree(bool deep, int32_t count, int32_t* removals) {
+    std::unique_ptr<SpanContext> root = std::make_unique<SpanContext>(L"root", nullptr, 0);
+    Span* parent = root.get();
+    for (int32_t i = 0; i < count; ++i) {
+        const bool context = deep && i % 2 == 1;
+        std::unique_ptr<Span> made;
+        if (context)
+            made = std::make_unique<SpanContext>(L"", nullptr, 0);
+        else
+            made = std::make_unique<Span>();
+        made->removalListeners().add([](void* total, Span*) { ++*static_cast<int32_t*>(total); }, removals);
+        Span* span = Span::attachWithText(nullptr, std::move(made), parent, -1, nullptr);
+        if (deep && !context && parent->getContext() == parent)
+            static_cast<SpanContext*>(parent)->setMaster(1, span);
+        if (deep)
+            parent = span;
+    }
+    return root;
+}
+
+// Ending or emptying such a tree once recursed a level per span and overflowed the stack.
+TEST(SpanTest, DeepAndLongTreesEndAndEmptyWithoutUsingUpTheStack) {
+    const int32_t COUNT = 300000;
+    for (bool deep : {true, false}) {
+        for (bool emptied : {false, true}) {
+            int32_t removals = 0;
+            std::unique_ptr<SpanContext> root = grownTree(deep, COUNT, &removals);
+            EXPECT_EQ(deep ? 1 : COUNT, root->getChildCount()) << deep;
+            if (emptied) {
+                root->removeAllChildren();
+                EXPECT_EQ(0, root->getChildCount()) << deep;
+                EXPECT_EQ(COUNT, removals) << deep << " every span is told";
+            }
+            root.reset();
+            EXPECT_EQ(emptied ? COUNT : 0, removals) << deep << " an end tells no one";
+        }
+    }
+}
+
+TEST(SpanTest, EmptyingTellsEachSpanBeforeItsChildrenAndEndsItAfterThem) {
+    std::vector<std::wstring> told;
+    auto tell = [](void* names, Span* span) {
+        static_cast<std::vector<std::wstring>*>(names)->push_back(span->getName());
+    };
+    SpanContext root(L"root", nullptr, 0);
+    Span* a = Span::attachWithText(nullptr, std::make_unique<Span>(L"a"), &root, -1, nullptr);
+    Span::attachWithText(nullptr, std::make_unique<Span>(L"a1"), a, -1, nullptr);
+    Span::attachWithText(nullptr, std::make_unique<Span>(L"a2"), a, -1, nullptr);
+    Span::attachWithText(nullptr, std::make_unique<Span>(L"b"), &root, -1, nullptr);
+    for (Span* span : {a, a->getFirstChild(), a->getLastChild(), root.getLastChild()})
+        span->removalListeners().add(tell, &told);
+    root.removeAllChildren();
+    EXPECT_EQ((std::vector<std::wstring>{L"a", L"a1", L"a2", L"b"}), told);
+    EXPECT_EQ(nullptr, root.getFirstChild());
+    EXPECT_EQ(nullptr, root.getLastChild());
 }
 
 struct TabCase {
@@ -108,24 +170,22 @@ TEST(SpanContextTest, TabOrderEndsAtTheFinalStop) {
 
 TEST(SpanContextTest, RemovingAMasterTakesItsGroup) {
     SpanContext context(L"snippet", nullptr, 10);
-    Span* master = new Span(L"", 2);
-    Span* mirror = new Span(L"", 2);
-    Span::attachWithText(nullptr, master, &context, 0, nullptr);
-    Span::attachWithText(nullptr, mirror, &context, 5, nullptr);
+    Span* master = Span::attachWithText(nullptr, std::make_unique<Span>(L"", 2), &context, 0, nullptr);
+    Span* mirror = Span::attachWithText(nullptr, std::make_unique<Span>(L"", 2), &context, 5, nullptr);
     context.setMaster(1, master);
     context.addMirror(1, mirror);
     EXPECT_FALSE(mirror->isActive()) << "a mirror is no tab stop";
-    master->remove();
+    EXPECT_THROW(master->remove(), zem::AssertionViolationException) << "its parent still holds it";
+    EXPECT_EQ(master, context.getIndexedChild(1));
+    context.removeChild(master)->remove();
     EXPECT_EQ(nullptr, context.findGroup(1, false));
     EXPECT_EQ(-1, mirror->getPlaceholder());
 }
 
 TEST(SpanContextTest, ARecordReadBackKeepsGroupsAndTheMasterBit) {
     SpanContext context(L"snippet", nullptr, 10);
-    Span* master = new Span(L"field", 2);
-    Span* mirror = new Span(L"", 2);
-    Span::attachWithText(nullptr, master, &context, 0, nullptr);
-    Span::attachWithText(nullptr, mirror, &context, 5, nullptr);
+    Span* master = Span::attachWithText(nullptr, std::make_unique<Span>(L"field", 2), &context, 0, nullptr);
+    Span* mirror = Span::attachWithText(nullptr, std::make_unique<Span>(L"", 2), &context, 5, nullptr);
     context.setMaster(3, master);
     context.addMirror(3, mirror);
     context.activateSpan(master);
@@ -139,10 +199,8 @@ TEST(SpanContextTest, ARecordReadBackKeepsGroupsAndTheMasterBit) {
     mirror->write(stream, table);
 
     SpanContext copy;
-    Span* copyMaster = new Span();
-    Span* copyMirror = new Span();
-    Span::attachWithText(nullptr, copyMaster, &copy, -1, nullptr);
-    Span::attachWithText(nullptr, copyMirror, &copy, -1, nullptr);
+    Span* copyMaster = Span::attachWithText(nullptr, std::make_unique<Span>(), &copy, -1, nullptr);
+    Span* copyMirror = Span::attachWithText(nullptr, std::make_unique<Span>(), &copy, -1, nullptr);
     corvel::SpanTable copyTable;
     copyTable.add(&copy);
     copyTable.add(copyMaster);

@@ -112,8 +112,7 @@ Span* SpanBinding::findEnclosingSpan(int32_t start, int32_t end) {
         }
         // Editing outside the placeholder closes its context; its text stays.
         setSpan(parent);
-        parent->detachChild(context);
-        context->remove();
+        parent->detachChild(context)->remove();
         span = parent;
     }
     return m_root.get();
@@ -158,8 +157,7 @@ Span* SpanBinding::leaveSpan(Span* span) {
     }
     Span* parent = span->getParent();
     setSpan(parent);
-    parent->detachChild(span);
-    span->remove();
+    parent->detachChild(span)->remove();
     return parent;
 }
 
@@ -208,15 +206,15 @@ Span* SpanBinding::createSelectionSpans(const std::wstring& name) {
     const int32_t last = ranges.back().end();
     Span* enclosing = findEnclosingSpan(first, last);
     enclosing->removeAllChildren();
-    SpanContext* context = new SpanContext(name, this, last - first);
-    Span::attachWithText(nullptr, context, enclosing, first, nullptr);
+    SpanContext* context = Span::attachWithText(nullptr, std::make_unique<SpanContext>(name, this, last - first),
+                                                enclosing, first, nullptr);
     Span* primary = nullptr;
     int32_t primarySequence = 0;
     for (const SelectionRange& range : ranges) {
-        Span* child = new Span(std::wstring(), range.end() - range.start());
-        child->setOrder(range.sequence);
-        child->setDirection(range.isForward() ? 1 : 0);
-        Span::attachWithText(nullptr, child, context, range.start(), nullptr);
+        std::unique_ptr<Span> made = std::make_unique<Span>(std::wstring(), range.end() - range.start());
+        made->setOrder(range.sequence);
+        made->setDirection(range.isForward() ? 1 : 0);
+        Span* child = Span::attachWithText(nullptr, std::move(made), context, range.start(), nullptr);
         if (!primary || range.sequence > primarySequence) {
             primary = child;
             primarySequence = range.sequence;
@@ -253,11 +251,11 @@ bool SpanBinding::readState(Stream& stream) {
     std::vector<std::unique_ptr<Span>> made;
     SpanTable table;
     for (const RecordEntry& entry : entries) {
-        Span* span = Span::create(entry.creator);
+        std::unique_ptr<Span> span = Span::create(entry.creator);
         if (!span)
             return false;
-        made.emplace_back(span);
-        table.add(span);
+        table.add(span.get());
+        made.push_back(std::move(span));
     }
     SpanContext* root = dynamic_cast<SpanContext*>(made[0].get());
     if (!root)
@@ -277,12 +275,9 @@ bool SpanBinding::readState(Stream& stream) {
             ownContext->setBinding(this);
         else
             span->setContext(static_cast<SpanContext*>(table.at(entry.context)));
-        Span::attachWithText(nullptr, span, table.at(entry.parent), -1, nullptr);
+        Span::attachWithText(nullptr, std::move(made[i]), table.at(entry.parent), -1, nullptr);
     }
-    // From here the spans belong to the new root's tree.
-    for (size_t i = 1; i < made.size(); ++i)
-        made[i].release();
-    std::unique_ptr<Span> newRoot(made[0].release());
+    std::unique_ptr<Span> newRoot = std::move(made[0]);
     for (int32_t i = 0; i < table.size(); ++i) {
         if (!table.at(i)->read(stream, table))
             return false;
@@ -311,7 +306,7 @@ void SpanBinding::dumpState(Stream& stream, const wchar_t* prefix, std::wstring&
         RecordEntry entry;
         if (!readUInt32(stream, entry.creator) || !readInt32(stream, entry.parent) || !readInt32(stream, entry.context))
             return;
-        std::unique_ptr<Span> span(Span::create(entry.creator));
+        std::unique_ptr<Span> span = Span::create(entry.creator);
         text += zem::format(L"%s [%d] PI=%d CI=%d   [[ %s ]]\n", prefix, i, entry.parent, entry.context,
                             span ? span->getClassName() : L"UNKNOWN");
     }

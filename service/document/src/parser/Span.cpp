@@ -4,6 +4,7 @@
 #include "corvel/document/Document.h"
 #include "corvel/document/DocumentController.h"
 #include "corvel/document/SpanContext.h"
+#include "zem/base/Assert.h"
 #include "zem/base/Crc.h"
 
 #include <map>
@@ -17,11 +18,11 @@ namespace {
 
 enum : uint32_t { FIELD_ACTIVE = 1, FIELD_MASTER = 2 };
 
-Span* makeSpan() {
-    return new Span();
+std::unique_ptr<Span> makeSpan() {
+    return std::make_unique<Span>();
 }
-Span* makeSpanContext() {
-    return new SpanContext();
+std::unique_ptr<Span> makeSpanContext() {
+    return std::make_unique<SpanContext>();
 }
 
 std::map<uint32_t, Span::Factory>& factories() {
@@ -49,13 +50,21 @@ int32_t SpanTable::indexOf(const Span* span) const {
 Span::Span(const std::wstring& name, int32_t length) : m_length(length), m_name(name) {}
 
 Span::~Span() {
-    Span* child = m_firstChild;
-    while (child) {
-        Span* next = child->m_next;
-        child->m_parent = nullptr;
-        // A span owns its children through its intrusive sibling list.
-        delete child;
-        child = next;
+    // The spans below end in pre-order, as a recursion would end them, so that a context
+    // still finds the masters under it; but each is stripped of its children and siblings
+    // first, which go to the front of the spans still to end, so no destructor nests.
+    std::unique_ptr<Span> pending = std::move(m_firstChild);
+    m_lastChild = nullptr;
+    while (pending) {
+        std::unique_ptr<Span> span = std::move(pending);
+        pending = std::move(span->m_next);
+        if (span->m_firstChild) {
+            span->m_lastChild->m_next = std::move(pending);
+            pending = std::move(span->m_firstChild);
+            span->m_lastChild = nullptr;
+        }
+        span->m_parent = nullptr;
+        span->m_previous = nullptr;
     }
 }
 
@@ -63,19 +72,15 @@ void Span::registerClass(uint32_t tag, Factory factory) {
     factories()[tag] = factory;
 }
 
-Span* Span::create(uint32_t tag) {
+std::unique_ptr<Span> Span::create(uint32_t tag) {
     const auto found = factories().find(tag);
     return found == factories().end() ? nullptr : found->second();
 }
 
 void Span::remove() {
+    ZEM_ASSERT_MSG(!m_parent, L"a span is unlinked from its parent before it is removed");
     m_removed.invoke(this);
-    if (m_parent)
-        m_parent->removeChild(this);
     removeAllChildren();
-    // A span ends itself when removed: its parent's list was its owner, and callers hold
-    // only observers.
-    delete this;
 }
 
 void Span::replaceText(DocumentController* controller, int32_t length, const wchar_t* text) {
@@ -88,10 +93,11 @@ void Span::replaceText(DocumentController* controller, int32_t length, const wch
     updateMirrors(controller, false);
 }
 
-void Span::attachWithText(DocumentController* controller, Span* span, Span* parent, int32_t offset,
-                          const wchar_t* text) {
-    if (!span || !parent || span->m_parent)
-        return;
+Span* Span::attachWithText(DocumentController* controller, std::unique_ptr<Span> span, Span* parent, int32_t offset,
+                           const wchar_t* text) {
+    if (!span || !parent)
+        return nullptr;
+    ZEM_ASSERT_MSG(!span->m_parent, L"a span held outside a tree has no parent");
     if (offset == -1)
         offset = parent->m_lastChild ? parent->m_lastChild->getEnd() : parent->m_start;
     if (controller) {
@@ -107,57 +113,69 @@ void Span::attachWithText(DocumentController* controller, Span* span, Span* pare
     if (!span->m_context)
         span->m_context = parent->m_context;
     span->setStart(offset);
-    span->m_parent = parent;
-    span->m_previous = parent->m_lastChild;
-    span->m_next = nullptr;
-    if (parent->m_lastChild)
-        parent->m_lastChild->m_next = span;
-    else
-        parent->m_firstChild = span;
-    parent->m_lastChild = span;
+    Span* linked = span.get();
+    linked->m_parent = parent;
+    linked->m_previous = parent->m_lastChild;
+    std::unique_ptr<Span>& tail = parent->m_lastChild ? parent->m_lastChild->m_next : parent->m_firstChild;
+    tail = std::move(span);
+    parent->m_lastChild = linked;
     ++parent->m_childCount;
+    return linked;
 }
 
-void Span::removeChild(Span* child) {
-    unlinkChild(child, true);
+std::unique_ptr<Span> Span::removeChild(Span* child) {
+    return unlinkChild(child, true);
 }
 
-void Span::detachChild(Span* child) {
-    unlinkChild(child, false);
+std::unique_ptr<Span> Span::detachChild(Span* child) {
+    return unlinkChild(child, false);
 }
 
-void Span::unlinkChild(Span* child, bool moveSiblings) {
+std::unique_ptr<Span> Span::unlinkChild(Span* child, bool moveSiblings) {
     if (!child || child->m_parent != this)
-        return;
+        return nullptr;
     if (moveSiblings)
         moveFollowingSiblings(child, -child->m_length);
-    if (child->m_previous)
-        child->m_previous->m_next = child->m_next;
-    else
-        m_firstChild = child->m_next;
-    if (child->m_next)
-        child->m_next->m_previous = child->m_previous;
+    std::unique_ptr<Span>& holder = child->m_previous ? child->m_previous->m_next : m_firstChild;
+    std::unique_ptr<Span> taken = std::move(holder);
+    holder = std::move(child->m_next);
+    if (holder)
+        holder->m_previous = child->m_previous;
     else
         m_lastChild = child->m_previous;
     child->m_parent = nullptr;
-    child->m_next = nullptr;
     child->m_previous = nullptr;
     --m_childCount;
     if (child->m_context)
         child->m_context->onSpanRemoved(child);
+    return taken;
 }
 
 void Span::removeAllChildren() {
-    while (Span* child = m_firstChild) {
-        removeChild(child);
-        child->remove();
+    // Depth first, each span unlinked and told before its own children go and ended after
+    // them, as remove() on each child would do; the spans being emptied are held here
+    // rather than on the call stack, so that a deep tree cannot use it up.
+    std::vector<std::unique_ptr<Span>> emptying;
+    Span* span = this;
+    for (;;) {
+        if (span->m_firstChild) {
+            std::unique_ptr<Span> child = span->removeChild(span->m_firstChild.get());
+            child->m_removed.invoke(child.get());
+            emptying.push_back(std::move(child));
+            span = emptying.back().get();
+            continue;
+        }
+        if (emptying.empty())
+            return;
+        emptying.pop_back();
+        span = emptying.empty() ? this : emptying.back().get();
     }
 }
 
 void Span::moveFollowingSiblings(Span* from, int32_t delta) {
     if (delta == 0)
         return;
-    for (Span* sibling = from->m_next; sibling; sibling = sibling->m_next)
+    for (Span* sibling = from->m_next.get(); sibling; sibling = sibling->m_next.get())
         sibling->setStart(sibling->m_start + delta);
 }
 
@@ -180,7 +198,7 @@ void Span::setStart(int32_t start) {
     const int32_t delta = start - oldStart;
     m_start = start;
     m_changed.invoke(this, oldStart, m_length);
-    for (Span* child = m_firstChild; child; child = child->m_next)
+    for (Span* child = m_firstChild.get(); child; child = child->m_next.get())
         child->setStart(child->m_start + delta);
 }
 
@@ -242,7 +260,7 @@ bool Span::replaceSiblingMirrors(DocumentController* controller, const std::vect
             document->insertText(child->m_start, length, text.c_str(), 0);
     }
     int32_t shift = 0;
-    for (Span* child = parent->m_firstChild; child; child = child->m_next) {
+    for (Span* child = parent->m_firstChild.get(); child; child = child->m_next.get()) {
         child->setStart(child->m_start + shift);
         if (!chosen.count(child) || child->m_length == length)
             continue;

@@ -32,7 +32,7 @@ SpanTransformation::SpanTransformation(const std::wstring& format, const std::ws
 }
 
 void SpanTransformation::registerClass() {
-    Span::registerClass(CLASS_TAG, [] { return static_cast<Span*>(new SpanTransformation); });
+    Span::registerClass(CLASS_TAG, [] { return std::unique_ptr<Span>(std::make_unique<SpanTransformation>()); });
 }
 
 bool SpanTransformation::transformElement() {

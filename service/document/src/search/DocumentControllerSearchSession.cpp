@@ -99,8 +99,9 @@ SpanContext* DocumentControllerSearchSession::showMatches(const Ranges& ranges) 
     dropMatchContextListener();
     Span* enclosing = binding->findEnclosingSpan(from, to);
     enclosing->removeAllChildren();
-    SpanContext* context = new SpanContext(std::wstring(), binding, enclosing->getLength());
-    Span::attachWithText(nullptr, context, enclosing, enclosing->getStart(), nullptr);
+    SpanContext* context =
+        Span::attachWithText(nullptr, std::make_unique<SpanContext>(std::wstring(), binding, enclosing->getLength()),
+                             enclosing, enclosing->getStart(), nullptr);
     context->removalListeners().add(&onMatchContextRemoved, this);
     m_matchContext = context;
     int32_t index = 1;
@@ -109,8 +110,8 @@ SpanContext* DocumentControllerSearchSession::showMatches(const Ranges& ranges) 
         const int32_t length = std::abs(range.second - range.first);
         if (length == 0)
             continue;
-        Span* span = new Span(std::wstring(), length);
-        Span::attachWithText(nullptr, span, context, start < 0 ? -1 : start, nullptr);
+        Span* span = Span::attachWithText(nullptr, std::make_unique<Span>(std::wstring(), length), context,
+                                          start < 0 ? -1 : start, nullptr);
         context->setMaster(index++, span);
     }
     m_controller->endChangeBatch();

@@ -2,13 +2,15 @@
 // tree with a start and length (absolute document offsets), a name, children in text
 // order and listeners. Every length change travels up to the root (parents grow or
 // shrink) and to the right (later siblings move), so the tree stays consistent with the
-// text while a field is typed into. The tree owns its nodes: remove() deletes a span
-// with its children.
+// text while a field is typed into. A span owns its first child and each child the next
+// one: a tree is held by the owner of its root, and a span taken out of it by whoever
+// unlinked it.
 #pragma once
 #include "zem/base/CallbackList.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,7 @@ private:
 class Span {
 public:
     // The class tag stored in journal records in place of a creation function.
-    typedef Span* (*Factory)();
+    typedef std::unique_ptr<Span> (*Factory)();
     static const uint32_t CLASS_TAG; // "Span"
 
     typedef zem::CallbackList<void(Span*, int32_t /*oldStart*/, int32_t /*oldLength*/)> ChangeList;
@@ -52,9 +54,11 @@ public:
     // the record is short or not what it should be.
     virtual void write(Stream& stream, const SpanTable& table) const;
     virtual bool read(Stream& stream, const SpanTable& table);
-    // Deletes the children still linked, without notifications.
+    // Ends the children still linked, without notifications, from the top down and without
+    // recursion: a tree of any depth or a row of any length cannot use up the stack.
     virtual ~Span();
-    // Slot 4: tells the removal listeners, removes every child, deletes the span.
+    // Slot 4: tells the removal listeners and removes every child. The span must be unlinked
+    // first (removeChild, detachChild): it ends with the owner that unlinking gave it.
     virtual void remove();
     // Slot 5.
     virtual SpanContext* getContext() const { return m_context; }
@@ -66,21 +70,27 @@ public:
     // Creation by class tag: "Span" and "SpanContext" are known; other classes register.
     static void registerClass(uint32_t tag, Factory factory);
     // Null for an unknown tag.
-    static Span* create(uint32_t tag);
+    static std::unique_ptr<Span> create(uint32_t tag);
 
     // Links span as parent's last child at offset (-1: after parent's last child, or at
-    // the parent's start). With a controller the span's length in units of text are
-    // inserted into the document there and the parent stretches over them. Nothing when
-    // the span already has a parent.
-    static void attachWithText(DocumentController* controller, Span* span, Span* parent, int32_t offset,
-                               const wchar_t* text);
-    // Unlinks child; the following siblings move back by its length; its context hears
-    // of it. The child is not deleted.
-    void removeChild(Span* child);
+    // the parent's start); the parent owns it from then on, and the span is returned. With
+    // a controller the span's length in units of text are inserted into the document there
+    // and the parent stretches over them. Without a parent the span ends and null is returned.
+    static Span* attachWithText(DocumentController* controller, std::unique_ptr<Span> span, Span* parent,
+                                int32_t offset, const wchar_t* text);
+    template <class T>
+    static T* attachWithText(DocumentController* controller, std::unique_ptr<T> span, Span* parent, int32_t offset,
+                             const wchar_t* text) {
+        return static_cast<T*>(
+            attachWithText(controller, std::unique_ptr<Span>(std::move(span)), parent, offset, text));
+    }
+    // Unlinks child and hands it over; the following siblings move back by its length; its
+    // context hears of it. Null when child is not a child of this span.
+    std::unique_ptr<Span> removeChild(Span* child);
     // Unlinks child as removeChild does, but the siblings stay where they are: for a span
     // given up while its text stays in the document.
-    void detachChild(Span* child);
-    // Removes and deletes every child.
+    std::unique_ptr<Span> detachChild(Span* child);
+    // Removes and ends every child, each as remove() would, without recursion.
     void removeAllChildren();
     void setLength(int32_t length);
     void setStart(int32_t start);
@@ -100,9 +110,9 @@ public:
     int32_t getDirection() const { return m_direction; }
     void setDirection(int32_t direction) { m_direction = direction; }
     int32_t getChildCount() const { return m_childCount; }
-    Span* getFirstChild() const { return m_firstChild; }
+    Span* getFirstChild() const { return m_firstChild.get(); }
     Span* getLastChild() const { return m_lastChild; }
-    Span* getNextSibling() const { return m_next; }
+    Span* getNextSibling() const { return m_next.get(); }
     Span* getPreviousSibling() const { return m_previous; }
     Span* getParent() const { return m_parent; }
     void setContext(SpanContext* context) { m_context = context; }
@@ -140,7 +150,7 @@ private:
     // nothing done, when the mirrors are not such siblings.
     bool replaceSiblingMirrors(DocumentController* controller, const std::vector<Span*>& mirrors,
                                const std::wstring& text);
-    void unlinkChild(Span* child, bool moveSiblings);
+    std::unique_ptr<Span> unlinkChild(Span* child, bool moveSiblings);
 
     ChangeList m_changed;
     RemovalList m_removed;
@@ -149,11 +159,12 @@ private:
     std::wstring m_name;
     int32_t m_order = -1;
     int32_t m_direction = 1;
-    // Tree links, none owning: the tree owns through remove().
+    // Tree links: the first child and the next sibling own, the others observe. A linked
+    // span is held by its previous sibling's m_next, or by its parent's m_firstChild.
     int32_t m_childCount = 0;
-    Span* m_firstChild = nullptr;
+    std::unique_ptr<Span> m_firstChild;
     Span* m_lastChild = nullptr;
-    Span* m_next = nullptr;
+    std::unique_ptr<Span> m_next;
     Span* m_previous = nullptr;
     Span* m_parent = nullptr;
     SpanContext* m_context = nullptr; // a context is its own context
