@@ -6,6 +6,7 @@
 #include "WorkspaceDevices.h"
 
 #include "../../bundles/tests/support/TestKinds.h"
+#include "corvel/app/FileSelectWindow.h"
 #include "corvel/bundles/BundleManager.h"
 #include "corvel/bundles/Language.h"
 #include "corvel/bundles/LanguageManager.h"
@@ -254,6 +255,35 @@ TEST_F(FileTypesTest, QuickOpenListsProjectFilesThenRecentThenOpenOnceEach) {
     EXPECT_EQ((std::vector<std::wstring>{folder + L"p1.txt", shared, folder + L"r2.txt", folder + L"r1.txt",
                                          folder + L"o2.txt", folder + L"o1.txt"}),
               manager->quickOpenCandidates());
+}
+
+TEST_F(FileTypesTest, QuickOpenEndsItsWindowAndKeepsTheQuery) {
+    file(L"alpha.txt");
+    auto owner = std::make_unique<afWindow>(nullptr);
+    owner->create();
+    manager->setMainWindow(owner.get());
+    const int slots = tabs->getSlotCount();
+    // Twice: the second window shows the first one's query, and neither stays with the owner.
+    std::vector<std::wstring> shown;
+    for (const wchar_t* typed : {L"alp", L""}) {
+        size_t left = workspacetest::runWithPrompts([&] { manager->onQuickOpen(nullptr); },
+                                     {[&] {
+                                          auto* window = workspacetest::findVisible<FileSelectWindow>();
+                                          if (!window)
+                                              return false;
+                                          shown.push_back(window->getFilterText());
+                                          if (*typed)
+                                              window->setFilterText(typed);
+                                          window->cancel();
+                                          return true;
+                                      }});
+        EXPECT_EQ(0u, left);
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"", L"alp"}), shown);
+    for (ObjectNode* node : owner->getOwnedNodes())
+        EXPECT_EQ(nullptr, dynamic_cast<FileSelectWindow*>(node));
+    EXPECT_EQ(slots, tabs->getSlotCount()); // cancelled: nothing opened
+    manager->setMainWindow(nullptr);
 }
 
 TEST_F(FileTypesTest, TabMenusOfferTheFolderOfFilesAndTheProjectOfItsDocuments) {

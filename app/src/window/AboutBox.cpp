@@ -49,9 +49,7 @@ void AboutBox::run(afView* owner) {
     std::unique_ptr<afMessageBox> box = create(owner);
     if (!box)
         return;
-    box->runModal();
-    if (HWND handle = box->getHandle())
-        DestroyWindow(handle);
+    box->runModalThenDestroy();
 }
 
 } // namespace corvel

@@ -26,13 +26,6 @@ namespace {
 constexpr int ERROR_ICON = 11;
 constexpr int QUESTION_ICON = 14;
 
-uint32_t runBox(std::unique_ptr<afMessageBox> box) {
-    uint32_t answer = box->runModal();
-    if (HWND handle = box->getHandle())
-        DestroyWindow(handle);
-    return answer;
-}
-
 void giveIcon(afMessageBox* box, int index) {
     if (afResources::exists())
         box->setIcon(&afResources::getIcon(index));
@@ -85,7 +78,7 @@ void BundleEditor::showOpenFailure(BundleEntry* entry, const std::wstring& reaso
         issue = reason.empty() ? std::wstring(L"Unknown error.") : reason;
     box->addLabel(issue, 2, 1, afLabel::WRAP_WORDS);
     box->addButton(L"&OK", afWindow::RESULT_OK, true);
-    runBox(std::move(box));
+    box->runModalThenDestroy();
 }
 
 // --- Saving --------------------------------------------------------------------------------
@@ -138,7 +131,7 @@ bool BundleEditor::saveEntry(BundleEntry* entry) {
         }
         giveIcon(box.get(), ERROR_ICON);
         box->addButton(L"&OK", afWindow::RESULT_OK, true);
-        runBox(std::move(box));
+        box->runModalThenDestroy();
     }
     entry->release();
     return false;
@@ -170,7 +163,7 @@ bool BundleEditor::confirmCloseEntry(BundleEntry* entry) {
     box->addLabel(entry->getDisplayTitle(), 1, 1, afLabel::WRAP_ELLIPSIS);
     giveIcon(box.get(), QUESTION_ICON);
     addCloseButtons(box.get(), false);
-    switch (runBox(std::move(box))) {
+    switch (box->runModalThenDestroy()) {
     case CLOSE_SAVE:
         // A failed save keeps the tab: closing it would lose the edit.
         return saveEntry(entry);
@@ -206,7 +199,7 @@ bool BundleEditor::confirmCloseEntries(std::vector<BundleEntryEditorState*>& rec
     for (BundleEntry* entry : asked)
         box->addLabel(entry->getDisplayTitle(), 2, 1, afLabel::WRAP_ELLIPSIS);
     addCloseButtons(box.get(), true);
-    switch (runBox(std::move(box))) {
+    switch (box->runModalThenDestroy()) {
     case CLOSE_SAVE:
         // A failed save keeps every tab open: nothing edited is lost.
         if (!saveAllEntries())

@@ -11,6 +11,7 @@
 #include "corvel/widgets/afControlEdit.h"
 #include "corvel/widgets/afImageList.h"
 #include "corvel/widgets/afLabel.h"
+#include "corvel/widgets/createControl.h"
 #include "zem/base/Exception.h"
 #include "zem/base/Format.h"
 #include "zem/log/LogManager.h"
@@ -57,9 +58,7 @@ BundleEntryDialog::BundleEntryDialog(afView* owner, BundleManager* manager, uint
 
 std::unique_ptr<BundleEntryDialog> BundleEntryDialog::create(afView* owner, BundleManager* manager, uint32_t type,
                                                              Bundle* bundle, const std::wstring& title) {
-    auto dialog = std::make_unique<BundleEntryDialog>(owner, manager, type, bundle, title);
-    dialog->afViewPlatform::create();
-    return dialog;
+    return makeDialog<BundleEntryDialog>(owner, manager, type, bundle, title);
 }
 
 void BundleEntryDialog::onCreated() {

@@ -62,10 +62,7 @@ bool askBeforeReload(afView* owner, DocumentController* controller) {
     box->addLabel(controller->getFilePath(), 2, 1, 0);
     box->addButton(L"&Reload", RESULT_RELOAD, false, 'Y');
     box->addButton(L"&Cancel", RESULT_CANCEL, true, 'N');
-    uint32_t answer = box->runModal();
-    if (HWND handle = box->getHandle())
-        DestroyWindow(handle);
-    return answer == RESULT_RELOAD;
+    return box->runModalThenDestroy() == RESULT_RELOAD;
 }
 
 } // namespace

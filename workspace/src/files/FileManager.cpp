@@ -445,9 +445,7 @@ void FileManager::reportFailure(const wchar_t* what, const std::wstring& path, c
     if (error)
         box->addLabel(error->message(), 2, 1, 0);
     box->addButton(L"&OK", afWindow::RESULT_OK, true);
-    box->runModal();
-    if (HWND handle = box->getHandle())
-        DestroyWindow(handle);
+    box->runModalThenDestroy();
 }
 
 void FileManager::openPaths(const std::vector<std::wstring>& paths) {

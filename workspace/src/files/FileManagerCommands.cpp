@@ -37,13 +37,6 @@ constexpr uint32_t RESULT_SAVE = 0x79DCDD47u;
 constexpr uint32_t RESULT_DISCARD = 0x67AA281Fu;
 constexpr uint32_t RESULT_CANCEL = 0x5616C572u;
 
-uint32_t runBox(afMessageBox* box) {
-    uint32_t answer = box->runModal();
-    if (HWND handle = box->getHandle())
-        DestroyWindow(handle);
-    return answer;
-}
-
 bool samePathText(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size())
         return false;
@@ -142,7 +135,7 @@ bool FileManager::confirmCloseOne(DocumentController* controller) {
         box->setIcon(&afResources::getIcon(QUESTION_ICON));
     addCloseButtons(box.get(), false);
     activateTab(controller);
-    switch (runBox(box.get())) {
+    switch (box->runModalThenDestroy()) {
     case RESULT_SAVE:
         return save(controller);
     case RESULT_DISCARD:
@@ -188,7 +181,7 @@ bool FileManager::confirmClose(std::vector<DocumentController*>& controllers) {
     if (untitled > 0)
         box->addLabel((named ? L"and " : L"") + std::to_wstring(untitled) + L" untitled file(s).", named ? 2 : 1, 2, 0);
     addCloseButtons(box.get(), true);
-    switch (runBox(box.get())) {
+    switch (box->runModalThenDestroy()) {
     case RESULT_SAVE:
         for (DocumentController* controller : asked) {
             if (!save(controller)) {
@@ -349,7 +342,8 @@ bool FileManager::onOpen(afActionEvent*) {
 bool FileManager::onQuickOpen(afActionEvent*) {
     if (!m_mainWindow)
         return true;
-    auto* window = new FileSelectWindow(m_mainWindow);
+    // Ends with the call: its owner would keep it, and every file it listed, until the owner goes.
+    auto window = std::make_unique<FileSelectWindow>(m_mainWindow);
     for (const std::wstring& path : quickOpenCandidates())
         window->addFile(zem::fileGetPathHash(path.c_str(), nullptr), path, true);
     window->setFilterText(m_quickOpenQuery);
@@ -359,6 +353,7 @@ bool FileManager::onQuickOpen(afActionEvent*) {
     m_quickOpenQuery = window->getFilterText();
     if (HWND handle = window->getHandle())
         DestroyWindow(handle);
+    window.reset();
     if (picked)
         openPaths({path});
     return true;
@@ -398,7 +393,7 @@ bool FileManager::onCloseAll(afActionEvent* event) {
             box->setIcon(&afResources::getIcon(QUESTION_ICON));
         box->addButton(L"Close &All", RESULT_SAVE, true, 'Y');
         box->addButton(L"&Cancel", RESULT_CANCEL, false, 'N');
-        if (runBox(box.get()) != RESULT_SAVE)
+        if (box->runModalThenDestroy() != RESULT_SAVE)
             return true;
     }
     closeAll(nullptr);

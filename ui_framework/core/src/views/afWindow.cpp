@@ -193,6 +193,13 @@ uint32_t afWindow::runModal() {
     return result;
 }
 
+uint32_t afWindow::runModalThenDestroy() {
+    uint32_t result = runModal();
+    if (m_hwnd)
+        DestroyWindow(m_hwnd);
+    return result;
+}
+
 uint32_t afWindow::runModalLoop() {
     m_result = RESULT_CANCEL;
     m_loopEnd = false;

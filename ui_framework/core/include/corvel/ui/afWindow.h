@@ -61,6 +61,9 @@ public:
     virtual void loadState(Config* config);
 
     uint32_t runModalLoop();
+    // runModal, then the window is destroyed: it leaves the screen before the caller acts on
+    // the answer.
+    uint32_t runModalThenDestroy();
     void endModal(uint32_t result);
     void setDefaultButton(afView* button, bool temporary);
     afView* getDefaultButton() const { return m_currentDefault; }
