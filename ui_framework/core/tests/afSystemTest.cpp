@@ -75,6 +75,13 @@ TEST(afSystemTest, EventsCarryModifiersDetailAndTheCursorAtBuildTime) {
     afEvent character = afEvent::forChar(msg, L'\x00e9');
     EXPECT_EQ(0x900u, character.code);
     EXPECT_EQ(L'\x00e9', character.character);
+    EXPECT_EQ(msg.hwnd, character.hwnd);
+    EXPECT_EQ(static_cast<UINT>(WM_CHAR), character.message);
+    EXPECT_EQ(77, character.lParam);
+    EXPECT_EQ(99u, character.time);
+    // A character carries no cursor position: reading it cost a typed key a round trip.
+    EXPECT_EQ(0, character.x);
+    EXPECT_EQ(0, character.y);
 }
 
 TEST(afSystemTest, MnemonicChar) {

@@ -13,10 +13,12 @@ afEvent::afEvent(const MSG& msg, unsigned detail)
     code = (static_cast<uint32_t>(afSystem::getModifierState()) << 8) | (detail & 0xFF);
 }
 
+afEvent::afEvent(const MSG& msg, wchar_t character, CharacterTag)
+    : code(static_cast<uint32_t>(afSystem::getModifierState()) << 8), character(character), hwnd(msg.hwnd),
+      message(msg.message), wParam(msg.wParam), lParam(msg.lParam), time(msg.time) {}
+
 afEvent afEvent::forChar(const MSG& msg, wchar_t character) {
-    afEvent event(msg, 0);
-    event.character = character;
-    return event;
+    return afEvent(msg, character, CharacterTag());
 }
 
 } // namespace corvel

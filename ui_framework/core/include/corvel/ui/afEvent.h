@@ -1,6 +1,6 @@
 // An input event as the window procedure hands it to views: the cursor position at the
-// time the event was built, the modifier state with a detail (key or button), the
-// character of a character event and the window message it came from.
+// time a key or mouse event was built, the modifier state with a detail (key or button),
+// the character of a character event and the window message it came from.
 #pragma once
 #include <cstdint>
 #include <windows.h>
@@ -12,6 +12,10 @@ public:
     // A key or mouse event; detail is the virtual key, or the button (1 left, 2 right,
     // 4 middle; wheel events use 4), or 0.
     afEvent(const MSG& message, unsigned detail);
+    // A character event carries no cursor position (x and y stay 0): nothing that handles
+    // a character asks where the mouse is, and reading it is a round trip to the window
+    // system that cost a typed character under some of them as much as the rest of its
+    // handling.
     static afEvent forChar(const MSG& message, wchar_t character);
 
     // Modifier state as afSystem::getModifierState gives it.
@@ -23,7 +27,8 @@ public:
     // At most 7 clicks are counted.
     void setClickCount(unsigned count) { code = (code & 0xFFFF) | ((count > 7 ? 7 : count) << 16); }
 
-    // Screen coordinates of the cursor, from GetCursorPos, not from the message.
+    // Screen coordinates of the cursor, from GetCursorPos, not from the message; 0 in a
+    // character event.
     int32_t x = 0;
     int32_t y = 0;
     // Bits 0-15: modifier state << 8 | detail; bits 16-18: click count of a button event.
@@ -34,6 +39,10 @@ public:
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     DWORD time = 0;
+
+private:
+    struct CharacterTag {};
+    afEvent(const MSG& message, wchar_t character, CharacterTag);
 };
 
 } // namespace corvel
