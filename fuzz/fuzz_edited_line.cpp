@@ -216,8 +216,7 @@ fuzz::Verdict run(const std::string& input) {
     std::string described;
     uint32_t heldLeft = 0; // edits still to come under the lock
     for (uint32_t edits = 1 + choices.below(16), edit = 0; edit < edits; ++edit) {
-        const bool later = held.on;
-        if (!later && edit + 1 < edits && choices.percent(20)) {
+        if (!held.on && edit + 1 < edits && choices.percent(20)) {
             held.set(true);
             heldLeft = 1 + choices.below(2);
         }
@@ -229,10 +228,8 @@ fuzz::Verdict run(const std::string& input) {
                                           : static_cast<int32_t>(choices.below(static_cast<uint32_t>(length) + 1));
         const int32_t removed =
             choices.percent(30) ? std::min<int32_t>(length - column, static_cast<int32_t>(choices.below(4)) + 1) : 0;
-        // Only the first of the edits under the lock makes a line break: lines that come after
-        // a request while the worker waits are another matter.
         std::wstring inserted = L"\n";
-        if (later || !choices.percent(10)) {
+        if (!choices.percent(10)) {
             inserted = generator.line();
             inserted.erase(std::remove(inserted.begin(), inserted.end(), L'\n'), inserted.end());
         }

@@ -368,6 +368,37 @@ TEST_F(ParserJobTest, EditedLinesParsedAtOnceMatchTheWorkersParse) {
     }
 }
 
+// A line parsed at once whose end state changed, then a line above it changed by an edit
+// left to the worker, both while the edit lock is held: the request for the line parsed at
+// once moves with it when lines come or go above it, and the worker looks at it although it
+// is current, so the line below is parsed.
+TEST_F(ParserJobTest, ALineBelowALineParsedAtOnceIsParsedAfterAnEditAboveIt) {
+    RichGrammar rich;
+    struct Case {
+        const char* name;
+        Change above;
+        int32_t below; // the line below the one parsed at once, after both edits
+    };
+    const Case cases[] = {
+        {"a line break typed above", {0, 0, 1, L"\n"}, 4},
+        {"a line joined above", {0, 1, 1, L""}, 2},
+        {"a line changed above", {0, 0, 1, L"x"}, 3},
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            TwoParses both(window, rich.grammar.root(), L"a\nb\nc\nd\ne\n");
+            ASSERT_TRUE(both.settle()) << c.name << ": the first parse did not finish";
+            both.lock();
+            both.edit({{2, 1, 0, L"/*"}});
+            both.edit({c.above});
+            both.unlock();
+            ASSERT_TRUE(both.settle()) << c.name << ": the jobs did not finish";
+            EXPECT_EQ("", both.difference()) << c.name << ", round " << round;
+            EXPECT_EQ("0:comment", describeRuns(both.quick, c.below)) << c.name << ", round " << round;
+        }
+    }
+}
+
 // Edits of lines longer than the parser's limit (20 units here), each made to a document
 // parsed at once and to one left to its worker: where the line's parse is kept, and that the
 // two agree after them.
@@ -445,8 +476,7 @@ TEST_F(ParserJobTest, EditsOfLinesPastTheParseLimitMatchTheWorkersParse) {
     TwoParses both(window, rich.grammar.root(), text, limit);
     ParsedLines quickReports;
     both.quick.addListener(&quickReports);
-    // breaks: the change may join lines or type a line break.
-    auto change = [&](bool breaks) {
+    auto change = [&]() {
         const int32_t line = pick(5) > 0 ? longLines[pick(longLines.size())]
                                          : static_cast<int32_t>(pick(static_cast<size_t>(both.quick.getLineCount())));
         const int32_t length = both.quick.getLineTextLength(line);
@@ -456,10 +486,10 @@ TEST_F(ParserJobTest, EditsOfLinesPastTheParseLimitMatchTheWorkersParse) {
         else if (pick(3) == 0)
             column = std::max(0, length - static_cast<int32_t>(pick(4)));
         int32_t removed = pick(3) == 0 ? std::min<int32_t>(length - column, static_cast<int32_t>(pick(3)) + 1) : 0;
-        if (breaks && pick(15) == 0 && line + 1 < both.quick.getLineCount())
+        if (pick(15) == 0 && line + 1 < both.quick.getLineCount())
             removed = length - column + 1; // and the line break: the next line joins it
         const std::wstring inserted =
-            removed > 0 && pick(2) == 0 ? L"" : RichGrammar::TOKENS[pick(breaks && pick(15) == 0 ? 10 : 9)];
+            removed > 0 && pick(2) == 0 ? L"" : RichGrammar::TOKENS[pick(pick(15) == 0 ? 10 : 9)];
         return Change{line, column, removed, inserted};
     };
     bool held = both.settle();
@@ -472,9 +502,7 @@ TEST_F(ParserJobTest, EditsOfLinesPastTheParseLimitMatchTheWorkersParse) {
         if (twoHeld)
             both.lock();
         for (int n = twoHeld ? 2 : 1; n > 0; --n) {
-            // Lines that come or go after a request while the worker waits are another matter:
-            // the second of two edits under the lock changes no line breaks.
-            std::vector<Change> changes = {change(n == 2 || !twoHeld)};
+            std::vector<Change> changes = {change()};
             // A second change of the same line: it may fall on either side of the limit.
             const Change first = changes.front();
             const int32_t before = both.quick.getLineTextLength(first.line);

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace corvel {
 
 namespace {
@@ -42,6 +44,7 @@ ParserClient::LineRange* ParserClient::takeRecord(int32_t first, int32_t last) {
     LineRange* record = static_cast<LineRange*>(m_records.allocate());
     record->first = first;
     record->last = last;
+    record->next = nullptr;
     ++m_outstanding;
     return record;
 }
@@ -65,15 +68,72 @@ void ParserClient::requestLines(Document* document, int32_t first, int32_t last)
     ParserJob* job = document ? document->getParseJob() : nullptr;
     if (!job || job->isClosing())
         return;
-    // The scheduler drops requests for jobs it does not run: the record would be lost.
-    // Only the main thread attaches, cancels and gives up jobs, so the answer holds after
-    // the lock is left; scheduleJob takes the lock itself.
+    LineRange* record = takeRecord(first, last);
     {
+        // The scheduler drops requests for jobs it does not run: the record would be lost.
+        // The request joins the job's list with its data item, in one hold of the lock
+        // (scheduleJob takes it again).
         zem::CriticalSectionLock guard(m_scheduler->getLock());
-        if (job->scheduler() != m_scheduler || job->state() == BgJob::STATE_DEAD)
+        if (job->scheduler() == m_scheduler && job->state() != BgJob::STATE_DEAD) {
+            record->next = job->waiting;
+            job->waiting = record;
+            m_scheduler->scheduleJob(job, record);
             return;
+        }
     }
-    m_scheduler->scheduleJob(job, takeRecord(first, last));
+    giveBack(record);
+}
+
+namespace {
+
+// Where a line that starts a range goes when lines are added after line or joined to it.
+int32_t shiftedStart(int32_t at, int32_t line, int32_t added) {
+    if (at <= line)
+        return at;
+    if (added > 0)
+        return at + added;
+    return at - std::min(at - line, -added);
+}
+
+// Where a line that ends a range goes: one ending on a line that splits ends on its last part.
+int32_t shiftedEnd(int32_t at, int32_t line, int32_t added) {
+    if (added > 0)
+        return at >= line ? at + added : at;
+    return shiftedStart(at, line, added);
+}
+
+} // namespace
+
+void ParserClient::shiftLines(Document* document, int32_t line, int32_t added) {
+    ParserJob* job = document ? document->getParseJob() : nullptr;
+    if (!job || added == 0)
+        return;
+    zem::CriticalSectionLock guard(m_scheduler->getLock());
+    if (job->scheduler() != m_scheduler)
+        return;
+    for (LineRange* request = job->waiting; request; request = request->next) {
+        request->first = shiftedStart(request->first, line, added);
+        request->last = shiftedEnd(request->last, line, added);
+    }
+    // The worker changes the range holding the edit lock, which the caller holds, and the
+    // requests widen it under the scheduler's lock. A complete job's range means nothing.
+    if (job->complete)
+        return;
+    job->currentLine = shiftedStart(job->currentLine, line, added);
+    job->rangeEnd = shiftedEnd(job->rangeEnd, line, added);
+    if (job->firstUnreported >= 0)
+        job->firstUnreported = shiftedStart(job->firstUnreported, line, added);
+    if (job->lastLookedAt >= 0)
+        job->lastLookedAt = shiftedEnd(job->lastLookedAt, line, added);
+}
+
+void ParserClient::unlinkRequest(ParserJob* job, const LineRange* record) {
+    for (LineRange** link = &job->waiting; *link; link = &(*link)->next) {
+        if (*link == record) {
+            *link = record->next;
+            return;
+        }
+    }
 }
 
 bool ParserClient::parseEditedLines(Document* document, int32_t first, int32_t last) {
@@ -206,7 +266,9 @@ bool ParserClient::step(ParserJob* job, LineParser* parser) {
     job->currentLine = line;
     if (line < lines) {
         // Past the requested range, the first line whose start state still holds ends it.
-        if (parser->isLineCurrent(line) && line >= job->rangeEnd) {
+        // The range's last line is looked at even when it is current: a line parsed at once
+        // whose end state changed is current, and only a look at it finds the line below stale.
+        if (parser->isLineCurrent(line) && line > job->rangeEnd) {
             job->rangeEnd = 0;
             job->currentLine = lines;
             return true;
@@ -257,11 +319,15 @@ void ParserClient::onJobMessageDropped(BgScheduler*, BgJob*, void* data) {
 
 void ParserClient::onJobData(BgScheduler*, BgJob* bgJob, void* data) {
     LineRange* range = static_cast<LineRange*>(data);
-    static_cast<ParserJob*>(bgJob)->widen(range->first, range->last);
+    ParserJob* job = static_cast<ParserJob*>(bgJob);
+    unlinkRequest(job, range);
+    job->widen(range->first, range->last);
     giveBack(range);
 }
 
-void ParserClient::onJobDataDiscarded(BgScheduler*, BgJob*, void* data) {
+void ParserClient::onJobDataDiscarded(BgScheduler*, BgJob* bgJob, void* data) {
+    if (data)
+        unlinkRequest(static_cast<ParserJob*>(bgJob), static_cast<LineRange*>(data));
     giveBack(data);
 }
 

@@ -154,6 +154,8 @@ void Document::insertText(int32_t offset, int32_t count, const wchar_t* units, u
     m_text->insert(offset, count, units);
     m_lines.insert(change);
     m_lines.markLines(change.line, breaks + 1, true);
+    if (m_parseJob && breaks > 0)
+        static_cast<ParserClient*>(m_parseJob->client())->shiftLines(this, change.line, breaks);
     notifyListeners([this, &change](DocumentListener* l) { l->onTextInserted(this, change); });
 }
 
@@ -177,6 +179,8 @@ void Document::removeText(int32_t count, int32_t offset, uint8_t flag) {
     m_positions.fixUp(offset, -count);
     m_lines.remove(change);
     m_lines.markLines(change.line, std::max(change.lineBreaks, 1), true);
+    if (m_parseJob && change.lineBreaks > 0)
+        static_cast<ParserClient*>(m_parseJob->client())->shiftLines(this, change.line, -change.lineBreaks);
     // The view may point into the buffer: listeners read the removed units before the
     // gap swallows them.
     std::unique_ptr<wchar_t[]> copy(new wchar_t[count]);

@@ -30,10 +30,13 @@ public:
     // left to the workers, where its parse keeps no keystroke waiting.
     static constexpr int32_t EDITED_LINE_UNITS = 2000;
 
-    // A range of lines, handed between threads in pooled records.
+    // A range of lines, handed between threads in pooled records. A request waiting for its
+    // worker is also on its job's list (next), under the scheduler's lock, so that lines
+    // that come or go above it move it.
     struct LineRange {
         int32_t first;
         int32_t last;
+        LineRange* next;
     };
 
     ParserClient(BgScheduler* scheduler, DocumentManager* manager = nullptr);
@@ -46,6 +49,11 @@ public:
     // Asks for lines first..last to be looked at again (the job widens its range);
     // nothing for a job that is closing or not on this scheduler.
     void requestLines(Document* document, int32_t first, int32_t last);
+    // Called holding the document's edit lock as an edit adds lines after line (added > 0)
+    // or joins the next -added lines to it: the lines still to be looked at (requests not
+    // yet taken, the job's range) move with their text, and a range ending on the line
+    // takes in the lines it splits into.
+    void shiftLines(Document* document, int32_t line, int32_t added);
     // Called by the main thread, holding the document's edit lock, as an edit of lines
     // first..last ends. An edit inside one line of a document whose job has nothing pending
     // (the common keystroke) is parsed here and now, and reported parsed: the paint that
@@ -88,6 +96,8 @@ private:
     bool step(ParserJob* job, LineParser* parser);
     void report(ParserJob* job, BgWorker* worker, bool finished, uint32_t tick);
     LineRange* takeRecord(int32_t first, int32_t last);
+    // Under the scheduler's lock: the request leaves its job's list as it is taken.
+    static void unlinkRequest(ParserJob* job, const LineRange* record);
     void giveBack(void* record);
 
     BgScheduler* m_scheduler;

@@ -4,6 +4,7 @@
 #pragma once
 #include "corvel/config/BgJob.h"
 #include "corvel/document/EndPatternCache.h"
+#include "corvel/document/ParserClient.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,7 +26,8 @@ public:
     Document* getDocument() const { return m_document; }
 
     // The fields below change on the worker holding the job, with the document's edit
-    // lock held, or under the scheduler lock while the job's data items are handed over.
+    // lock held, under the scheduler lock while the job's data items are handed over, or
+    // under both as an edit adds or joins lines (ParserClient::shiftLines).
     bool lockHeld = false;   // the job holds the document's edit lock (worker only)
     bool idle = false;       // set when queued without a request
     int32_t currentLine = 0; // the next line to look at
@@ -37,6 +39,8 @@ public:
     int32_t lastLookedAt = -1;
     uint32_t nextReportTime = 0; // tick, milliseconds
     uint32_t reportInterval = FIRST_REPORT_GAP;
+    // The requests handed to the scheduler and not yet taken by a worker (scheduler lock).
+    ParserClient::LineRange* waiting = nullptr;
     EndPatternCache endPatterns;
     std::wstring name;
 
