@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 
 using corvel::Editor;
@@ -375,7 +376,7 @@ TEST_F(EditorViewTest, PaintsThroughTheKeptRowBufferAsThroughAFreshOne) {
     std::wstring all;
     for (int line = 0; line < 40; ++line) {
         for (int count = pick(12); count > 0; --count)
-            all += pieces[pick(8)];
+            all += pieces[pick(static_cast<int>(std::size(pieces)))];
         all += L"\n";
     }
     setText(all);
@@ -384,7 +385,7 @@ TEST_F(EditorViewTest, PaintsThroughTheKeptRowBufferAsThroughAFreshOne) {
         switch (pick(5)) {
         case 0:
             setCaret(line, 0);
-            for (const wchar_t* c = pieces[pick(8)]; *c; ++c)
+            for (const wchar_t* c = pieces[pick(static_cast<int>(std::size(pieces)))]; *c; ++c)
                 SendMessageW(editor->getHandle(), WM_CHAR, *c, 0);
             break;
         case 1:
@@ -552,7 +553,7 @@ TEST_F(EditorViewTest, AWrappedLongLineRepaintsOnlyTheRowsAnEditChanged) {
     const wchar_t* const pieces[] = {L"{\"id\":", L"12, ", L"name ", L"\tx", L"x", L"long_identifier_name", L"],"};
     std::wstring line;
     while (line.size() < 6000)
-        line += pieces[pick(8)];
+        line += pieces[pick(static_cast<int>(std::size(pieces)))];
     setText(L"above\n" + line + L"\nbelow");
     corvel::FacePreset preset = controller->getFacePreset();
     preset.wordWrap = true;
@@ -584,7 +585,7 @@ TEST_F(EditorViewTest, AWrappedLongLineRepaintsOnlyTheRowsAnEditChanged) {
         }
         const int kind = pick(6);
         if (kind <= 2) {
-            for (const wchar_t* c = pieces[pick(8)]; *c; ++c)
+            for (const wchar_t* c = pieces[pick(static_cast<int>(std::size(pieces)))]; *c; ++c)
                 SendMessageW(hwnd, WM_CHAR, *c == L'\t' ? L'>' : *c, 0);
         } else if (kind == 3) {
             controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
