@@ -27,6 +27,7 @@
 #include "corvel/workspace/BundleEntryEditorState.h"
 #include "corvel/workspace/registerBundleEntryEditors.h"
 #include "zem/base/Exception.h"
+#include "zem/base/Owners.h"
 #include "zem/log/LogManager.h"
 
 #include <algorithm>
@@ -248,11 +249,7 @@ bool BundleEditor::createRecord(afDockSlot* slot, BundleEntry* entry) {
 }
 
 std::vector<BundleEntryEditorState*> BundleEditor::getRecords() const {
-    std::vector<BundleEntryEditorState*> records;
-    records.reserve(m_records.size());
-    for (const std::unique_ptr<BundleEntryEditorState>& record : m_records)
-        records.push_back(record.get());
-    return records;
+    return zem::observers(m_records);
 }
 
 bool BundleEditor::holdsRecord(const BundleEntryEditorState* record) const {

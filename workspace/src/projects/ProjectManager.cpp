@@ -13,6 +13,7 @@
 #include "corvel/ui/afViewPlatform.h"
 #include "corvel/widgets/afDock.h"
 #include "corvel/widgets/afDockSlot.h"
+#include "zem/base/Owners.h"
 #include "zem/files/FileIO.h"
 #include "zem/thread/MessageRegistry.h"
 #include "zem/thread/Thread.h"
@@ -184,11 +185,7 @@ ProjectInfo* ProjectManager::infoOf(Project* project) const {
 }
 
 std::vector<ProjectInfo*> ProjectManager::getProjects() const {
-    std::vector<ProjectInfo*> projects;
-    projects.reserve(m_projects.size());
-    for (const std::unique_ptr<ProjectInfo>& info : m_projects)
-        projects.push_back(info.get());
-    return projects;
+    return zem::observers(m_projects);
 }
 
 std::vector<std::unique_ptr<ProjectInfo>>::iterator ProjectManager::findProject(const ProjectInfo* info) {

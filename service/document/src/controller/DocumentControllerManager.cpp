@@ -4,6 +4,7 @@
 #include "corvel/document/DocumentController.h"
 #include "corvel/document/DocumentControllerUndoIO.h"
 #include "corvel/document/DocumentManager.h"
+#include "zem/base/Owners.h"
 
 #include <algorithm>
 
@@ -30,11 +31,7 @@ DocumentController* DocumentControllerManager::createController(Document* docume
 }
 
 std::vector<DocumentController*> DocumentControllerManager::getControllers() const {
-    std::vector<DocumentController*> controllers;
-    controllers.reserve(m_controllers.size());
-    for (const std::unique_ptr<DocumentController>& controller : m_controllers)
-        controllers.push_back(controller.get());
-    return controllers;
+    return zem::observers(m_controllers);
 }
 
 DocumentController* DocumentControllerManager::createUntitledDocument() {

@@ -16,6 +16,7 @@
 #include "corvel/document/UndoRegistry.h"
 #include "corvel/text/CodePages.h"
 #include "zem/base/Exception.h"
+#include "zem/base/Owners.h"
 #include "zem/files/FileIO.h"
 #include "zem/files/FileWatcher.h"
 #include "zem/files/WorkString.h"
@@ -226,11 +227,7 @@ Document* DocumentManager::createDocument(const std::wstring& languageName) {
 }
 
 std::vector<Document*> DocumentManager::getDocuments() const {
-    std::vector<Document*> documents;
-    documents.reserve(m_documents.size());
-    for (const std::unique_ptr<Document>& document : m_documents)
-        documents.push_back(document.get());
-    return documents;
+    return zem::observers(m_documents);
 }
 
 std::vector<std::unique_ptr<Document>>::iterator DocumentManager::findDocument(const Document* document) {

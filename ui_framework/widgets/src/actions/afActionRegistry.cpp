@@ -7,6 +7,7 @@
 #include "corvel/widgets/afActionInvokerKey.h"
 #include "corvel/widgets/afActionTrigger.h"
 #include "zem/base/Crc.h"
+#include "zem/base/Owners.h"
 
 #include <algorithm>
 
@@ -59,11 +60,7 @@ void afActionRegistry::registerAction(std::unique_ptr<afAction> action) {
 }
 
 std::vector<afAction*> afActionRegistry::getActions() const {
-    std::vector<afAction*> actions;
-    actions.reserve(m_actions.size());
-    for (const std::unique_ptr<afAction>& action : m_actions)
-        actions.push_back(action.get());
-    return actions;
+    return zem::observers(m_actions);
 }
 
 void afActionRegistry::removeAction(afAction* action) {
