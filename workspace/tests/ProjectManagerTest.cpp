@@ -330,6 +330,11 @@ TEST_F(ProjectItemOperationsTest, DeleteRemoveCopyAndMoveFollowTheKinds) {
     EXPECT_EQ(0u, groupFolder->childCount());
     EXPECT_TRUE(exists(real + L"\\k.txt"));
     EXPECT_FALSE(manager->moveItems(group, {group}));
+    // Another project's root has no parent to leave: nothing moves.
+    ProjectInfo* second = manager->createProjectWithPaths(L"Second", {});
+    ASSERT_NE(nullptr, second);
+    EXPECT_FALSE(manager->moveItems(other, {second->getProject()->getRoot()}));
+    EXPECT_EQ(nullptr, second->getProject()->getRoot()->getParent());
 
     // Removing from a virtual folder never touches the disk.
     EXPECT_TRUE(manager->removeItems({copy}));

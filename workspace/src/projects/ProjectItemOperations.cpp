@@ -205,7 +205,9 @@ bool ProjectManager::moveItems(ProjectItem* target, const std::vector<ProjectIte
         return false;
     auto* folder = static_cast<ProjectFolder*>(target);
     for (ProjectItem* item : items) {
-        // A folder cannot go inside itself.
+        // A project's root stays its project's, and a folder cannot go inside itself.
+        if (!item || !item->getParent())
+            return false;
         for (ProjectItem* up = target; up; up = up->getParent()) {
             if (up == item)
                 return false;
