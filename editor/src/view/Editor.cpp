@@ -66,10 +66,12 @@ Editor::Editor(afView* parent) : afWidget(parent) {
     }
     m_autoScroll.setInterval(30);
     m_autoScroll.setHandler(this, &Editor::onAutoScrollTimer);
+    m_scrollBarDraw.setHandler(this, &Editor::onScrollBarTimer);
 }
 
 Editor::~Editor() {
     m_autoScroll.stop();
+    m_scrollBarDraw.stop();
     detachFromController();
     unsubscribeTheme();
 }

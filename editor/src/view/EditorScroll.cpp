@@ -57,6 +57,10 @@ bool sameScrollInfo(const SCROLLINFO& a, const SCROLLINFO& b) {
     return a.fMask == b.fMask && a.nMin == b.nMin && a.nMax == b.nMax && a.nPage == b.nPage && a.nPos == b.nPos;
 }
 
+bool onlyRangeDiffers(const SCROLLINFO& a, const SCROLLINFO& b) {
+    return a.fMask == b.fMask && a.nMin == b.nMin && a.nPage == b.nPage && a.nPos == b.nPos && a.nMax != b.nMax;
+}
+
 bool sameLook(const SCROLLBARINFO& a, const SCROLLBARINFO& b) {
     return EqualRect(&a.rcScrollBar, &b.rcScrollBar) && a.dxyLineButton == b.dxyLineButton &&
            a.xyThumbTop == b.xyThumbTop && a.xyThumbBottom == b.xyThumbBottom &&
@@ -93,7 +97,7 @@ void Editor::sendScrollBars() {
         m_top.subLine >= m_cache->getSubLineCount(m_top.line, true) - 1)
         vertical.nPos = m_top.line + 1;
     if (!sameScrollInfo(vertical, m_lastVertical)) {
-        setScrollBar(SB_VERT, vertical);
+        setScrollBar(SB_VERT, vertical, onlyRangeDiffers(vertical, m_lastVertical));
         m_lastVertical = vertical;
     }
     SCROLLINFO horizontal{};
@@ -104,26 +108,67 @@ void Editor::sendScrollBars() {
     horizontal.nPage = static_cast<UINT>(std::max(0, m_columns));
     horizontal.nPos = m_hscroll;
     if (!sameScrollInfo(horizontal, m_lastHorizontal)) {
-        setScrollBar(SB_HORZ, horizontal);
+        setScrollBar(SB_HORZ, horizontal, onlyRangeDiffers(horizontal, m_lastHorizontal));
         m_lastHorizontal = horizontal;
     }
 }
 
-void Editor::setScrollBar(int bar, const SCROLLINFO& info) {
-    // Drawing a bar costs far more than setting it (as much as a keystroke's whole work
-    // under some window systems), and typing into a long line changes the horizontal range
-    // with every key while its thumb moves by less than a pixel: the bar is drawn only
-    // when what it shows changes.
+void Editor::setScrollBar(int bar, const SCROLLINFO& info, bool rangeOnly) {
+    // Drawing a bar costs far more than setting it (10 to 50 ms under some window systems,
+    // five times a typed line's whole work), and typing into the widest line changes the
+    // horizontal range with every key: the bar is drawn only when what it shows changes,
+    // and when only its thumb moved with its range, once the range holds (a pause in
+    // typing) rather than between the keystroke and its painted line.
     const LONG object = bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL;
+    bool& waits = bar == SB_VERT ? m_verticalWaits : m_horizontalWaits;
     SCROLLBARINFO before{};
     before.cbSize = sizeof(before);
     const bool known = GetScrollBarInfo(m_hwnd, object, &before) != FALSE;
     SetScrollInfo(m_hwnd, bar, &info, FALSE);
     SCROLLBARINFO after{};
     after.cbSize = sizeof(after);
-    if (known && GetScrollBarInfo(m_hwnd, object, &after) && sameLook(before, after))
+    const bool seen = known && GetScrollBarInfo(m_hwnd, object, &after) != FALSE;
+    if (seen && sameLook(before, after))
         return;
+    // A bar that appears, goes or changes its buttons' states is drawn at once: only a
+    // thumb that moved inside the same bar can wait.
+    const bool thumbOnly = seen && EqualRect(&before.rcScrollBar, &after.rcScrollBar) &&
+                           std::equal(std::begin(before.rgstate), std::end(before.rgstate), std::begin(after.rgstate));
+    if (rangeOnly && thumbOnly && m_scrollBarDelay > 0) {
+        waits = true;
+        // The timer runs on rather than being set again with every key: that would be two
+        // more calls into the window system per key.
+        m_rangeChangeTick = GetTickCount();
+        if (!m_scrollBarDraw.isRunning()) {
+            m_scrollBarDraw.setInterval(std::max<uint32_t>(10, m_scrollBarDelay / 2));
+            m_scrollBarDraw.start();
+        }
+        return;
+    }
     SetScrollInfo(m_hwnd, bar, &info, TRUE);
+    waits = false;
+    if (!isScrollBarDrawWaiting())
+        m_scrollBarDraw.stop();
+}
+
+bool Editor::drawWaitingScrollBars() {
+    m_scrollBarDraw.stop();
+    const bool waited = isScrollBarDrawWaiting();
+    // Setting the same values with redraw on draws the bar.
+    if (m_hwnd && m_verticalWaits)
+        SetScrollInfo(m_hwnd, SB_VERT, &m_lastVertical, TRUE);
+    if (m_hwnd && m_horizontalWaits)
+        SetScrollInfo(m_hwnd, SB_HORZ, &m_lastHorizontal, TRUE);
+    m_verticalWaits = false;
+    m_horizontalWaits = false;
+    return waited;
+}
+
+bool Editor::onScrollBarTimer(afTimer*) {
+    if (GetTickCount() - m_rangeChangeTick < m_scrollBarDelay)
+        return true;
+    drawWaitingScrollBars();
+    return true;
 }
 
 void Editor::setLineCount(int32_t count) {

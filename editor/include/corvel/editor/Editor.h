@@ -181,6 +181,16 @@ public:
     int getDragMode() const { return m_dragMode; }
     bool isAutoScrolling() const { return m_autoScroll.isRunning(); }
     int getAutoScrollAxes() const { return m_autoScrollAxes; }
+    // A scroll bar whose thumb alone moved because its range changed (the widest line grew,
+    // a line came or went) is drawn once the range has held for about this long, not with the
+    // keystroke that changed it: drawing a bar costs more than painting a typed line under
+    // some window systems. The bar's values are set at once; scrolling draws at once; 0
+    // draws every change at once.
+    void setScrollBarDrawDelay(uint32_t milliseconds) { m_scrollBarDelay = milliseconds; }
+    static constexpr uint32_t SCROLL_BAR_DRAW_DELAY_MS = 200;
+    // Draws the bars whose drawing waits now; false when none did.
+    bool drawWaitingScrollBars();
+    bool isScrollBarDrawWaiting() const { return m_verticalWaits || m_horizontalWaits; }
     // Reads the input method's result string (a seam: Wine's input method makes none).
     typedef bool (*ImeResultReader)(HWND hwnd, std::wstring& out);
     static void setImeResultReader(ImeResultReader reader);
@@ -259,7 +269,9 @@ private:
     void updatePageSize(bool force);
     void updateScrollBars();
     void sendScrollBars();
-    void setScrollBar(int bar, const SCROLLINFO& info);
+    // rangeOnly: only the range differs from what the bar shows, so its drawing may wait.
+    void setScrollBar(int bar, const SCROLLINFO& info, bool rangeOnly);
+    bool onScrollBarTimer(afTimer* timer);
     void setLineCount(int32_t count);
     void setMaxColumns(int32_t columns);
     void updateGutterWidth(int32_t lineCount);
@@ -367,7 +379,12 @@ private:
     SCROLLINFO m_lastVertical{}; // as last set; fMask 0 before the first
     SCROLLINFO m_lastHorizontal{};
     afTimer m_autoScroll;
-    int m_autoScrollAxes = 0; // 1 vertical, 2 horizontal, 3 both
+    afTimer m_scrollBarDraw; // runs while a bar waits to be drawn
+    uint32_t m_scrollBarDelay = SCROLL_BAR_DRAW_DELAY_MS;
+    bool m_verticalWaits = false; // set but not drawn
+    bool m_horizontalWaits = false;
+    DWORD m_rangeChangeTick = 0; // when a waiting bar's range last changed
+    int m_autoScrollAxes = 0;    // 1 vertical, 2 horizontal, 3 both
     // Gutter.
     int32_t m_leftPadding = 0;
     int32_t m_gutterWidth = GUTTER_MARGIN + MARKER_WIDTH + SPARE_WIDTH + SHADOW_WIDTH;

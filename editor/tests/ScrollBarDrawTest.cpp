@@ -1,0 +1,93 @@
+// A scroll bar whose thumb alone moved with its range is drawn after a pause rather than
+// with the keystroke; what the window shows once it is drawn must be what drawing every
+// change at once shows.
+#include "support/EditorFixture.h"
+#include "support/ScrollBarTwins.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+class ScrollBarDrawTest : public edtest::EditorFixture {
+protected:
+    static std::wstring lines(int count, int width) {
+        std::wstring text;
+        for (int i = 0; i < count; ++i)
+            text += std::wstring(static_cast<size_t>(width + i % 7), static_cast<wchar_t>(L'a' + i % 26)) + L"\n";
+        return text;
+    }
+};
+
+TEST_F(ScrollBarDrawTest, TypingIntoTheWidestLineLetsTheHorizontalBarWaitWithItsValuesSet) {
+    edtest::ScrollBarTwins twins(*controllers, 420, 260);
+    twins.setText(lines(40, 20));
+    // The line grows past the page: the bar appears at once.
+    twins.typeAt(3, 0, std::wstring(40, L'x'));
+    ASSERT_EQ("", twins.compare());
+    // Each key at the line's start, in view, now moves the thumb alone.
+    twins.typeAt(3, 0, L"yyyyyyyyyy");
+    EXPECT_TRUE(twins.waiting()->isScrollBarDrawWaiting());
+    EXPECT_FALSE(twins.plain()->isScrollBarDrawWaiting());
+    SCROLLINFO plain{};
+    plain.cbSize = sizeof(SCROLLINFO);
+    plain.fMask = SIF_ALL;
+    SCROLLINFO waiting = plain;
+    GetScrollInfo(twins.plain()->getHandle(), SB_HORZ, &plain);
+    GetScrollInfo(twins.waiting()->getHandle(), SB_HORZ, &waiting);
+    EXPECT_EQ(plain.nMax, waiting.nMax);
+    EXPECT_EQ("", twins.compare());
+    EXPECT_FALSE(twins.waiting()->isScrollBarDrawWaiting());
+}
+
+TEST_F(ScrollBarDrawTest, AScrollDrawsAtOnceAndTakesWhatWaitedWithIt) {
+    edtest::ScrollBarTwins twins(*controllers, 420, 260);
+    twins.setText(lines(60, 20));
+    twins.insert(0, L"\n\n\n");
+    EXPECT_TRUE(twins.waiting()->isScrollBarDrawWaiting());
+    twins.scroll(true, SB_LINEDOWN);
+    EXPECT_FALSE(twins.waiting()->isScrollBarDrawWaiting());
+    EXPECT_EQ("", twins.compare());
+}
+
+TEST_F(ScrollBarDrawTest, WaitingBarsShowWhatDrawingAtOnceShowsOverGeneratedEdits) {
+    edtest::ScrollBarTwins twins(*controllers, 420, 260);
+    std::mt19937 random(4711);
+    for (int round = 0; round < 12; ++round) {
+        twins.setText(lines(static_cast<int>(random() % 40), static_cast<int>(random() % 50)));
+        for (int step = 0; step < 10; ++step) {
+            const int32_t length = twins.controller(0)->getTextLength();
+            const int32_t at = length > 0 ? static_cast<int32_t>(random() % static_cast<uint32_t>(length + 1)) : 0;
+            switch (random() % 6) {
+            case 0:
+                twins.typeAt(static_cast<int32_t>(random() % 50), static_cast<int32_t>(random() % 60),
+                             std::wstring(1 + random() % 12, static_cast<wchar_t>(L'k' + random() % 8)));
+                break;
+            case 1:
+                twins.insert(at, std::wstring(1 + random() % 4, L'\n'));
+                break;
+            case 2:
+                twins.remove(at, static_cast<int32_t>(1 + random() % 30));
+                break;
+            case 3:
+                twins.insert(at, std::wstring(1 + random() % 90, L'w'));
+                break;
+            case 4:
+                twins.scroll(random() % 2 == 0, static_cast<int>(random() % 2 == 0 ? SB_LINEDOWN : SB_PAGEDOWN));
+                break;
+            default:
+                twins.scroll(random() % 2 == 0, SB_TOP);
+                break;
+            }
+            if (random() % 3 == 0) {
+                const std::string differs = twins.compare();
+                ASSERT_EQ("", differs) << "round " << round << ", step " << step;
+            }
+        }
+        const std::string differs = twins.compare();
+        ASSERT_EQ("", differs) << "round " << round;
+    }
+}
+
+} // namespace
