@@ -162,6 +162,33 @@ TEST_F(SearchFrontEndsTest, OpeningTakesTheEditorsTextOnlyWhileHidden) {
     EXPECT_EQ(L"kept", request.findText);
 }
 
+// Caught: Escape in a field whose text was selected (as opening the dialog leaves it) only
+// collapsed the selection, and the dialog stayed until a second Escape.
+TEST_F(SearchFrontEndsTest, EscapeInEitherFieldClosesTheDialogWithItsTextSelected) {
+    struct Case {
+        const char* field;
+        Editor* (SearchDialog::*get)() const;
+    };
+    const Case cases[] = {{"find", &SearchDialog::getFindField}, {"replace", &SearchDialog::getReplaceField}};
+    for (const Case& c : cases) {
+        manager->openDialog(0x12);
+        dialog->putTexts(L"needle", L"pin");
+        Editor* field = (dialog->*c.get)();
+        ASSERT_TRUE(dialog->isShown()) << c.field;
+        ASSERT_FALSE(field->getDocumentController()->getSelection()->isEmpty()) << c.field;
+        const int focusedBefore = subscriber.focused;
+        afEvent escape = widgetstest::makeEvent(field->getHandle(), WM_KEYDOWN, VK_ESCAPE);
+        EXPECT_TRUE(field->dispatchKeyDown(&escape)) << c.field;
+        EXPECT_TRUE(widgetstest::pumpUntil([&] { return !dialog->isShown(); })) << c.field;
+        EXPECT_FALSE(IsWindowVisible(dialog->getHandle())) << c.field;
+        EXPECT_EQ(focusedBefore + 1, subscriber.focused) << c.field;
+        SearchRequest request;
+        dialog->getRequest(&request);
+        EXPECT_EQ(L"needle", request.findText) << c.field;
+        EXPECT_EQ(L"pin", request.replaceText) << c.field;
+    }
+}
+
 TEST_F(SearchFrontEndsTest, TheDialogAsksBeforeWrappingOnlyWhenWrappingIsOff) {
     SearchRequest request;
     request.wrapAround = true;
@@ -228,6 +255,8 @@ TEST_F(SearchFrontEndsTest, TheStripSearchesAsTheUserTypesAndSaysWhenNothingIsFo
     EXPECT_EQ(before + 1, subscriber.seen.size());
     EXPECT_EQ(L"abc", subscriber.seen.back().request.findText);
 
+    // Escape hides the strip with the field's text selected too.
+    SendMessageW(edit, EM_SETSEL, 0, -1);
     afEvent escape = widgetstest::makeEvent(edit, WM_KEYDOWN, VK_ESCAPE);
     strip->getEdit()->onKeyDown(&escape);
     EXPECT_FALSE(strip->isShown());

@@ -74,6 +74,10 @@ bool SearchDialog::buildSeed(Seed& seed) {
 Editor* SearchDialog::makeField(const wchar_t* name, DocumentController*& controller) {
     Editor* field = Editor::create(this, Editor::BORDER_CLIENT_EDGE);
     field->setName(name);
+    // Escape closes the dialog wherever the focus is: the field's text is selected whenever
+    // the dialog opens or is asked for again, and collapsing that selection first took a
+    // second Escape to close it.
+    field->setEscapeCollapses(false);
     controller = m_controllers ? m_controllers->createUntitledDocument() : nullptr;
     FacePreset preset = controller ? controller->getFacePreset() : field->getFacePreset();
     preset.wordWrap = true;
