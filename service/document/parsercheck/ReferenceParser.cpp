@@ -34,6 +34,10 @@ int32_t ReferenceParser::next(int32_t at) const {
 }
 
 void ReferenceParser::parseLine(const wchar_t* text, int32_t length) {
+    // The engine would read the unit after a high surrogate that ends the text: it is left
+    // out, as the line parser leaves it out.
+    if (length > 0 && isHighSurrogate(text[length - 1]))
+        --length;
     m_text = text;
     m_length = length;
     m_runs.clear();

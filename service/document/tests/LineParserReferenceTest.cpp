@@ -67,6 +67,7 @@ TEST(LineParserReferenceTest, ChosenCasesAgree) {
         {"a search started between the halves of a surrogate pair", matchRule(L"\\W"), L"\U0001F600\U0001F600 x"},
         {"a search started between the halves of a surrogate pair", matchRule(L"[^a]"), L"a\U0001D400a"},
         {"a second empty begin match stepped into a surrogate pair", selfNested(L"(?i)", L"$"), L"\U00020000"},
+        {"the first half of a pair ending the text read with the unit past the end", matchRule(L"~\\W"), L"a~\xD835"},
         {"x{n}? read as a lazy x{n}", matchRule(L"a{2}?b"), L"b"},
         {"x{n}? read as a lazy x{n}", matchRule(L"\\d{3}?x"), L"x 12x"},
         {"x{n}? read as a lazy x{n}", matchRule(L"(?:ab){2}?c"), L"c abc"},

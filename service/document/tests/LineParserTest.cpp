@@ -55,6 +55,7 @@ protected:
         grammar.capture(nested, 1, L"outer");
         grammar.capture(nested, 2, L"inner.a");
         grammar.capture(nested, 3, L"inner.b");
+        grammar.match(root, L"~\\w+", L"tilde");
     }
 
     corvel::LineParser parser;
@@ -173,6 +174,38 @@ TEST_F(LineParserTest, ALongLineIsParsedUpToTheLimitOnly) {
     const std::string at = std::to_string(limit - 6);
     const std::string after = std::to_string(limit - 4);
     EXPECT_EQ("0:keyword 2:source.test " + at + ":keyword " + after + ":source.test", describeRuns(document, 0));
+}
+
+// The engine reads a high surrogate with the unit after it wherever its text ends: a line
+// cut after one by the limit showed it the unit past the limit (which an edit there may
+// change while the line keeps its parse), a document ending in one whatever the buffer held
+// past its end. The unit is left out and is plain.
+TEST_F(LineParserTest, AHighSurrogateEndingTheParsedTextIsLeftOut) {
+    struct Case {
+        const char* name;
+        std::wstring text;
+        int32_t removed; // units then removed from the document's end
+        std::string runs;
+    };
+    const int32_t limit = corvel::LineParser::MAX_LINE_UNITS;
+    const Case cases[] = {
+        {"a pair cut by the limit", std::wstring(limit - 2, L'a') + L"~\U0001D400 x", 0, "0:source.test"},
+        {"a pair whose second half was removed from the document's end", L"a~\U0001D400", 1, "0:source.test"},
+        {"a whole pair at the document's end", L"a~\U0001D400", 0, "0:source.test 1:tilde 4:source.test"},
+        {"a whole pair just before the limit", std::wstring(limit - 3, L'a') + L"~\U0001D400 ", 0,
+         "0:source.test " + std::to_string(limit - 3) + ":tilde " + std::to_string(limit) + ":source.test"},
+    };
+    for (const Case& c : cases) {
+        loadAndParse(c.text);
+        document.lockEdit();
+        document.removeText(c.removed, document.getLength() - c.removed, 0);
+        corvel::LineParser parser;
+        parser.bind(&document, &cache);
+        EXPECT_TRUE(parser.parseLine(0)) << c.name;
+        parser.unbind();
+        document.unlockEdit();
+        EXPECT_EQ(c.runs, describeRuns(document, 0)) << c.name;
+    }
 }
 
 // A capture before the match (in a look-behind) lands before records already made: it is

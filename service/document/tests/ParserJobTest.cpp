@@ -217,6 +217,7 @@ struct RichGrammar {
         corvel::ParserRule* string = grammar.block(grammar.root(), L"\"", L"\"", L"string");
         grammar.match(string, L"\\\\.", L"escape");
         grammar.match(grammar.root(), L"//.*$", L"line-comment");
+        grammar.match(grammar.root(), L"~\\w+", L"tilde");
     }
     documenttest::TestGrammar grammar{L"source.rich"};
     static constexpr const wchar_t* TOKENS[] = {L"if", L" ", L"x", L"/*", L"*/", L"\"", L"\\", L"//", L"else", L"\n"};
@@ -428,6 +429,11 @@ TEST_F(ParserJobTest, AnEditPastALongLinesParseLimitKeepsItsParse) {
          false},
         {"the last line cut down to the limit", comment, {{{4, 20, 2, L""}}}, false},
         {"the last line cut down past the limit", comment, {{{4, 21, 1, L""}}}, true},
+        // Caught: the parse read the second half of the pair, past the limit.
+        {"the second half of a pair across the limit changed",
+         L"*/" + std::wstring(limit - 4, L'w') + L"~\U0001D400ww",
+         {{{4, limit, 1, L"x"}}},
+         true},
         {"the line break removed", L"", {{{1, 30, 1, L""}}}, false},
         {"typed past the limit, then the line break removed", L"", {{{1, 25, 0, L"a"}, {1, 31, 1, L""}}}, false},
         {"a line break typed", L"", {{{1, 25, 0, L"\n"}}}, false},

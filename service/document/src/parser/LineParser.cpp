@@ -96,11 +96,16 @@ bool LineParser::parseLine(int32_t line) {
     int32_t length = m_document->getLineLength(line);
     // A very long line (minified code) costs its length on every edit: it is highlighted
     // up to the limit, shown plain after it, and hands on the state it started with.
-    const int32_t parsed = std::min(length, m_lineUnits);
-    GapBuffer::View text = m_document->readText(start, parsed);
+    const int32_t cut = std::min(length, m_lineUnits);
+    GapBuffer::View text = m_document->readText(start, cut);
+    // The engine reads a high surrogate with the unit after it even where its text ends: a
+    // text ending in one would show it the unit past the limit (which an edit there changes
+    // without the line being parsed again) or past the document's end (whatever the buffer
+    // holds there). That unit is left out and shown plain.
+    const int32_t parsed = cut > 0 && isHighSurrogate(text.data()[cut - 1]) ? cut - 1 : cut;
     if (!parseText(text.data(), parsed, startStack, startUnits))
         return false;
-    if (parsed < length) {
+    if (cut < length) {
         addScopeChange(parsed, m_rootScope);
         m_stack.assign(m_startStack.begin(), m_startStack.end());
     }
