@@ -3,6 +3,7 @@
 #include "corvel/document/DocumentScope.h"
 #include "corvel/document/DocumentScopeStore.h"
 #include "corvel/document/EndPatternCache.h"
+#include "corvel/document/LineParser.h"
 #include "corvel/document/ParserRule.h"
 #include "corvel/document/ParserRuleRepository.h"
 #include "corvel/document/PatternTree.h"
@@ -81,8 +82,9 @@ void ReferenceParser::parseLine(const wchar_t* text, int32_t length) {
             }
         }
         int32_t end = matched ? m_results->getEnd(0) : i;
-        // Empty text of a match rule, or of a second begin rule at one place, is plain text.
-        if (!matched || (end == i && (!matched->isBeginRule() || emptyPush == i))) {
+        // Empty text of a match rule, or of a second begin rule at one place, is plain text;
+        // so is that of a begin rule with no room left to open its region.
+        if (!matched || (end == i && (!opens(matched) || emptyPush == i))) {
             if (plain < 0)
                 plain = i;
             i = next(i);
@@ -100,6 +102,10 @@ void ReferenceParser::parseLine(const wchar_t* text, int32_t length) {
     if (plain >= 0 && !(closedAtBreak && plain >= breakStart))
         record(plain, m_scope);
     m_text = nullptr;
+}
+
+bool ReferenceParser::opens(const ParserRule* rule) const {
+    return rule->isBeginRule() && m_stack.size() / 2 <= LineParser::MAX_NESTING;
 }
 
 bool ReferenceParser::tryAt(const RegEx* pattern, int32_t at) {
@@ -129,7 +135,7 @@ void ReferenceParser::takeChild(const ParserRule* child, int32_t at) {
     uint16_t scope = scopeOf(child, m_scope);
     record(at, scope);
     capture(child->getCaptures(), scope);
-    if (!child->isBeginRule())
+    if (!opens(child))
         return;
     int32_t end = m_results->getEnd(0);
     uint16_t index = child->getEndTemplate() ? endEntry(child) : 0;

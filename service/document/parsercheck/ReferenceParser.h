@@ -36,6 +36,8 @@ public:
     size_t tokens() const { return m_tokens; }
 
 private:
+    // Whether a match of the rule opens a region: a begin rule, with room for one more.
+    bool opens(const ParserRule* rule) const;
     bool tryAt(const RegEx* pattern, int32_t at);
     void takeEnd();
     void takeChild(const ParserRule* child, int32_t at);

@@ -1,6 +1,7 @@
 // The line parser against the reference parser, which matches every pattern with the
 // engine at every character: the scope changes and end stack of every line must be the
 // same, on chosen cases that once differed and on generated grammars and lines.
+#include "corvel/document/LineParser.h"
 #include "parsercheck/CaseGenerator.h"
 #include "parsercheck/ParserComparison.h"
 
@@ -61,6 +62,7 @@ GrammarSketch selfNested(const wchar_t* begin, const wchar_t* end) {
 }
 
 TEST(LineParserReferenceTest, ChosenCasesAgree) {
+    const std::wstring deep = std::wstring(corvel::LineParser::MAX_NESTING + 3, L'(') + L"()x)\n)(";
     const ReferenceCase cases[] = {
         {"a search started between the halves of a surrogate pair", matchRule(L"[^\\w\\s]+"), L"a\U00020000b"},
         {"a search started between the halves of a surrogate pair", matchRule(L"\\W+"), L"a\U00020000b"},
@@ -68,6 +70,8 @@ TEST(LineParserReferenceTest, ChosenCasesAgree) {
         {"a search started between the halves of a surrogate pair", matchRule(L"[^a]"), L"a\U0001D400a"},
         {"a second empty begin match stepped into a surrogate pair", selfNested(L"(?i)", L"$"), L"\U00020000"},
         {"the first half of a pair ending the text read with the unit past the end", matchRule(L"~\\W"), L"a~\xD835"},
+        {"regions nested past the bound", selfNested(L"\\(", L"\\)"), deep.c_str()},
+        {"regions nested past the bound", selfNested(L"(?=.)", L"$"), deep.c_str()},
         {"x{n}? read as a lazy x{n}", matchRule(L"a{2}?b"), L"b"},
         {"x{n}? read as a lazy x{n}", matchRule(L"\\d{3}?x"), L"x 12x"},
         {"x{n}? read as a lazy x{n}", matchRule(L"(?:ab){2}?c"), L"c abc"},

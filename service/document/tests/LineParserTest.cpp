@@ -247,6 +247,38 @@ TEST(LineParserEmptyMatchTest, EmptyMatchesNeitherStallNorPileUp) {
     EXPECT_EQ("0:source.empty 2:bee 3:source.empty", describeRuns(document, 0));
 }
 
+// A grammar whose regions nest without end: the stack stops growing at the bound, and so
+// does the store of scopes (each of which holds the path of every region around it). A
+// line of thousands of them once took seconds and hundreds of megabytes to parse.
+TEST(LineParserNestingTest, RegionsStopOpeningAtTheBound) {
+    const size_t bound = corvel::LineParser::MAX_NESTING;
+    struct Case {
+        const char* name;
+        const wchar_t* begin;
+        const wchar_t* end;
+        std::wstring text;
+        size_t depths[2]; // pairs on the end stacks of the two lines, the bottom one included
+    };
+    const Case cases[] = {
+        {"a region opened by every bracket", L"\\(", L"\\)", std::wstring(bound + 5, L'(') + L"\n)))",
+         {bound + 1, bound - 2}},
+        {"an empty region opened at every character", L"(?=.)", L"/", std::wstring(3 * bound, L'x') + L"\n/",
+         {bound + 1, bound}},
+    };
+    for (const Case& c : cases) {
+        TestGrammar grammar(L"source.deep");
+        corvel::ParserRule* region = grammar.block(grammar.root(), c.begin, c.end, L"region");
+        region->addChild(corvel::RegExLiteral(c.begin, L""), region);
+        Document document(nullptr);
+        corvel::EndPatternCache cache;
+        ASSERT_TRUE(documenttest::loadAndParse(grammar, document, c.text, cache)) << c.name;
+        EXPECT_EQ(c.depths[0], documenttest::stackDepth(document, 0)) << c.name;
+        EXPECT_EQ(c.depths[1], documenttest::stackDepth(document, 1)) << c.name;
+        // The root, a scope per region, and the one a begin match past the bound takes.
+        EXPECT_GE(bound + 2, document.getScopeStore().size()) << c.name;
+    }
+}
+
 } // namespace
 
 // \G matches only where the enclosing rule's last match ended: at the end of its begin

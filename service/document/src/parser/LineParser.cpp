@@ -454,9 +454,10 @@ void LineParser::takeChild(int32_t at, const ScanChild& match, const MatchResult
     const ParserRule* child = match.rule;
     int32_t end = results.getEnd(0);
     bool empty = at == end;
+    const bool opens = child->isBeginRule() && m_stack.size() < 2 * (MAX_NESTING + 1);
     // Empty text matched by a match rule, or by a second begin rule at one position, is
     // plain text: nothing can then stall the line or pile up on the stack.
-    if (empty && (!child->isBeginRule() || m_lastEmptyPush == at)) {
+    if (empty && (!opens || m_lastEmptyPush == at)) {
         if (m_pendingPlain < 0)
             m_pendingPlain = at;
         m_position = after(at);
@@ -469,7 +470,7 @@ void LineParser::takeChild(int32_t at, const ScanChild& match, const MatchResult
     uint16_t scope = scopeForRule(child, m_scope, results);
     addScopeChange(at, scope);
     applyCaptures(child->getCaptures(), results, 0, results.getCount(), scope);
-    if (child->isBeginRule()) {
+    if (opens) {
         uint16_t index = 0;
         if (child->getEndTemplate())
             index = getDynamicEndPattern(child, results, 0);

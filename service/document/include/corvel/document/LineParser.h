@@ -36,6 +36,11 @@ public:
     // Units of a line that are parsed; the rest of a longer line is plain, and the line
     // hands on the state it started with.
     static constexpr int32_t MAX_LINE_UNITS = 20000;
+    // Regions open at once, over the bottom pair. A begin match that would open one more
+    // opens none: its scope covers its own text, as a match rule's does. Each region opens
+    // a scope whose path names every region around it, so a grammar that opens one at every
+    // character made a line cost the square of its length in time and memory.
+    static constexpr size_t MAX_NESTING = 1000;
 
     // lineUnits: the units of a line that are parsed (tests take fewer).
     explicit LineParser(int32_t lineUnits = MAX_LINE_UNITS);
