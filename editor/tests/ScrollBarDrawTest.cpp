@@ -41,6 +41,30 @@ TEST_F(ScrollBarDrawTest, TypingIntoTheWidestLineLetsTheHorizontalBarWaitWithIts
     EXPECT_FALSE(twins.waiting()->isScrollBarDrawWaiting());
 }
 
+TEST_F(ScrollBarDrawTest, TypingAtTheRightEdgeLetsTheBarWaitWhileACaretMoveAloneDrawsAtOnce) {
+    edtest::ScrollBarTwins twins(*controllers, 420, 260);
+    twins.setText(lines(40, 20));
+    twins.typeAt(3, 1000, std::wstring(40, L'x'));
+    ASSERT_EQ("", twins.compare());
+    SCROLLINFO before{};
+    before.cbSize = sizeof(SCROLLINFO);
+    before.fMask = SIF_ALL;
+    GetScrollInfo(twins.waiting()->getHandle(), SB_HORZ, &before);
+    // Each key at the line's end scrolls the view a column: the thumb moves with the position.
+    twins.typeAt(3, 1000, L"yyyyyy");
+    EXPECT_TRUE(twins.waiting()->isScrollBarDrawWaiting());
+    SCROLLINFO after = before;
+    GetScrollInfo(twins.waiting()->getHandle(), SB_HORZ, &after);
+    EXPECT_GT(after.nPos, before.nPos);
+    EXPECT_EQ("", twins.compare());
+    // The caret put back in the line without an edit scrolls back: drawn at once.
+    twins.typeAt(3, 1000, L"zz");
+    ASSERT_TRUE(twins.waiting()->isScrollBarDrawWaiting());
+    twins.typeAt(3, 12, L"");
+    EXPECT_FALSE(twins.waiting()->isScrollBarDrawWaiting());
+    EXPECT_EQ("", twins.compare());
+}
+
 TEST_F(ScrollBarDrawTest, AScrollDrawsAtOnceAndTakesWhatWaitedWithIt) {
     edtest::ScrollBarTwins twins(*controllers, 420, 260);
     twins.setText(lines(60, 20));

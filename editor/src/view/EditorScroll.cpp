@@ -61,6 +61,10 @@ bool onlyRangeDiffers(const SCROLLINFO& a, const SCROLLINFO& b) {
     return a.fMask == b.fMask && a.nMin == b.nMin && a.nPage == b.nPage && a.nPos == b.nPos && a.nMax != b.nMax;
 }
 
+bool onlyRangeOrPositionDiffers(const SCROLLINFO& a, const SCROLLINFO& b) {
+    return a.fMask == b.fMask && a.nMin == b.nMin && a.nPage == b.nPage;
+}
+
 bool sameLook(const SCROLLBARINFO& a, const SCROLLBARINFO& b) {
     return EqualRect(&a.rcScrollBar, &b.rcScrollBar) && a.dxyLineButton == b.dxyLineButton &&
            a.xyThumbTop == b.xyThumbTop && a.xyThumbBottom == b.xyThumbBottom &&
@@ -97,7 +101,7 @@ void Editor::sendScrollBars() {
         m_top.subLine >= m_cache->getSubLineCount(m_top.line, true) - 1)
         vertical.nPos = m_top.line + 1;
     if (!sameScrollInfo(vertical, m_lastVertical)) {
-        setScrollBar(SB_VERT, vertical, onlyRangeDiffers(vertical, m_lastVertical));
+        setScrollBar(SB_VERT, vertical, barMayWait(vertical, m_lastVertical));
         m_lastVertical = vertical;
     }
     SCROLLINFO horizontal{};
@@ -108,17 +112,23 @@ void Editor::sendScrollBars() {
     horizontal.nPage = static_cast<UINT>(std::max(0, m_columns));
     horizontal.nPos = m_hscroll;
     if (!sameScrollInfo(horizontal, m_lastHorizontal)) {
-        setScrollBar(SB_HORZ, horizontal, onlyRangeDiffers(horizontal, m_lastHorizontal));
+        setScrollBar(SB_HORZ, horizontal, barMayWait(horizontal, m_lastHorizontal));
         m_lastHorizontal = horizontal;
     }
 }
 
-void Editor::setScrollBar(int bar, const SCROLLINFO& info, bool rangeOnly) {
+bool Editor::barMayWait(const SCROLLINFO& info, const SCROLLINFO& last) const {
+    // Typing at the view's edge scrolls it by a column or a row with every key: the text
+    // shows at once where the caret went, and the thumb follows once typing pauses.
+    return onlyRangeDiffers(info, last) || (m_textChanged && m_followedCaret && onlyRangeOrPositionDiffers(info, last));
+}
+
+void Editor::setScrollBar(int bar, const SCROLLINFO& info, bool mayWait) {
     // Drawing a bar costs far more than setting it (10 to 50 ms under some window systems,
     // five times a typed line's whole work), and typing into the widest line changes the
     // horizontal range with every key: the bar is drawn only when what it shows changes,
-    // and when only its thumb moved with its range, once the range holds (a pause in
-    // typing) rather than between the keystroke and its painted line.
+    // and when only its thumb moved with its range or with the caret an edit moved, once
+    // it holds (a pause in typing) rather than between the keystroke and its painted line.
     const LONG object = bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL;
     bool& waits = bar == SB_VERT ? m_verticalWaits : m_horizontalWaits;
     SCROLLBARINFO before{};
@@ -134,7 +144,7 @@ void Editor::setScrollBar(int bar, const SCROLLINFO& info, bool rangeOnly) {
     // thumb that moved inside the same bar can wait.
     const bool thumbOnly = seen && EqualRect(&before.rcScrollBar, &after.rcScrollBar) &&
                            std::equal(std::begin(before.rgstate), std::end(before.rgstate), std::begin(after.rgstate));
-    if (rangeOnly && thumbOnly && m_scrollBarDelay > 0) {
+    if (mayWait && thumbOnly && m_scrollBarDelay > 0) {
         waits = true;
         // The timer runs on rather than being set again with every key: that would be two
         // more calls into the window system per key.
@@ -331,8 +341,12 @@ void Editor::scrollToCaret() {
         top = row;
     else if (m_bottom < row)
         top = row.retreated(m_rows - 1);
-    if (column != m_hscroll || top != m_top)
-        scrollTo(column, top.line, top.subLine, false);
+    if (column == m_hscroll && top == m_top)
+        return;
+    // Inside a bracket, which an edit always opens: the flag lasts until it closes.
+    if (m_depth > 0)
+        m_followedCaret = true;
+    scrollTo(column, top.line, top.subLine, false);
 }
 
 void Editor::onHScrollNotice(void* self, afViewPlatform*, int request, int position) {

@@ -23,6 +23,8 @@ void Editor::beginUpdate() {
         m_linesPending = false;
         m_rowsPending = false;
         m_pullBackScroll = false;
+        m_textChanged = false;
+        m_followedCaret = false;
         m_pendingFirst = 0;
         m_pendingLast = 0;
     }
@@ -42,6 +44,8 @@ void Editor::endUpdate() {
 void Editor::invalidateLines(int32_t first, int32_t last, bool textChanged, int32_t relayout) {
     if (!m_controller)
         return;
+    if (textChanged)
+        m_textChanged = true;
     if (textChanged || relayout) {
         // One line whose row count stays leaves the rows below it where they are.
         const bool oneLine = first >= 0 && first == last;

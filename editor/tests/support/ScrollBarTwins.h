@@ -1,6 +1,6 @@
 // Two editors over two documents with the same text, in two shown windows of the same size:
 // one draws every change of its scroll bars at once (the plain path), the other lets a bar
-// whose thumb alone moved with its range wait for a pause. The same edits and scrolls go to
+// whose thumb alone moved with its range, or with the caret an edit moved, wait for a pause. The same edits and scrolls go to
 // both; compare() first draws what waits, then holds the two editors' bars side by side:
 // their values and their pixels as the window shows them. Shared by the editor's tests and
 // the scroll bar fuzzer.

@@ -182,10 +182,11 @@ public:
     bool isAutoScrolling() const { return m_autoScroll.isRunning(); }
     int getAutoScrollAxes() const { return m_autoScrollAxes; }
     // A scroll bar whose thumb alone moved because its range changed (the widest line grew,
-    // a line came or went) is drawn once the range has held for about this long, not with the
-    // keystroke that changed it: drawing a bar costs more than painting a typed line under
-    // some window systems. The bar's values are set at once; scrolling draws at once; 0
-    // draws every change at once.
+    // a line came or went) or because the view followed the caret through an edit (typing at
+    // the right edge) is drawn once it has held for about this long, not with the keystroke
+    // that changed it: drawing a bar costs more than painting a typed line under some window
+    // systems. The bar's values are set at once; other scrolls draw at once; 0 draws every
+    // change at once.
     void setScrollBarDrawDelay(uint32_t milliseconds) { m_scrollBarDelay = milliseconds; }
     static constexpr uint32_t SCROLL_BAR_DRAW_DELAY_MS = 200;
     // Draws the bars whose drawing waits now; false when none did.
@@ -269,8 +270,10 @@ private:
     void updatePageSize(bool force);
     void updateScrollBars();
     void sendScrollBars();
-    // rangeOnly: only the range differs from what the bar shows, so its drawing may wait.
-    void setScrollBar(int bar, const SCROLLINFO& info, bool rangeOnly);
+    // mayWait: only the range differs from what the bar shows, or the view followed the
+    // caret through an edit, so its drawing may wait.
+    void setScrollBar(int bar, const SCROLLINFO& info, bool mayWait);
+    bool barMayWait(const SCROLLINFO& info, const SCROLLINFO& last) const;
     bool onScrollBarTimer(afTimer* timer);
     void setLineCount(int32_t count);
     void setMaxColumns(int32_t columns);
@@ -353,6 +356,8 @@ private:
     bool m_fullRepaint = false;
     bool m_linesPending = false;
     bool m_pullBackScroll = false;
+    bool m_textChanged = false;      // an edit changed the text
+    bool m_followedCaret = false;    // the view scrolled to follow the caret
     int32_t m_pendingFirst = 0;
     int32_t m_pendingLast = 0; // -1: to the end
     bool m_rowsPending = false;
