@@ -203,6 +203,39 @@ TEST_F(SelectionTest, HighlightMarksRangesAndEmptyPlaces) {
     EXPECT_EQ("1000000000", row) << "the first further range is the earlier one, the empty one only a point";
 }
 
+TEST_F(SelectionTest, HighlightMarksAWindowOfALongLineInItsOwnCells) {
+    // A long line is painted in windows: the cells start at the window's first column.
+    setText(L"0123456789012345678901234567890123456789\nabc");
+    const int32_t windowStart = 18;
+    const int32_t windowEnd = 30;
+    struct Case {
+        int32_t from;
+        int32_t to;
+        const char* marks; // cells 0 to 12: the window's 12 characters and the cell past them
+    } cases[] = {
+        {20, 25, "0011111000000"}, // inside the window
+        {10, 22, "1111000000000"}, // from before it
+        {26, 43, "0000000011111"}, // past it and the line: the cell past the window too
+        {2, 5, "0000000000000"},   // wholly before it
+        {35, 38, "0000000000000"}, // wholly after it
+    };
+    for (const Case& c : cases) {
+        controller->beginEdit(DocumentController::EDIT_READ);
+        selection()->setMarkBit(1);
+        selection()->selectOffsets(c.from, c.to, Selection::ID_NORMAL);
+        corvel::CellMarks cells;
+        cells.reset(static_cast<size_t>(windowEnd - windowStart) + 1);
+        selection()->highlight(0, windowStart, windowEnd, cells);
+        controller->endEdit();
+        std::string row;
+        for (size_t i = 0; i < 13; ++i)
+            row += std::to_string(cells.rangeBits(i));
+        EXPECT_EQ(c.marks, row) << c.from << "-" << c.to;
+        EXPECT_LE(cells.size(), 13u + corvel::CellMarks::GROWTH)
+            << c.from << "-" << c.to << ": marks in line columns grow the cells to the line's length";
+    }
+}
+
 TEST_F(SelectionTest, RectangleInAMonospacedView) {
     setText(L"line zero\nline one is long\nab\nline three!\nline four\nline five");
     documenttest::FakeEditor editor;

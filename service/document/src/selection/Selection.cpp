@@ -487,8 +487,11 @@ void Selection::dump(Stream& stream, std::wstring& out, const wchar_t* prefix) {
 }
 
 void Selection::highlight(int32_t line, int32_t lineStart, int32_t lineEnd, CellMarks& cells) {
-    if (m_behavior->getRangeCount() > 0)
-        m_behavior->highlight(line, cells, m_markBit);
+    if (m_behavior->getRangeCount() > 0) {
+        // The behaviour knows line columns; the cells may start inside a long line.
+        const int32_t column = lineStart - m_controller->positionToOffset(TextPosition(line, 0));
+        m_behavior->highlight(line, column, lineEnd - lineStart, cells, m_markBit);
+    }
     auto it = m_ranges.begin();
     while (it != m_ranges.end() && it->second.end() < lineStart)
         ++it;

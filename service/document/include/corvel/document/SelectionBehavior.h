@@ -33,8 +33,9 @@ public:
     virtual int32_t buildRanges(SelectionRangeMap& tree, int32_t index) = 0;
     virtual bool contains(const TextPosition& position, bool acceptEmpty) = 0;
 
-    // Marks getLineRange(line) in the cells like any other range.
-    void highlight(int32_t line, CellMarks& cells, uint8_t bit);
+    // Marks getLineRange(line) in cells that hold the line's columns [column, column +
+    // length] (a window of a long line, or the whole line from column 0).
+    void highlight(int32_t line, int32_t column, int32_t length, CellMarks& cells, uint8_t bit);
 };
 
 } // namespace corvel
