@@ -78,13 +78,37 @@ else
     flow_fail "flow 2: Help > About Corvel... shows no box"
 fi
 
-# 3. The Find dialog opens the first time centred over the window.
+# 3. The Find dialog opens the first time centred over the window, painted whole: its picture
+# then is the one it shows once made to paint again. Return finds the typed text;
+# Escape closes the dialog, also after Ctrl+F asked for it again (the field's text selected
+# then, which once took a second Escape); the document keeps the found text selected.
 flow_focus "$FLOW_WINDOW"
 flow_key ctrl+f
 if FIND="$(flow_wait_window '^Find$' 10)"; then
     centred_over "$FIND" "$FLOW_WINDOW" "flow 3: the Find dialog"
-    flow_key Escape
-    flow_wait_gone '^Find$' 5 || flow_fail "flow 3: Escape does not close the Find dialog"
+    sleep 1
+    flow_window_shot "$FIND" "$FLOW_SHOTS/dialog3-find-first.xwd"
+    wine "$DRIVER" redraw Find >/dev/null 2>&1 || flow_fail "flow 3: the Find dialog could not be redrawn"
+    sleep 1
+    flow_window_shot "$FIND" "$FLOW_SHOTS/dialog3-find-redrawn.xwd"
+    # A blinking caret in the field: a few dozen bytes.
+    FIND_DIFFERENCE="$(flow_shot_difference "$FLOW_SHOTS/dialog3-find-first.xwd" "$FLOW_SHOTS/dialog3-find-redrawn.xwd")"
+    [ "$FIND_DIFFERENCE" -lt 2000 ] ||
+        flow_fail "flow 3: the first Find dialog differs by $FIND_DIFFERENCE bytes from the one painted again"
+    flow_type "x2"
+    flow_key Return Escape
+    flow_wait_gone '^Find$' 5 || flow_fail "flow 3: Escape after Find Next does not close the Find dialog"
+    flow_key ctrl+f
+    flow_wait_window '^Find$' 10 >/dev/null || flow_fail "flow 3: Ctrl+F shows no Find dialog the second time"
+    flow_key ctrl+f Escape
+    flow_wait_gone '^Find$' 5 || flow_fail "flow 3: Escape with the field's text selected does not close the Find dialog"
+    flow_type Q
+    flow_key ctrl+s
+    flow_until 10 flow_hex_is "$FLOW_DOCS/edit.txt" "61620a202078310a0a20202020510a202078330a790a" ||
+        flow_fail "flow 3: typing after the search left $(flow_hex "$FLOW_DOCS/edit.txt"), not x2 replaced"
+    flow_key ctrl+z ctrl+s
+    flow_until 10 flow_hex_is "$FLOW_DOCS/edit.txt" "61620a202078310a0a2020202078320a202078330a790a" ||
+        flow_fail "flow 3: undo left $(flow_hex "$FLOW_DOCS/edit.txt")"
 else
     flow_fail "flow 3: Ctrl+F shows no Find dialog"
 fi

@@ -8,6 +8,8 @@
 //                                     class (a drop-down list, a popup)
 //   window_driver rects TITLE CLASS   the same for every visible window of the class, a line each
 //   window_driver clipboard           the clipboard's text, as UTF-8
+//   window_driver redraw TITLE        paints the whole window again, frame and children,
+//                                     before returning: what it should have shown already
 //
 // TITLE is a part of the caption of the program's shown top-level window. Exit code 0 on
 // success, 1 when the window or the text is not there, 2 for bad arguments.
@@ -111,6 +113,14 @@ int printClipboard() {
     return result;
 }
 
+int redraw(const wchar_t* title) {
+    const HWND window = flowdriver::findTopLevelWindow(title);
+    if (!window)
+        return 1;
+    const UINT flags = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW;
+    return RedrawWindow(window, nullptr, nullptr, flags) ? 0 : 1;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -124,7 +134,9 @@ int wmain(int argc, wchar_t** argv) {
         return printTopRect(argv[2]);
     if (argc == 2 && std::wcscmp(argv[1], L"clipboard") == 0)
         return printClipboard();
-    std::fprintf(stderr,
-                 "usage: window_driver count TITLE CLASS | rect[s] TITLE CLASS | toprect CLASS | clipboard\n");
+    if (argc == 3 && std::wcscmp(argv[1], L"redraw") == 0)
+        return redraw(argv[2]);
+    std::fprintf(stderr, "usage: window_driver count TITLE CLASS | rect[s] TITLE CLASS | toprect CLASS | clipboard | "
+                         "redraw TITLE\n");
     return 2;
 }
