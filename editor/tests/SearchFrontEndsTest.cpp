@@ -223,6 +223,34 @@ TEST_F(SearchFrontEndsTest, TheDialogAsksBeforeWrappingOnlyWhenWrappingIsOff) {
     }
 }
 
+// Caught: the question over the shown dialog disabled the dialog alone; closing the main window
+// while it waited freed the document the search was editing, and the answer crashed.
+TEST_F(SearchFrontEndsTest, TheWrapQuestionOverTheDialogKeepsTheMainWindowWaiting) {
+    manager->openDialog(0x11);
+    ASSERT_TRUE(dialog->isShown());
+    ASSERT_TRUE(IsWindowEnabled(host->getHandle()));
+    SearchRequest request;
+    request.wrapAround = false;
+    std::wstring title = L"no box";
+    bool mainEnabled = true;
+    bool dialogEnabled = true;
+    bool answer = widgetstest::runWithSteps([&] { return dialog->confirmWrapAround(&request) ? 1u : 0u; }, {[&] {
+                                                afMessageBox* message = widgetstest::findOpenMessageBox();
+                                                if (!message)
+                                                    return;
+                                                title = message->getTitle();
+                                                mainEnabled = IsWindowEnabled(host->getHandle()) != FALSE;
+                                                dialogEnabled = IsWindowEnabled(dialog->getHandle()) != FALSE;
+                                                message->close(afWindow::RESULT_OK);
+                                            }}) == 1u;
+    EXPECT_EQ(L"Corvel", title);
+    EXPECT_TRUE(answer);
+    EXPECT_FALSE(mainEnabled);
+    EXPECT_FALSE(dialogEnabled);
+    EXPECT_TRUE(IsWindowEnabled(host->getHandle()));
+    EXPECT_TRUE(IsWindowEnabled(dialog->getHandle()));
+}
+
 TEST_F(SearchFrontEndsTest, TheStripSearchesAsTheUserTypesAndSaysWhenNothingIsFound) {
     manager->showStrip();
     auto* strip = dynamic_cast<SearchStrip*>(manager->getStrip());
