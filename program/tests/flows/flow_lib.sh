@@ -9,19 +9,72 @@
 # only: when a focused window is destroyed, the focus falls back to the root.
 
 FLOW_FAILED=0
+FLOW_FAILURES=0
 FLOW_PIDS=()
 FLOW_TITLE="Corvel 0.9.4 RC unstable"
 FLOW_CLASS="${FLOW_CLASS:-corvel\.exe}"
+FLOW_NAME="$(basename "$0" .sh)"
 
-flow_fail() { echo "FAILED: $*"; FLOW_FAILED=1; }
+# Every window shown on the display now, "program 'caption'" a line. The keys a flow types go
+# to whichever window Wine holds in front; a window another program shows on the same display
+# and Wine server can take that place, and the keys with it, while X's focus stays put.
+flow_shown_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --classname '.' 2>/dev/null); do
+        printf '%s %s\n' "$(xprop -id "$id" WM_CLASS 2>/dev/null | sed -n 's/.*= "\([^"]*\)".*/\1/p')" \
+            "'$(xdotool getwindowname "$id" 2>/dev/null)'"
+    done
+}
 
-# Ends every program the script started that still runs, and removes the work folder.
+# flow_watch_others <file>: until ended, notes in the file each window another program shows
+# on the display (one whose program X knows), once, with the time it was first seen.
+flow_watch_others() {
+    local line
+    : >"$1"
+    # A pass still running when the watcher is ended may find the work folder gone.
+    while :; do
+        flow_shown_windows | grep -Ev "^($FLOW_CLASS)? " | while IFS= read -r line; do
+            grep -qF -- " $line" "$1" || echo "$(date +%T) $line" >>"$1"
+        done
+        sleep 0.25
+    done 2>/dev/null
+}
+
+# A failure names the windows shown at that moment (a question the program asks) and those
+# other programs showed while the flow ran, and leaves a picture of the display in
+# FLOW_FAILED_DIR, a folder of the run's own: a second try that passes must not wipe what the
+# first one saw.
+flow_fail() {
+    echo "FAILED: $*"
+    FLOW_FAILED=1
+    FLOW_FAILURES=$((FLOW_FAILURES + 1))
+    echo "  windows shown:"
+    flow_shown_windows | sed 's/^/    /'
+    if [ -s "${FLOW_OTHERS:-}" ]; then
+        echo "  windows of other programs shown during the flow (they may have taken its keys):"
+        sed 's/^/    /' "$FLOW_OTHERS"
+    fi
+    # The first failures tell; the later ones mostly follow from them.
+    [ -n "${FLOW_SHOTS:-}" ] && [ "$FLOW_FAILURES" -le 5 ] || return 0
+    [ -n "${FLOW_FAILED_DIR:-}" ] || FLOW_FAILED_DIR="$FLOW_SHOTS/failed-$FLOW_NAME-$(date +%Y%m%d-%H%M%S)-$$"
+    mkdir -p "$FLOW_FAILED_DIR"
+    xwd -root -silent -display "$DISPLAY" -out "$FLOW_FAILED_DIR/failure-$FLOW_FAILURES.xwd" 2>/dev/null &&
+        echo "  picture: $FLOW_FAILED_DIR/failure-$FLOW_FAILURES.xwd"
+}
+
+# Ends every program the script started that still runs, and removes the work folder. After a
+# failure its documents and user folder (the program's log) are kept beside the pictures.
 flow_cleanup() {
     local pid
     for pid in "${FLOW_PIDS[@]}"; do
         { kill -9 "$pid" && wait "$pid"; } 2>/dev/null
     done
-    [ -n "${FLOW_WORK:-}" ] && rm -rf "$FLOW_WORK"
+    [ -n "${FLOW_WORK:-}" ] || return
+    if [ -n "${FLOW_FAILED_DIR:-}" ]; then
+        cp -a "$FLOW_DOCS" "$FLOW_USER" "$FLOW_FAILED_DIR/" 2>/dev/null &&
+            echo "The failed run's pictures, documents and user folder: $FLOW_FAILED_DIR"
+    fi
+    rm -rf "$FLOW_WORK"
 }
 
 # For flow_until: whether file $1 was written since its time stamp was $2.
@@ -42,6 +95,9 @@ flow_setup() {
     FLOW_DOCS="$FLOW_WORK/docs"
     FLOW_SHOTS="${FLOW_SHOTS:-$(dirname "$FLOW_PROGRAM")/flow-shots}"
     mkdir -p "$FLOW_WORK/program/config" "$FLOW_USER" "$FLOW_DOCS" "$FLOW_SHOTS"
+    FLOW_OTHERS="$FLOW_WORK/other-windows.txt"
+    flow_watch_others "$FLOW_OTHERS" &
+    FLOW_PIDS+=("$!")
     ln "$FLOW_PROGRAM" "$FLOW_WORK/program/corvel.exe" 2>/dev/null || cp "$FLOW_PROGRAM" "$FLOW_WORK/program/corvel.exe"
     # The shipped bundles sit beside the program. The link is absolute: one relative to the
     # folder a script was started in points nowhere from the work folder, and the program

@@ -17,9 +17,10 @@ type_slowly() { xdotool type --delay 150 -- "$1"; }
 # type_lines <file> <line>...: opens the empty file, types each line and Return between
 # them, saves; the file must then hold the lines, each ended by CR LF but the last.
 type_lines() {
-    local file="$1" expected="" line first=1
+    local file="$1" expected="" line first=1 made want
     shift
     : >"$FLOW_DOCS/$file"
+    made="$(stat -c %y "$FLOW_DOCS/$file")"
     flow_open_from_dialog "$file" "$file" || return
     # The grammar of the file's type is set as it opens.
     sleep 1
@@ -31,10 +32,14 @@ type_lines() {
     done
     flow_shot "pairs_${file//./_}"
     flow_key ctrl+s
-    local want
     want="$(printf '%s' "$expected" | od -An -v -tx1 | tr -d ' \n')"
-    flow_until 10 flow_hex_is "$FLOW_DOCS/$file" "$want" ||
+    flow_until 10 flow_hex_is "$FLOW_DOCS/$file" "$want" && return
+    # An empty file here is the one this flow made, unless the program wrote it.
+    if flow_changed_since "$FLOW_DOCS/$file" "$made"; then
         flow_fail "$file: saved $(flow_text "$FLOW_DOCS/$file" | od -c | head -20), not the typed text"
+    else
+        flow_fail "$file: not written within 10 s of Ctrl+S (still the empty file the flow made)"
+    fi
 }
 
 flow_start_main "start"
