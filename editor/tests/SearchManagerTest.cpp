@@ -1,4 +1,5 @@
 #include "corvel/editor/SearchManager.h"
+#include "corvel/config/ConfigManager.h"
 #include "corvel/editor/SearchDialogUI.h"
 #include "corvel/editor/SearchRequest.h"
 #include "corvel/editor/SearchSubscriber.h"
@@ -12,6 +13,7 @@
 
 #include <string>
 #include <vector>
+#include <windows.h>
 
 using namespace corvel;
 
@@ -88,12 +90,16 @@ public:
 // The manager with recording front ends in place of its windows.
 class Manager : public SearchManager {
 public:
-    explicit Manager(afActionRegistry* registry) : SearchManager(registry) {}
+    explicit Manager(afActionRegistry* registry, ConfigManager* config = nullptr) : SearchManager(registry, config) {}
     FrontEnd dialog;
     FrontEnd strip;
+    int dialogsMade = 0;
 
 protected:
-    SearchDialogUI* createDialog(afView*) override { return &dialog; }
+    SearchDialogUI* createDialog(afView*) override {
+        ++dialogsMade;
+        return &dialog;
+    }
     SearchUI* createStrip(afLayoutLinear*) override { return &strip; }
 };
 
@@ -286,6 +292,82 @@ TEST(SearchManagerTest, OpeningTheDialogChoosesModeAndScopeAndFillsTextsOnlyWhen
     EXPECT_EQ(L"kept", f.manager.dialog.findText);
     EXPECT_TRUE(f.manager.dialog.replace);
     EXPECT_EQ(1, f.manager.dialog.findFocused);
+}
+
+// The settings register the actions; the hidden dialog is made apart, after the window's first
+// frame, once and only with a main window to own it.
+TEST(SearchManagerTest, TheSettingsRegisterTheActionsAndTheDialogIsMadeApartOnce) {
+    afActionRegistry registry;
+    ConfigManager config;
+    Manager manager(&registry, &config);
+    manager.makeDialog();
+    EXPECT_EQ(0, manager.dialogsMade); // no main window yet
+    manager.setMainWindow(reinterpret_cast<afView*>(&manager), reinterpret_cast<afLayoutLinear*>(&manager));
+    manager.registerScope({DOCUMENT, L"Current document", nullptr});
+    Subscriber editor;
+    manager.setScopeSubscriber(DOCUMENT, &editor, true);
+
+    config.settingsLoaded.invoke(&config.getConfig());
+    config.settingsLoaded.invoke(&config.getConfig());
+    EXPECT_EQ(7u, registry.getActions().size());
+    EXPECT_TRUE(manager.isActive());
+    EXPECT_EQ(0, manager.dialogsMade);
+    EXPECT_EQ(nullptr, manager.getDialog());
+
+    manager.makeDialog();
+    manager.makeDialog();
+    manager.registerActions();
+    EXPECT_EQ(1, manager.dialogsMade);
+    EXPECT_EQ(&manager.dialog, manager.getDialog());
+    EXPECT_EQ(7u, registry.getActions().size());
+    manager.openDialog(SearchManager::MODE_FIND | SearchManager::MODE_DOCUMENT);
+    EXPECT_TRUE(manager.dialog.shown);
+    EXPECT_EQ(L"word", manager.dialog.findText);
+
+    // Stored settings: the main window ends the dialog and the manager lets go of it.
+    config.settingsStore.invoke(&config.getConfig());
+    EXPECT_EQ(nullptr, manager.getDialog());
+}
+
+// The fields of the real dialog take the focus as they are bound to their documents, which
+// activates the hidden dialog; made while the user works in the main window, the dialog kept
+// every key.
+TEST(SearchManagerTest, MakingTheDialogLeavesTheFocusWhereItWas) {
+    struct Windows {
+        HWND work = CreateWindowExW(0, L"STATIC", L"work", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                    nullptr, nullptr, nullptr);
+        HWND typing = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, work, nullptr, nullptr,
+                                      nullptr);
+        HWND hidden = CreateWindowExW(0, L"STATIC", L"dialog", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, work, nullptr,
+                                      nullptr, nullptr);
+        HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, hidden, nullptr, nullptr,
+                                     nullptr);
+        ~Windows() {
+            DestroyWindow(hidden);
+            DestroyWindow(work);
+        }
+    } windows;
+    class FocusTaker : public Manager {
+    public:
+        FocusTaker(afActionRegistry* registry, HWND field) : Manager(registry), m_field(field) {}
+
+    protected:
+        SearchDialogUI* createDialog(afView* owner) override {
+            SetFocus(m_field);
+            return Manager::createDialog(owner);
+        }
+
+    private:
+        HWND m_field;
+    };
+    afActionRegistry registry;
+    FocusTaker manager(&registry, windows.field);
+    manager.setMainWindow(reinterpret_cast<afView*>(&manager), reinterpret_cast<afLayoutLinear*>(&manager));
+    SetFocus(windows.typing);
+    ASSERT_EQ(windows.typing, GetFocus());
+    manager.makeDialog();
+    EXPECT_EQ(1, manager.dialogsMade);
+    EXPECT_EQ(windows.typing, GetFocus());
 }
 
 TEST(SearchManagerTest, TheStripAndTheDialogAreNeverShownTogether) {

@@ -114,6 +114,9 @@ bool App::onInit() {
     if (m_fileManager)
         m_fileManager->restoreSession();
     paintFirstFrame();
+    // Hidden until Ctrl+F: made after the first frame, before any key can ask for it.
+    if (m_searchManager)
+        m_searchManager->makeDialog();
     m_state = STATE_RUNNING;
     m_updateChecker = std::make_unique<UpdateChecker>(getStatusStrip(), getMainWindow());
     m_updateChecker->run(false);

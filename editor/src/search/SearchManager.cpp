@@ -9,6 +9,8 @@
 #include "corvel/ui/afLayoutParams.h"
 #include "corvel/widgets/afActionTable.h"
 
+#include <windows.h>
+
 namespace corvel {
 
 namespace {
@@ -47,7 +49,9 @@ void SearchManager::setMainWindow(afView* mainWindow, afLayoutLinear* innerLayou
 }
 
 void SearchManager::onSettingsLoaded(void* self, Config*) {
-    static_cast<SearchManager*>(self)->registerActions();
+    // The dialog stays hidden until asked for, and making it here took a twentieth of the
+    // start-up before the window's first frame: the program makes it after that frame.
+    static_cast<SearchManager*>(self)->registerActionRows();
 }
 
 void SearchManager::onSettingsStore(void* self, Config*) {
@@ -157,9 +161,25 @@ bool SearchManager::findAgain(bool backward) {
 void SearchManager::registerActions() {
     if (m_actionsRegistered)
         return;
+    makeDialog();
+    registerActionRows();
+}
+
+void SearchManager::makeDialog() {
+    if (m_dialog || !m_mainWindow)
+        return;
+    // A field of the dialog bound to its document takes the focus, which activates the
+    // hidden dialog: made while the user works, it kept the keys. They go back.
+    HWND focused = GetFocus();
+    m_dialog = createDialog(m_mainWindow);
+    if (focused && GetFocus() != focused && IsWindow(focused))
+        SetFocus(focused);
+}
+
+void SearchManager::registerActionRows() {
+    if (m_actionsRegistered)
+        return;
     m_actionsRegistered = true;
-    if (!m_dialog && m_mainWindow)
-        m_dialog = createDialog(m_mainWindow);
     const afActionTableRow rows[] = {
         {L"search.find.dialog.find.current_document", L"Find in Current Document", SEARCH_CONTEXT, L"Ctrl+F", nullptr,
          &SearchManager::onFindDocument},

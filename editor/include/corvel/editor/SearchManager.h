@@ -31,7 +31,8 @@ public:
     enum : uint32_t { MODE_FIND = 0x01, MODE_REPLACE = 0x02, MODE_DOCUMENT = 0x10, MODE_SELECTION = 0x20 };
 
     // With a configuration manager, the actions are registered once the settings are
-    // loaded (the main window exists then) and the dialog is forgotten when they are stored.
+    // loaded (the main window exists then) and the dialog is forgotten when they are stored;
+    // the dialog itself is made by makeDialog.
     explicit SearchManager(afActionRegistry* registry = nullptr, ConfigManager* configManager = nullptr);
     ~SearchManager() override;
 
@@ -68,8 +69,10 @@ public:
     // opens the dialog.
     bool findAgain(bool backward);
 
-    // Makes the dialog (hidden) and registers the actions; the handler of the settings.
+    // Makes the dialog (hidden) and registers the actions, once.
     void registerActions();
+    // Makes the dialog (hidden) unless it is there; needs the main window.
+    void makeDialog();
     // The main window destroys the dialog; the manager stops using it.
     void forgetDialog();
 
@@ -98,6 +101,7 @@ protected:
 private:
     static void onSettingsLoaded(void* self, Config* config);
     static void onSettingsStore(void* self, Config* config);
+    void registerActionRows();
     void tellScopeListeners() { scopeListeners.invoke(m_scopes, m_currentScope); }
 
     ConfigManager* m_configManager; // not owned; may be null
