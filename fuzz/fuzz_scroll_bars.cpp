@@ -1,9 +1,10 @@
 // An editor that lets a scroll bar whose thumb alone moved wait for a pause before drawing
-// it, against an editor that draws every change at once: the input's bytes choose a text
-// (line count and widths) and then edits (keys typed into a line, inserted and removed
-// text, line breaks) and scroll requests made to both. After some steps and at the end the
-// waiting editor draws what waits, and both windows must show the same bars: values and
-// pixels.
+// it and moves its pixels when it scrolls sideways, against an editor that draws every
+// change at once and repaints its whole client: the input's bytes choose a text (line count
+// and widths) and then edits (keys typed into a line, inserted and removed text, line
+// breaks) and scroll requests made to both. After some steps and at the end the waiting
+// editor draws what waits, and both windows must show the same bars (values and pixels)
+// and the same text (pixels).
 #include "FuzzHarness.h"
 
 #include "support/ScrollBarTwins.h"

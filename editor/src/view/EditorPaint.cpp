@@ -17,7 +17,9 @@
 #include "corvel/ui/afUnicodeRenderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
+#include <vector>
 
 namespace corvel {
 
@@ -50,6 +52,11 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
     if (centred)
         textRight = std::min<int>(client.right - m_leftPadding, textLeft + m_context->wrapWidth());
     const RECT background{textLeft - 2 * height, 0, textRight + 2 * height, height};
+    // Unwrapped rows moved sideways leave a strip of columns to paint beside whole rows
+    // (the typed line): each row is painted only across what the region asks of it.
+    std::vector<RECT> parts;
+    if (region && !m_context->wrapEnabled())
+        regionParts(region->getHandle(), parts);
     ReadScopeGuard read(m_controller);
     const int32_t caretLine = m_caret->getPosition().line;
     SubLineIterator row = m_top.advanced(firstRow);
@@ -61,6 +68,11 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
     int32_t longFirst = 0;
     int32_t longLast = -1;
     for (int r = firstRow; r <= lastRow; ++r, row.advance(1)) {
+        const int y = r * height;
+        int left = 0;
+        int right = client.right;
+        if (!parts.empty() && !rowSpan(parts, y, y + height, left, right))
+            continue;
         const bool valid = row.isValid();
         const int32_t line = valid ? row.line : -1;
         if (valid && line != layoutLine) {
@@ -99,21 +111,50 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
         request.rightClip = textRight;
         request.background = background;
         request.overlay = current ? m_lineHighlight : ColorF();
-        if (request.layout) {
-            HRGN clip = CreateRectRgn(textLeft, 0, textRight, height);
+        const int clipLeft = std::max(textLeft, left);
+        const int clipRight = std::min(textRight, right);
+        if (clipLeft > textLeft)
+            request.leftClip = clipLeft;
+        if (request.layout && clipLeft < clipRight) {
+            HRGN clip = CreateRectRgn(clipLeft, 0, clipRight, height);
             SelectClipRgn(buffer->getDC(), clip);
             m_renderer->drawLine(request);
             SelectClipRgn(buffer->getDC(), nullptr);
             DeleteObject(clip);
         }
-        paintGutterRow(*buffer, line, valid && row.subLine > 0, current, height);
-        const int y = r * height;
-        BitBlt(canvas->getDC(), 0, y, std::min<LONG>(client.right, client.right),
-               std::min(height, int(client.bottom - y)), buffer->getDC(), 0, 0, SRCCOPY);
+        if (left < m_gutterWidth)
+            paintGutterRow(*buffer, line, valid && row.subLine > 0, current, height);
+        BitBlt(canvas->getDC(), left, y, right - left, std::min(height, int(client.bottom - y)), buffer->getDC(), left,
+               0, SRCCOPY);
     }
     if (longLine >= 0)
         markPaintedRows(longLine, longFirst, longLast);
     return true;
+}
+
+void Editor::regionParts(HRGN region, std::vector<RECT>& parts) {
+    parts.clear();
+    const DWORD size = region ? GetRegionData(region, 0, nullptr) : 0;
+    if (size < sizeof(RGNDATAHEADER))
+        return;
+    std::vector<char> data(size);
+    RGNDATA* rects = reinterpret_cast<RGNDATA*>(data.data());
+    if (GetRegionData(region, size, rects) != size)
+        return;
+    const RECT* first = reinterpret_cast<const RECT*>(rects->Buffer);
+    parts.assign(first, first + rects->rdh.nCount);
+}
+
+bool Editor::rowSpan(const std::vector<RECT>& parts, int top, int bottom, int& left, int& right) {
+    left = INT_MAX;
+    right = INT_MIN;
+    for (const RECT& part : parts) {
+        if (part.bottom <= top || part.top >= bottom)
+            continue;
+        left = std::min<int>(left, part.left);
+        right = std::max<int>(right, part.right);
+    }
+    return left < right;
 }
 
 afCanvasBuffer* Editor::rowBuffer(afCanvas& target, int width, int height) {

@@ -308,11 +308,19 @@ bool Editor::scrollTo(int32_t column, int32_t line, int32_t subLine, bool force)
     }
     if (!force && column == m_hscroll && line == m_top.line && subLine == m_top.subLine)
         return false;
+    const bool sideways = !force && line == m_top.line && subLine == m_top.subLine;
+    const int32_t columns = column - m_hscroll;
     m_top = m_cache->makeIterator(line, subLine);
     m_bottom = m_top.advanced(std::max(0, m_rows - 1));
     m_hscroll = column;
     beginUpdate();
-    m_relayoutPending = true;
+    // Unwrapped rows moved sideways show what they showed, moved: the pixels are moved
+    // and only the uncovered columns painted. Wrapped rows keep marks of what they show
+    // and are painted again.
+    if (sideways && m_shiftOnScroll && !m_context->wrapEnabled())
+        m_shiftColumns += columns;
+    else
+        m_relayoutPending = true;
     m_scrollBarsDirty = true;
     updatePageSize(true);
     endUpdate();

@@ -8,6 +8,7 @@
 #include "corvel/ui/afUnicodeContext.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace corvel {
 
@@ -25,6 +26,7 @@ void Editor::beginUpdate() {
         m_pullBackScroll = false;
         m_textChanged = false;
         m_followedCaret = false;
+        m_shiftColumns = 0;
         m_pendingFirst = 0;
         m_pendingLast = 0;
     }
@@ -35,6 +37,8 @@ void Editor::endUpdate() {
     if (m_depth <= 0)
         return;
     if (m_depth == 1 && m_controller) {
+        // Before the caret is placed: scrolling a window moves a caret inside what it scrolls.
+        shiftPixels();
         m_caret->update();
         flushRepaint();
     }
@@ -86,6 +90,40 @@ void Editor::invalidateLines(int32_t first, int32_t last, bool textChanged, int3
         m_pendingLast = (last < 0 || m_pendingLast < 0) ? -1 : std::max(m_pendingLast, last);
     }
     m_linesPending = true;
+}
+
+void Editor::shiftPixels() {
+    const int32_t columns = m_shiftColumns;
+    m_shiftColumns = 0;
+    if (columns == 0 || !m_hwnd || m_fullRepaint || m_relayoutPending)
+        return;
+    // A bar that comes or goes resizes the client: then everything is painted again.
+    RECT before;
+    GetClientRect(m_hwnd, &before);
+    if (m_scrollBarsDirty)
+        updateScrollBars();
+    RECT client;
+    GetClientRect(m_hwnd, &client);
+    const int dx = -columns * getSpaceWidth();
+    const RECT text{m_gutterWidth + m_leftPadding, 0, client.right, client.bottom};
+    if (!EqualRect(&before, &client) || m_fullRepaint || m_relayoutPending || text.right - text.left <= std::abs(dx)) {
+        m_fullRepaint = true;
+        return;
+    }
+    // What waits to be painted moves with the pixels it stands for (the window system may
+    // do so too; twice does no harm).
+    HRGN waiting = CreateRectRgn(0, 0, 0, 0);
+    const bool someWaits = waiting && GetUpdateRgn(m_hwnd, waiting, FALSE) > NULLREGION;
+    ScrollWindowEx(m_hwnd, dx, 0, &text, &text, nullptr, nullptr, SW_INVALIDATE);
+    if (someWaits) {
+        OffsetRgn(waiting, dx, 0);
+        HRGN area = CreateRectRgnIndirect(&text);
+        CombineRgn(waiting, waiting, area, RGN_AND);
+        InvalidateRgn(m_hwnd, waiting, FALSE);
+        DeleteObject(area);
+    }
+    if (waiting)
+        DeleteObject(waiting);
 }
 
 void Editor::flushRepaint() {

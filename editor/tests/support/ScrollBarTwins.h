@@ -1,8 +1,10 @@
 // Two editors over two documents with the same text, in two shown windows of the same size:
-// one draws every change of its scroll bars at once (the plain path), the other lets a bar
-// whose thumb alone moved with its range, or with the caret an edit moved, wait for a pause. The same edits and scrolls go to
-// both; compare() first draws what waits, then holds the two editors' bars side by side:
-// their values and their pixels as the window shows them. Shared by the editor's tests and
+// one draws every change of its scroll bars at once and repaints its whole client when it
+// scrolls (the plain path), the other lets a bar whose thumb alone moved with its range, or
+// with the caret an edit moved, wait for a pause, and moves its pixels when it scrolls
+// sideways. The same edits and scrolls go to both; compare() first draws what waits, then
+// holds the two editors side by side: their bars' values and pixels and their clients'
+// pixels as the windows show them. Shared by the editor's tests and
 // the scroll bar fuzzer.
 #pragma once
 #include "corvel/document/DocumentController.h"
@@ -58,6 +60,7 @@ public:
             m_controllersOf[i]->setEditor(m_editors[i]);
         }
         plain()->setScrollBarDrawDelay(0);
+        plain()->setShiftOnScroll(false);
     }
     ~ScrollBarTwins() {
         for (int i = 0; i < 2; ++i) {
@@ -143,7 +146,8 @@ public:
             if (!pixels.empty())
                 return std::string(name) + " bar " + pixels;
         }
-        return std::string();
+        const std::string text = comparePixels(OBJID_CLIENT);
+        return text.empty() ? text : "client " + text;
     }
 
 private:
@@ -171,6 +175,15 @@ private:
         RECT bars[2];
         for (int i = 0; i < 2; ++i) {
             HWND hwnd = m_editors[i]->getHandle();
+            if (object == OBJID_CLIENT) {
+                RECT window;
+                GetWindowRect(hwnd, &window);
+                GetClientRect(hwnd, &bars[i]);
+                MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&bars[i]), 2);
+                OffsetRect(&bars[i], -window.left, -window.top);
+                shots[i] = capture(hwnd, bars[i]);
+                continue;
+            }
             SCROLLBARINFO info{};
             info.cbSize = sizeof(info);
             if (!GetScrollBarInfo(hwnd, object, &info))
@@ -190,7 +203,7 @@ private:
             for (size_t p = 0; p < shots[0].size(); ++p)
                 if (shots[0][p] != shots[1][p])
                     return "pixels differ first at (" + std::to_string(p % width) + ", " + std::to_string(p / width) +
-                           ") of the bar";
+                           ")";
         }
         return std::string();
     }

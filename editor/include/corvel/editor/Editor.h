@@ -192,6 +192,9 @@ public:
     // Draws the bars whose drawing waits now; false when none did.
     bool drawWaitingScrollBars();
     bool isScrollBarDrawWaiting() const { return m_verticalWaits || m_horizontalWaits; }
+    // A scroll that only moves unwrapped text sideways moves the pixels already painted and
+    // paints the columns it uncovers, not the whole client; false repaints the whole client.
+    void setShiftOnScroll(bool shift) { m_shiftOnScroll = shift; }
     // Reads the input method's result string (a seam: Wine's input method makes none).
     typedef bool (*ImeResultReader)(HWND hwnd, std::wstring& out);
     static void setImeResultReader(ImeResultReader reader);
@@ -274,6 +277,8 @@ private:
     // caret through an edit, so its drawing may wait.
     void setScrollBar(int bar, const SCROLLINFO& info, bool mayWait);
     bool barMayWait(const SCROLLINFO& info, const SCROLLINFO& last) const;
+    // Moves the pixels of the text area by the columns scrolled sideways in this bracket.
+    void shiftPixels();
     bool onScrollBarTimer(afTimer* timer);
     void setLineCount(int32_t count);
     void setMaxColumns(int32_t columns);
@@ -298,6 +303,10 @@ private:
 
     // Painting.
     void paintMarkerIcon(afCanvas& buffer, int32_t line, int left, int rowHeight);
+    // The rectangles of a paint's region (none for a null or unreadable one).
+    static void regionParts(HRGN region, std::vector<RECT>& parts);
+    // The columns the rectangles ask of the rows from top to bottom; false when none.
+    static bool rowSpan(const std::vector<RECT>& parts, int top, int bottom, int& left, int& right);
     // The row buffer for painting onto target, made anew when the size or depth changed.
     afCanvasBuffer* rowBuffer(afCanvas& target, int width, int height);
     bool paintThemedBorder(afMessage* message);
@@ -356,8 +365,10 @@ private:
     bool m_fullRepaint = false;
     bool m_linesPending = false;
     bool m_pullBackScroll = false;
-    bool m_textChanged = false;      // an edit changed the text
-    bool m_followedCaret = false;    // the view scrolled to follow the caret
+    bool m_textChanged = false;   // an edit changed the text
+    bool m_followedCaret = false; // the view scrolled to follow the caret
+    int32_t m_shiftColumns = 0;   // scrolled sideways, the pixels not yet moved
+    bool m_shiftOnScroll = true;
     int32_t m_pendingFirst = 0;
     int32_t m_pendingLast = 0; // -1: to the end
     bool m_rowsPending = false;

@@ -18,6 +18,7 @@ struct afUnicodeRenderer::Pass {
     ColorF mark;  // the mark colour over the line background
     int lineHeight;
     COLORREF lineBackground; // already filled over request.background
+    int needFrom;            // what ends at or left of it is passed by width
 };
 
 afUnicodeRenderer::afUnicodeRenderer(afUnicodeContext* context) : m_context(context), m_colors(new Colors()) {
@@ -58,8 +59,15 @@ void afUnicodeRenderer::drawLine(const Request& request) {
     if (!layout || request.row < 0 || request.row >= layout->rowCount())
         return; // a row past the last shows only the background
     const ColorF& markColor = m_colors->colors[2];
-    Pass pass{request, *layout, canvas.getDC(), background.blend(markColor, markColor.alpha),
-              m_context->lineHeight(), background.toColorRef()};
+    // A glyph reaches past its advance by far less than two line heights.
+    const int reach = 2 * m_context->lineHeight();
+    Pass pass{request,
+              *layout,
+              canvas.getDC(),
+              background.blend(markColor, markColor.alpha),
+              m_context->lineHeight(),
+              background.toColorRef(),
+              request.leftClip > INT_MIN + reach ? request.leftClip - reach : INT_MIN};
 
     const std::vector<afUnicodeItem>& items = layout->items();
     const std::vector<int32_t>& order = layout->visualOrder();
@@ -76,6 +84,10 @@ void afUnicodeRenderer::drawLine(const Request& request) {
         ++position;
     }
     x += request.textLeft;
+    while (position <= last && x + items[order[position]].width <= pass.needFrom) {
+        x += items[order[position]].width;
+        ++position;
+    }
     const int firstDrawn = position;
     const int firstX = x;
     int lastDrawn = position - 1;
@@ -164,6 +176,19 @@ void afUnicodeRenderer::drawItemBackgrounds(Pass& pass, const afUnicodeItem& ite
         int next = c + 1;
         while (next < item.charCount && clusters[next] == clusters[c])
             ++next;
+        if (!open && !mirrored && item.kind == afUnicodeItem::TEXT && x < pass.needFrom) {
+            // Clusters left of what is needed start no run.
+            int firstGlyph = 0, lastGlyph = 0;
+            line.clusterGlyphRange(item, c, next, &firstGlyph, &lastGlyph);
+            int skipped = 0;
+            for (int g = firstGlyph; g <= lastGlyph; ++g)
+                skipped += advances[g];
+            if (x + at + skipped <= pass.needFrom) {
+                at += skipped;
+                c = next;
+                continue;
+            }
+        }
         int width = 0;
         if (item.kind != afUnicodeItem::TEXT) {
             width = item.width; // one character, whatever glyphs shaping gave it
@@ -254,7 +279,23 @@ void afUnicodeRenderer::drawItemText(Pass& pass, const afUnicodeItem& item, int 
     // A space draws nothing unless underlined, so its colour never cuts a piece: under
     // Wine every ScriptTextOut costs microseconds.
     const bool blankSpaces = !item.font->metrics().tmUnderlined;
-    for (int c = 0; c < item.charCount;) {
+    int c = 0;
+    // Clusters left of what is needed are passed by width.
+    while (!rightToLeft && c < item.charCount && pen < pass.needFrom) {
+        int next = c + 1;
+        while (next < item.charCount && clusters[next] == clusters[c])
+            ++next;
+        int firstGlyph = 0, lastGlyph = 0;
+        line.clusterGlyphRange(item, c, next, &firstGlyph, &lastGlyph);
+        int width = 0;
+        for (int g = firstGlyph; g <= lastGlyph; ++g)
+            width += advances[g];
+        if (pen + width > pass.needFrom)
+            break;
+        pen += width;
+        c = next;
+    }
+    while (c < item.charCount) {
         ColorF color;
         bool coloured = false;
         int end = c;

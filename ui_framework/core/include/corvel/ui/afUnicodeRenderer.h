@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <climits>
 #include <memory>
 
 namespace corvel {
@@ -32,6 +33,9 @@ public:
         int textLeft = 0;  // x of the text area
         int rowTop = 0;
         int rightClip = 0;
+        // Where a caller that paints only some columns needs pixels from; what lies far
+        // enough left of it is passed by width, not drawn.
+        int leftClip = INT_MIN;
         int rowBottom = 0;
         RECT background{}; // the line background's rectangle
         ColorF overlay;    // blended over every background by its alpha
