@@ -2,13 +2,13 @@
 // and 10 MB of it, as plain text, highlighted by the shipped JSON grammar, plain with a tab
 // after every object (tab stops follow from the line's start), and wrapped to the window,
 // plain and highlighted. The document
-// is bound to an editor in a visible 1000 x 700 window; the caret is put at the line's end
-// and then at its middle (scrolled in and painted, untimed), and 100 letters are typed at
-// each, posted as WM_CHAR and pumped until the queue is empty, the parse job has re-parsed
-// and the window has nothing left to paint. Baseline in the same run: the same typing in an
+// is bound to an editor in a visible 1000 x 700 window; the caret is put at the line's end,
+// at its middle and near its start (inside the part the parser reads; scrolled in and
+// painted, untimed), and 100 letters are typed at each, posted as WM_CHAR and pumped until the queue is empty, the
+// parse job has re-parsed and the window has nothing left to paint. Baseline in the same run: the same typing in an
 // editor showing the same amount of the same JSON cut into lines of about 100 characters
-// (at the end of its last line and in its middle line). Mean and 99th percentile of both,
-// and their ratio, beside the aims.
+// (at the end of its last line, in its middle line, and near the start of its first line). Mean and 99th percentile of
+// both, and their ratio, beside the aims.
 #include "BenchClock.h"
 #include "BenchDocuments.h"
 #include "BenchEditor.h"
@@ -37,6 +37,7 @@ const int KEYSTROKES = 100;
 const double AIM_MEAN_US = 4000;
 const double AIM_P99_US = 16000;
 const double AIM_RATIO = 2.0;
+const int32_t NEAR_START = 1000; // units into a line
 
 using bench::Clock;
 using bench::Figures;
@@ -95,6 +96,12 @@ corvel::TextPosition endOf(corvel::DocumentController& controller, int32_t line)
     return corvel::TextPosition(line, controller.getLineTextLength(line));
 }
 
+// Near the line's start, where an edit changes what the parser reads of a long line.
+corvel::TextPosition nearStartOf(corvel::DocumentController& controller, int32_t line) {
+    corvel::EditBracket read(controller, corvel::DocumentController::EDIT_READ);
+    return corvel::TextPosition(line, std::min(controller.getLineTextLength(line), NEAR_START));
+}
+
 corvel::TextPosition middleOf(corvel::DocumentController& controller, int32_t line) {
     corvel::EditBracket read(controller, corvel::DocumentController::EDIT_READ);
     return corvel::TextPosition(line, controller.getLineTextLength(line) / 2);
@@ -124,7 +131,7 @@ void measure(corvel::DocumentControllerManager& controllers, size_t units, const
     std::printf("%.0f MB of JSON%s, %s%s\n", static_cast<double>(units) / 1e6,
                 tabs ? " with a tab after every object" : "", language ? "highlighted by the shipped grammar" : "plain",
                 wrapped ? ", wrapped to the window" : "");
-    Figures endLong, middleLong, endShort, middleShort;
+    Figures endLong, middleLong, startLong, endShort, middleShort, startShort;
     {
         bench::Sampler samples(language ? "long-json" : "long-plain");
         const Clock::time_point start = Clock::now();
@@ -134,6 +141,7 @@ void measure(corvel::DocumentControllerManager& controllers, size_t units, const
         std::printf("  one line: shown (and parsed) in %.2f s\n", secondsSince(start));
         endLong = summarise(typeAt(typed, endOf(*typed.shown, 0)));
         middleLong = summarise(typeAt(typed, middleOf(*typed.shown, 0)));
+        startLong = summarise(typeAt(typed, nearStartOf(*typed.shown, 0)));
     }
     {
         bench::TypedDocuments typed(controllers, shortLines, language);
@@ -141,9 +149,11 @@ void measure(corvel::DocumentControllerManager& controllers, size_t units, const
             wrap(typed);
         endShort = summarise(typeAt(typed, endOf(*typed.shown, typed.lines - 1)));
         middleShort = summarise(typeAt(typed, endOf(*typed.shown, typed.lines / 2)));
+        startShort = summarise(typeAt(typed, nearStartOf(*typed.shown, 0)));
     }
     row("end", endLong, endShort);
     row("middle", middleLong, middleShort);
+    row("start", startLong, startShort);
 }
 
 } // namespace
@@ -158,9 +168,10 @@ int main(int argc, char** argv) {
     {
         bench::EditorBenchRun run(L"corvel-long-line-bench");
         corvel::DocumentControllerManager& controllers = run.controllers;
-        std::printf("%d keystrokes at the end and %d in the middle of each line; aims: mean under %.0f us, p99 "
-                    "under %.0f us, within %.1fx the short lines\n",
-                    KEYSTROKES, KEYSTROKES, AIM_MEAN_US, AIM_P99_US, AIM_RATIO);
+        std::printf(
+            "%d keystrokes at the end, in the middle and near the start of each line; aims: mean under %.0f us, p99 "
+            "under %.0f us, within %.1fx the short lines\n",
+            KEYSTROKES, AIM_MEAN_US, AIM_P99_US, AIM_RATIO);
         for (size_t units : {size_t(1000000), size_t(10000000)}) {
             if (units > largest)
                 break;
