@@ -2,10 +2,12 @@
 // the parse workers: the input's bytes choose a grammar, a text and edits inside lines (now
 // and then a line break), made to two documents with that grammar and text. One document's
 // client parses an edited line at once (or keeps the parse of a line past the parser's
-// limit that an edit after the limit leaves standing), the other's hands every edit to its
-// worker. A quarter of the inputs are parsed with a limit of a few dozen units instead of
-// the parser's own, and one of their lines is made about as long as it; most edits fall on
-// that line, near the limit or its end. After the first parse and after every edit, once
+// limit that an edit after the limit leaves standing) and its worker parses lines of more
+// than a few units from copies, without the document's lock; the other's hands every edit
+// to its worker, which parses every line holding the lock. Now and then the next edit is
+// made while the first one's worker waits, its parse of a copy done, to take the lock again. A quarter of the inputs
+// are parsed with a limit of a few dozen units instead of the parser's own, and one of their lines is made about as
+// long as it; most edits fall on that line, near the limit or its end. After the first parse and after every edit, once
 // both jobs are done, every line of the two must have the same scope runs and the same
 // depth of end state.
 #include "FuzzHarness.h"
@@ -25,6 +27,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +41,39 @@ const DWORD SETTLE_MS = 60000;
 // The parser's limit of the inputs that have a long line: the generator's lines are a few
 // dozen units long.
 const int32_t SHORT_LIMIT = 48;
+// Lines longer than this are parsed from copies by the quick side's worker.
+const int32_t COPIED_LINE_UNITS = 8;
+
+// Holds the quick side's worker after its parse of a copy, when armed, until the main
+// thread has made its next edit.
+struct Gate {
+    Gate() : parsed(CreateEventW(nullptr, TRUE, FALSE, nullptr)), edited(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Gate() {
+        CloseHandle(parsed);
+        CloseHandle(edited);
+    }
+    void arm() {
+        ResetEvent(parsed);
+        ResetEvent(edited);
+        armed = true;
+    }
+    void release() {
+        armed = false;
+        SetEvent(edited);
+    }
+    // On the worker.
+    void pass() {
+        if (!armed.exchange(false))
+            return;
+        SetEvent(parsed);
+        WaitForSingleObject(edited, 10000);
+    }
+    HANDLE parsed;
+    HANDLE edited;
+    std::atomic<bool> armed{false};
+};
+
+Gate* g_gate = nullptr;
 
 // The two sides: clients on schedulers of their own, one worker each, whose parsers read
 // lineUnits of a line.
@@ -46,8 +83,10 @@ struct Parsers {
             schedulers[side] = std::make_unique<corvel::BgScheduler>(L"parser");
             clients[side] = std::make_unique<corvel::ParserClient>(schedulers[side].get());
             clients[side]->setLineUnits(lineUnits);
+            clients[side]->setCopiedLineUnits(side == 0 ? COPIED_LINE_UNITS : INT32_MAX);
             schedulers[side]->setWorkerCount(1);
         }
+        clients[0]->setCopyParsedHook([] { g_gate->pass(); });
         clients[1]->setEditedLineParse(false);
     }
     ~Parsers() {
@@ -215,11 +254,18 @@ fuzz::Verdict run(const std::string& input) {
     } held{documents};
     std::string described;
     uint32_t heldLeft = 0; // edits still to come under the lock
+    bool racing = false;   // the quick side's worker waits at the gate for this edit
+    struct Opened {
+        ~Opened() { g_gate->release(); }
+    } opened;
     for (uint32_t edits = 1 + choices.below(16), edit = 0; edit < edits; ++edit) {
         if (!held.on && edit + 1 < edits && choices.percent(20)) {
             held.set(true);
             heldLeft = 1 + choices.below(2);
         }
+        const bool race = !held.on && !racing && edit + 1 < edits && choices.percent(20);
+        if (race)
+            g_gate->arm();
         const bool onLongLine = longLine >= 0 && longLine < quick.getLineCount() && !choices.percent(20);
         const int32_t line =
             onLongLine ? longLine : static_cast<int32_t>(choices.below(static_cast<uint32_t>(quick.getLineCount())));
@@ -244,6 +290,11 @@ fuzz::Verdict run(const std::string& input) {
             document->endEdit();
             document->unlockEdit();
         }
+        if (racing) {
+            g_gate->release();
+            racing = false;
+            described += " while its worker waited, its copy parsed,";
+        }
         described += (described.empty() ? "edit " : " and edit ") + std::to_string(edit) + " (line " +
                      std::to_string(line) + ", column " + std::to_string(column) + ", " + std::to_string(removed) +
                      " removed, \"" + fuzz::printable(inserted) + "\" inserted)";
@@ -252,6 +303,14 @@ fuzz::Verdict run(const std::string& input) {
             continue;
         }
         held.set(false);
+        if (race) {
+            // A worker that parsed a copy waits for the next edit; an edit parsed at once
+            // woke none.
+            racing = WaitForSingleObject(g_gate->parsed, 20) == WAIT_OBJECT_0;
+            if (racing)
+                continue;
+            g_gate->release();
+        }
         settle(jobs);
         compare(documents, described);
         described.clear();
@@ -268,6 +327,8 @@ int main(int argc, char** argv) {
     zem::MessageRegistry messages;
     messages.init(window);
     {
+        Gate gate;
+        g_gate = &gate;
         Parsers own(corvel::LineParser::MAX_LINE_UNITS);
         Parsers cut(SHORT_LIMIT);
         g_parserSets[0] = &own;
@@ -276,6 +337,7 @@ int main(int argc, char** argv) {
         result = fuzz::runFuzzer(argc, argv, target);
         g_parsers = g_parserSets[0] = g_parserSets[1] = nullptr;
     }
+    g_gate = nullptr;
     messages.shutdown();
     DestroyWindow(window);
     return result;

@@ -8,8 +8,11 @@
 #include "zem/thread/MessageRegistry.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <atomic>
+#include <climits>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -233,18 +236,22 @@ struct Change {
 };
 
 // The same edits made to two documents with the same grammar and text: the quick one's
-// client parses an edited line as its edit ends, the plain one's leaves every edit to its
-// worker. Once both jobs are done, every line of the two has the same runs. Each side has a
-// scheduler of its own, with one worker whose parser reads lineUnits of a line.
+// client parses an edited line as its edit ends and its worker parses a line longer than
+// copiedLineUnits from a copy, without the lock; the plain one's leaves every edit to its
+// worker, which parses every line holding the lock. Once both jobs are done, every line of
+// the two has the same runs. Each side has a scheduler of its own, with one worker whose
+// parser reads lineUnits of a line.
 class TwoParses {
 public:
     TwoParses(zemtest::TestWindow& window, const corvel::ParserRule* grammar, const std::wstring& text,
-              int32_t lineUnits = corvel::LineParser::MAX_LINE_UNITS)
+              int32_t lineUnits = corvel::LineParser::MAX_LINE_UNITS,
+              int32_t copiedLineUnits = corvel::ParserClient::EDITED_LINE_UNITS)
         : m_window(window) {
         for (int side = 0; side < 2; ++side) {
             m_schedulers[side] = std::make_unique<corvel::BgScheduler>(L"parser");
             m_clients[side] = std::make_unique<corvel::ParserClient>(m_schedulers[side].get());
             m_clients[side]->setLineUnits(lineUnits);
+            m_clients[side]->setCopiedLineUnits(side == 0 ? copiedLineUnits : INT32_MAX);
             m_schedulers[side]->setWorkerCount(1);
         }
         m_clients[1]->setEditedLineParse(false);
@@ -288,6 +295,8 @@ public:
             side.document.unlockEdit();
         }
     }
+    // Called on the quick side's worker after it parsed a line from a copy.
+    void setCopyParsedHook(std::function<void()> hook) { m_clients[0]->setCopyParsedHook(std::move(hook)); }
     // Held over several edits, the edit locks keep the workers from the documents.
     void lock() {
         for (Side& side : m_sides)
@@ -536,6 +545,92 @@ TEST_F(ParserJobTest, EditsOfLinesPastTheParseLimitMatchTheWorkersParse) {
         EXPECT_EQ("", difference) << "step " << step << ":" << described;
     }
     EXPECT_GT(kept, 30) << "few edits kept their line's parse";
+}
+
+// A manual-reset event for a test's threads to wait on, with a time-out.
+class ManualEvent {
+public:
+    ManualEvent() : m_handle(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~ManualEvent() { CloseHandle(m_handle); }
+    ManualEvent(const ManualEvent&) = delete;
+    ManualEvent& operator=(const ManualEvent&) = delete;
+    void set() { SetEvent(m_handle); }
+    void reset() { ResetEvent(m_handle); }
+    bool wait(DWORD milliseconds) { return WaitForSingleObject(m_handle, milliseconds) == WAIT_OBJECT_0; }
+
+private:
+    HANDLE m_handle;
+};
+
+// Lines longer than a line parsed at once go to the worker, which parses them from a copy
+// without the document's lock. Edits made while it does (the worker waits after its parse
+// until the main thread has made them) leave that parse unstored: the line is parsed again.
+// Random edits, some of them made in that wait, one or two lines long, some joining lines.
+TEST_F(ParserJobTest, EditsWhileLongLinesAreParsedFromCopiesMatchTheLockedParse) {
+    const int32_t longest = corvel::ParserClient::EDITED_LINE_UNITS + 100;
+    RichGrammar rich;
+    std::mt19937 random(4848);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    auto line = [&](int32_t units) {
+        std::wstring made;
+        while (static_cast<int32_t>(made.size()) < units)
+            made += RichGrammar::TOKENS[pick(RichGrammar::LINE_TOKENS)];
+        made.resize(static_cast<size_t>(units), L'x');
+        return made;
+    };
+    const std::wstring text = line(longest) + L"\nif x\n" + line(longest) + L"\n" + line(longest + 50);
+    TwoParses both(window, rich.grammar.root(), text);
+    // The hook, armed, tells the main thread that a parse of a copy is done and waits for
+    // its edit.
+    ManualEvent parsedCopy;
+    ManualEvent edited;
+    std::atomic<bool> armed{false};
+    std::atomic<int> copies{0};
+    both.setCopyParsedHook([&] {
+        ++copies;
+        if (!armed.exchange(false))
+            return;
+        parsedCopy.set();
+        edited.wait(10000);
+    });
+    auto change = [&]() {
+        const int32_t at = static_cast<int32_t>(pick(static_cast<size_t>(both.quick.getLineCount())));
+        const int32_t length = both.quick.getLineTextLength(at);
+        const int32_t column = static_cast<int32_t>(pick(static_cast<size_t>(length) + 1));
+        int32_t removed = pick(3) == 0 ? std::min<int32_t>(length - column, static_cast<int32_t>(pick(3)) + 1) : 0;
+        if (pick(12) == 0 && at + 1 < both.quick.getLineCount())
+            removed = length - column + 1; // and the line break: the next line joins it
+        return Change{at, column, removed, RichGrammar::TOKENS[pick(pick(12) == 0 ? 10 : 9)]};
+    };
+    bool held = both.settle();
+    EXPECT_TRUE(held) << "the first parse did not finish";
+    int caught = 0; // edits made while a copy was parsed
+    for (int step = 0; held && step < 150; ++step) {
+        const Change first = change();
+        std::string described = " line " + std::to_string(first.line) + " column " + std::to_string(first.column) +
+                                " less " + std::to_string(first.removed);
+        const bool between = pick(2) == 0;
+        parsedCopy.reset();
+        edited.reset();
+        armed = between;
+        both.edit({first});
+        if (between && parsedCopy.wait(2000)) {
+            const Change second = change();
+            described += "; while its copy was parsed, line " + std::to_string(second.line) + " column " +
+                         std::to_string(second.column) + " less " + std::to_string(second.removed);
+            both.edit({second});
+            ++caught;
+        }
+        armed = false;
+        edited.set();
+        held = both.settle();
+        EXPECT_TRUE(held) << "step " << step << ": the jobs did not finish";
+        const std::string difference = held ? both.difference() : std::string();
+        held = held && difference.empty();
+        EXPECT_EQ("", difference) << "step " << step << ":" << described;
+    }
+    EXPECT_GT(caught, 20) << "few edits fell while a copy was parsed";
+    EXPECT_GT(copies.load(), 100) << "few lines were parsed from copies";
 }
 
 TEST_F(ParserJobTest, ParsingGoesOnUntilAStartStateHolds) {

@@ -76,43 +76,83 @@ bool LineParser::isLineCurrent(int32_t line) {
                0;
 }
 
+bool LineParser::startState(int32_t line, const uint16_t*& stack, size_t& units) const {
+    stack = nullptr;
+    units = 0;
+    if (line == 0)
+        return true;
+    const LineHeader* previous = m_document->getLineHeader(line - 1);
+    if (!previous || !previous->parserBlock)
+        return false;
+    const ParserBlockHeader* above = previous->blockHeader();
+    stack = reinterpret_cast<const uint16_t*>(previous->parserBlock + above->endStateOffset);
+    units = above->endStateSize / 2;
+    return true;
+}
+
 bool LineParser::parseLine(int32_t line) {
     if (!m_document || line < 0 || line >= m_document->getLineCount())
         return false;
     LineHeader* header = m_document->getLineHeader(line);
-    if (!header)
+    const uint16_t* startStack = nullptr;
+    size_t startUnits = 0;
+    if (!header || !startState(line, startStack, startUnits))
+        return false;
+    const int32_t length = m_document->getLineLength(line);
+    const int32_t cut = std::min(length, m_lineUnits);
+    GapBuffer::View text = m_document->readText(m_document->getLineStart(line), cut);
+    parseCut(text.data(), cut, length, startStack, startUnits);
+    return storeBlock(header);
+}
+
+bool LineParser::copyLine(int32_t line) {
+    m_copiedLine = -1;
+    if (!m_document || line < 0 || line >= m_document->getLineCount() || !m_document->getLineHeader(line))
         return false;
     const uint16_t* startStack = nullptr;
     size_t startUnits = 0;
-    if (line > 0) {
-        const LineHeader* previous = m_document->getLineHeader(line - 1);
-        if (!previous || !previous->parserBlock)
-            return false;
-        const ParserBlockHeader* above = previous->blockHeader();
-        startStack = reinterpret_cast<const uint16_t*>(previous->parserBlock + above->endStateOffset);
-        startUnits = above->endStateSize / 2;
-    }
-    int32_t start = m_document->getLineStart(line);
-    int32_t length = m_document->getLineLength(line);
+    if (!startState(line, startStack, startUnits))
+        return false;
+    m_copiedStart.assign(startStack, startStack + startUnits);
+    m_copiedLength = m_document->getLineLength(line);
+    const int32_t cut = std::min(m_copiedLength, m_lineUnits);
+    m_copiedText.resize(static_cast<size_t>(cut) + 1);
+    m_document->getText(m_document->getLineStart(line), cut, m_copiedText.data(), true);
+    m_copiedLine = line;
+    return true;
+}
+
+void LineParser::parseCopy() {
+    if (m_copiedLine < 0)
+        return;
+    const int32_t cut = static_cast<int32_t>(m_copiedText.size()) - 1;
+    parseCut(m_copiedText.data(), cut, m_copiedLength, m_copiedStart.empty() ? nullptr : m_copiedStart.data(),
+             m_copiedStart.size());
+}
+
+bool LineParser::storeCopy() {
+    LineHeader* header = m_copiedLine >= 0 && m_document ? m_document->getLineHeader(m_copiedLine) : nullptr;
+    m_copiedLine = -1;
+    return header && storeBlock(header);
+}
+
+void LineParser::parseCut(const wchar_t* text, int32_t cut, int32_t length, const uint16_t* startStack,
+                          size_t startUnits) {
     // A very long line (minified code) costs its length on every edit: it is highlighted
     // up to the limit, shown plain after it, and hands on the state it started with.
-    const int32_t cut = std::min(length, m_lineUnits);
-    GapBuffer::View text = m_document->readText(start, cut);
     // The engine reads a high surrogate with the unit after it even where its text ends: a
     // text ending in one would show it the unit past the limit (which an edit there changes
     // without the line being parsed again) or past the document's end (whatever the buffer
     // holds there). That unit is left out and shown plain.
-    const int32_t parsed = cut > 0 && isHighSurrogate(text.data()[cut - 1]) ? cut - 1 : cut;
-    if (!parseText(text.data(), parsed, startStack, startUnits))
-        return false;
+    const int32_t parsed = cut > 0 && isHighSurrogate(text[cut - 1]) ? cut - 1 : cut;
+    parseText(text, parsed, startStack, startUnits);
     if (cut < length) {
         addScopeChange(parsed, m_rootScope);
         m_stack.assign(m_startStack.begin(), m_startStack.end());
     }
-    return storeBlock(header);
 }
 
-bool LineParser::parseText(const wchar_t* text, int32_t length, const uint16_t* startStack, size_t startUnits) {
+void LineParser::parseText(const wchar_t* text, int32_t length, const uint16_t* startStack, size_t startUnits) {
     m_text = text;
     m_length = length;
     m_breakStart = length;
@@ -157,7 +197,6 @@ bool LineParser::parseText(const wchar_t* text, int32_t length, const uint16_t* 
     if (m_pendingPlain >= 0 && !(m_closedAtBreak && m_pendingPlain >= m_breakStart))
         addScopeChange(m_pendingPlain, m_scope);
     m_text = nullptr;
-    return true;
 }
 
 void LineParser::skipPlain(int32_t to) {

@@ -239,7 +239,14 @@ void ParserClient::processJob(BgWorker* worker, BgJob* bgJob) {
     bool finished = false;
     for (int parsed = 1;; ++parsed) {
         job->noteProgress(job->currentLine, tick);
-        finished = step(job, parser);
+        const Step result = step(job, parser);
+        if (result == Step::LOCK_LOST) {
+            // The lines looked at so far are reported by a later step.
+            ++m_lockMisses;
+            parser->unbind();
+            return;
+        }
+        finished = result == Step::FINISHED;
         if (finished || parsed >= STEP_LINES)
             break;
         LARGE_INTEGER now;
@@ -255,13 +262,45 @@ void ParserClient::processJob(BgWorker* worker, BgJob* bgJob) {
     }
 }
 
-bool ParserClient::step(ParserJob* job, LineParser* parser) {
-    int32_t lines = job->getDocument()->getLineCount();
+ParserClient::Copied ParserClient::parseCopied(ParserJob* job, LineParser* parser, int32_t line) {
+    Document* document = job->getDocument();
+    if (!parser->copyLine(line))
+        return Copied::STORED; // nothing to parse from, as parseLine finds it
+    const uint32_t changes = document->getTextChanges();
+    job->lockHeld = false;
+    document->unlockEdit();
+    parser->parseCopy();
+    if (m_copyParsedHook)
+        m_copyParsedHook();
+    if (!document->tryLockEdit(LOCK_WAIT_MS))
+        return Copied::LOCK_LOST;
+    job->lockHeld = true;
+    // An edit meanwhile may have changed the line, the line above, or where they are (and
+    // moved the job with them).
+    if (document->getTextChanges() != changes)
+        return Copied::DROPPED;
+    parser->storeCopy();
+    return Copied::STORED;
+}
+
+ParserClient::Step ParserClient::step(ParserJob* job, LineParser* parser) {
+    Document* document = job->getDocument();
     int32_t line = job->currentLine;
-    if (line < 0 || line >= lines)
-        return true;
-    if (!parser->isLineCurrent(line))
-        parser->parseLine(line);
+    if (line < 0 || line >= document->getLineCount())
+        return Step::FINISHED;
+    if (!parser->isLineCurrent(line)) {
+        if (document->getLineLength(line) <= m_copiedLineUnits) {
+            parser->parseLine(line);
+        } else {
+            const Copied copied = parseCopied(job, parser, line);
+            if (copied == Copied::LOCK_LOST)
+                return Step::LOCK_LOST;
+            // The job goes on from where the edits left it.
+            if (copied == Copied::DROPPED)
+                return Step::MORE;
+        }
+    }
+    const int32_t lines = document->getLineCount();
     ++line;
     job->currentLine = line;
     if (line < lines) {
@@ -271,15 +310,15 @@ bool ParserClient::step(ParserJob* job, LineParser* parser) {
         if (parser->isLineCurrent(line) && line > job->rangeEnd) {
             job->rangeEnd = 0;
             job->currentLine = lines;
-            return true;
+            return Step::FINISHED;
         }
         if (job->rangeEnd < line)
             job->rangeEnd = line;
-        return false;
+        return Step::MORE;
     }
     job->rangeEnd = 0;
     job->currentLine = lines;
-    return true;
+    return Step::FINISHED;
 }
 
 void ParserClient::report(ParserJob* job, BgWorker* worker, bool finished, uint32_t tick) {

@@ -128,6 +128,7 @@ void Document::noteLineEdit(int32_t line, int32_t offset, int32_t lengthAfter) {
 void Document::insertText(int32_t offset, int32_t count, const wchar_t* units, uint8_t flag) {
     if (offset < 0 || offset > getLength() || count <= 0)
         return;
+    ++m_textChanges;
     // Counted first, so that a paste of many lines sizes the list once.
     const int32_t breaks = static_cast<int32_t>(std::count(units, units + count, L'\n'));
     m_breaks.clear();
@@ -163,6 +164,7 @@ void Document::removeText(int32_t count, int32_t offset, uint8_t flag) {
     if (offset < 0 || offset >= getLength() || count <= 0)
         return;
     count = std::min(count, getLength() - offset);
+    ++m_textChanges;
     const GapBuffer::View removed = m_text->read(offset, count);
     TextChange change;
     change.flag = flag;
@@ -449,6 +451,7 @@ void Document::resetForLoad() {
 
 void Document::installLoadedText(std::unique_ptr<GapBuffer> text, IntList& lineEnds) {
     ZEM_ASSERT(lineEnds.size() > 0 && lineEnds[lineEnds.size() - 1] == text->getLength());
+    ++m_textChanges;
     m_text = std::move(text);
     m_lines.installLoaded(lineEnds);
 }
@@ -463,6 +466,7 @@ void Document::setGrammar(const ParserRule* grammar, uint16_t grammarId, const w
         if (m_grammar)
             m_parseJob->reset();
     }
+    ++m_textChanges;
     m_grammar = grammar;
     m_scopes.clear();
     for (int32_t line = 0; line < getLineCount(); ++line) {

@@ -22,20 +22,32 @@ DocumentScopeStore::DocumentScopeStore(Document* document)
 
 DocumentScopeStore::~DocumentScopeStore() {
     clear();
+    for (std::atomic<DocumentScope**>& chunk : m_chunks)
+        delete[] chunk.load(std::memory_order_relaxed);
 }
 
 DocumentScope* DocumentScopeStore::create(uint16_t rootId, uint16_t ruleId, DocumentScope* parent,
                                           const wchar_t* name) {
+    const uint32_t index = m_count.load(std::memory_order_relaxed);
+    if (index >= MAX_SCOPES)
+        return nullptr;
+    std::atomic<DocumentScope**>& chunk = m_chunks[index >> CHUNK_BITS];
+    DocumentScope** entries = chunk.load(std::memory_order_relaxed);
+    if (!entries) {
+        entries = new DocumentScope*[CHUNK_SIZE]();
+        chunk.store(entries, std::memory_order_relaxed);
+    }
     void* node = m_pool.allocate();
     try {
-        DocumentScope* scope =
-            new (node) DocumentScope(rootId, static_cast<uint16_t>(m_scopes.size()), ruleId, parent, name);
-        m_scopes.push_back(scope);
-        return scope;
+        entries[index & (CHUNK_SIZE - 1)] =
+            new (node) DocumentScope(rootId, static_cast<uint16_t>(index), ruleId, parent, name);
     } catch (...) {
         m_pool.free(node);
         throw;
     }
+    // Counted in once it is in place (and its chunk with it): readers look no further.
+    m_count.store(index + 1, std::memory_order_release);
+    return entries[index & (CHUNK_SIZE - 1)];
 }
 
 DocumentScope* DocumentScopeStore::createRoot(uint16_t ruleId, const wchar_t* name) {
@@ -49,10 +61,11 @@ DocumentScope* DocumentScopeStore::intern(uint16_t ruleId, uint16_t parentIndex,
     const uint32_t key = internKey(ruleId, parentIndex);
     const auto found = m_interned.find(key);
     if (found != m_interned.end())
-        return m_scopes[found->second];
-    const uint16_t rootId = m_scopes.empty() ? 0 : m_scopes[0]->getRuleId();
-    DocumentScope* scope = create(rootId, ruleId, getScope(parentIndex), name);
-    m_interned[key] = scope->getIndex();
+        return getScope(found->second);
+    const DocumentScope* root = getScope(0);
+    DocumentScope* scope = create(root ? root->getRuleId() : 0, ruleId, getScope(parentIndex), name);
+    if (scope)
+        m_interned[key] = scope->getIndex();
     return scope;
 }
 
@@ -64,23 +77,29 @@ DocumentScope* DocumentScopeStore::internNamed(uint16_t ruleId, uint16_t parentI
     key += name;
     const auto found = m_internedNamed.find(key);
     if (found != m_internedNamed.end())
-        return m_scopes[found->second];
-    const uint16_t rootId = m_scopes.empty() ? 0 : m_scopes[0]->getRuleId();
-    DocumentScope* scope = create(rootId, ruleId, getScope(parentIndex), name.c_str());
-    m_internedNamed[key] = scope->getIndex();
+        return getScope(found->second);
+    const DocumentScope* root = getScope(0);
+    DocumentScope* scope = create(root ? root->getRuleId() : 0, ruleId, getScope(parentIndex), name.c_str());
+    if (scope)
+        m_internedNamed[key] = scope->getIndex();
     return scope;
 }
 
 DocumentScope* DocumentScopeStore::getScope(uint16_t index) const {
-    return index < m_scopes.size() ? m_scopes[index] : nullptr;
+    if (index >= m_count.load(std::memory_order_acquire))
+        return nullptr;
+    return m_chunks[index >> CHUNK_BITS].load(std::memory_order_relaxed)[index & (CHUNK_SIZE - 1)];
 }
 
 void DocumentScopeStore::clear() {
-    for (DocumentScope* scope : m_scopes) {
-        scope->~DocumentScope();
-        m_pool.free(scope);
+    const uint32_t count = m_count.load(std::memory_order_relaxed);
+    m_count.store(0, std::memory_order_release);
+    for (uint32_t index = 0; index < count; ++index) {
+        DocumentScope*& entry = m_chunks[index >> CHUNK_BITS].load(std::memory_order_relaxed)[index & (CHUNK_SIZE - 1)];
+        entry->~DocumentScope();
+        m_pool.free(entry);
+        entry = nullptr;
     }
-    m_scopes.clear();
     m_interned.clear();
     m_interned.rehash(INITIAL_BUCKETS);
     m_internedNamed.clear();

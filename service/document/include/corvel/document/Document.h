@@ -108,6 +108,9 @@ public:
         bool wasParsed = false; // the line held a parse result of its text before the edit
     };
     const LineEdits& getLineEdits() const { return m_lineEdits; }
+    // Counts every change of the text, the lines or the grammar (the lock held): a parse
+    // made of a copy is stored only if the count did not move meanwhile.
+    uint32_t getTextChanges() const { return m_textChanges; }
     bool isInEdit() const { return m_inEdit; }
 
     void addListener(DocumentListener* listener);
@@ -194,6 +197,7 @@ private:
     LineRange m_changed;
     LineEdits m_lineEdits;
     bool m_inEdit = false;
+    uint32_t m_textChanges = 0;
     bool m_noUndo = false;
     bool m_editOpened = false;
     DocumentController* m_editOwner = nullptr;

@@ -57,6 +57,16 @@ public:
     // False when the line has no header or the line above has no stored block; the line
     // then keeps what it had.
     bool parseLine(int32_t line);
+    // parseLine in three steps, so that a long line is parsed without the document's lock:
+    // copyLine takes what the parse reads (the line's text up to the limit, the end state
+    // of the line above; false as parseLine), parseCopy needs no lock (it adds scopes to
+    // the document's store, which readers may read meanwhile, and uses the end-pattern
+    // cache, which only the document's parse job uses while a worker runs it), and
+    // storeCopy stores the result in the line, the lock held again and the document
+    // unchanged since the copy.
+    bool copyLine(int32_t line);
+    void parseCopy();
+    bool storeCopy();
     // Whether the line's stored start state equals the end state of the line above.
     bool isLineCurrent(int32_t line);
 
@@ -130,7 +140,12 @@ private:
         LiteralSlot literal;
     };
 
-    bool parseText(const wchar_t* text, int32_t length, const uint16_t* startStack, size_t startUnits);
+    // The end state of the line above `line` (none for the first line); false when it has
+    // no stored block.
+    bool startState(int32_t line, const uint16_t*& stack, size_t& units) const;
+    // The first `cut` units of a line `length` units long, from the state given.
+    void parseCut(const wchar_t* text, int32_t cut, int32_t length, const uint16_t* startStack, size_t startUnits);
+    void parseText(const wchar_t* text, int32_t length, const uint16_t* startStack, size_t startUnits);
     // Whether the slot's last search answers a search of the pattern from i.
     bool isCurrent(const ScanSlot& slot, const RegEx* pattern, bool atAnchor, int32_t i) const {
         return slot.parse == m_parse && slot.pattern == pattern && slot.from <= i && slot.found >= i &&
@@ -186,6 +201,12 @@ private:
     bool storeBlock(LineHeader* header);
 
     int32_t m_lineUnits;
+    // What copyLine took: the line (-1: nothing), its length, its text up to the limit
+    // with a terminating zero, and its start state.
+    int32_t m_copiedLine = -1;
+    int32_t m_copiedLength = 0;
+    std::vector<wchar_t> m_copiedText;
+    std::vector<uint16_t> m_copiedStart;
     Document* m_document = nullptr;
     const ParserRuleRepository* m_rules = nullptr;
     EndPatternCache* m_cache = nullptr;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace corvel {
@@ -68,6 +69,13 @@ public:
     // The units of a line that are parsed (LineParser::MAX_LINE_UNITS; tests take fewer),
     // set before the workers start.
     void setLineUnits(int32_t units) { m_lineUnits = units; }
+    // A worker parses a line longer than this many units from a copy, without the
+    // document's lock, which an editing main thread would wait for meanwhile (EDITED_LINE_
+    // UNITS; tests take fewer, and INT32_MAX parses every line holding the lock). Set
+    // before the workers start.
+    void setCopiedLineUnits(int32_t units) { m_copiedLineUnits = units; }
+    // For tests: called on the worker after it parsed a copy, before it takes the lock again.
+    void setCopyParsedHook(std::function<void()> hook) { m_copyParsedHook = std::move(hook); }
     // Gives up a job taken from its document: it stops and leaves the scheduler, and is
     // deleted now, or by the scheduler when its last message on the way arrives.
     void releaseJob(std::unique_ptr<ParserJob> job);
@@ -92,8 +100,15 @@ private:
     // Whether the edit just ended left the line's stored parse as a parse of its new text
     // would make it; the line is then marked parsed.
     bool keepsParse(Document* document, int32_t line) const;
-    // One line: true when the job has nothing more to look at.
-    bool step(ParserJob* job, LineParser* parser);
+    enum class Step { MORE, FINISHED, LOCK_LOST };
+    // One line: FINISHED when the job has nothing more to look at, LOCK_LOST when a line
+    // was parsed from a copy and the lock could not be had again.
+    Step step(ParserJob* job, LineParser* parser);
+    enum class Copied { STORED, DROPPED, LOCK_LOST };
+    // The line parsed from a copy, the lock let go meanwhile. The result is stored only if
+    // the document did not change meanwhile (DROPPED: the line stays as it was, to be
+    // parsed again); LOCK_LOST when the lock could not be had again.
+    Copied parseCopied(ParserJob* job, LineParser* parser, int32_t line);
     void report(ParserJob* job, BgWorker* worker, bool finished, uint32_t tick);
     LineRange* takeRecord(int32_t first, int32_t last);
     // Under the scheduler's lock: the request leaves its job's list as it is taken.
@@ -106,6 +121,8 @@ private:
     std::unique_ptr<LineParser> m_editParser; // the main thread's, made at the first edited line
     bool m_editedLineParse = true;
     int32_t m_lineUnits;
+    int32_t m_copiedLineUnits = EDITED_LINE_UNITS;
+    std::function<void()> m_copyParsedHook;
     std::atomic<int32_t> m_outstanding{0};
     std::atomic<int32_t> m_lockMisses{0};
 };
