@@ -7,19 +7,23 @@
 // the whole line's; wrapped, also the rows, each column's row and x in it, and the column
 // under every x of every row. A window's x comes from chunks whose widths are the sums of
 // their characters' widths, a wrapped line's rows from the same widths, a window kept over
-// an edit is compared with the line rather than laid out again: the whole-line layout is
-// the reference for all.
+// an edit is compared with the line rather than laid out again, and the rows after an edit
+// stay provisional (the old rows moved with the text) until settled a slice at a time or
+// looked up: the rows known exact must be the whole line's all along. The whole-line layout
+// is the reference for all.
 #include "FuzzHarness.h"
 
 #include "corvel/editor/EditorPositionMap.h"
 #include "corvel/editor/LineCache.h"
 #include "corvel/editor/LineTextSource.h"
+#include "corvel/editor/LongLineIndex.h"
 #include "corvel/ui/afUnicode.h"
 #include "corvel/ui/afUnicodeContext.h"
 #include "corvel/ui/afUnicodeFontManager.h"
 #include "corvel/ui/afUnicodeStyle.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -97,6 +101,9 @@ struct Layouts {
         whole.reset(new corvel::LineCache(*context));
         windowed.reset(new corvel::LineCache(*context));
         windowed->setLongLineLimits(40, 16);
+        // An edit wraps again only the row before it and its own: the rows after stay
+        // provisional until looked up or settled.
+        windowed->setRowsAhead(0);
         whole->setSource(&line);
         windowed->setSource(&line);
         wholeMap.reset(new EditorPositionMap(*whole));
@@ -134,10 +141,39 @@ std::string at(const char* what, int32_t where, int32_t windowed, int32_t whole)
            std::to_string(whole) + " laid out whole";
 }
 
+// Wrapped: the rows the windowed line knows exact (and the first provisional row's start)
+// are the whole line's; settled, all of them are.
+std::string exactRowsAgree(Layouts& layouts) {
+    corvel::LongLineIndex* index = layouts.windowed->longLine(0);
+    corvel::afUnicode* whole = layouts.whole->getLine(0);
+    if (!layouts.context->wrapEnabled() || !index || !whole)
+        return std::string();
+    const int32_t known = std::min(index->exactRows() + 1, index->rowCount());
+    for (int32_t row = 0; row < known; ++row) {
+        const int32_t expected = row < whole->rowCount() ? whole->getRowStart(row) : -1;
+        if (index->rowStart(row) != expected)
+            return at("the start of the exact row", row, index->rowStart(row), expected);
+    }
+    if (index->settled() && index->rowCount() != whole->rowCount())
+        return at("rows settled of line", 0, index->rowCount(), whole->rowCount());
+    return std::string();
+}
+
 // The first way the windows differ from the whole line, or empty.
 std::string compare(Layouts& layouts, Bytes& bytes) {
     const std::wstring& text = layouts.line.text;
     const int32_t length = static_cast<int32_t>(text.size());
+    if (layouts.context->wrapEnabled()) {
+        // Settled a slice at a time, or not at all, before the lookups below settle them.
+        for (unsigned slices = bytes.next() % 4;; --slices) {
+            const std::string differs = exactRowsAgree(layouts);
+            if (!differs.empty())
+                return differs;
+            if (slices == 0)
+                break;
+            layouts.windowed->settleSome(1 + static_cast<int32_t>(bytes.next() % 48));
+        }
+    }
     layouts.windowed->getLine(0);
     if (length > 40 && !layouts.windowed->longLine(0) && (!layouts.context->wrapEnabled() || summed(text)))
         return "the line of " + std::to_string(length) + " units is not laid out in windows";
@@ -205,6 +241,8 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
         return at("rows of the line", 0, layouts.windowed->getSubLineCount(0, false), rows);
     if (summed(text) && !layouts.windowed->longLine(0))
         return "the wrapped line of " + std::to_string(length) + " units is laid out whole";
+    if (layouts.windowed->rowsPending())
+        return "rows are still provisional after every column was looked up";
     for (int32_t column = 0; column <= length; ++column) {
         for (uint8_t flag : {0, 1}) {
             const TextPosition position(0, column, flag);
@@ -236,11 +274,12 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
 }
 
 // Wrapped lines are made mostly of ASCII: only those are wrapped a few rows at a time.
-std::wstring piecesFrom(Bytes& bytes, size_t units, bool ascii) {
+// Some have no tab: rows made again after an edit meet the old ones sooner without.
+std::wstring piecesFrom(Bytes& bytes, size_t units, bool ascii, bool tabs = true) {
     std::wstring made;
     while (made.size() < units) {
         const wchar_t* piece = PIECES[bytes.next() % PIECE_COUNT];
-        if (!ascii || summed(piece))
+        if ((!ascii || summed(piece)) && (tabs || !wcschr(piece, L'\t')))
             made += piece;
         else
             made += L'e';
@@ -256,10 +295,12 @@ fuzz::Verdict run(const std::string& input) {
     const unsigned wrap = bytes.next();
     const bool wrapped = wrap % 2 == 1;
     const bool ascii = wrapped && wrap % 8 != 7;
-    layouts->context->setWrap(wrapped, 200 + static_cast<int>(wrap) * 2);
+    const bool tabs = !ascii || wrap % 16 < 9;
+    // Narrow enough for a line of many rows, whose rows after an edit stay provisional.
+    layouts->context->setWrap(wrapped, 120 + static_cast<int>(wrap));
     layouts->context->setContinuationIndent(wrap % 4 == 3);
     layouts->context->setKeepIndent(wrap % 8 >= 5);
-    line.text = piecesFrom(bytes, 60 + bytes.next() % 200, ascii);
+    line.text = piecesFrom(bytes, (wrapped ? 160 : 60) + bytes.next() % 200, ascii, tabs);
     line.runs.clear();
     for (int32_t column = 0; column < static_cast<int32_t>(line.text.size()); column += 1 + bytes.next() % 40)
         line.runs.emplace_back(column, static_cast<uint16_t>(bytes.next() % STYLE_COUNT));
@@ -270,7 +311,11 @@ fuzz::Verdict run(const std::string& input) {
     for (int edit = 0; differs.empty() && edit < 8 && !bytes.done(); ++edit) {
         const unsigned kind = bytes.next();
         const int32_t length = static_cast<int32_t>(line.text.size());
-        const int32_t column = static_cast<int32_t>(bytes.next() * length / 255);
+        int32_t column = static_cast<int32_t>(bytes.next() * length / 255);
+        // Now and then at the start of a wrapped row, which an edit there gives other text.
+        const corvel::LongLineIndex* index = kind >= 128 ? layouts->windowed->longLine(0) : nullptr;
+        if (index && index->rowCount() > 0)
+            column = index->rowStart(index->rowAtColumn(column));
         if (kind % 3 == 2 && column < length) {
             const int32_t count = std::min(length - column, static_cast<int32_t>(1 + bytes.next() % 6));
             line.text.erase(column, count);
@@ -282,7 +327,7 @@ fuzz::Verdict run(const std::string& input) {
         } else if (kind % 3 == 1) {
             // A parse that changed nothing.
         } else {
-            const std::wstring units = piecesFrom(bytes, 1 + bytes.next() % 4, ascii);
+            const std::wstring units = piecesFrom(bytes, 1 + bytes.next() % 4, ascii, tabs);
             line.text.insert(column, units);
             layouts->windowed->textInserted(0, column, static_cast<int32_t>(units.size()));
             for (auto& run : line.runs) {
@@ -291,7 +336,10 @@ fuzz::Verdict run(const std::string& input) {
             }
         }
         layouts->changed();
-        differs = compare(*layouts, bytes);
+        // Now and then a few edits in a row, the rows left provisional by one when the
+        // next comes: only the rows known exact are compared between them.
+        const bool more = bytes.next() % 3 == 0 && edit < 7 && !bytes.done();
+        differs = more ? exactRowsAgree(*layouts) : compare(*layouts, bytes);
     }
     if (!differs.empty())
         throw fuzz::Changed{differs + " on the line \"" + fuzz::printable(line.text, 400) + "\""};

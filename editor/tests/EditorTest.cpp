@@ -1,5 +1,6 @@
 #include "corvel/editor/EditorCaret.h"
 #include "corvel/editor/LineCache.h"
+#include "corvel/editor/LongLineIndex.h"
 #include "corvel/ui/afCanvasRegion.h"
 #include "corvel/ui/afUnicodeContext.h"
 #include "corvel/widgets/afDataObjectComposite.h"
@@ -8,6 +9,7 @@
 #include "corvel/widgets/afDropAction.h"
 #include "corvel/widgets/afDropTarget.h"
 #include "support/EditorFixture.h"
+#include "support/EditorText.h"
 
 #include <gtest/gtest.h>
 
@@ -723,6 +725,94 @@ TEST_F(EditorViewTest, TheCaretStaysWhereTypingPutItAsTheViewScrollsSideways) {
     }
     EXPECT_GT(editor->getHorizontalColumn(), 0);
     SetFocus(window.handle());
+    ShowWindow(host->getHandle(), SW_HIDE);
+}
+
+// A keystroke in a wrapped long line wraps the rows after it again only as far as the view
+// needs; the rest stay provisional. Asked meanwhile, the editor answers as if the whole line
+// had been wrapped again: the row moves, Home and End of a row, the place under a click in
+// any row and the row of the line's end, near the edit and far past it. Left idle, the
+// editor settles the rows to the whole wrap's count.
+TEST_F(EditorViewTest, AWrappedLongLineWithProvisionalRowsAnswersAsAWholeWrap) {
+    std::mt19937 random(48);
+    auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+    // Minified: no blanks, rows break where words or punctuation start, so the rows after a
+    // keystroke come back to where they were only far from it.
+    const wchar_t* const pieces[] = {L"{\"id\":", L"12,", L"name", L"\tx", L"x", L"long_identifier_name", L"],"};
+    std::wstring line;
+    while (line.size() < 60000)
+        line += pieces[pick(static_cast<int>(std::size(pieces)))];
+    setText(L"above\n" + line + L"\nbelow");
+    corvel::FacePreset preset = controller->getFacePreset();
+    preset.wordWrap = true;
+    editor->applyFacePreset(preset);
+    ShowWindow(host->getHandle(), SW_SHOWNA);
+    HWND hwnd = editor->getHandle();
+    corvel::LineCache& cache = editor->getLineCache();
+    edtest::TextLines lines;
+    int provisional = 0;
+    for (int step = 0; step < 30; ++step) {
+        const int32_t length = controller->getLineTextLength(1);
+        setCaret(1, length / 2 + pick(300));
+        editor->scrollToCaret();
+        UpdateWindow(hwnd);
+        for (const wchar_t* c = pieces[pick(static_cast<int>(std::size(pieces)))]; *c; ++c)
+            SendMessageW(hwnd, WM_CHAR, *c == L'\t' ? L'>' : *c, 0);
+        UpdateWindow(hwnd);
+        const corvel::LongLineIndex* index = cache.longLine(1);
+        ASSERT_NE(nullptr, index);
+        provisional += !index->settled();
+        // The line as it is now, wrapped whole.
+        std::wstring now;
+        controller->getLineText(1, now, false);
+        lines.lines = {L"above", now, L"below"};
+        corvel::LineCache whole(cache.context());
+        whole.setSource(&lines);
+        corvel::EditorPositionMap wholeMap(whole);
+        const int32_t rows = whole.getSubLineCount(1, false);
+        const int32_t place = pick(2) ? length / 2 + pick(length / 2) : pick(length);
+        const TextPosition from(1, place, 0);
+        const int kind = step % 6;
+        if (kind < 4) {
+            const int codes[] = {corvel::EditorPositionMap::ROW_DOWN, corvel::EditorPositionMap::ROW_UP,
+                                 corvel::EditorPositionMap::SMART_HOME, corvel::EditorPositionMap::SMART_END};
+            const TextPosition want = wholeMap.computeMove(from, codes[kind], false, 40, 10).target;
+            const TextPosition got = editor->positions().computeMove(from, codes[kind], false, 40, 10).target;
+            ASSERT_EQ(want.offset, got.offset) << "step " << step << ", move " << codes[kind] << " from " << place;
+            ASSERT_EQ(want.virtualFlag, got.virtualFlag) << "step " << step;
+        } else if (kind == 4) {
+            const int32_t row = pick(rows);
+            const int32_t x = pick(400);
+            TextPosition want, got;
+            wholeMap.getPositionAtX(x, 1, row, want, false, false);
+            editor->positions().getPositionAtX(x, 1, row, got, false, false);
+            ASSERT_EQ(want.offset, got.offset) << "step " << step << ", x " << x << " in row " << row;
+        } else {
+            corvel::SubLineIterator want, got;
+            ASSERT_TRUE(wholeMap.getSubLineIterator(TextPosition(1, now.size()), want));
+            ASSERT_TRUE(editor->positions().getSubLineIterator(TextPosition(1, now.size()), got));
+            ASSERT_EQ(want.subLine, got.subLine) << "step " << step;
+            ASSERT_EQ(rows, cache.getSubLineCount(1, false)) << "step " << step;
+        }
+    }
+    EXPECT_GT(provisional, 20) << "typing left no rows provisional";
+    // Idle, the rows settle: pumped until they do, within a bound.
+    for (int key = 0; key < 20 && !cache.rowsPending(); ++key) {
+        setCaret(1, controller->getLineTextLength(1) / 3 + 50 * key);
+        SendMessageW(hwnd, WM_CHAR, L'x', 0);
+    }
+    ASSERT_TRUE(cache.rowsPending());
+    for (const DWORD start = GetTickCount(); cache.rowsPending() && GetTickCount() - start < 10000;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        pump();
+    }
+    ASSERT_FALSE(cache.rowsPending());
+    std::wstring now;
+    controller->getLineText(1, now, false);
+    lines.lines = {L"above", now, L"below"};
+    corvel::LineCache whole(cache.context());
+    whole.setSource(&lines);
+    EXPECT_EQ(whole.getSubLineCount(1, false), cache.getSubLineCount(1, false));
     ShowWindow(host->getHandle(), SW_HIDE);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 
 using corvel::EditorPositionMap;
@@ -436,3 +438,132 @@ TEST_F(LongLineLayoutTest, AWindowHoldsOnlyWhatIsAsked) {
 }
 
 } // namespace
+
+// An edit wraps the rows again only a row past itself; the rows after stay provisional until
+// asked for. After generated typing, deletions and pastes at a place that moves now and then,
+// the rows known exact are a fresh wrap's; looking up a column's row, laying out rows or
+// settling a slice at a time settles as far as asked; settled, the rows and the row count are
+// the fresh wrap's.
+TEST_F(LongLineLayoutTest, ProvisionalRowsConvergeToAFreshWrap) {
+    std::mt19937 random(47);
+    auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+    // With tabs, rows meet the old ones again only past a tab; without, wherever they meet.
+    for (const bool tabs : {true, false}) {
+        std::wstring made = summedLine(random, 12000);
+        if (!tabs)
+            std::replace(made.begin(), made.end(), L'\t', L'x');
+        bindBoth(made, 30);
+        windowed->setRowsAhead(0);
+        windowed->getLineEntry(0);
+        auto freshRows = [&] {
+            LineCache fresh(*context);
+            fresh.setLongLineLimits(40, 16);
+            fresh.setSource(&text);
+            fresh.getLineEntry(0);
+            std::vector<int32_t> starts;
+            const corvel::LongLineIndex* index = fresh.longLine(0);
+            for (int32_t row = 0; index && row < index->rowCount(); ++row)
+                starts.push_back(index->rowStart(row));
+            return starts;
+        };
+        const wchar_t* const typed[] = {L"a", L"Word ", tabs ? L"\tx" : L"yx", L"{\"id\":12,", L"xx"};
+        int32_t caret = 6000;
+        int provisional = 0;
+        for (int step = 0; step < 240; ++step) {
+            const std::wstring& line = text.lines[0];
+            const int32_t length = static_cast<int32_t>(line.size());
+            if (pick(15) == 0)
+                caret = pick(length);
+            caret = std::min(caret, length);
+            const int kind = pick(10);
+            if (kind < 6) {
+                const std::wstring units = typed[pick(static_cast<int>(std::size(typed)))];
+                insert(caret, units);
+                caret += static_cast<int32_t>(units.size());
+            } else if (kind < 7 && caret > 0) {
+                const int32_t count = std::min(caret, 1 + pick(6));
+                remove(caret - count, count);
+                caret -= count;
+            } else if (kind == 7) {
+                // At the start of a row: the row holds other text from there on.
+                const corvel::LongLineIndex* index = windowed->longLine(0);
+                ASSERT_NE(nullptr, index);
+                const int32_t at = index->rowStart(pick(index->exactRows()));
+                remove(at, std::min(length - at, 1 + pick(6)));
+            } else if (kind == 8) {
+                // A paste longer than a few rows.
+                std::wstring pasted = L"x" + summedLine(random, 200 + pick(600));
+                if (!tabs)
+                    std::replace(pasted.begin(), pasted.end(), L'\t', L'x');
+                insert(caret, pasted);
+            } else {
+                // Far from the place typed at.
+                insert(pick(length), L"Word");
+            }
+            // A deletion may leave a blank after a tab, which is laid out whole: a letter
+            // goes between them.
+            for (size_t at = line.find(L"\t "); at != std::wstring::npos; at = line.find(L"\t "))
+                insert(static_cast<int32_t>(at) + 1, L"x");
+            const std::vector<int32_t> rows = freshRows();
+            corvel::LongLineIndex* index = windowed->longLine(0);
+            ASSERT_NE(nullptr, index) << (tabs ? "with tabs, " : "without tabs, ") << "step " << step;
+            provisional += !index->settled();
+            auto exactAgree = [&]() -> ::testing::AssertionResult {
+                const int32_t exact = index->exactRows();
+                if (exact > static_cast<int32_t>(rows.size()))
+                    return ::testing::AssertionFailure() << exact << " exact rows of " << rows.size();
+                // The first provisional row starts where it should too.
+                for (int32_t row = 0; row < std::min<int32_t>(exact + 1, static_cast<int32_t>(rows.size())); ++row) {
+                    if (index->rowStart(row) != rows[row])
+                        return ::testing::AssertionFailure()
+                               << "row " << row << " starts at " << index->rowStart(row) << ", freshly wrapped at "
+                               << rows[row] << " (" << exact << " exact)";
+                }
+                if (index->settled() && index->rowCount() != static_cast<int32_t>(rows.size()))
+                    return ::testing::AssertionFailure()
+                           << index->rowCount() << " rows settled, " << rows.size() << " freshly wrapped";
+                if (windowed->getLineEntry(0).subLineCount != index->rowCount())
+                    return ::testing::AssertionFailure()
+                           << "the entry counts " << windowed->getLineEntry(0).subLineCount << " rows, the index "
+                           << index->rowCount();
+                return ::testing::AssertionSuccess();
+            };
+            ASSERT_TRUE(exactAgree()) << (tabs ? "with tabs, " : "without tabs, ") << "step " << step
+                                      << " after the edit";
+            switch (pick(4)) {
+            case 0:
+                windowed->settleSome(1 + pick(3000));
+                break;
+            case 1: {
+                const int32_t column = pick(static_cast<int32_t>(line.size()) + 1);
+                const int32_t row =
+                    static_cast<int32_t>(std::upper_bound(rows.begin(), rows.end(), column) - rows.begin()) - 1;
+                ASSERT_EQ(row, windowed->longLineRowAt(0, column))
+                    << (tabs ? "with tabs, " : "without tabs, ") << "step " << step << ", column " << column;
+                break;
+            }
+            case 2: {
+                const int32_t row = pick(static_cast<int32_t>(rows.size()));
+                corvel::afUnicode* shown = windowed->getLineForRows(0, row, row + 2);
+                ASSERT_NE(nullptr, shown);
+                ASSERT_EQ(row, shown->windowRow()) << (tabs ? "with tabs, " : "without tabs, ") << "step " << step;
+                for (int32_t i = 0; i < shown->rowCount(); ++i)
+                    ASSERT_EQ(rows[row + i], shown->windowStart() + shown->getRowStart(i))
+                        << (tabs ? "with tabs, " : "without tabs, ") << "step " << step;
+                break;
+            }
+            default:
+                break;
+            }
+            ASSERT_TRUE(exactAgree()) << (tabs ? "with tabs, " : "without tabs, ") << "step " << step
+                                      << " after a lookup";
+            if (step % 40 == 39) {
+                while (windowed->settleSome(2000)) {
+                }
+                ASSERT_TRUE(index->settled());
+                ASSERT_TRUE(exactAgree()) << (tabs ? "with tabs, " : "without tabs, ") << "step " << step << " settled";
+            }
+        }
+        EXPECT_GT(provisional, 100) << "edits left no rows provisional";
+    }
+}

@@ -84,6 +84,13 @@ afUnicode* LineCache::lineFor(int32_t line, const Want* want) {
                 index->giveUpWrapping();
                 record.reset();
                 fill(line, record);
+                // Rows counted from the index before are void.
+                LineEntry& entry = m_entries[line];
+                if (entry.subLineCount != 0 && entry.subLineCount != std::max(1, record.rowCount())) {
+                    entry = LineEntry();
+                    if (m_rowsCallback)
+                        m_rowsCallback(m_rowsData, line);
+                }
             }
         } else if (index) {
             // Without a wish the window that shows the line's start.
@@ -127,7 +134,83 @@ bool LineCache::wrapIndex(LongLineIndex& index) {
     m_probe.reset();
     m_probe.setIndent(index.indent());
     LongLineMeasure measure = measurer();
-    return index.wrap(m_context.rowRoom(m_probe, 0), m_context.rowRoom(m_probe, 1), measure);
+    if (!index.wrap(m_context.rowRoom(m_probe, 0), m_context.rowRoom(m_probe, 1), m_rowsAhead, measure))
+        return false;
+    rowsMoved(index);
+    return true;
+}
+
+bool LineCache::settle(LongLineIndex& index, int32_t row, int32_t column) {
+    if (index.settled())
+        return true;
+    LongLineMeasure measure = measurer();
+    if (!(column >= 0 ? index.settleColumn(column, measure) : index.settleRow(row, measure))) {
+        lostRows(index);
+        return false;
+    }
+    rowsMoved(index);
+    return true;
+}
+
+void LineCache::lostRows(LongLineIndex& index) {
+    const int32_t line = index.line();
+    index.giveUpWrapping();
+    if (line < 0 || line >= getLineCount())
+        return;
+    m_records->dropRange(line, line);
+    const bool known = m_entries[line].subLineCount != 0;
+    m_entries[line] = LineEntry();
+    if (known && m_rowsCallback)
+        m_rowsCallback(m_rowsData, line);
+}
+
+void LineCache::rowsMoved(LongLineIndex& index) {
+    const int32_t line = index.line();
+    if (line < 0 || line >= getLineCount())
+        return;
+    LineEntry& entry = m_entries[line];
+    const int32_t rows = std::max(1, index.rowCount());
+    if (entry.subLineCount == 0 || entry.subLineCount == rows)
+        return;
+    entry.subLineCount = rows;
+    if (m_rowsCallback)
+        m_rowsCallback(m_rowsData, line);
+}
+
+bool LineCache::settleSome(int32_t units) {
+    if (!m_source || !m_context.wrapEnabled())
+        return false;
+    for (size_t i = 0; i < m_longLines.size(); ++i) {
+        LongLineIndex& index = *m_longLines[i];
+        if (index.settled() || !wrapIndex(index) || index.settled())
+            continue;
+        LongLineMeasure measure = measurer();
+        if (!index.settleSome(units, measure))
+            lostRows(index);
+        else
+            rowsMoved(index);
+        break;
+    }
+    return rowsPending();
+}
+
+bool LineCache::rowsPending() const {
+    if (!m_context.wrapEnabled())
+        return false;
+    for (const auto& index : m_longLines) {
+        if (!index->settled())
+            return true;
+    }
+    return false;
+}
+
+int32_t LineCache::longLineRowAt(int32_t line, int32_t column) {
+    if (!m_source || !m_context.wrapEnabled() || line < 0 || line >= getLineCount())
+        return -1;
+    LongLineIndex* index = indexFor(line, false);
+    if (!index || !settle(*index, 0, std::max(0, column)))
+        return -1;
+    return index->rowAtColumn(column);
 }
 
 LongLineMeasure LineCache::measurer() {
@@ -140,6 +223,11 @@ bool LineCache::holds(LongLineIndex& index, const afUnicode& record, const Want&
     if (m_context.wrapEnabled()) {
         const int32_t first = record.windowRow();
         const int32_t last = first + record.rowCount() - 1;
+        // Only rows that are exact can match the record's.
+        LongLineMeasure measure = measurer();
+        if (!index.settleRow(last, measure))
+            return false;
+        rowsMoved(index);
         if (index.rowStart(first) != start || index.rowStart(last + 1) != end ||
             (record.windowEndsLine() != (last + 1 >= index.rowCount())))
             return false;
@@ -196,7 +284,6 @@ void LineCache::fillWindow(LongLineIndex& index, const Want& want, afUnicode& re
 
 bool LineCache::fillRows(LongLineIndex& index, const Want& want, afUnicode& record) {
     LongLineMeasure measure = measurer();
-    const int32_t rows = index.rowCount();
     int32_t first = 0, last = 0;
     if (want.byRow) {
         first = want.row0;
@@ -205,10 +292,17 @@ bool LineCache::fillRows(LongLineIndex& index, const Want& want, afUnicode& reco
         // The rows on either side too: the caret moves a little before it leaves them. A
         // place by x (in the line not wrapped) is found near the chunk under it.
         const int32_t column = want.byX ? index.startOf(index.chunkAtX(want.x0, measure)) : want.column;
+        if (!index.settleColumn(std::max(0, column), measure))
+            return false;
         const int32_t row = index.rowAtColumn(column);
         first = row - 1;
         last = row + (want.byX ? 3 : 1);
     }
+    // What is laid out is exact: a layout's rows are compared with these.
+    if (!index.settleRow(last, measure))
+        return false;
+    rowsMoved(index);
+    const int32_t rows = index.rowCount();
     first = std::max(0, std::min(first, rows - 1));
     last = std::max(first, std::min(last, rows - 1));
     const int32_t start = index.rowStart(first);
@@ -316,7 +410,7 @@ bool LineCache::rowSignatures(int32_t line, int32_t first, int32_t last, std::ve
     if (!m_source || !m_context.wrapEnabled() || line < 0 || line >= getLineCount())
         return false;
     LongLineIndex* index = indexFor(line, false);
-    if (!index)
+    if (!index || !settle(*index, last))
         return false;
     first = std::max(0, first);
     last = std::min(last, index->rowCount() - 1);
@@ -420,6 +514,8 @@ bool LineCache::windowStands(LongLineIndex& index, const afUnicode& record) {
             return false;
         const int32_t first = record.windowRow();
         const int32_t rows = record.rowCount();
+        if (!settle(index, first + rows - 1))
+            return false;
         if (index.rowStart(first) != start || index.xAtColumn(start, measure) != record.windowX() ||
             index.rowStart(first + rows) != end || record.windowEndsLine() != (first + rows >= index.rowCount()))
             return false;

@@ -180,8 +180,10 @@ void LongLineIndex::inserted(int32_t column, int32_t count) {
             if (start > column)
                 start += count;
         }
+        if (m_pendingAt > column)
+            m_pendingAt += count;
         m_dirtyEnd = std::max(m_dirtyEnd > column ? m_dirtyEnd + count : m_dirtyEnd, column + count);
-        const int32_t from = std::max(0, row - 1);
+        const int32_t from = std::max(0, std::min(row - 1, lastExactBefore(column)));
         m_dirtyRow = m_dirtyRow < 0 ? from : std::min(m_dirtyRow, from);
     }
     // Text among the leading blanks or just after them changes them.
@@ -237,12 +239,27 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
                 m_rowStarts[kept++] = start - count;
         }
         m_rowStarts.resize(kept);
-        m_dirtyEnd = std::max(m_dirtyEnd > column ? std::max(column, m_dirtyEnd - count) : m_dirtyEnd, column);
-        const int32_t from = std::max(0, std::min(row, rowCount() - 1) - 1);
+        // The first provisional row's start moves with the text, or gives way to the start
+        // of the row that holds the removal when it was removed.
+        if (m_pendingAt > column + count)
+            m_pendingAt -= count;
+        else if (m_pendingAt > column)
+            m_pendingAt = rowStart(rowAtColumn(column));
+        // A row that started at the column holds other text now: rows meet again past it.
+        m_dirtyEnd = std::max(m_dirtyEnd > column ? m_dirtyEnd - count : m_dirtyEnd, column + 1);
+        const int32_t from = std::max(0, std::min(std::min(row, rowCount() - 1) - 1, lastExactBefore(column)));
         m_dirtyRow = m_dirtyRow < 0 ? from : std::min(m_dirtyRow, from);
     }
     if (column <= m_leadingBlanks)
         readIndent();
+}
+
+int32_t LongLineIndex::lastExactBefore(int32_t column) const {
+    // A provisional row may be much shorter than a row wrapped there would be: text past it,
+    // far into the rows after, may change where the last exact row ends.
+    if (m_pendingAt < 0 || column < m_pendingAt)
+        return INT32_MAX;
+    return exactRows() - 1;
 }
 
 void LongLineIndex::unsummableMoved(int32_t column, int32_t inserted, int32_t removed) {

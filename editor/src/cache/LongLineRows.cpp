@@ -197,7 +197,7 @@ int32_t LongLineIndex::xAtColumn(int32_t column, LongLineMeasure& measure) {
     return x;
 }
 
-bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, LongLineMeasure& measure) {
+bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, LongLineMeasure& measure) {
     if (m_unsummableAt >= 0 && firstRoom == m_firstRoom && room == m_room)
         return false;
     if (m_rowStarts.empty() || firstRoom != m_firstRoom || room != m_room) {
@@ -205,8 +205,10 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, LongLineMeasure& measu
         m_room = room;
         m_rowStarts.assign(1, 0);
         m_dirtyRow = -1;
+        m_dirtyEnd = 0;
+        m_pendingAt = -1;
         m_unsummableAt = -1;
-        if (!wrapFrom(0, true, measure)) {
+        if (!wrapFrom(0, true, INT32_MAX, INT32_MAX, measure)) {
             m_rowStarts.clear();
             return false;
         }
@@ -215,29 +217,96 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, LongLineMeasure& measu
     if (m_dirtyRow >= 0) {
         const int32_t from = std::min(m_dirtyRow, rowCount() - 1);
         m_dirtyRow = -1;
-        if (!wrapFrom(from, false, measure)) {
+        bool tabs = false;
+        if (!allSummed(measure, tabs)) {
             m_rowStarts.clear();
+            m_pendingAt = -1;
+            return false;
+        }
+        // Rows past the first provisional one are wrapped when someone needs them.
+        if (m_pendingAt >= 0 && exactRows() <= from)
+            return true;
+        if (!wrapFrom(from, false, from + std::max(0, rowsAhead), 0, measure)) {
+            m_rowStarts.clear();
+            m_pendingAt = -1;
             return false;
         }
     }
     return true;
 }
 
-bool LongLineIndex::wrapFrom(int32_t row, bool all, LongLineMeasure& measure) {
-    // Each chunk knows whether it holds a tab once measured.
+int32_t LongLineIndex::exactRows() const {
+    if (m_pendingAt < 0)
+        return rowCount();
+    return static_cast<int32_t>(std::lower_bound(m_rowStarts.begin(), m_rowStarts.end(), m_pendingAt) -
+                                m_rowStarts.begin());
+}
+
+bool LongLineIndex::settleRow(int32_t row, LongLineMeasure& measure) {
+    while (m_pendingAt >= 0) {
+        const int32_t pending = exactRows();
+        if (row < pending)
+            return true;
+        if (!wrapFrom(pending, false, row, 0, measure))
+            return false;
+    }
+    return true;
+}
+
+bool LongLineIndex::settleColumn(int32_t column, LongLineMeasure& measure) {
+    // The row holding the column is exact once the row after it starts exactly.
+    while (m_pendingAt >= 0 && m_pendingAt <= column) {
+        if (!wrapFrom(exactRows(), false, 0, column + 1, measure))
+            return false;
+    }
+    return true;
+}
+
+bool LongLineIndex::settleSome(int32_t units, LongLineMeasure& measure) {
+    if (m_pendingAt < 0)
+        return true;
+    return wrapFrom(exactRows(), false, 0, m_pendingAt + std::max(1, units), measure);
+}
+
+bool LongLineIndex::allSummed(LongLineMeasure& measure, bool& tabs) {
+    // Each chunk knows whether it holds a tab, and whether its widths are sums, once measured.
     xOf(chunkCount(), measure);
-    bool tabs = false;
-    for (const Chunk& chunk : m_chunks)
+    tabs = false;
+    for (int32_t k = 0; k < chunkCount(); ++k) {
+        const Chunk& chunk = m_chunks[k];
         tabs = tabs || chunk.hasTab;
+        if (chunk.summed)
+            continue;
+        // Where in the chunk: an edit there may make it a sum again.
+        afUnicode& piece = measure.scratch;
+        piece.reset();
+        m_source.readRange(m_line, startOf(k), chunk.length, piece);
+        const std::wstring& text = piece.text();
+        size_t i = 0;
+        while (i < text.size() && ((text[i] >= 0x20 && text[i] <= 0x7E) || text[i] == L'\t') &&
+               !(text[i] == L'\t' && i + 1 < text.size() && text[i + 1] == L' '))
+            ++i;
+        m_unsummableAt = startOf(k) + static_cast<int32_t>(std::min(i, text.size()));
+        if (i < text.size() && text[i] == L'\t')
+            ++m_unsummableAt; // the blank after the tab
+        return false;
+    }
+    return true;
+}
+
+bool LongLineIndex::wrapFrom(int32_t row, bool all, int32_t stopRow, int32_t stopAt, LongLineMeasure& measure) {
+    bool tabs = false;
+    if (!allSummed(measure, tabs))
+        return false;
     const int32_t start = m_rowStarts[row];
     if (!m_scanPiece)
         m_scanPiece.reset(new afUnicode());
-    RowScanner scan(m_source, measure, m_line, m_length, start, xAtColumn(start, measure), m_scanUnits,
-                    *m_scanPiece);
+    RowScanner scan(m_source, measure, m_line, m_length, start, xAtColumn(start, measure), m_scanUnits, *m_scanPiece);
     std::vector<int32_t>& made = m_madeRows;
     made.clear();
     int32_t at = start;
     int32_t rest = -1; // where the old rows are met again
+    bool stopped = false;
     for (int32_t r = row;; ++r) {
         const int32_t end = rowEnd(scan, at, r == 0 ? m_firstRoom : m_room, m_length);
         if (end < 0) {
@@ -268,11 +337,17 @@ bool LongLineIndex::wrapFrom(int32_t row, bool all, LongLineMeasure& measure) {
                 }
             }
         }
+        if (r >= stopRow && at >= stopAt) {
+            stopped = true;
+            break;
+        }
     }
-    // The rows made take the place of those after `row` up to the old row met (all of them
-    // when none was), in place.
+    // The rows made take the place of those after `row` up to the old row met, or up to
+    // where wrapping stopped (all of them when it reached the line's end), in place.
     const auto first = m_rowStarts.begin() + row + 1;
-    const auto last = rest >= 0 ? m_rowStarts.begin() + rest + 1 : m_rowStarts.end();
+    const auto last = rest >= 0 ? m_rowStarts.begin() + rest + 1
+                      : stopped ? std::upper_bound(first, m_rowStarts.end(), at)
+                                : m_rowStarts.end();
     const size_t replaced = static_cast<size_t>(last - first);
     const size_t common = std::min(replaced, made.size());
     std::copy(made.begin(), made.begin() + common, first);
@@ -280,7 +355,15 @@ bool LongLineIndex::wrapFrom(int32_t row, bool all, LongLineMeasure& measure) {
         m_rowStarts.insert(first + common, made.begin() + common, made.end());
     else
         m_rowStarts.erase(first + common, last);
-    m_dirtyEnd = 0;
+    if (stopped) {
+        // The row from `at` on is provisional: the old rows after it are met again only past it.
+        m_pendingAt = at;
+        m_dirtyEnd = std::max(m_dirtyEnd, at + 1);
+    } else {
+        // Met past every change and every place wrapping stopped before, or at the end.
+        m_pendingAt = -1;
+        m_dirtyEnd = 0;
+    }
     return true;
 }
 

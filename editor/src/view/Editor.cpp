@@ -67,11 +67,14 @@ Editor::Editor(afView* parent) : afWidget(parent) {
     m_autoScroll.setInterval(30);
     m_autoScroll.setHandler(this, &Editor::onAutoScrollTimer);
     m_scrollBarDraw.setHandler(this, &Editor::onScrollBarTimer);
+    m_settle.setInterval(SETTLE_INTERVAL_MS);
+    m_settle.setHandler(this, &Editor::onSettleTimer);
 }
 
 Editor::~Editor() {
     m_autoScroll.stop();
     m_scrollBarDraw.stop();
+    m_settle.stop();
     detachFromController();
     unsubscribeTheme();
 }
@@ -167,6 +170,7 @@ void Editor::onCreated() {
     m_renderer.reset(new afUnicodeRenderer(m_context.get()));
     m_cache.reset(new LineCache(*m_context));
     m_cache->setWidthCallback(this, &Editor::onWidestLine);
+    m_cache->setRowsCallback(this, &Editor::onRowsMoved);
     m_positions.reset(new EditorPositionMap(*m_cache));
     m_top = m_cache->makeIterator(0, 0);
     m_bottom = m_top;

@@ -2,6 +2,8 @@
 // one repaint of a line range, or of the whole client area, when it closes.
 #include "corvel/editor/Editor.h"
 
+#include "EditorBrackets.h"
+
 #include "corvel/editor/EditorCaret.h"
 #include "corvel/editor/LineCache.h"
 #include "corvel/editor/LongLineIndex.h"
@@ -37,10 +39,22 @@ void Editor::endUpdate() {
     if (m_depth <= 0)
         return;
     if (m_depth == 1 && m_controller) {
+        if (m_rowsMovedLine >= 0) {
+            // The rows after the line are elsewhere now, and the scroll bar's range changed.
+            const int32_t line = m_rowsMovedLine;
+            m_rowsMovedLine = -1;
+            updatePageSize(true);
+            // Rows are counted from their line's start: only a line that ends on screen moves
+            // rows the view shows.
+            if (line <= m_bottom.line && !endsBelowView(line))
+                invalidateLines(line, -1, false, 0);
+        }
         // Before the caret is placed: scrolling a window moves a caret inside what it scrolls.
         shiftPixels();
         m_caret->update();
         flushRepaint();
+        if (!m_settle.isRunning() && m_cache->rowsPending())
+            m_settle.start();
     }
     --m_depth;
 }
@@ -63,8 +77,11 @@ void Editor::invalidateLines(int32_t first, int32_t last, bool textChanged, int3
         else
             m_cache->invalidateRange(first, last);
         updatePageSize(true);
-        const bool rowsKept =
-            oneLine && rowsBefore > 0 && first < m_lineCount && m_cache->getLineEntry(first).subLineCount == rowsBefore;
+        // So does a wrapped long line that goes on below the view, whatever its rows: what
+        // its rows on screen show is compared with what they showed.
+        const bool rowsKept = oneLine && rowsBefore > 0 && first < m_lineCount &&
+                              (m_cache->getLineEntry(first).subLineCount == rowsBefore ||
+                               (m_context->wrapEnabled() && m_cache->longLine(first) && endsBelowView(first)));
         if (rowsKept && !relayout && m_context->wrapEnabled() && invalidateChangedRows(first))
             return;
         if (m_context->wrapEnabled() && !rowsKept)
@@ -168,14 +185,38 @@ bool Editor::invalidateRowsAround(const TextPosition& first, const TextPosition&
     const int32_t line = first.line;
     if (second.line != line || line != m_markedLine || !m_context->wrapEnabled())
         return false;
-    LongLineIndex* index = m_cache->longLine(line);
-    if (!index)
-        return false;
     // A place at a row's start may be drawn at the end of the row before.
-    const int32_t from = std::max(0, index->rowAtColumn(std::min(first.offset, second.offset)) - 1);
-    const int32_t to = index->rowAtColumn(std::max(first.offset, second.offset));
-    addPendingRows(line, from, to);
+    const int32_t from = m_cache->longLineRowAt(line, std::min(first.offset, second.offset));
+    const int32_t to = m_cache->longLineRowAt(line, std::max(first.offset, second.offset));
+    if (from < 0 || to < 0)
+        return false;
+    addPendingRows(line, std::max(0, from - 1), to);
     return true;
+}
+
+bool Editor::endsBelowView(int32_t line) {
+    // The row after the bottom one may be partly shown.
+    const SubLineIterator last = m_cache->makeIterator(line, m_cache->getSubLineCount(line, true) - 1);
+    return m_bottom.advanced(1) < last;
+}
+
+void Editor::onRowsMoved(void* self, int32_t line) {
+    // Told from inside the line cache: what follows is done once the update ends, or by the
+    // settling timer when no update is open (a paint).
+    Editor* editor = static_cast<Editor*>(self);
+    editor->m_rowsMovedLine = editor->m_rowsMovedLine < 0 ? line : std::min(editor->m_rowsMovedLine, line);
+    if (editor->m_depth == 0 && !editor->m_settle.isRunning())
+        editor->m_settle.start();
+}
+
+bool Editor::onSettleTimer(afTimer*) {
+    if (!m_controller || !m_cache)
+        return false;
+    ReadScopeGuard read(m_controller);
+    beginUpdate();
+    const bool more = m_cache->settleSome(SETTLE_UNITS);
+    endUpdate();
+    return more || m_rowsMovedLine >= 0;
 }
 
 void Editor::addPendingRows(int32_t line, int32_t first, int32_t last) {

@@ -54,6 +54,9 @@ public:
     static constexpr int32_t NUMBER_PADDING = 6;
     static constexpr int32_t MIN_DIGITS = 2;
     static constexpr int32_t SHADOW_WIDTH = 2;
+    // Provisional rows of wrapped long lines are settled this often, this many units at a time.
+    static constexpr uint32_t SETTLE_INTERVAL_MS = 20;
+    static constexpr int32_t SETTLE_UNITS = 65536;
     static constexpr int32_t SPARE_WIDTH = 0;
     static constexpr int32_t MARKER_WIDTH = 16;
     static constexpr int32_t GUTTER_MARGIN = 4;
@@ -260,6 +263,9 @@ private:
     static void onHScrollNotice(void* self, afViewPlatform*, int request, int position);
     static void onVScrollNotice(void* self, afViewPlatform*, int request, int position);
     static void onWidestLine(void* self, int32_t columns);
+    static void onRowsMoved(void* self, int32_t line);
+    // Whether the line's last row lies below the rows on screen.
+    bool endsBelowView(int32_t line);
     void onTabSettingsChanged();
     void onCaretMoved(const TextPosition& position, bool resetX);
     // Tells the line cache of an edit inside one line.
@@ -323,6 +329,9 @@ private:
 
     // Input.
     bool onAutoScrollTimer(afTimer* timer);
+    // Settles the provisional rows of wrapped long lines a slice at a time while the editor
+    // is idle; and, after their row count changed, repaints what follows them.
+    bool onSettleTimer(afTimer* timer);
     POINT clientPoint(const afEvent* event) const;
     void pressAt(POINT point, unsigned clicks, int modifiers);
     void dragSelectTo(POINT point, int modifiers);
@@ -400,7 +409,9 @@ private:
     bool m_verticalWaits = false; // set but not drawn
     bool m_horizontalWaits = false;
     DWORD m_rangeChangeTick = 0; // when a waiting bar's range last changed
-    int m_autoScrollAxes = 0;    // 1 vertical, 2 horizontal, 3 both
+    afTimer m_settle;
+    int32_t m_rowsMovedLine = -1; // a line whose row count changed outside an update
+    int m_autoScrollAxes = 0;     // 1 vertical, 2 horizontal, 3 both
     // Gutter.
     int32_t m_leftPadding = 0;
     int32_t m_gutterWidth = GUTTER_MARGIN + MARKER_WIDTH + SPARE_WIDTH + SHADOW_WIDTH;

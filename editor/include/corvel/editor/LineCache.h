@@ -23,6 +23,8 @@ public:
     };
     // Told the widest line so far, in space widths.
     typedef void (*WidthCallback)(void* data, int32_t columns);
+    // Told that a line's row count changed while the line's rows were settled.
+    typedef void (*RowsCallback)(void* data, int32_t line);
 
     explicit LineCache(afUnicodeContext& context);
     LineCache(const LineCache&) = delete;
@@ -35,6 +37,10 @@ public:
         m_widthData = data;
         m_widthCallback = callback;
     }
+    void setRowsCallback(void* data, RowsCallback callback) {
+        m_rowsData = data;
+        m_rowsCallback = callback;
+    }
     afUnicodeContext& context() { return m_context; }
 
     // Lines longer than this are laid out a window at a time (wrapped: a few rows at a
@@ -43,6 +49,16 @@ public:
     static constexpr int32_t LONG_LINE = 4096;
     static constexpr int32_t CHUNK_SIZE = 256;
     void setLongLineLimits(int32_t longLine, int32_t chunkSize);
+    // An edit wraps a long line's rows again this many rows past the edit's row at most; the
+    // rows after are provisional until a lookup, a paint or settleSome needs them exact.
+    static constexpr int32_t ROWS_AHEAD = 2;
+    void setRowsAhead(int32_t rows) { m_rowsAhead = rows < 0 ? 0 : rows; }
+    // Wraps on the provisional rows of the long lines over about `units` units; true while
+    // some rows are still provisional.
+    bool settleSome(int32_t units);
+    bool rowsPending() const;
+    // The row of a wrapped long line holding the column, settled; -1 for other lines.
+    int32_t longLineRowAt(int32_t line, int32_t column);
 
     // The laid-out line; null when unbound or out of range. Throws
     // zem::IllegalStateException when the layout fails. A long line's layout may hold only
@@ -124,6 +140,14 @@ private:
     LongLineIndex* indexFor(int32_t line, bool make);
     LongLineIndex* findIndex(int32_t line);
     LongLineMeasure measurer();
+    // Rows of the line exact through `row`, or through the one holding the column (when
+    // column >= 0); false, and the line laid out whole from now on, where they cannot be
+    // found from widths.
+    bool settle(LongLineIndex& index, int32_t row, int32_t column = -1);
+    // The line's rows are found by laying it out whole from now on.
+    void lostRows(LongLineIndex& index);
+    // The line's entry follows its index's row count, and the change is told.
+    void rowsMoved(LongLineIndex& index);
     void reportWidth(int width);
     // Drops the indexes of lines first..last; unless all, those that followed the edits stay.
     void dropLongLines(int32_t first, int32_t last, bool all = false);
@@ -132,6 +156,9 @@ private:
 
     void* m_widthData = nullptr;
     WidthCallback m_widthCallback = nullptr;
+    void* m_rowsData = nullptr;
+    RowsCallback m_rowsCallback = nullptr;
+    int32_t m_rowsAhead = ROWS_AHEAD;
     LineTextSource* m_source = nullptr; // not owned
     afUnicodeContext& m_context;
     std::unique_ptr<LineRecordCache> m_records;

@@ -103,16 +103,30 @@ public:
     void removed(int32_t column, int32_t count);
 
     // The line wrapped into rows of the given room (the first row's, the other rows'): where
-    // each row starts, found from the characters' widths without laying the line out, and
-    // after an edit again only from the row before the edit as far as the rows come back
-    // to where they started. Only for a line of printable ASCII and tabs, whose widths are
-    // sums of its characters' (false for others: they are laid out whole).
-    bool wrap(int32_t firstRoom, int32_t room, LongLineMeasure& measure);
+    // each row starts, found from the characters' widths without laying the line out. After
+    // an edit the rows are wrapped again from the row before the edit, as far as they come
+    // back to where they started but no more than rowsAhead rows past that row: the rows
+    // after keep their old starts, moved with the text, and are provisional until settled
+    // (a keystroke in the middle of a long line may move every row after it). Only for a
+    // line of printable ASCII and tabs, whose widths are sums of its characters' (false for
+    // others: they are laid out whole).
+    bool wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, LongLineMeasure& measure);
+    // The row count, provisional while rows are.
     int32_t rowCount() const { return static_cast<int32_t>(m_rowStarts.size()); }
+    // Rows before this one start and end where wrapping the whole line puts them; the rows
+    // from it on are provisional (rowCount() when none is).
+    int32_t exactRows() const;
+    bool settled() const { return m_pendingAt < 0; }
+    // Wraps on until the row is exact (INT32_MAX: every row), until the row holding the
+    // column is, or over about `units` more units; false where a width is not a sum.
+    bool settleRow(int32_t row, LongLineMeasure& measure);
+    bool settleColumn(int32_t column, LongLineMeasure& measure);
+    bool settleSome(int32_t units, LongLineMeasure& measure);
     // The rows found do not match a layout's: the line is laid out whole from now on.
     void giveUpWrapping() {
         m_unsummableAt = 0;
         m_rowStarts.clear();
+        m_pendingAt = -1;
     }
     // Where a row starts (row = rowCount(): the line's length).
     int32_t rowStart(int32_t row) const { return row >= rowCount() ? m_length : m_rowStarts[std::max(0, row)]; }
@@ -126,9 +140,15 @@ public:
     int32_t line() const { return m_line; }
 
 private:
-    // Wraps again from a row, as far as the rows meet the old ones past the changes
-    // (all: to the line's end); false where a width is not a sum.
-    bool wrapFrom(int32_t row, bool all, LongLineMeasure& measure);
+    // Wraps again from a row whose start is exact, as far as the rows meet the old ones past
+    // the changes (all: to the line's end), or stops once past both stopRow and the column
+    // stopAt; false where a width is not a sum.
+    bool wrapFrom(int32_t row, bool all, int32_t stopRow, int32_t stopAt, LongLineMeasure& measure);
+    // The last exact row when an edit at the column lies among the provisional rows, whose
+    // ends tell nothing of where it ends (else INT32_MAX).
+    int32_t lastExactBefore(int32_t column) const;
+    // False, with the place found, when a chunk's widths are not sums.
+    bool allSummed(LongLineMeasure& measure, bool& tabs);
     // The indent and the leading blanks, read from the line's start as far as they go.
     void readIndent();
     void measure(int32_t k, int32_t phase, LongLineMeasure& measure);
@@ -163,7 +183,12 @@ private:
     // an edit there.
     int32_t m_unsummableAt = -1;
     int32_t m_dirtyRow = -1; // rows from here wrap again; -1: none
-    int32_t m_dirtyEnd = 0;  // where the changes since the last wrap end
+    // Where the changes since the line was last wrapped to its end end, and where wrapping
+    // stopped short: rows made again meet the old ones only past this.
+    int32_t m_dirtyEnd = 0;
+    // The start of the first provisional row (-1: none); rows before it are exact. Kept as
+    // a column, which edits move, rather than as a row, which they renumber.
+    int32_t m_pendingAt = -1;
     // What wrapping reads the line into, kept from one keystroke to the next: a block as
     // large as these is given back to the system when freed, which costs more than the
     // wrapping does.
