@@ -12,6 +12,7 @@
 // looked up: the rows known exact must be the whole line's all along. The whole-line layout
 // is the reference for all.
 #include "FuzzHarness.h"
+#include "InputBytes.h"
 
 #include "corvel/editor/EditorPositionMap.h"
 #include "corvel/editor/LineCache.h"
@@ -80,17 +81,7 @@ public:
     std::vector<std::pair<int32_t, uint16_t>> runs;
 };
 
-// The input read a byte at a time; past its end every choice is 0.
-class Bytes {
-public:
-    explicit Bytes(const std::string& input) : m_input(input) {}
-    unsigned next() { return m_at < m_input.size() ? static_cast<unsigned char>(m_input[m_at++]) : 0; }
-    bool done() const { return m_at >= m_input.size(); }
-
-private:
-    const std::string& m_input;
-    size_t m_at = 0;
-};
+using Bytes = fuzz::InputBytes;
 
 struct Layouts {
     Layouts() {

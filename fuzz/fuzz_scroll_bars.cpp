@@ -6,6 +6,7 @@
 // editor draws what waits, and both windows must show the same bars (values and pixels)
 // and the same text (pixels).
 #include "FuzzHarness.h"
+#include "InputBytes.h"
 
 #include "support/ScrollBarTwins.h"
 
@@ -27,16 +28,7 @@
 
 namespace {
 
-class Bytes {
-public:
-    explicit Bytes(const std::string& input) : m_input(input) {}
-    unsigned next() { return m_at < m_input.size() ? static_cast<unsigned char>(m_input[m_at++]) : 0; }
-    bool done() const { return m_at >= m_input.size(); }
-
-private:
-    const std::string& m_input;
-    size_t m_at = 0;
-};
+using Bytes = fuzz::InputBytes;
 
 // The editors, their documents and what they need, made once: shown windows cost time.
 struct Platform {

@@ -15,6 +15,7 @@
 
 #include <iterator>
 #include <random>
+#include <vector>
 
 using corvel::Editor;
 using corvel::EditorPositionMap;
@@ -339,7 +340,21 @@ TEST_F(EditorTest, UnboundEditorHandlesNothing) {
 
 namespace {
 
-class EditorViewTest : public edtest::EditorFixture {};
+class EditorViewTest : public edtest::EditorFixture {
+protected:
+    // A line of at least `length` units made of pieces picked at random, between two short
+    // lines, shown wrapped.
+    void showWrappedLongLine(std::mt19937& random, const std::vector<const wchar_t*>& pieces, size_t length) {
+        std::wstring line;
+        while (line.size() < length)
+            line += pieces[random() % pieces.size()];
+        setText(L"above\n" + line + L"\nbelow");
+        corvel::FacePreset preset = controller->getFacePreset();
+        preset.wordWrap = true;
+        editor->applyFacePreset(preset);
+        ShowWindow(host->getHandle(), SW_SHOWNA);
+    }
+};
 
 TEST_F(EditorViewTest, AMarkedLineShowsItsIconInTheGutter) {
     setText(L"one\ntwo\nthree");
@@ -553,14 +568,7 @@ TEST_F(EditorViewTest, AWrappedLongLineRepaintsOnlyTheRowsAnEditChanged) {
     auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
     // Printable ASCII and tabs, no blank after a tab: such a line is wrapped a few rows at a time.
     const wchar_t* const pieces[] = {L"{\"id\":", L"12, ", L"name ", L"\tx", L"x", L"long_identifier_name", L"],"};
-    std::wstring line;
-    while (line.size() < 6000)
-        line += pieces[pick(static_cast<int>(std::size(pieces)))];
-    setText(L"above\n" + line + L"\nbelow");
-    corvel::FacePreset preset = controller->getFacePreset();
-    preset.wordWrap = true;
-    editor->applyFacePreset(preset);
-    ShowWindow(host->getHandle(), SW_SHOWNA);
+    showWrappedLongLine(random, {std::begin(pieces), std::end(pieces)}, 6000);
     HWND hwnd = editor->getHandle();
     const RECT all = client();
     // The screen as the window's own paints left it.
@@ -739,14 +747,7 @@ TEST_F(EditorViewTest, AWrappedLongLineWithProvisionalRowsAnswersAsAWholeWrap) {
     // Minified: no blanks, rows break where words or punctuation start, so the rows after a
     // keystroke come back to where they were only far from it.
     const wchar_t* const pieces[] = {L"{\"id\":", L"12,", L"name", L"\tx", L"x", L"long_identifier_name", L"],"};
-    std::wstring line;
-    while (line.size() < 60000)
-        line += pieces[pick(static_cast<int>(std::size(pieces)))];
-    setText(L"above\n" + line + L"\nbelow");
-    corvel::FacePreset preset = controller->getFacePreset();
-    preset.wordWrap = true;
-    editor->applyFacePreset(preset);
-    ShowWindow(host->getHandle(), SW_SHOWNA);
+    showWrappedLongLine(random, {std::begin(pieces), std::end(pieces)}, 60000);
     HWND hwnd = editor->getHandle();
     corvel::LineCache& cache = editor->getLineCache();
     edtest::TextLines lines;
