@@ -708,6 +708,63 @@ TEST_F(EditorViewTest, AViewScrolledSidewaysShowsWhatAWholePaintShows) {
     ShowWindow(host->getHandle(), SW_HIDE);
 }
 
+// Rows past the text's end are copied from the first one painted, not painted again. Over
+// generated short documents, presets (line numbers, wrapping, centring) and paint regions
+// (rows cut on either side of the gutter), every row of a paint must show what painting that
+// row alone shows.
+TEST_F(EditorViewTest, EveryRowOfAPaintShowsWhatPaintingItAloneShows) {
+    std::mt19937 random(4848);
+    auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+    const RECT all = client();
+    auto paintInto = [&](HRGN area) {
+        std::unique_ptr<corveltest::DibTarget> target(new corveltest::DibTarget(all.right, all.bottom, RGB(1, 2, 3)));
+        std::unique_ptr<corvel::afCanvas> canvas = corvel::afCanvas::create(target->dc());
+        std::unique_ptr<corvel::afCanvasRegion> region = corvel::afCanvasRegion::create(area);
+        editor->onDraw(canvas.get(), region.get());
+        return target;
+    };
+    int pastEnd = 0;
+    for (int round = 0; round < 24; ++round) {
+        std::wstring text;
+        for (int line = pick(5); line >= 0; --line)
+            text += std::wstring(pick(60), static_cast<wchar_t>(L'a' + pick(26))) + (line ? L"\n" : L"");
+        setText(text);
+        setCaret(pick(controller->getLineCount()), 0);
+        corvel::FacePreset preset = controller->getFacePreset();
+        preset.gutterLineNumbers = pick(2);
+        preset.wordWrap = pick(2);
+        preset.boundaryBreak = pick(2);
+        preset.center = pick(2);
+        editor->applyFacePreset(preset);
+        HRGN area = CreateRectRgn(0, 0, 0, 0);
+        for (int rect = 1 + pick(3); rect > 0; --rect) {
+            const int left = pick(all.right);
+            const int top = pick(all.bottom);
+            HRGN part = CreateRectRgn(left, top, left + 1 + pick(all.right - left), top + 1 + pick(all.bottom - top));
+            CombineRgn(area, area, part, RGN_OR);
+            DeleteObject(part);
+        }
+        HRGN copy = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(copy, area, nullptr, RGN_COPY);
+        std::unique_ptr<corveltest::DibTarget> together = paintInto(copy);
+        for (int top = 0; top < all.bottom; top += ROW) {
+            HRGN band = CreateRectRgn(0, top, all.right, top + ROW);
+            if (CombineRgn(band, band, area, RGN_AND) == NULLREGION) {
+                DeleteObject(band);
+                continue;
+            }
+            pastEnd += top / ROW >= controller->getLineCount() + 1;
+            std::unique_ptr<corveltest::DibTarget> alone = paintInto(band);
+            for (int y = top; y < std::min<int>(top + ROW, all.bottom); ++y)
+                for (int x = 0; x < all.right; ++x)
+                    ASSERT_EQ(alone->pixel(x, y), together->pixel(x, y))
+                        << "round " << round << ", row " << top / ROW << ", x " << x;
+        }
+        DeleteObject(area);
+    }
+    EXPECT_GT(pastEnd, 24) << "few rows past the text were painted";
+}
+
 TEST_F(EditorViewTest, TheCaretStaysWhereTypingPutItAsTheViewScrollsSideways) {
     // Scrolling a window's pixels moves a caret inside them: the caret is placed after.
     setText(L"start\n" + std::wstring(20, L'q') + L"\nend");

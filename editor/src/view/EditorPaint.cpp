@@ -67,6 +67,9 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
     int32_t longLine = -1;
     int32_t longFirst = 0;
     int32_t longLast = -1;
+    // Painting a row past the text's end draws the same thing whatever the buffer held: the
+    // first such row leaves the buffer as every later one would, and they are only copied.
+    bool emptyInBuffer = false;
     for (int r = firstRow; r <= lastRow; ++r, row.advance(1)) {
         const int y = r * height;
         int left = 0;
@@ -74,6 +77,12 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
         if (!parts.empty() && !rowSpan(parts, y, y + height, left, right))
             continue;
         const bool valid = row.isValid();
+        if (!valid && emptyInBuffer) {
+            BitBlt(canvas->getDC(), left, y, right - left, std::min(height, int(client.bottom - y)), buffer->getDC(),
+                   left, 0, SRCCOPY);
+            continue;
+        }
+        emptyInBuffer = !valid;
         const int32_t line = valid ? row.line : -1;
         if (valid && line != layoutLine) {
             // A long line is laid out only as far as the text area shows it.
@@ -122,7 +131,9 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
             SelectClipRgn(buffer->getDC(), nullptr);
             DeleteObject(clip);
         }
-        if (left < m_gutterWidth)
+        // Past the text's end the gutter goes into the buffer even where this row does not
+        // need it: a later row copied from the buffer may.
+        if (left < m_gutterWidth || !valid)
             paintGutterRow(*buffer, line, valid && row.subLine > 0, current, height);
         BitBlt(canvas->getDC(), left, y, right - left, std::min(height, int(client.bottom - y)), buffer->getDC(), left,
                0, SRCCOPY);

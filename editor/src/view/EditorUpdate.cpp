@@ -14,6 +14,12 @@
 
 namespace corvel {
 
+namespace {
+
+const int32_t MIN_LINES_TO_SHIFT = 4;
+
+} // namespace
+
 // --- Update brackets ---------------------------------------------------------------------
 
 void Editor::beginUpdate() {
@@ -114,6 +120,13 @@ void Editor::shiftPixels() {
     m_shiftColumns = 0;
     if (columns == 0 || !m_hwnd || m_fullRepaint || m_relayoutPending)
         return;
+    // Moving the pixels costs about as much as painting a few rows of text again (most of a
+    // millisecond under Wine): a view that shows only a few lines is painted whole.
+    const int32_t linesShown = std::min(m_bottom.line, m_lineCount - 1) - m_top.line + 1;
+    if (linesShown < MIN_LINES_TO_SHIFT) {
+        m_fullRepaint = true;
+        return;
+    }
     // A bar that comes or goes resizes the client: then everything is painted again.
     RECT before;
     GetClientRect(m_hwnd, &before);
