@@ -105,36 +105,16 @@ void OperationProgressDialog::onCreated() {
     m_footer->addChild(m_cancel, params(wrap, wrap));
 
     afWindow::onCreated();
-    disableOwnerChain();
+    // The operation works on what its owners show: every window up the chain waits.
+    disableOwners(true);
 }
 
 void OperationProgressDialog::onCancel(void* self, afControlButton*) {
     static_cast<OperationProgressDialog*>(self)->close(RESULT_CANCEL);
 }
 
-void OperationProgressDialog::disableOwnerChain() {
-    m_disabled.clear();
-    for (HWND owner = GetWindow(m_hwnd, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
-        if (IsWindowEnabled(owner)) {
-            EnableWindow(owner, FALSE);
-            m_disabled.push_back(owner);
-        }
-    }
-}
-
-void OperationProgressDialog::enableOwnerChain() {
-    for (HWND owner : m_disabled) {
-        if (IsWindow(owner))
-            EnableWindow(owner, TRUE);
-    }
-    HWND nearest = m_hwnd ? GetWindow(m_hwnd, GW_OWNER) : nullptr;
-    m_disabled.clear();
-    if (nearest && IsWindowEnabled(nearest))
-        SetFocus(nearest);
-}
-
 void OperationProgressDialog::onDestroy() {
-    enableOwnerChain();
+    reenableOwners();
     afWindow::onDestroy();
 }
 

@@ -41,24 +41,6 @@ std::unique_ptr<afLayoutParamsLinear> spaced(int width, int height) {
     return made;
 }
 
-// Keeps a window disabled for its lifetime, when it was enabled.
-class DisabledWhile {
-public:
-    explicit DisabledWhile(HWND window) : m_window(window && IsWindowEnabled(window) ? window : nullptr) {
-        if (m_window)
-            EnableWindow(m_window, FALSE);
-    }
-    ~DisabledWhile() {
-        if (m_window)
-            EnableWindow(m_window, TRUE);
-    }
-    DisabledWhile(const DisabledWhile&) = delete;
-    DisabledWhile& operator=(const DisabledWhile&) = delete;
-
-private:
-    HWND m_window;
-};
-
 } // namespace
 
 SearchDialog::SearchDialog(afView* owner, SearchManager* manager, DocumentControllerManager* controllers)
@@ -314,12 +296,10 @@ bool SearchDialog::confirmWrapAround(SearchRequest* request) {
     box->addLabel(L"Continue from the beginning?", 2, 1, 0);
     box->addButton(L"&Continue", RESULT_OK, true, 'Y');
     box->addButton(L"&Stop", RESULT_CANCEL, false, 'N');
-    // The search asks from inside an edit of its document. A box over the dialog disables
-    // the dialog alone: closing the main window (or its document) while the box waited freed
-    // the document under the search, which crashed when the answer came.
-    HWND ownerWindow = getOwnerWindow();
-    HWND mainWindow = ownerWindow ? GetAncestor(ownerWindow, GA_ROOT) : nullptr;
-    DisabledWhile waiting(owner == this ? mainWindow : nullptr);
+    // The search asks from inside an edit of its document. A box over the dialog disabling
+    // the dialog alone let the main window close (or close its document) while the box
+    // waited, which freed the document under the search and crashed when the answer came.
+    box->setWaitsOnAllOwners(true);
     uint32_t answer = box->runModal();
     if (HWND handle = box->getHandle())
         DestroyWindow(handle);

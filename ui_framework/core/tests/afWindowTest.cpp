@@ -32,7 +32,7 @@ public:
         return !refuseSeed;
     }
     uint32_t enterModal() override {
-        disableOwners(false);
+        disableOwners(waitsOnAllOwners());
         return RESULT_OK; // not shown: see above
     }
     void validateLayout() override {
@@ -62,8 +62,11 @@ void CALLBACK onTimer(HWND, UINT, UINT_PTR id, DWORD) {
             SetTimer(nullptr, 0, 10, &onTimer);
             return;
         }
-        if (g_tick)
-            g_tick();
+        // Taken out first: the action may ask for the next one (a modal window inside it).
+        if (std::function<void()> tick = std::move(g_tick)) {
+            g_tick = nullptr;
+            tick();
+        }
     } catch (...) {
     }
 }
@@ -143,6 +146,40 @@ TEST_F(WindowTest, ModalResultsAndTheOwner) {
         EXPECT_EQ(nullptr, window->getHandle()) << c.name;
         EXPECT_FALSE(window->isModal());
         delete window;
+        KillTimer(nullptr, g_fallback);
+    }
+}
+
+TEST_F(WindowTest, AModalWindowOverAModalOneLeavesTheOwnersAsItFoundThem) {
+    // A question asked from a modal dialog gave the main window back its input when the
+    // question closed, while the dialog still waited; asked with the whole owner chain
+    // waiting, it disables (and gives back) only what was enabled.
+    TestWidget owner(nullptr, false);
+    owner.create();
+    for (bool all : {false, true}) {
+        auto* dialog = new TestWindow(&owner);
+        bool ownerDisabledAfterQuestion = false;
+        bool dialogDisabledInQuestion = false;
+        bool ownerDisabledInQuestion = false;
+        soon([&] {
+            auto* question = new TestWindow(dialog);
+            question->setWaitsOnAllOwners(all);
+            soon([&] {
+                dialogDisabledInQuestion = !IsWindowEnabled(dialog->getHandle());
+                ownerDisabledInQuestion = !IsWindowEnabled(owner.getHandle());
+                question->close(afWindow::RESULT_OK);
+            });
+            question->runModal();
+            delete question;
+            ownerDisabledAfterQuestion = !IsWindowEnabled(owner.getHandle());
+            soon([&] { dialog->close(afWindow::RESULT_OK); });
+        });
+        EXPECT_EQ(afWindow::RESULT_OK, dialog->runModal());
+        EXPECT_TRUE(dialogDisabledInQuestion) << all;
+        EXPECT_TRUE(ownerDisabledInQuestion) << all;
+        EXPECT_TRUE(ownerDisabledAfterQuestion) << all;
+        EXPECT_TRUE(IsWindowEnabled(owner.getHandle())) << all;
+        delete dialog;
         KillTimer(nullptr, g_fallback);
     }
 }

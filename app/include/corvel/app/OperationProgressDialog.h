@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace corvel {
 
@@ -51,8 +50,6 @@ public:
 
 private:
     static void onCancel(void* self, afControlButton* button);
-    void disableOwnerChain();
-    void enableOwnerChain();
 
     afControlProgressBar* m_bar = nullptr;
     afLayoutLinear* m_header = nullptr;
@@ -64,9 +61,6 @@ private:
     afLabel* m_target = nullptr;
     afLabel* m_targetCaption = nullptr;
     afControlButton* m_cancel = nullptr;
-    // The owners this dialog disabled, nearest first: only these are enabled again, so an
-    // owner another modal window keeps disabled stays so.
-    std::vector<HWND> m_disabled;
 };
 
 } // namespace corvel

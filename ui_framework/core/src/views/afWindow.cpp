@@ -312,7 +312,7 @@ bool afWindow::queryClose() {
 }
 
 uint32_t afWindow::enterModal() {
-    disableOwners(false);
+    disableOwners(m_waitsOnAllOwners);
     show();
     return RESULT_OK;
 }
@@ -331,19 +331,26 @@ void afWindow::disableOwners(bool all) {
     if (owner)
         owner = GetAncestor(owner, GA_ROOT);
     m_disabledOwner = owner;
-    for (HWND hwnd = owner; hwnd; hwnd = all ? GetWindow(hwnd, GW_OWNER) : nullptr)
-        EnableWindow(hwnd, FALSE);
+    // Only what was enabled is given back: a window already waiting on another (a modal
+    // dialog's owner) must go on waiting when this one ends.
+    m_disabledOwners.clear();
+    for (HWND hwnd = owner; hwnd; hwnd = all ? GetWindow(hwnd, GW_OWNER) : nullptr) {
+        if (IsWindowEnabled(hwnd)) {
+            EnableWindow(hwnd, FALSE);
+            m_disabledOwners.push_back(hwnd);
+        }
+    }
 }
 
 void afWindow::reenableOwners() {
     HWND owner = m_disabledOwner;
     m_disabledOwner = nullptr;
-    for (HWND hwnd = owner; hwnd; hwnd = GetWindow(hwnd, GW_OWNER)) {
-        if (IsWindowEnabled(hwnd))
-            break;
-        EnableWindow(hwnd, TRUE);
-    }
-    if (!owner)
+    for (auto it = m_disabledOwners.rbegin(); it != m_disabledOwners.rend(); ++it)
+        if (IsWindow(*it))
+            EnableWindow(*it, TRUE);
+    m_disabledOwners.clear();
+    // An owner still waiting on another window keeps out of the way of that one.
+    if (!owner || !IsWindowEnabled(owner))
         return;
     // Activating the owner hands its focus back to the control that had it before this
     // window came (WM_ACTIVATE); focusing the owner itself would take it from that control.

@@ -5,6 +5,7 @@
 #include "corvel/ui/afWidget.h"
 
 #include <string>
+#include <vector>
 
 namespace corvel {
 
@@ -74,6 +75,10 @@ public:
     }
     void disableOwners(bool all);
     void reenableOwners();
+    // A modal run disables the window's owner; with this, every window up its owner chain,
+    // for a question whose answer a window further up must not act before.
+    void setWaitsOnAllOwners(bool all) { m_waitsOnAllOwners = all; }
+    bool waitsOnAllOwners() const { return m_waitsOnAllOwners; }
     afView* nextTabView(afView* from);
     afView* previousTabView(afView* from);
     bool hideOnOutsideInput(const MSG& message);
@@ -130,6 +135,8 @@ protected:
     bool m_placementRestored = false;
     int m_nextControlId = 1;
     HWND m_disabledOwner = nullptr;
+    std::vector<HWND> m_disabledOwners;
+    bool m_waitsOnAllOwners = false;
 };
 
 } // namespace corvel
