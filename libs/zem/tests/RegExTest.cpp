@@ -182,6 +182,32 @@ TEST(RegExTest, SearchForwardAndBackward) {
     EXPECT_FALSE(r->isMatched());
 }
 
+TEST(RegExTest, ASubjectEndingInAHighSurrogateIsSearchedWithoutIt) {
+    // The unit after the subject completes the pair in memory: the engine read it with the
+    // high surrogate as one character of the subject, and \W matched past the subject's end.
+    // Half a pair at the end is left out: the subject is searched as if it ended before it.
+    const std::wstring text = L"a b\xD83D\xDE00z";
+    const wchar_t* s = text.data();
+    const wchar_t* e = s + 4;
+    const wchar_t* const patterns[] = {L".", L"\\w", L"\\W", L"[^a]+", L"\\S+$", L"(?=.$)", L"\\b", L"\\X", L"$"};
+    for (const wchar_t* pattern : patterns) {
+        RegExPtr re = RegEx::create(pattern);
+        for (int from = 0; from <= 4; ++from) {
+            std::unique_ptr<zem::MatchResultsRegEx> got(RegEx::search(nullptr, re.get(), s, e, s + from, e));
+            std::unique_ptr<zem::MatchResultsRegEx> want(
+                from < 4 ? RegEx::search(nullptr, re.get(), s, e - 1, s + from, e - 1) : new zem::MatchResultsRegEx);
+            EXPECT_EQ(describe(*want), describe(*got)) << narrow(pattern) << " searched from " << from;
+            got.reset(RegEx::search(nullptr, re.get(), s, e, e, s + from));
+            want.reset(from < 4 ? RegEx::search(nullptr, re.get(), s, e - 1, e - 1, s + from)
+                                : new zem::MatchResultsRegEx);
+            EXPECT_EQ(describe(*want), describe(*got)) << narrow(pattern) << " searched back to " << from;
+            got.reset(RegEx::match(nullptr, re.get(), s, e, s + from));
+            want.reset(from < 4 ? RegEx::match(nullptr, re.get(), s, e - 1, s + from) : new zem::MatchResultsRegEx);
+            EXPECT_EQ(describe(*want), describe(*got)) << narrow(pattern) << " matched at " << from;
+        }
+    }
+}
+
 TEST(RegExTest, EngineErrorDuringMatchIsRecorded) {
     // Nested unbounded repeats on a long run without the final "b" exceed the engine's retry limit.
     RegExPtr re = RegEx::create(L"(?:a|aa)*(?:a|aa)*c");

@@ -5,6 +5,7 @@
 
 #include <oniguruma.h>
 
+#include <algorithm>
 #include <cwchar>
 
 namespace zem {
@@ -22,6 +23,13 @@ void ensureEngine() {
         return onig_initialize(encodings, 1) == ONIG_NORMAL;
     }();
     (void)ready;
+}
+
+// The engine reads a high surrogate with the unit after it wherever its subject ends, past
+// the end when that is where the surrogate stands (and matches across it): half a pair at the
+// end is left out of the subject, and a place past the shortened end is outside it.
+const wchar_t* pairedEnd(const wchar_t* textStart, const wchar_t* textEnd) {
+    return textEnd > textStart && textEnd[-1] >= 0xD800 && textEnd[-1] <= 0xDBFF ? textEnd - 1 : textEnd;
 }
 
 const OnigUChar* bytes(const wchar_t* p) {
@@ -226,7 +234,10 @@ MatchResultsRegEx* RegEx::match(MatchResultsRegEx* results, const RegEx* regex, 
         return results;
     if (!textStart && !textEnd && !at)
         textStart = textEnd = at = EMPTY_TEXT;
-    if (!textStart || !textEnd || !at || textEnd < textStart || at < textStart || at > textEnd)
+    if (!textStart || !textEnd || !at || textEnd < textStart)
+        return results;
+    textEnd = pairedEnd(textStart, textEnd);
+    if (at < textStart || at > textEnd)
         return results;
     int code =
         onig_match(regex->m_regex, bytes(textStart), bytes(textEnd), bytes(at), results->m_region, regex->m_options);
@@ -245,6 +256,16 @@ MatchResultsRegEx* RegEx::search(MatchResultsRegEx* results, const RegEx* regex,
         return results;
     if (searchStart < textStart || searchStart > textEnd || searchRange < textStart || searchRange > textEnd)
         return results;
+    const wchar_t* end = pairedEnd(textStart, textEnd);
+    if (end != textEnd) {
+        // A search forward from past the shortened end finds nothing; the bounds that reached
+        // the old end now stop at the new one.
+        if (searchStart <= searchRange && searchStart > end)
+            return results;
+        searchStart = std::min(searchStart, end);
+        searchRange = std::min(searchRange, end);
+        textEnd = end;
+    }
     int code = onig_search(regex->m_regex, bytes(textStart), bytes(textEnd), bytes(searchStart), bytes(searchRange),
                            results->m_region, regex->m_options);
     regex->finishRun(code, results);
