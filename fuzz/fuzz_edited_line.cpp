@@ -9,7 +9,9 @@
 // are parsed with a limit of a few dozen units instead of the parser's own, and one of their lines is made about as
 // long as it; most edits fall on that line, near the limit or its end. After the first parse and after every edit, once
 // both jobs are done, every line of the two must have the same scope runs and the same
-// depth of end state.
+// depth of end state. Between an edit inside a line and its parse, the line's runs must have
+// moved with its text (every unit outside the edit keeps its scope, what is typed takes the
+// scope at its column) and its end state must be as it was.
 #include "FuzzHarness.h"
 
 #include "corvel/config/BgScheduler.h"
@@ -160,6 +162,52 @@ void compare(Document* const documents[2], const std::string& when) {
     }
 }
 
+// The scope id at every column of the line and at its end (0xFFFF before the first run),
+// then its end state; empty without a stored result.
+struct StoredLine {
+    std::vector<uint16_t> scopes;
+    std::vector<uint8_t> endState;
+};
+
+StoredLine stored(Document& document, int32_t line) {
+    StoredLine out;
+    const corvel::LineHeader* header = document.getLineHeader(line);
+    if (!header || !header->parserBlock)
+        return out;
+    const corvel::ParserBlockHeader* block = header->blockHeader();
+    const auto* runs = reinterpret_cast<const corvel::ScopeRun*>(header->parserBlock + block->runsOffset);
+    const size_t count = (block->endStateOffset - block->runsOffset) / sizeof(corvel::ScopeRun);
+    const int32_t length = document.getLineTextLength(line);
+    size_t next = 0;
+    uint16_t scope = 0xFFFF;
+    for (int32_t column = 0; column <= length; ++column) {
+        while (next < count && runs[next].column <= column)
+            scope = runs[next++].scope;
+        out.scopes.push_back(scope);
+    }
+    const uint8_t* state = header->parserBlock + block->endStateOffset;
+    out.endState.assign(state, state + block->endStateSize);
+    return out;
+}
+
+// After `count` units were inserted (> 0) or removed (< 0) at `column` of a line that held
+// `before`: the scopes moved with the text.
+void checkMovedRuns(const StoredLine& before, const StoredLine& after, int32_t column, int32_t count,
+                    const std::string& what) {
+    if (before.scopes.empty())
+        return;
+    if (after.endState != before.endState)
+        throw fuzz::Changed{what + ": the edit changed the line's end state"};
+    const int32_t added = std::max(count, 0);
+    for (int32_t at = 0; at < static_cast<int32_t>(after.scopes.size()); ++at) {
+        const int32_t from = at < column ? at : at < column + added ? column : at - count;
+        if (after.scopes[static_cast<size_t>(at)] != before.scopes[static_cast<size_t>(from)])
+            throw fuzz::Changed{what + ": column " + std::to_string(at) + " has scope " +
+                                std::to_string(after.scopes[static_cast<size_t>(at)]) + " before its parse, not " +
+                                std::to_string(before.scopes[static_cast<size_t>(from)])};
+    }
+}
+
 // A line of the text made a few units shorter or longer than the limit, out of its own text
 // repeated; the line's index.
 int32_t lengthen(std::wstring& text, corvel::ByteChoices& choices, int32_t limit) {
@@ -279,14 +327,24 @@ fuzz::Verdict run(const std::string& input) {
             inserted = generator.line();
             inserted.erase(std::remove(inserted.begin(), inserted.end(), L'\n'), inserted.end());
         }
+        const std::string what = "edit " + std::to_string(edit) + " of line " + std::to_string(line);
+        const bool inLine = inserted != L"\n";
         for (Document* document : documents) {
             document->lockEdit();
             document->beginEdit(nullptr, true);
             const int32_t at = document->getLineStart(line) + column;
-            if (removed > 0)
+            // The worker's side is parsed only once its edit ends.
+            const bool check = inLine && document == &plain;
+            if (removed > 0) {
+                const StoredLine before = check ? stored(*document, line) : StoredLine();
                 document->removeText(removed, at, 0);
-            if (!inserted.empty())
+                checkMovedRuns(before, stored(*document, line), column, -removed, what);
+            }
+            if (!inserted.empty()) {
+                const StoredLine before = check ? stored(*document, line) : StoredLine();
                 document->insertText(at, static_cast<int32_t>(inserted.size()), inserted.data(), 0);
+                checkMovedRuns(before, stored(*document, line), column, static_cast<int32_t>(inserted.size()), what);
+            }
             document->endEdit();
             document->unlockEdit();
         }

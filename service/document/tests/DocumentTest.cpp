@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include <string>
@@ -455,6 +457,96 @@ TEST(DocumentConstructionTest, OffTheMainThreadIsRefused) {
         &result);
     thread.join();
     EXPECT_TRUE(result.refused);
+}
+
+} // namespace
+
+namespace {
+
+// A parser block made of runs {column, scope} and an end state, read back as "column:scope
+// ... | state".
+uint8_t* makeBlock(const std::vector<corvel::ScopeRun>& runs, const std::vector<uint16_t>& endState) {
+    const uint32_t runsOffset = sizeof(corvel::ParserBlockHeader);
+    const uint32_t endOffset = runsOffset + static_cast<uint32_t>(runs.size() * sizeof(corvel::ScopeRun));
+    const uint32_t size = endOffset + static_cast<uint32_t>(endState.size() * 2);
+    uint8_t* block = corvel::allocateParserBlock(size);
+    corvel::ParserBlockHeader header{size, runsOffset, endOffset, static_cast<uint32_t>(endState.size() * 2)};
+    std::memcpy(block, &header, sizeof(header));
+    std::memcpy(block + runsOffset, runs.data(), runs.size() * sizeof(corvel::ScopeRun));
+    std::memcpy(block + endOffset, endState.data(), endState.size() * 2);
+    return block;
+}
+
+std::string describeBlock(const uint8_t* block) {
+    const auto* header = reinterpret_cast<const corvel::ParserBlockHeader*>(block);
+    const auto* runs = reinterpret_cast<const corvel::ScopeRun*>(block + header->runsOffset);
+    std::string out;
+    for (const auto* run = runs; run < reinterpret_cast<const corvel::ScopeRun*>(block + header->endStateOffset); ++run)
+        out += std::to_string(run->column) + ":" + std::to_string(run->scope) + " ";
+    out += "|";
+    const auto* state = reinterpret_cast<const uint16_t*>(block + header->endStateOffset);
+    for (uint32_t i = 0; i < header->endStateSize / 2; ++i)
+        out += " " + std::to_string(state[i]);
+    return out;
+}
+
+::testing::AssertionResult movesRunsTo(const std::vector<corvel::ScopeRun>& runs, int32_t column, int32_t count,
+                                       const std::string& expected) {
+    uint8_t* block = makeBlock(runs, {11, 22, 33, 44});
+    corvel::moveParserRuns(block, column, count);
+    const std::string actual = describeBlock(block);
+    corvel::freeParserBlock(block);
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (count > 0 ? "inserting " : "removing ") << std::abs(count) << " at "
+                                         << column << " gave \"" << actual << "\", expected \"" << expected << "\"";
+}
+
+// Until a line is parsed again, its text after an edit keeps its own scopes: the runs move
+// with it, those a removal brings to one column leave the last, and the end state (which the
+// next line's parse starts from) stays as it was.
+TEST(ParserRunsTest, AnEditInsideALineMovesTheRunsAfterIt) {
+    const std::vector<corvel::ScopeRun> runs = {{0, 1}, {3, 2}, {6, 3}, {9, 1}};
+    struct Case {
+        int32_t column;
+        int32_t count; // inserted (> 0) or removed (< 0)
+        const char* expected;
+    };
+    const Case cases[] = {
+        {4, 2, "0:1 3:2 8:3 11:1 | 11 22 33 44"},  // inside a run
+        {3, 2, "0:1 3:2 8:3 11:1 | 11 22 33 44"},  // at a run's column: typed text takes its scope
+        {0, 1, "0:1 4:2 7:3 10:1 | 11 22 33 44"},  // at the line's start
+        {9, 5, "0:1 3:2 6:3 9:1 | 11 22 33 44"},   // at the last run: nothing after it moves
+        {12, 5, "0:1 3:2 6:3 9:1 | 11 22 33 44"},  // past every run
+        {4, -2, "0:1 3:2 4:3 7:1 | 11 22 33 44"},  // a run's start removed with the text before it
+        {3, -3, "0:1 3:3 6:1 | 11 22 33 44"},      // a run removed whole
+        {2, -6, "0:1 2:3 3:1 | 11 22 33 44"},      // two runs' starts brought to one column
+        {6, -3, "0:1 3:2 6:1 | 11 22 33 44"},      // the run after the removal takes its place
+        {3, -6, "0:1 | 11 22 33 44"},              // what is left repeats the scope before it
+        {7, -1, "0:1 3:2 6:3 8:1 | 11 22 33 44"},  // one unit inside a run
+        {10, -2, "0:1 3:2 6:3 9:1 | 11 22 33 44"}, // past the last run's start
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(movesRunsTo(runs, c.column, c.count, c.expected));
+    // A run moved to the last column a run can hold is dropped, as the parser records none there.
+    EXPECT_TRUE(movesRunsTo({{0, 1}, {65530, 2}, {65534, 3}}, 100, 4, "0:1 65534:2 | 11 22 33 44"));
+    EXPECT_TRUE(movesRunsTo({{0, 1}, {65530, 2}}, 100, 5, "0:1 | 11 22 33 44"));
+}
+
+TEST_F(DocumentTest, AnEditInsideALineMovesThatLinesRunsAlone) {
+    insert(0, L"abcdefghij\nklmnopqrst");
+    document.getLineHeader(0)->parserBlock = makeBlock({{0, 1}, {4, 2}}, {5});
+    document.getLineHeader(1)->parserBlock = makeBlock({{0, 3}, {4, 4}}, {6});
+    insert(document.getLineStart(1) + 2, L"xy");
+    EXPECT_EQ("0:1 4:2 | 5", describeBlock(document.getLineHeader(0)->parserBlock));
+    EXPECT_EQ("0:3 6:4 | 6", describeBlock(document.getLineHeader(1)->parserBlock));
+    document.removeText(3, document.getLineStart(1) + 1, 0);
+    EXPECT_EQ("0:3 3:4 | 6", describeBlock(document.getLineHeader(1)->parserBlock));
+    document.removeText(1, 0, 0);
+    EXPECT_EQ("0:1 3:2 | 5", describeBlock(document.getLineHeader(0)->parserBlock));
+    // An edit of several lines leaves the runs to the parse.
+    insert(1, L"\nz");
+    EXPECT_EQ("0:1 3:2 | 5", describeBlock(document.getLineHeader(0)->parserBlock));
 }
 
 } // namespace

@@ -153,6 +153,8 @@ void Document::insertText(int32_t offset, int32_t count, const wchar_t* units, u
         m_undo->recordChange(true, offset, count, units, flag);
     m_positions.fixUp(offset, count);
     m_text->insert(offset, count, units);
+    if (breaks == 0)
+        moveParserRuns(m_lines.getHeader(change.line)->parserBlock, offset - getLineStart(change.line), count);
     m_lines.insert(change);
     m_lines.markLines(change.line, breaks + 1, true);
     if (m_parseJob && breaks > 0)
@@ -179,6 +181,8 @@ void Document::removeText(int32_t count, int32_t offset, uint8_t flag) {
     if (m_undo && m_undo->isRecording())
         m_undo->recordChange(false, offset, count, change.text, flag);
     m_positions.fixUp(offset, -count);
+    if (change.lineBreaks == 0)
+        moveParserRuns(m_lines.getHeader(change.line)->parserBlock, offset - getLineStart(change.line), -count);
     m_lines.remove(change);
     m_lines.markLines(change.line, std::max(change.lineBreaks, 1), true);
     if (m_parseJob && change.lineBreaks > 0)

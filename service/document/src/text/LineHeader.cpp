@@ -3,6 +3,7 @@
 #include "zem/base/Allocator.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace corvel {
@@ -64,6 +65,42 @@ void freeParserBlock(uint8_t* block) {
         std::free(raw);
     else
         FREE[sizeClass](raw);
+}
+
+void moveParserRuns(uint8_t* block, int32_t column, int32_t count) {
+    if (!block || count == 0 || column < 0)
+        return;
+    // The parser records no run at or past the last column a run holds.
+    constexpr int32_t NO_COLUMN = 0xFFFF;
+    ParserBlockHeader* header = reinterpret_cast<ParserBlockHeader*>(block);
+    ScopeRun* runs = reinterpret_cast<ScopeRun*>(block + header->runsOffset);
+    const size_t runCount = (header->endStateOffset - header->runsOffset) / sizeof(ScopeRun);
+    const int32_t removedEnd = count < 0 ? column - count : column;
+    size_t kept = 0;
+    for (size_t i = 0; i < runCount; ++i) {
+        const int32_t at = runs[i].column;
+        int32_t moved = at;
+        if (count > 0 && at > column)
+            moved = at + count;
+        else if (count < 0 && at > column)
+            moved = at < removedEnd ? column : at + count;
+        if (moved >= NO_COLUMN)
+            break;
+        const ScopeRun run{static_cast<uint16_t>(moved), runs[i].scope};
+        // Runs the removal brought to one column: the last holds for the text after it.
+        if (kept > 0 && runs[kept - 1].column == run.column)
+            --kept;
+        // A run that now follows one of its own scope says nothing.
+        if (kept > 0 && runs[kept - 1].scope == run.scope)
+            continue;
+        runs[kept++] = run;
+    }
+    if (kept == runCount)
+        return;
+    // The end state follows the runs.
+    const uint32_t endState = header->runsOffset + static_cast<uint32_t>(kept * sizeof(ScopeRun));
+    std::memmove(block + endState, block + header->endStateOffset, header->endStateSize);
+    header->endStateOffset = endState;
 }
 
 void LineHeader::clear() {

@@ -40,6 +40,13 @@ struct ScopeRun {
 uint8_t* allocateParserBlock(size_t bytes);
 void freeParserBlock(uint8_t* block);
 
+// Moves the runs of a line's stored result with an edit inside the line: `count` units
+// inserted (> 0) or removed (< 0) at `column`. Until the line is parsed again the text
+// after the edit keeps its own colours rather than those of the text that stood there, and
+// a wrapped long line shows no change in the rows the edit left alone, then or when the
+// parse comes. A run at the edit's column stays: what is typed there takes its scope.
+void moveParserRuns(uint8_t* block, int32_t column, int32_t count);
+
 // A large file has a header per line: the markers are reached through a number beside the
 // flags, not a pointer of their own, so that a header takes 16 bytes, not 24.
 struct LineHeader {
