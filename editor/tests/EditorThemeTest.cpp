@@ -2,16 +2,22 @@
 #include "corvel/bundles/BundleUiHost.h"
 #include "corvel/bundles/ThemeBundleItem.h"
 #include "corvel/bundles/ThemeManager.h"
+#include "corvel/config/BgScheduler.h"
 #include "corvel/document/DocumentStyler.h"
 #include "corvel/document/DocumentTheme.h"
 #include "corvel/document/FacePreset.h"
+#include "corvel/document/ParserJob.h"
 #include "support/EditorFixture.h"
+#include "support/TestGrammar.h"
+#include "support/WaitUntil.h"
 #include "zem/jasmine/JasmineParser.h"
 #include "zem/value/Values.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <random>
 
 using namespace corvel;
 
@@ -39,12 +45,13 @@ protected:
         themes.reset();
         bundles.reset();
     }
-    // A theme of that background under the presets' theme id, installed.
-    void installTheme(const wchar_t* background) {
+    // A theme of that background under the presets' theme id, installed; `rules` follow the
+    // global settings.
+    void installTheme(const wchar_t* background, const wchar_t* rules = L"") {
         theme = static_cast<ThemeBundleItem*>(themes->createEntry(THEME_TYPE_ID, presetTheme));
-        std::unique_ptr<zem::Value> dictionary(zem::parseJasmine(
-            std::wstring(L"{ title: \"T\", settings: [ { settings: { background: \"") + background +
-            L"\" } } ] }"));
+        std::unique_ptr<zem::Value> dictionary(
+            zem::parseJasmine(std::wstring(L"{ title: \"T\", settings: [ { settings: { background: \"") + background +
+                              L"\" } } " + rules + L" ] }"));
         theme->readProperties(static_cast<zem::DictionaryValue*>(dictionary.get()));
         ASSERT_FALSE(theme->hasErrors());
         themes->installEntry(theme);
@@ -109,6 +116,118 @@ TEST_F(EditorThemeTest, TheGutterTakesADarkThemesShadesAndALightThemeKeepsThePal
     themes->uninstallEntry(theme);
     EXPECT_EQ(light, paint()->pixel(gutterX, ROW + ROW / 2));
     themes->installEntry(theme);
+}
+
+} // namespace
+
+namespace {
+
+// A wrapped long line highlighted by the document's parse job: a key near its start is shown
+// at once in the old scopes moved with the text, and the worker's parse of the line's start
+// repaints only the rows whose scopes it changed. After generated typing and deletions (quotes
+// and comment marks among them, which change the scopes of everything after them), once each
+// parse has come, the window must show what a paint of the whole client shows; and most parses
+// must repaint no more than a few rows. Caught: rows painted from a layout read before a parse
+// was stored were marked as showing the parse's scopes, and its report repainted nothing.
+TEST_F(EditorThemeTest, AHighlightedWrappedLongLineShowsWhatAWholePaintShowsOnceParsed) {
+    installTheme(L"#ffffff", L"{ scope: \"string\", settings: { foreground: \"#c00000\" } }"
+                             L"{ scope: \"keyword\", settings: { foreground: \"#0000c0\" } }"
+                             L"{ scope: \"comment\", settings: { foreground: \"#00a000\" } }");
+    documenttest::TestGrammar grammar(L"source.test");
+    grammar.match(grammar.root(), L"\\bif\\b", L"keyword");
+    grammar.block(grammar.root(), L"\"", L"\"|$", L"string");
+    grammar.block(grammar.root(), L"/\\*", L"\\*/", L"comment");
+    std::mt19937 random(4749);
+    auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+    const wchar_t* const pieces[] = {L"if ", L"x=1; ", L"\"str\" ", L"/* c */ ", L"name ", L"\"", L"*/", L"ifx "};
+    std::wstring line;
+    while (line.size() < 6000)
+        line += pieces[pick(static_cast<int>(std::size(pieces)))];
+    setText(L"above\n" + line + L"\nbelow");
+    corvel::Document* document = controller->getDocument();
+    document->lockEdit();
+    document->setGrammar(grammar.root(), grammar.root()->getId(), L"source.test", true);
+    document->unlockEdit();
+    corvel::ParserJob* job = document->getParseJob();
+    ASSERT_NE(nullptr, job);
+    documents->getParserClient()->requestLines(document, 0, document->getLineCount() - 1);
+    documents->getParserScheduler()->setWorkerCount(1);
+    corvel::FacePreset preset = controller->getFacePreset();
+    preset.wordWrap = true;
+    editor->applyFacePreset(preset);
+    ShowWindow(host->getHandle(), SW_SHOWNA);
+    HWND hwnd = editor->getHandle();
+    // Until the job has parsed and reported everything, the window's own paints held back.
+    auto waitForParse = [&] {
+        return zemtest::waitUntil(
+            [&] {
+                MSG msg;
+                while (PeekMessageW(&msg, window.handle(), 0, 0, PM_REMOVE))
+                    DispatchMessageW(&msg);
+                zem::CriticalSectionLock guard(documents->getParserScheduler()->getLock());
+                return job->state() == corvel::BgJob::STATE_IDLE && !job->currentWorker() && job->messageCount() == 0;
+            },
+            10000, [](DWORD) { Sleep(1); });
+    };
+    auto shown = [&] {
+        const RECT r = client();
+        std::unique_ptr<corveltest::DibTarget> shot(new corveltest::DibTarget(r.right, r.bottom, RGB(1, 2, 3)));
+        HDC dc = GetDC(hwnd);
+        BitBlt(shot->dc(), 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
+        ReleaseDC(hwnd, dc);
+        return shot;
+    };
+    ASSERT_TRUE(waitForParse());
+    int partial = 0;
+    int styled = 0;
+    for (int step = 0; step < 40; ++step) {
+        if (step % 10 == 0) {
+            // Near the line's start, shown from the row above the caret's.
+            setCaret(1, 20 + pick(300));
+            editor->scrollTo(0, 1, 0, true);
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        // Every other step the worker waits until the keys are shown; else it races them.
+        const bool held = step % 2 == 0;
+        if (held)
+            documents->getParserScheduler()->setWorkerCount(0);
+        if (pick(4) > 0) {
+            for (const wchar_t* c = pieces[pick(static_cast<int>(std::size(pieces)))]; *c; ++c)
+                SendMessageW(hwnd, WM_CHAR, *c, 0);
+        } else {
+            controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
+            controller->deleteBackwardOrSelection(1 + pick(3));
+            controller->endEdit();
+        }
+        UpdateWindow(hwnd);
+        const std::unique_ptr<corveltest::DibTarget> typed = shown();
+        if (held)
+            documents->getParserScheduler()->setWorkerCount(1);
+        ASSERT_TRUE(waitForParse()) << "step " << step << ": the parse did not come";
+        RECT dirty{};
+        const bool repaints = GetUpdateRect(hwnd, &dirty, FALSE) != FALSE;
+        partial += !repaints || dirty.bottom - dirty.top <= 3 * ROW;
+        UpdateWindow(hwnd);
+        std::unique_ptr<corveltest::DibTarget> screen = shown();
+        std::unique_ptr<corveltest::DibTarget> whole = paint();
+        int differing = 0;
+        int restyled = 0;
+        for (int y = 0; y < whole->height(); ++y) {
+            for (int x = 0; x < whole->width(); ++x) {
+                differing += whole->pixel(x, y) != screen->pixel(x, y);
+                restyled += whole->pixel(x, y) != typed->pixel(x, y);
+            }
+        }
+        ASSERT_EQ(0, differing) << "step " << step;
+        styled += restyled > 0;
+    }
+    EXPECT_GT(partial, 30) << "parses repainted more than the rows they changed";
+    EXPECT_GT(styled, 5) << "few parses changed what the keys showed";
+    ShowWindow(host->getHandle(), SW_HIDE);
+    // The grammar goes before the document.
+    document->lockEdit();
+    document->setGrammar(nullptr, false);
+    document->unlockEdit();
 }
 
 } // namespace

@@ -405,7 +405,8 @@ const LineCache::LineEntry& LineCache::getLineEntry(int32_t line) {
     return entry;
 }
 
-bool LineCache::rowSignatures(int32_t line, int32_t first, int32_t last, std::vector<uint64_t>& out) {
+bool LineCache::rowSignatures(int32_t line, int32_t first, int32_t last, std::vector<uint64_t>& out,
+                              const afUnicode* painted) {
     out.clear();
     if (!m_source || !m_context.wrapEnabled() || line < 0 || line >= getLineCount())
         return false;
@@ -416,11 +417,22 @@ bool LineCache::rowSignatures(int32_t line, int32_t first, int32_t last, std::ve
     last = std::min(last, index->rowCount() - 1);
     if (first > last)
         return true;
-    const int32_t start = index->rowStart(first);
-    m_check.reset();
-    m_source->readRange(line, start, index->rowStart(last + 1) - start, m_check);
-    const std::wstring& text = m_check.text();
-    const std::vector<afUnicodeStyleCell>& cells = m_check.cells();
+    int32_t start = index->rowStart(first);
+    const int32_t end = index->rowStart(last + 1);
+    const afUnicode* from = painted;
+    if (painted) {
+        const int32_t held = static_cast<int32_t>(std::min(painted->text().size(), painted->cells().size()));
+        if (start < painted->windowStart() || end > painted->windowStart() + held)
+            return false;
+    } else {
+        m_check.reset();
+        m_source->readRange(line, start, end - start, m_check);
+        from = &m_check;
+    }
+    // Offsets into the text read count from its start.
+    const int32_t base = painted ? painted->windowStart() : start;
+    const std::wstring& text = from->text();
+    const std::vector<afUnicodeStyleCell>& cells = from->cells();
     const int32_t read = static_cast<int32_t>(std::min(text.size(), cells.size()));
     const int32_t tabUnit = std::max(1, m_context.tabWidth() * m_context.spaceWidth());
     LongLineMeasure measure = measurer();
@@ -433,11 +445,11 @@ bool LineCache::rowSignatures(int32_t line, int32_t first, int32_t last, std::ve
                 hash *= 1099511628211ULL;
             }
         };
-        const int32_t from = index->rowStart(row) - start;
-        const int32_t to = std::min(read, index->rowStart(row + 1) - start);
+        const int32_t rowFrom = index->rowStart(row) - base;
+        const int32_t to = std::min(read, index->rowStart(row + 1) - base);
         bool tab = false;
-        mix(static_cast<uint64_t>(to - from));
-        for (int32_t i = from; i < to; ++i) {
+        mix(static_cast<uint64_t>(to - rowFrom));
+        for (int32_t i = rowFrom; i < to; ++i) {
             mix(text[i] | static_cast<uint64_t>(cells[i].styleId) << 16);
             tab = tab || text[i] == L'\t';
         }

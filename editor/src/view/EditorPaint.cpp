@@ -85,6 +85,10 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
         emptyInBuffer = !valid;
         const int32_t line = valid ? row.line : -1;
         if (valid && line != layoutLine) {
+            // Marked before another line's layout may take the place of the one painted.
+            if (longLine >= 0)
+                markPaintedRows(longLine, longFirst, longLast, layout);
+            longLine = -1;
             // A long line is laid out only as far as the text area shows it.
             layout = m_context->wrapEnabled()
                          ? m_cache->getLineForRows(line, row.clampedSubLine(), row.clampedSubLine() + lastRow - r)
@@ -96,8 +100,6 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
         }
         if (valid && m_context->wrapEnabled() && line == layoutLine && m_cache->longLine(line)) {
             if (line != longLine) {
-                if (longLine >= 0)
-                    markPaintedRows(longLine, longFirst, longLast);
                 longLine = line;
                 longFirst = row.clampedSubLine();
             }
@@ -139,7 +141,7 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
                0, SRCCOPY);
     }
     if (longLine >= 0)
-        markPaintedRows(longLine, longFirst, longLast);
+        markPaintedRows(longLine, longFirst, longLast, layout);
     return true;
 }
 

@@ -260,9 +260,14 @@ void Editor::invalidatePendingRows() {
     InvalidateRect(m_hwnd, &area, FALSE);
 }
 
-void Editor::markPaintedRows(int32_t line, int32_t first, int32_t last) {
-    if (!m_cache->rowSignatures(line, first, last, m_rowScratch) || m_rowScratch.empty())
+void Editor::markPaintedRows(int32_t line, int32_t first, int32_t last, const afUnicode* layout) {
+    // What the layout showed: the worker may have stored a parse since it was read, which
+    // the source already answers with and a report will ask to repaint.
+    if (!m_cache->rowSignatures(line, first, last, m_rowScratch, layout) || m_rowScratch.empty()) {
+        if (line == m_markedLine)
+            m_markedLine = -1;
         return;
+    }
     last = first + static_cast<int32_t>(m_rowScratch.size()) - 1;
     // Marks apart from these (the view scrolled far) are dropped rather than joined to them.
     const int32_t known = m_markedFirstRow + static_cast<int32_t>(m_rowMarks.size()) - 1;

@@ -38,6 +38,7 @@ class HighlighterLayer;
 class LineCache;
 class TextHighlighter;
 class ThemeBundleItem;
+class afUnicode;
 class afUnicodeContext;
 class afUnicodeRenderer;
 class afCanvasBuffer;
@@ -300,8 +301,8 @@ private:
     bool invalidateRowsAround(const TextPosition& first, const TextPosition& second);
     void addPendingRows(int32_t line, int32_t first, int32_t last);
     void invalidatePendingRows();
-    // What the rows first..last of a wrapped long line showed when painted.
-    void markPaintedRows(int32_t line, int32_t first, int32_t last);
+    // What the rows first..last of a wrapped long line showed when painted from `layout`.
+    void markPaintedRows(int32_t line, int32_t first, int32_t last, const afUnicode* layout);
     void onHScroll(int request, int position);
     void onVScroll(int request, int position);
     int clientWidth() const;

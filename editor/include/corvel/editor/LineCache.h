@@ -84,8 +84,12 @@ public:
     const LineEntry& getLineEntry(int32_t line);
     // What each of the rows first..last of a wrapped line laid out a few rows at a time shows,
     // as a number that changes with the row's text, styles, tab stops or indent (0 stands
-    // for none); false for other lines. Rows past the line's last are left out.
-    bool rowSignatures(int32_t line, int32_t first, int32_t last, std::vector<uint64_t>& out);
+    // for none); false for other lines. Rows past the line's last are left out. With `painted`
+    // (a layout of the line that holds the rows) its text and styles are read, not the
+    // source's: a parse stored after the layout was made changes what the source answers,
+    // not what that layout showed; false when it does not hold the rows.
+    bool rowSignatures(int32_t line, int32_t first, int32_t last, std::vector<uint64_t>& out,
+                       const afUnicode* painted = nullptr);
     // The line's row count when known, without laying it out; 0 when not known.
     int32_t knownSubLineCount(int32_t line) const {
         return line >= 0 && line < static_cast<int32_t>(m_entries.size()) ? m_entries[line].subLineCount : 0;
