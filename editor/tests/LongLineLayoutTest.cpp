@@ -435,6 +435,16 @@ TEST_F(LongLineLayoutTest, AWindowHoldsOnlyWhatIsAsked) {
     ASSERT_NE(nullptr, shown);
     EXPECT_LE(shown->windowX(), 50000);
     EXPECT_GE(shown->windowX() + shown->lineWidth(), 50000 + 40 * uitest::MONO_CELL);
+    // Nor with a paste: the caret after 50,000 pasted units, at the end and in the middle.
+    for (int32_t at : {static_cast<int32_t>(text.lines[0].size()), 30000}) {
+        insert(at, makeLine(random, 50000));
+        corvel::afUnicode* caret = windowed->getLineAt(0, at + 50000);
+        ASSERT_NE(nullptr, caret);
+        EXPECT_LE(caret->logicalLength(), 16 * 8) << "pasted at " << at;
+        EXPECT_LE(caret->windowStart(), at + 50000);
+        EXPECT_GE(caret->windowStart() + caret->logicalLength(), at + 50000);
+    }
+    EXPECT_TRUE(agrees());
 }
 
 } // namespace

@@ -266,6 +266,9 @@ void LineCache::fillWindow(LongLineIndex& index, const Want& want, afUnicode& re
         first = index.chunkAtX(want.x0, measure);
         last = index.chunkAtX(std::max(want.x0, want.x1), measure);
     } else {
+        // Measuring the chunk splits it when an insertion (a paste) made it long: the window
+        // is then a few chunks, not the whole pasted text.
+        index.xOf(index.chunkAtColumn(want.column) + 1, measure);
         // The chunks on either side too: the caret moves a little before it leaves them.
         const int32_t k = index.chunkAtColumn(want.column);
         first = std::max(0, k - 1);

@@ -2,6 +2,11 @@
 #include "support/LogCapture.h"
 #include "support/TextFixture.h"
 
+#include "corvel/ui/afUnicodeMerge.h"
+
+#include <random>
+#include <vector>
+
 namespace {
 
 using corvel::afUnicodeItem;
@@ -84,6 +89,73 @@ TEST_F(LayoutTest, AdjacentSimpleScriptsMergePairwise) {
     EXPECT_EQ(line.items()[0].itemizerScript, 0);
     EXPECT_EQ(line.items()[0].charCount, 4);
     EXPECT_NE(line.items()[1].itemizerScript, 0);
+}
+
+// The pairwise merge moves items down in one pass; held against erasing each merged item
+// (what it replaced) over generated item lists and predicates.
+TEST(LayoutMergeTest, OnePassMergesAsErasingEachMergedItem) {
+    std::mt19937 random(4949);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 400; ++round) {
+        std::vector<SCRIPT_ITEM> items(1 + pick(40));
+        int at = 0;
+        for (SCRIPT_ITEM& item : items) {
+            item = SCRIPT_ITEM{};
+            item.iCharPos = at;
+            item.a.eScript = static_cast<WORD>(pick(6));
+            item.a.s.uBidiLevel = static_cast<WORD>(pick(4) == 0);
+            at += 1 + pick(3000);
+        }
+        const int limit = 1 + pick(8000);
+        auto mergeable = [&](const SCRIPT_ITEM& previous, const SCRIPT_ITEM& current, int combined) {
+            return combined < limit && previous.a.eScript != 5 && current.a.eScript != 5 &&
+                   previous.a.s.uBidiLevel == current.a.s.uBidiLevel;
+        };
+        std::vector<SCRIPT_ITEM> erased = items;
+        if (erased.size() >= 2) {
+            size_t i = 1;
+            while (i + 1 < erased.size()) {
+                SCRIPT_ITEM& previous = erased[i - 1];
+                if (!mergeable(previous, erased[i], erased[i + 1].iCharPos - previous.iCharPos)) {
+                    ++i;
+                    continue;
+                }
+                previous.a.eScript = SCRIPT_UNDEFINED;
+                erased.erase(erased.begin() + static_cast<std::ptrdiff_t>(i));
+                ++i;
+            }
+        }
+        corvel::mergeItemPairs(items, mergeable);
+        ASSERT_EQ(erased.size(), items.size()) << "round " << round;
+        for (size_t k = 0; k < items.size(); ++k) {
+            ASSERT_EQ(erased[k].iCharPos, items[k].iCharPos) << "round " << round << ", item " << k;
+            ASSERT_EQ(erased[k].a.eScript, items[k].a.eScript) << "round " << round << ", item " << k;
+        }
+    }
+}
+
+TEST_F(LayoutTest, AnItemShapedIntoMoreGlyphsThanItsRoomLaysOutWhole) {
+    // Each SARA AM is shaped into two glyphs: more than the room first offered for the
+    // item's characters, which grows until they fit.
+    const std::wstring thai(50, L'\x0E33');
+    ASSERT_TRUE(lay(thai));
+    ASSERT_EQ(1u, line.items().size()) << describeItems();
+    const int glyphs = line.items()[0].glyphCount;
+    const int width = line.items()[0].width;
+    EXPECT_GT(glyphs, 3 * static_cast<int>(thai.size()) / 2 + 16);
+    ASSERT_TRUE(lay(L"abc" + thai + L"xyz"));
+    int chars = 0;
+    bool found = false;
+    for (const afUnicodeItem& item : line.items()) {
+        chars += item.charCount;
+        if (item.firstChar == 3) {
+            found = true;
+            EXPECT_EQ(glyphs, item.glyphCount) << describeItems();
+            EXPECT_EQ(width, item.width) << describeItems();
+        }
+    }
+    EXPECT_TRUE(found) << describeItems();
+    EXPECT_EQ(static_cast<int>(thai.size()) + 6, chars) << describeItems();
 }
 
 TEST_F(LayoutTest, LongItemsAreCutAtCharacterStops) {

@@ -3,6 +3,7 @@
 #include "ControlLabel.h"
 #include "corvel/ui/afUnicodeContext.h"
 #include "corvel/ui/afUnicodeFontManager.h"
+#include "corvel/ui/afUnicodeMerge.h"
 #include "zem/base/CharClass.h"
 #include "zem/log/LogManager.h"
 
@@ -141,24 +142,11 @@ void afUnicode::merge(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* items
         zem::logMessage(1, UI_LOG_SOURCE, L"afUnicode::merge(): Invalid items passed.\n");
         return;
     }
-    // items->back() is the sentinel; after a merge the walk goes on with the pair after
-    // the removed item, so a merged item is not merged again in this pass.
-    size_t i = 1;
-    while (i + 1 < items->size()) {
-        SCRIPT_ITEM& previous = (*items)[i - 1];
-        const SCRIPT_ITEM& current = (*items)[i];
-        int combined = (*items)[i + 1].iCharPos - previous.iCharPos;
-        bool mergeable = combined < 0x8000 && !context.isComplexScript(previous.a.eScript) &&
-                         !context.isComplexScript(current.a.eScript) &&
-                         previous.a.s.uBidiLevel == current.a.s.uBidiLevel;
-        if (!mergeable) {
-            ++i;
-            continue;
-        }
-        previous.a.eScript = SCRIPT_UNDEFINED;
-        items->erase(items->begin() + static_cast<std::ptrdiff_t>(i));
-        ++i;
-    }
+    mergeItemPairs(*items, [&context](const SCRIPT_ITEM& previous, const SCRIPT_ITEM& current, int combined) {
+        return combined < 0x8000 && !context.isComplexScript(previous.a.eScript) &&
+               !context.isComplexScript(current.a.eScript) &&
+               previous.a.s.uBidiLevel == current.a.s.uBidiLevel;
+    });
 }
 
 void afUnicode::splitRuns(afUnicodeContext& context, const std::vector<SCRIPT_ITEM>& itemizerItems) {
@@ -272,8 +260,12 @@ bool afUnicode::shapeItem(afUnicodeContext& context, afUnicodeItem& item, const 
     item.firstGlyph = m_glyphCount;
     HDC dc = nullptr;
     bool triedDC = false;
+    // Room for the item's own glyphs, not for the rest of the line: the shaper clears as many
+    // as it is offered, which for every item of a line of 100,000 units made a paste of such a
+    // line take minutes.
+    int want = std::min(glyphCapacity(item.charCount), MAX_GLYPHS);
     for (;;) {
-        int maxGlyphs = std::min(static_cast<int>(m_glyphs.size()) - item.firstGlyph, MAX_GLYPHS);
+        int maxGlyphs = std::min(static_cast<int>(m_glyphs.size()) - item.firstGlyph, want);
         int count = 0;
         HRESULT result = ScriptShape(dc, item.font->scriptCache(), chars, item.charCount, maxGlyphs, &item.analysis,
                                      m_glyphs.data() + item.firstGlyph, m_clusters.data() + item.firstChar,
@@ -286,11 +278,14 @@ bool afUnicode::shapeItem(afUnicodeContext& context, afUnicodeItem& item, const 
         if (result == E_OUTOFMEMORY) {
             if (maxGlyphs >= MAX_GLYPHS)
                 return false;
-            size_t grown = m_glyphs.size() + glyphCapacity(item.charCount);
-            m_glyphs.resize(grown);
-            m_visattrs.resize(grown, SCRIPT_VISATTR{});
-            m_offsets.resize(grown, GOFFSET{});
-            m_advances.resize(grown);
+            want = std::min(std::max(want, maxGlyphs) * 2, MAX_GLYPHS);
+            const size_t needed = static_cast<size_t>(item.firstGlyph) + want;
+            if (m_glyphs.size() < needed) {
+                m_glyphs.resize(needed);
+                m_visattrs.resize(needed, SCRIPT_VISATTR{});
+                m_offsets.resize(needed, GOFFSET{});
+                m_advances.resize(needed);
+            }
             continue;
         }
         if (result == E_PENDING) {
