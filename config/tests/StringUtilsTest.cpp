@@ -107,6 +107,12 @@ TEST(StringUtilsTest, LineBreaksAndEscapes) {
     EXPECT_EQ(L">a\nb\nc\n\n", out);
     toCrLf(out, L"a\nb\r\n");
     EXPECT_EQ(L"a\r\nb\r\r\n", out);
+    const std::pair<const wchar_t*, const wchar_t*> crlf[] = {
+        {L"", L""}, {L"plain", L"plain"}, {L"\n", L"\r\n"}, {L"\n\nx\n", L"\r\n\r\nx\r\n"}, {L"a\nb\0c\nd", L"a\r\nb"}};
+    for (const auto& row : crlf) {
+        toCrLf(out, row.first);
+        EXPECT_EQ(row.second, out);
+    }
     std::wstring escaped;
     escapeControls(L"a\tb\r\n\x1b\x01z", escaped);
     EXPECT_EQ(L"a\\tb\\r\\n\\x1b\\x1z", escaped);

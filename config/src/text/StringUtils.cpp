@@ -172,11 +172,21 @@ void toCrLf(std::wstring& out, const wchar_t* text) {
     out.clear();
     if (!text)
         return;
-    for (const wchar_t* p = text; *p; ++p) {
-        if (*p == L'\n')
-            out += L'\r';
-        out += *p;
+    // Sized once and copied in runs: a copied text can be megabytes.
+    size_t length = 0;
+    size_t breaks = 0;
+    for (; text[length]; ++length)
+        breaks += text[length] == L'\n';
+    out.reserve(length + breaks);
+    size_t runStart = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] != L'\n')
+            continue;
+        out.append(text + runStart, i - runStart);
+        out += L"\r\n";
+        runStart = i + 1;
     }
+    out.append(text + runStart, length - runStart);
 }
 
 void escapeControls(const wchar_t* text, std::wstring& out) {

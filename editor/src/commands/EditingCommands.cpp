@@ -117,14 +117,22 @@ bool EditingCommands::copy(DocumentController& controller) {
     if (text.empty())
         return false;
     PutInProgress mark(clipboard);
+    // A text without line breaks goes as it is: a copy of megabytes into fresh memory costs
+    // a good part of a second under Wine.
     std::wstring crlf;
-    toCrLf(crlf, text.c_str());
+    if (std::find_if(text.begin(), text.end(), [](wchar_t c) { return c == L'\n' || c == 0; }) == text.end())
+        crlf.swap(text);
+    else
+        toCrLf(crlf, text.c_str());
     auto data = std::make_unique<afDataObjectComposite>();
-    data->addPart(std::make_unique<afDataObjectText>(crlf), true);
+    auto part = std::make_unique<afDataObjectText>(std::move(crlf));
+    const afDataObjectText* copied = part.get();
+    data->addPart(std::move(part), true);
     data->addPart(std::make_unique<afDataObjectScalar<unsigned int>>(SELECTION_TYPE_FORMAT, typeId), false);
     if (!clipboard->put(std::move(data)))
         return false;
-    clipboard->getRing()->putText(crlf.c_str(), crlf.size());
+    // The clipboard holds the text until something else is put there.
+    clipboard->getRing()->putText(copied->getTextPointer(), copied->getLength());
     return true;
 }
 

@@ -97,8 +97,10 @@ void DocumentController::getSelectedText(const std::vector<SelectionRange>& rang
         // Texts are joined by line breaks; an empty range adds nothing, not even a break.
         if (any)
             string += L'\n';
+        // One range (all that most copies have) is the text itself: a copy of megabytes
+        // into fresh memory costs a good part of a second under Wine.
         std::wstring piece;
-        getText(piece, range.end() - range.start(), range.start());
+        getText(any ? piece : string, range.end() - range.start(), range.start());
         string += piece;
         any = true;
     }

@@ -6,7 +6,7 @@ namespace corvel {
 
 afDataObjectText::afDataObjectText() : afDataObjectSimple(CF_UNICODETEXT) {}
 
-afDataObjectText::afDataObjectText(const std::wstring& text) : afDataObjectSimple(CF_UNICODETEXT), m_text(text) {
+afDataObjectText::afDataObjectText(std::wstring text) : afDataObjectSimple(CF_UNICODETEXT), m_text(std::move(text)) {
     m_empty = 0;
 }
 

@@ -9,7 +9,7 @@ namespace corvel {
 class afDataObjectText : public afDataObjectSimple {
 public:
     afDataObjectText();
-    explicit afDataObjectText(const std::wstring& text);
+    explicit afDataObjectText(std::wstring text);
 
     size_t getSize() override;
     bool getValue(void* destination) override;
