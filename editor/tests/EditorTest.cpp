@@ -441,11 +441,7 @@ TEST_F(EditorViewTest, PaintsThroughTheKeptRowBufferAsThroughAFreshOne) {
         pump();
         std::unique_ptr<corveltest::DibTarget> kept = paint();
         ASSERT_EQ(fresh->width(), kept->width());
-        int differing = 0;
-        for (int y = 0; y < kept->height(); ++y)
-            for (int x = 0; x < kept->width(); ++x)
-                differing += kept->pixel(x, y) != fresh->pixel(x, y);
-        ASSERT_EQ(0, differing) << "step " << step;
+        ASSERT_EQ(0, kept->differingFrom(*fresh)) << "step " << step;
     }
 }
 
@@ -471,20 +467,13 @@ TEST_F(EditorViewTest, PaintsTheSameBehindAnActiveDialogAndWhileItsWindowIsDisab
     ASSERT_NE(focused->pixel(left + 10 * CELL, ROW / 2), currentRow);
     ASSERT_NE(currentRow, focused->pixel(left + CELL / 2, ROW + ROW / 2)); // a glyph
     ASSERT_EQ(0, focused->count(RGB(1, 2, 3)));
-    auto differing = [](const corveltest::DibTarget& a, const corveltest::DibTarget& b) {
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                n += a.pixel(x, y) != b.pixel(x, y);
-        return n;
-    };
     SetFocus(window.handle());
     pump();
     ASSERT_FALSE(editor->hasFocus());
-    EXPECT_EQ(0, differing(*focused, *printed())) << "another window active";
+    EXPECT_EQ(0, focused->differingFrom(*printed())) << "another window active";
     EnableWindow(host->getHandle(), FALSE);
     pump();
-    EXPECT_EQ(0, differing(*focused, *printed())) << "its window disabled";
+    EXPECT_EQ(0, focused->differingFrom(*printed())) << "its window disabled";
     EnableWindow(host->getHandle(), TRUE);
     ShowWindow(host->getHandle(), SW_HIDE);
 }
@@ -615,11 +604,7 @@ TEST_F(EditorViewTest, AWrappedLongLineRepaintsOnlyTheRowsAnEditChanged) {
         const RECT dirty = repaint();
         partial += kind <= 2 && dirty.bottom - dirty.top < all.bottom;
         std::unique_ptr<corveltest::DibTarget> whole = paint();
-        int differing = 0;
-        for (int y = 0; y < whole->height(); ++y)
-            for (int x = 0; x < whole->width(); ++x)
-                differing += whole->pixel(x, y) != screen->pixel(x, y);
-        ASSERT_EQ(0, differing) << "step " << step << " (kind " << kind << ")";
+        ASSERT_EQ(0, whole->differingFrom(*screen)) << "step " << step << " (kind " << kind << ")";
     }
     EXPECT_GT(partial, 10) << "typing repainted the whole client";
     ShowWindow(host->getHandle(), SW_HIDE);
@@ -649,15 +634,6 @@ TEST_F(EditorViewTest, AViewScrolledSidewaysShowsWhatAWholePaintShows) {
             pump();
             UpdateWindow(hwnd);
         }
-    };
-    // What the window shows, read back from it.
-    auto shown = [&] {
-        const RECT r = client();
-        std::unique_ptr<corveltest::DibTarget> shot(new corveltest::DibTarget(r.right, r.bottom, RGB(1, 2, 3)));
-        HDC dc = GetDC(hwnd);
-        BitBlt(shot->dc(), 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
-        ReleaseDC(hwnd, dc);
-        return shot;
     };
     settle();
     int partial = 0;
@@ -698,11 +674,7 @@ TEST_F(EditorViewTest, AViewScrolledSidewaysShowsWhatAWholePaintShows) {
         settle();
         std::unique_ptr<corveltest::DibTarget> screen = shown();
         std::unique_ptr<corveltest::DibTarget> whole = paint();
-        int differing = 0;
-        for (int y = 0; y < whole->height(); ++y)
-            for (int x = 0; x < whole->width(); ++x)
-                differing += whole->pixel(x, y) != screen->pixel(x, y);
-        ASSERT_EQ(0, differing) << "step " << step << " (kind " << kind << ")";
+        ASSERT_EQ(0, whole->differingFrom(*screen)) << "step " << step << " (kind " << kind << ")";
     }
     EXPECT_GT(partial, 5) << "typing at the edge repainted the whole client";
     ShowWindow(host->getHandle(), SW_HIDE);

@@ -169,14 +169,6 @@ TEST_F(EditorThemeTest, AHighlightedWrappedLongLineShowsWhatAWholePaintShowsOnce
             },
             10000, [](DWORD) { Sleep(1); });
     };
-    auto shown = [&] {
-        const RECT r = client();
-        std::unique_ptr<corveltest::DibTarget> shot(new corveltest::DibTarget(r.right, r.bottom, RGB(1, 2, 3)));
-        HDC dc = GetDC(hwnd);
-        BitBlt(shot->dc(), 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
-        ReleaseDC(hwnd, dc);
-        return shot;
-    };
     ASSERT_TRUE(waitForParse());
     int partial = 0;
     int styled = 0;
@@ -210,16 +202,8 @@ TEST_F(EditorThemeTest, AHighlightedWrappedLongLineShowsWhatAWholePaintShowsOnce
         UpdateWindow(hwnd);
         std::unique_ptr<corveltest::DibTarget> screen = shown();
         std::unique_ptr<corveltest::DibTarget> whole = paint();
-        int differing = 0;
-        int restyled = 0;
-        for (int y = 0; y < whole->height(); ++y) {
-            for (int x = 0; x < whole->width(); ++x) {
-                differing += whole->pixel(x, y) != screen->pixel(x, y);
-                restyled += whole->pixel(x, y) != typed->pixel(x, y);
-            }
-        }
-        ASSERT_EQ(0, differing) << "step " << step;
-        styled += restyled > 0;
+        ASSERT_EQ(0, whole->differingFrom(*screen)) << "step " << step;
+        styled += whole->differingFrom(*typed) > 0;
     }
     EXPECT_GT(partial, 30) << "parses repainted more than the rows they changed";
     EXPECT_GT(styled, 5) << "few parses changed what the keys showed";

@@ -109,6 +109,15 @@ protected:
         return r;
     }
     // The editor drawn into a bitmap of its client size.
+    // What the editor's window shows, read back from the screen.
+    std::unique_ptr<corveltest::DibTarget> shown() {
+        const RECT r = client();
+        std::unique_ptr<corveltest::DibTarget> shot(new corveltest::DibTarget(r.right, r.bottom, RGB(1, 2, 3)));
+        HDC dc = GetDC(editor->getHandle());
+        BitBlt(shot->dc(), 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
+        ReleaseDC(editor->getHandle(), dc);
+        return shot;
+    }
     std::unique_ptr<corveltest::DibTarget> paint() {
         RECT r = client();
         std::unique_ptr<corveltest::DibTarget> target(new corveltest::DibTarget(r.right, r.bottom, RGB(1, 2, 3)));

@@ -50,6 +50,14 @@ public:
         return n;
     }
     int count(COLORREF color) const { return count(color, RECT{0, 0, m_width, m_height}); }
+    // Pixels, over this bitmap's size, where the other shows another colour.
+    int differingFrom(const DibTarget& other) const {
+        int n = 0;
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+                n += pixel(x, y) != other.pixel(x, y);
+        return n;
+    }
     void fill_(COLORREF color) {
         GdiFlush();
         for (int i = 0; i < m_width * m_height; ++i) {
