@@ -8,7 +8,9 @@
 // parse job has re-parsed and the window has nothing left to paint. Baseline in the same run: the same typing in an
 // editor showing the same amount of the same JSON cut into lines of about 100 characters
 // (at the end of its last line, in its middle line, and near the start of its first line). Mean and 99th percentile of
-// both, and their ratio, beside the aims.
+// both, and their ratio, beside the aims. First, for each size, the first wrap of the long line: the
+// time from turning wrapping on, from narrowing the window and from moving the caret to the text's end
+// (scrolled there) to the painted view, beside the same in the short lines.
 #include "BenchClock.h"
 #include "BenchDocuments.h"
 #include "BenchEditor.h"
@@ -124,6 +126,40 @@ void wrap(bench::TypedDocuments& typed) {
     typed.settle();
 }
 
+// Milliseconds from turning wrapping on, from narrowing the editor by 100 pixels and from moving
+// the caret to the text's end to the painted view.
+struct WrapTimes {
+    double on = 0;
+    double narrowed = 0;
+    double end = 0;
+};
+
+WrapTimes firstWrap(corvel::DocumentControllerManager& controllers, const std::wstring& text) {
+    bench::TypedDocuments typed(controllers, text, nullptr);
+    WrapTimes times;
+    Clock::time_point start = Clock::now();
+    wrap(typed);
+    times.on = secondsSince(start) * 1e3;
+    start = Clock::now();
+    typed.editor->setFrameRect(0, 0, 900, 700);
+    typed.settle();
+    times.narrowed = secondsSince(start) * 1e3;
+    start = Clock::now();
+    placeAt(*typed.shown, endOf(*typed.shown, typed.lines - 1));
+    typed.settle();
+    times.end = secondsSince(start) * 1e3;
+    return times;
+}
+
+void measureFirstWrap(corvel::DocumentControllerManager& controllers, size_t units) {
+    const WrapTimes longLine = firstWrap(controllers, makeJson(units, 0, false));
+    const WrapTimes shortLines = firstWrap(controllers, makeJson(units, 100, false));
+    std::printf("%.0f MB of JSON, plain, first wrap to the painted view (one line | short lines):\n",
+                static_cast<double>(units) / 1e6);
+    std::printf("  wrapping on %8.1f ms | %6.1f ms   narrower %8.1f ms | %6.1f ms   to the end %8.1f ms | %6.1f ms\n",
+                longLine.on, shortLines.on, longLine.narrowed, shortLines.narrowed, longLine.end, shortLines.end);
+}
+
 void measure(corvel::DocumentControllerManager& controllers, size_t units, const wchar_t* language, bool tabs,
              bool wrapped) {
     const std::wstring oneLine = makeJson(units, 0, tabs);
@@ -159,11 +195,12 @@ void measure(corvel::DocumentControllerManager& controllers, size_t units, const
 } // namespace
 
 // An argument gives the largest size typed into, in MB (1: the 1 MB documents only); a second,
-// "wrapped" or "unwrapped", types only into those.
+// "wrapped" or "unwrapped", types only into those, "first-wrap" times only the first wraps.
 int main(int argc, char** argv) {
     const size_t largest = argc > 1 ? static_cast<size_t>(std::max(1, std::atoi(argv[1]))) * 1000000 : 10000000;
     const std::string only = argc > 2 ? argv[2] : "";
-    const bool unwrappedRows = only != "wrapped";
+    const bool firstWrapOnly = only == "first-wrap";
+    const bool unwrappedRows = only != "wrapped" && !firstWrapOnly;
     const bool wrappedRows = only != "unwrapped";
     {
         bench::EditorBenchRun run(L"corvel-long-line-bench");
@@ -175,12 +212,14 @@ int main(int argc, char** argv) {
         for (size_t units : {size_t(1000000), size_t(10000000)}) {
             if (units > largest)
                 break;
+            if (wrappedRows)
+                measureFirstWrap(controllers, units);
             if (unwrappedRows) {
                 measure(controllers, units, nullptr, false, false);
                 measure(controllers, units, L"source.json", false, false);
                 measure(controllers, units, nullptr, true, false);
             }
-            if (wrappedRows) {
+            if (wrappedRows && !firstWrapOnly) {
                 measure(controllers, units, nullptr, false, true);
                 measure(controllers, units, L"source.json", false, true);
             }

@@ -10,7 +10,8 @@
 // an edit is compared with the line rather than laid out again, and the rows after an edit
 // stay provisional (the old rows moved with the text) until settled a slice at a time or
 // looked up: the rows known exact must be the whole line's all along. The whole-line layout
-// is the reference for all.
+// is the reference for all. Now and then the line is longer than what wrapping reads at a
+// time and than what measuring reads ahead, and it is wrapped at several widths in turn.
 #include "FuzzHarness.h"
 #include "InputBytes.h"
 
@@ -27,6 +28,7 @@
 #include <cwchar>
 #include <iterator>
 #include <map>
+#include <random>
 #include <memory>
 #include <string>
 #include <utility>
@@ -278,10 +280,121 @@ std::wstring piecesFrom(Bytes& bytes, size_t units, bool ascii, bool tabs = true
     return made;
 }
 
+// A line longer than what wrapping reads at a time and than what measuring reads ahead, in
+// the editor's chunks, wrapped at several widths one after another, as a window resized is:
+// words longer than a row and runs of blanks among the pieces. What its characters measure
+// is kept from one width to the next; its rows, settled to the end, must be the whole
+// line's at each, and not wrapped, each column's x. Empty, or the first way they differ.
+std::string longLineRows(Bytes& bytes) {
+    static Layouts* layouts = nullptr;
+    static int letter = 1; // the width of a 'w'
+    if (!layouts) {
+        layouts = new Layouts();
+        layouts->windowed->setLongLineLimits(corvel::LineCache::LONG_LINE, corvel::LineCache::CHUNK_SIZE);
+        layouts->whole->setLongLineLimits(INT32_MAX, corvel::LineCache::CHUNK_SIZE);
+        corvel::afUnicode probe;
+        probe.setText(L"w");
+        probe.cells().assign(1, corvel::afUnicodeStyleCell());
+        probe.setLogicalLength(1);
+        probe.process(*layouts->context);
+        letter = std::max(1, probe.lineWidth());
+    }
+    OneLine& line = layouts->line;
+    // The widths, in 'w's: words of about as many fill a row to its last pixel.
+    int columns[3];
+    for (int& count : columns)
+        count = 6 + bytes.next() % 60;
+    const size_t units = corvel::LineCache::LONG_LINE + 100 + bytes.next() * 60;
+    // Far more pieces than an input has bytes: drawn from a sequence the input starts.
+    uint32_t seed = 0;
+    for (int i = 0; i < 4; ++i)
+        seed = seed << 8 | bytes.next();
+    std::mt19937 random(seed);
+    line.text.clear();
+    while (line.text.size() < units) {
+        const unsigned kind = random() % 256;
+        if (kind % 16 == 0)
+            line.text += std::wstring(columns[kind / 16 % 3] + static_cast<int>(kind / 48 % 3) - 1, L'w');
+        else if (kind % 16 == 1)
+            line.text += std::wstring(20 + kind % 200, L'w');
+        else if (kind % 16 == 2 && (line.text.empty() || line.text.back() != L'\t'))
+            line.text += std::wstring(1 + kind % 50, L' ');
+        else if (kind % 3 != 0 || !wcschr(PIECES[kind % PIECE_COUNT], L'\t'))
+            line.text += summed(PIECES[kind % PIECE_COUNT]) ? PIECES[kind % PIECE_COUNT] : L"e";
+    }
+    // A blank after a tab is laid out as an item of its own, whose width is not a sum: one
+    // line in eight keeps one somewhere, or a letter not in ASCII, and is laid out whole.
+    for (size_t at = line.text.find(L"\t "); at != std::wstring::npos; at = line.text.find(L"\t ", at))
+        line.text[at + 1] = L'x';
+    if (seed % 8 == 0)
+        line.text.insert(random() % line.text.size(), seed % 16 ? L"\t " : L"\x00E9");
+    line.runs.clear();
+    for (int32_t column = 0; column < static_cast<int32_t>(line.text.size()); column += 1 + random() % 4000) {
+        const unsigned style = random() % 16;
+        line.runs.emplace_back(column, static_cast<uint16_t>(style % 2 ? 0 : style / 2 % STYLE_COUNT));
+    }
+    layouts->context->setContinuationIndent(false);
+    layouts->context->setKeepIndent(false);
+    layouts->context->setWrap(true, 300);
+    layouts->whole->setSource(&line);
+    layouts->windowed->setSource(&line);
+    const int32_t length = static_cast<int32_t>(line.text.size());
+    for (int width = 0; width < 3 && (width == 0 || !bytes.done()); ++width) {
+        layouts->context->setWrap(true, columns[width] * letter + (bytes.next() % 4 == 0 ? bytes.next() % letter : 0));
+        layouts->whole->invalidateAll();
+        layouts->windowed->invalidateRows();
+        corvel::afUnicode* whole = layouts->whole->getLine(0);
+        if (!whole)
+            return "no layout of the whole line";
+        // Made by the first look at its rows, and settled to its end.
+        layouts->windowed->getSubLineCount(0, false);
+        layouts->windowed->longLineRowAt(0, length);
+        const corvel::LongLineIndex* index = layouts->windowed->longLine(0);
+        if (summed(line.text) && !index)
+            return "the wrapped line of " + std::to_string(length) + " units is laid out whole";
+        const int32_t rows = whole->rowCount();
+        if (layouts->windowed->getSubLineCount(0, false) != rows)
+            return at("rows of the line", 0, layouts->windowed->getSubLineCount(0, false), rows);
+        if (!index)
+            continue;
+        if (index->rowCount() != rows)
+            return at("rows settled of line", 0, index->rowCount(), rows);
+        for (int32_t row = 0; row < rows; ++row) {
+            if (index->rowStart(row) != whole->getRowStart(row))
+                return at("the start of row", row, index->rowStart(row), whole->getRowStart(row));
+        }
+    }
+    // Not wrapped, the x of columns measured a block at a time.
+    layouts->context->setWrap(false, 0);
+    layouts->whole->invalidateAll();
+    layouts->windowed->invalidateRows();
+    for (int32_t column = 0; column <= length; column += 1 + bytes.next() * 4) {
+        const TextPosition position(0, column);
+        const int32_t whole = layouts->wholeMap->getXAtPosition(position, true, nullptr);
+        const int32_t windowed = layouts->windowMap->getXAtPosition(position, true, nullptr);
+        if (whole != windowed)
+            return at("x of column", column, windowed, whole);
+    }
+    return std::string();
+}
+
+std::string longLineDiffers(Bytes& bytes) {
+    const std::string differs = longLineRows(bytes);
+    return differs.empty() ? differs : differs + " on a long line";
+}
+
 fuzz::Verdict run(const std::string& input) {
     static Layouts* layouts = new Layouts();
     Bytes bytes(input);
     OneLine& line = layouts->line;
+    // Now and then a line longer than a read, at several widths.
+    if (input.size() > 8 && static_cast<unsigned char>(input[0]) % 32 == 31) {
+        bytes.next();
+        const std::string differs = longLineDiffers(bytes);
+        if (!differs.empty())
+            throw fuzz::Changed{differs};
+        return fuzz::ACCEPTED;
+    }
     // Wrapped or not; wrapped rows after the first indented or not.
     const unsigned wrap = bytes.next();
     const bool wrapped = wrap % 2 == 1;

@@ -408,6 +408,76 @@ TEST_F(LongLineLayoutTest, WrappedRowsAgreeWithTheWholeLineThroughEdits) {
     }
 }
 
+TEST_F(LongLineLayoutTest, ALongLineWrapsAsTheWholeLineAtEveryWidth) {
+    // A line far longer than what wrapping reads at a time and than what measuring reads
+    // ahead, in the editor's chunks: words longer than a row, runs of blanks where rows end,
+    // tabs and faces of their own. At each width its rows, settled to the end, are the whole
+    // line's, what its characters measure kept from one width to the next, and a short
+    // line's rows follow the width too; with a character whose width is not a sum far along
+    // it, it is laid out whole, as the whole line is. Not wrapped, each column's x is the
+    // whole line's.
+    const uint32_t flags[] = {0, 1, 2, 8};
+    for (uint16_t id = 0; id < 4; ++id)
+        styles.styles[id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, flags[id]};
+    std::mt19937 random(470047);
+    std::wstring line;
+    while (line.size() < 20000) {
+        line += summedLine(random, 200 + random() % 300) + L"x";
+        line += std::wstring(30 + random() % 150, L'm');
+        line += std::wstring(1 + random() % 90, L' ');
+    }
+    text.runs.clear();
+    for (int32_t column = 0; column < static_cast<int32_t>(line.size()); column += 1 + random() % 3000)
+        text.runs.emplace_back(column, static_cast<uint16_t>(random() % 4));
+    windowed->setLongLineLimits(LineCache::LONG_LINE, LineCache::CHUNK_SIZE);
+    cache->setLongLineLimits(INT32_MAX, LineCache::CHUNK_SIZE);
+    for (const wchar_t* unsummed : {L"", L"\x4E2D", L"e\x0301", L"\xD83D\xDE00"}) {
+        std::wstring made = line;
+        made.insert(17234, unsummed);
+        // Beside a line short enough to be laid out whole, whose rows change with the width too.
+        bind({made, line.substr(0, 900)}, 80);
+        windowed->setSource(&text);
+        const int32_t length = static_cast<int32_t>(made.size());
+        for (int columns : {80, 37, 121, 23, 80}) {
+            if (*unsummed && columns != 37)
+                continue;
+            context->setWrap(true, columns * uitest::MONO_CELL);
+            cache->invalidateAll();
+            windowed->invalidateRows();
+            corvel::afUnicode* whole = cache->getLine(0);
+            ASSERT_NE(nullptr, whole);
+            const int32_t rows = whole->rowCount();
+            windowed->getSubLineCount(0, false);
+            windowed->longLineRowAt(0, length);
+            ASSERT_EQ(rows, windowed->getSubLineCount(0, false)) << columns << " columns";
+            ASSERT_EQ(cache->getSubLineCount(1, false), windowed->getSubLineCount(1, false)) << columns << " columns";
+            corvel::LongLineIndex* index = windowed->longLine(0);
+            if (!*unsummed) {
+                ASSERT_NE(nullptr, index) << columns << " columns: the line is laid out whole";
+                ASSERT_EQ(rows, index->rowCount()) << columns << " columns";
+                for (int32_t row = 0; row < rows; ++row)
+                    ASSERT_EQ(whole->getRowStart(row), index->rowStart(row)) << "row " << row << ", " << columns
+                                                                               << " columns";
+            } else {
+                ASSERT_EQ(nullptr, index) << columns << " columns";
+                corvel::afUnicode* laidOut = windowed->getLine(0);
+                ASSERT_EQ(rows, laidOut->rowCount()) << columns << " columns";
+                for (int32_t row = 0; row < rows; row += 97)
+                    ASSERT_EQ(whole->getRowStart(row), laidOut->getRowStart(row)) << "row " << row;
+            }
+        }
+        // Not wrapped, what was measured is where each column stands.
+        context->setWrap(false, 0);
+        cache->invalidateAll();
+        windowed->invalidateRows();
+        for (int32_t column = 0; !*unsummed && column <= length; column += column % 16384 > 16000 ? 1 : 89) {
+            const TextPosition at(0, column);
+            ASSERT_EQ(plainMap->getXAtPosition(at, true, nullptr), windowMap->getXAtPosition(at, true, nullptr))
+                << "column " << column;
+        }
+    }
+}
+
 TEST_F(LongLineLayoutTest, AWrappedLineIsLaidOutOnlyInTheRowsAsked) {
     // The rows shown are laid out, not the line: a window for rows 500 to 540 of a line of
     // 100,000 units holds about those rows.

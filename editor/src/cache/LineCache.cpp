@@ -590,6 +590,11 @@ void LineCache::invalidateAll() {
     zeroEntries(0, getLineCount() - 1);
 }
 
+void LineCache::invalidateRows() {
+    m_records->clear();
+    zeroEntries(0, getLineCount() - 1);
+}
+
 void LineCache::reset(int32_t lineCount) {
     m_entries.assign(lineCount < 0 ? 0 : lineCount, LineEntry());
     m_records->clear();

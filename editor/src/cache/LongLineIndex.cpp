@@ -14,6 +14,9 @@ namespace {
 // How far from a chunk's nominal end a place that cuts no cluster is looked for.
 const int32_t BOUNDARY_SEARCH = 64;
 
+// How much is read at a time when chunks are cut or measured one after another.
+const int32_t READ_AHEAD = 16384;
+
 bool isPrintableAscii(wchar_t c) {
     return c >= 0x20 && c <= 0x7E;
 }
@@ -35,6 +38,7 @@ int32_t nextTabStop(int32_t x, int32_t tabUnit) {
 LongLineIndex::LongLineIndex(LineTextSource& source, int32_t line, int32_t length, int32_t chunkSize)
     : m_source(source), m_line(line), m_length(std::max(0, length)), m_chunkSize(std::max(16, chunkSize)) {
     cut(0, m_length, m_chunks);
+    forgetReadAhead();
     if (m_chunks.empty())
         m_chunks.push_back(Chunk());
     m_starts.assign(m_chunks.size() + 1, 0);
@@ -75,17 +79,35 @@ int32_t LongLineIndex::trailingBlanksStart() {
     return 0;
 }
 
+size_t LongLineIndex::readAhead(int32_t start, int32_t count, int32_t readTo, const wchar_t*& chars,
+                                const afUnicodeStyleCell*& cells) {
+    if (!m_ahead)
+        m_ahead.reset(new afUnicode());
+    const int32_t held = static_cast<int32_t>(m_ahead->text().size());
+    if (m_aheadStart < 0 || start < m_aheadStart || start + count > m_aheadStart + held) {
+        m_ahead->reset();
+        m_source.readRange(m_line, start, std::max(count, std::min(READ_AHEAD, readTo - start)), *m_ahead);
+        m_aheadStart = start;
+        if (m_ahead->cells().size() < m_ahead->text().size())
+            m_ahead->cells().resize(m_ahead->text().size());
+    }
+    const int32_t offset = start - m_aheadStart;
+    chars = m_ahead->text().data() + offset;
+    cells = m_ahead->cells().data() + offset;
+    return static_cast<size_t>(std::max(0, std::min(count, static_cast<int32_t>(m_ahead->text().size()) - offset)));
+}
+
 int32_t LongLineIndex::boundaryNear(int32_t at, int32_t limit) {
     const int32_t end = std::min(limit, at + BOUNDARY_SEARCH);
-    afUnicode piece;
-    m_source.readRange(m_line, at, end - at, piece);
-    const std::wstring& text = piece.text();
-    for (size_t i = 0; i < text.size(); ++i) {
+    const wchar_t* text = nullptr;
+    const afUnicodeStyleCell* cells = nullptr;
+    const size_t count = readAhead(at, end - at, m_length, text, cells);
+    for (size_t i = 0; i < count; ++i) {
         if (startsCleanly(text[i]))
             return at + static_cast<int32_t>(i);
     }
     // No ASCII near: at least no surrogate pair is cut.
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         if (text[i] < 0xDC00 || text[i] > 0xDFFF)
             return at + static_cast<int32_t>(i);
     }
@@ -119,7 +141,7 @@ int32_t LongLineIndex::xOf(int32_t k, LongLineMeasure& measurer) {
         if (!m_chunks[j].measured || (m_chunks[j].hasTab && !m_chunks[j].summed && m_chunks[j].phase != phase)) {
             // A chunk grown long by typing is split: the chunk asked for moves on.
             const int32_t before = chunkCount();
-            measure(j, phase, measurer);
+            measure(j, phase, startOf(k), measurer);
             k += chunkCount() - before;
         }
         const Chunk& chunk = m_chunks[j];
@@ -128,6 +150,8 @@ int32_t LongLineIndex::xOf(int32_t k, LongLineMeasure& measurer) {
         else
             m_xs[j + 1] = m_xs[j] + chunk.width;
     }
+    // What was read ahead may not stand once the text or its styles change.
+    forgetReadAhead();
     return m_xs[k];
 }
 
@@ -154,6 +178,7 @@ int32_t LongLineIndex::chunkAtX(int32_t x, LongLineMeasure& measurer) {
 }
 
 void LongLineIndex::changedFrom(int32_t k) {
+    forgetReadAhead();
     m_startsValid = std::min(m_startsValid, k + 1);
     m_xsValid = std::min(m_xsValid, k + 1);
     m_starts.resize(m_chunks.size() + 1, 0);
@@ -283,20 +308,23 @@ void LongLineIndex::splitLong(int32_t k) {
     changedFrom(k);
 }
 
-void LongLineIndex::measure(int32_t k, int32_t phase, LongLineMeasure& measurer) {
+void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMeasure& measurer) {
     if (m_chunks[k].length > 4 * m_chunkSize)
         splitLong(k);
     Chunk& chunk = m_chunks[k];
+    chunk.measured = true;
+    chunk.phase = phase;
+    const wchar_t* chars = nullptr;
+    const afUnicodeStyleCell* cells = nullptr;
+    const size_t count = readAhead(startOf(k), chunk.length, readTo, chars, cells);
+    chunk.hasTab = std::find(chars, chars + count, L'\t') != chars + count;
+    chunk.summed = measureFast(chars, cells, count, measurer, chunk);
+    if (chunk.summed)
+        return;
     afUnicode& scratch = measurer.scratch;
     scratch.reset();
     m_source.readRange(m_line, startOf(k), chunk.length, scratch);
     const int length = static_cast<int>(scratch.text().size());
-    chunk.measured = true;
-    chunk.phase = phase;
-    chunk.hasTab = scratch.text().find(L'\t') != std::wstring::npos;
-    chunk.summed = measureFast(scratch, measurer, chunk);
-    if (chunk.summed)
-        return;
     scratch.setLogicalLength(length);
     if (scratch.cells().size() < static_cast<size_t>(length))
         scratch.cells().resize(length);
@@ -306,20 +334,19 @@ void LongLineIndex::measure(int32_t k, int32_t phase, LongLineMeasure& measurer)
     chunk.width = scratch.lineWidth();
 }
 
-bool LongLineIndex::measureFast(const afUnicode& text, LongLineMeasure& measurer, Chunk& chunk) const {
+bool LongLineIndex::measureFast(const wchar_t* chars, const afUnicodeStyleCell* cells, size_t count,
+                                LongLineMeasure& measurer, Chunk& chunk) const {
     if (!measurer.ascii)
         return false;
-    const std::wstring& chars = text.text();
-    const std::vector<afUnicodeStyleCell>& cells = text.cells();
     const int* widths = nullptr;
     uint16_t lastStyle = 0;
     const int32_t tabUnit = std::max(1, measurer.context.tabWidth() * measurer.context.spaceWidth());
     // From the chunk's start, and after its first tab from that tab's stop.
     int32_t x = 0;
     bool tabbed = false;
-    for (size_t i = 0; i < chars.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const wchar_t c = chars[i];
-        const uint16_t style = i < cells.size() ? cells[i].styleId : 0;
+        const uint16_t style = cells[i].styleId;
         if (!widths || style != lastStyle) {
             lastStyle = style;
             widths = measurer.ascii->forStyle(style, measurer.context);
@@ -329,7 +356,7 @@ bool LongLineIndex::measureFast(const afUnicode& text, LongLineMeasure& measurer
         if (c == L'\t') {
             // Blanks after a tab are laid out as items of their own, whose widths are not
             // the sums measured here.
-            if (i + 1 < chars.size() && chars[i + 1] == L' ')
+            if (i + 1 < count && chars[i + 1] == L' ')
                 return false;
             if (!tabbed) {
                 tabbed = true;

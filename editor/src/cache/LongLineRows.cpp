@@ -27,17 +27,17 @@ uint16_t wordClass(wchar_t c) {
     return static_cast<uint16_t>(zem::getCharFlags(c) & (zem::CHAR_WORD | zem::CHAR_SPACE));
 }
 
-// The line's units from a place on, read as far as asked, with each unit's width and
-// whether a word starts there: a buffer that forgets what lies before the row being wrapped.
+// The line's units from a place on, read as far as asked, with each unit's width: a buffer
+// that forgets what lies before the row being wrapped. Whether a word starts at a unit is
+// read from the units when a row's end is looked for, a few per row.
 class RowScanner {
 public:
-    typedef LongLineIndex::ScanUnit Unit;
-
     RowScanner(LineTextSource& source, LongLineMeasure& measure, int32_t line, int32_t length, int32_t from, int32_t x,
-               std::vector<Unit>& units, afUnicode& piece)
+               std::vector<int32_t>& widths, std::wstring& units, afUnicode& piece)
         : m_source(source), m_measure(measure), m_line(line), m_length(length), m_base(from), m_x(x),
-          m_tabUnit(std::max(1, measure.context.tabWidth() * measure.context.spaceWidth())), m_units(units),
-          m_piece(piece) {
+          m_tabUnit(std::max(1, measure.context.tabWidth() * measure.context.spaceWidth())), m_widths(widths),
+          m_units(units), m_piece(piece) {
+        m_widths.clear();
         m_units.clear();
     }
 
@@ -50,9 +50,15 @@ public:
             m_piece.reset();
             m_source.readRange(m_line, at, count, m_piece);
             const std::wstring& text = m_piece.text();
+            if (text.empty())
+                return false;
             const std::vector<afUnicodeStyleCell>& cells = m_piece.cells();
+            const size_t before = m_widths.size();
+            m_widths.resize(before + text.size());
+            int32_t* out = m_widths.data() + before;
             const int* widths = nullptr;
             uint16_t lastStyle = 0;
+            wchar_t last = m_units.empty() ? m_last : m_units.back();
             for (size_t i = 0; i < text.size(); ++i) {
                 const wchar_t c = text[i];
                 const uint16_t style = i < cells.size() ? cells[i].styleId : 0;
@@ -65,32 +71,34 @@ public:
                 int width = 0;
                 if (c == L'\t') {
                     width = m_tabUnit - m_x % m_tabUnit;
-                } else if (c >= 0x20 && c <= 0x7E && !(c == L' ' && m_last == L'\t')) {
+                } else if (c >= 0x20 && c <= 0x7E && !(c == L' ' && last == L'\t')) {
                     // Blanks after a tab are laid out as items of their own, not as sums.
                     width = widths[c - 0x20];
                 } else {
                     failedAt = at + static_cast<int32_t>(i);
+                    m_widths.resize(before + i);
+                    m_units.append(text, 0, i);
                     return false;
                 }
-                const uint16_t cls = wordClass(c);
-                Unit unit;
-                unit.width = width;
-                unit.blank = isBlank(c);
-                unit.wordStart = !(cls && cls == m_lastClass);
-                m_units.push_back(unit);
+                out[i] = width;
                 m_x += width;
-                m_last = c;
-                m_lastClass = cls;
+                last = c;
             }
-            if (text.empty())
-                return false;
+            m_units += text;
         }
         return true;
     }
-    int32_t width(int32_t at) const { return m_units[at - m_base].width; }
-    bool blank(int32_t at) const { return m_units[at - m_base].blank; }
-    bool wordStart(int32_t at) const { return m_units[at - m_base].wordStart; }
     bool has(int32_t at) const { return at - m_base < static_cast<int32_t>(m_units.size()); }
+    // The widths read from `at` on, and how many.
+    const int32_t* widthsFrom(int32_t at) const { return m_widths.data() + (at - m_base); }
+    int32_t readFrom(int32_t at) const { return static_cast<int32_t>(m_units.size()) - (at - m_base); }
+    int32_t width(int32_t at) const { return m_widths[at - m_base]; }
+    bool blank(int32_t at) const { return isBlank(m_units[at - m_base]); }
+    bool wordStart(int32_t at) const {
+        const uint16_t cls = wordClass(m_units[at - m_base]);
+        const uint16_t before = at > m_base ? wordClass(m_units[at - m_base - 1]) : m_classBefore;
+        return !(cls && cls == before);
+    }
     // Where a width that is not a sum was met.
     int32_t failedAt = -1;
     // What lies before `at` is not looked at again.
@@ -98,7 +106,10 @@ public:
         const int32_t drop = at - m_base;
         if (drop < READ_UNITS * 4)
             return;
-        m_units.erase(m_units.begin(), m_units.begin() + drop);
+        m_classBefore = wordClass(m_units[drop - 1]);
+        m_last = m_units[drop - 1];
+        m_units.erase(0, drop);
+        m_widths.erase(m_widths.begin(), m_widths.begin() + drop);
         m_base = at;
     }
 
@@ -110,9 +121,11 @@ private:
     int32_t m_base;
     int32_t m_x;
     int32_t m_tabUnit;
+    // The unit before the first one held, and its class (none before the scan's start).
     wchar_t m_last = 0;
-    uint16_t m_lastClass = 0;
-    std::vector<Unit>& m_units;
+    uint16_t m_classBefore = 0;
+    std::vector<int32_t>& m_widths;
+    std::wstring& m_units;
     afUnicode& m_piece;
 };
 
@@ -121,14 +134,20 @@ private:
 int32_t rowEnd(RowScanner& scan, int32_t start, int32_t room, int32_t length) {
     int32_t used = 0;
     int32_t j = start;
-    for (;; ++j) {
+    // What fits, a read block at a time.
+    for (;;) {
         if (j >= length)
             return length;
         if (!scan.has(j) && !scan.fill(j + READ_UNITS))
             return -1;
-        if (used + scan.width(j) > room)
+        const int32_t* widths = scan.widthsFrom(j);
+        const int32_t count = std::min(scan.readFrom(j), length - j);
+        int32_t i = 0;
+        while (i < count && used + widths[i] <= room)
+            used += widths[i++];
+        j += i;
+        if (i < count)
             break;
-        used += scan.width(j);
     }
     int32_t end = j;
     if (!scan.blank(j) && j > 0) {
@@ -301,7 +320,8 @@ bool LongLineIndex::wrapFrom(int32_t row, bool all, int32_t stopRow, int32_t sto
     const int32_t start = m_rowStarts[row];
     if (!m_scanPiece)
         m_scanPiece.reset(new afUnicode());
-    RowScanner scan(m_source, measure, m_line, m_length, start, xAtColumn(start, measure), m_scanUnits, *m_scanPiece);
+    RowScanner scan(m_source, measure, m_line, m_length, start, xAtColumn(start, measure), m_scanWidths, m_scanUnits,
+                    *m_scanPiece);
     std::vector<int32_t>& made = m_madeRows;
     made.clear();
     int32_t at = start;

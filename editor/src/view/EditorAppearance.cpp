@@ -79,7 +79,8 @@ void Editor::applyFacePreset(const FacePreset& given) {
         subscribeTheme(uuid);
     m_relayoutPending = true;
     m_scrollBarsDirty = true;
-    invalidateLines(-1, -1, false, 1);
+    // A new theme measured the text anew when it was loaded.
+    invalidateRows();
     endUpdate();
 }
 

@@ -264,14 +264,14 @@ void Editor::updateWrapLayout() {
         const int wrapWidth = clientWidth() - m_gutterWidth - m_leftPadding;
         if (m_context->setWrap(wrapWidth > 0, wrapWidth)) {
             forgetWidestLine();
-            invalidateLines(-1, -1, false, 1);
+            invalidateRows();
         } else {
             updatePageSize(true);
         }
     } else {
         if (m_context->setWrap(false, 0)) {
             forgetWidestLine();
-            invalidateLines(-1, -1, false, 1);
+            invalidateRows();
         }
         updatePageSize(true);
     }

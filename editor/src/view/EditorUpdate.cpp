@@ -74,7 +74,9 @@ void Editor::invalidateLines(int32_t first, int32_t last, bool textChanged, int3
         // One line whose row count stays leaves the rows below it where they are.
         const bool oneLine = first >= 0 && first == last;
         const int32_t rowsBefore = oneLine ? m_cache->knownSubLineCount(first) : 0;
-        if (first < 0 && last < 0)
+        if (first < 0 && last < 0 && m_rowsOnly)
+            m_cache->invalidateRows();
+        else if (first < 0 && last < 0)
             m_cache->invalidateAll();
         else if (first < 0)
             m_cache->invalidateUpTo(last);
@@ -113,6 +115,12 @@ void Editor::invalidateLines(int32_t first, int32_t last, bool textChanged, int3
         m_pendingLast = (last < 0 || m_pendingLast < 0) ? -1 : std::max(m_pendingLast, last);
     }
     m_linesPending = true;
+}
+
+void Editor::invalidateRows() {
+    m_rowsOnly = true;
+    invalidateLines(-1, -1, false, 1);
+    m_rowsOnly = false;
 }
 
 void Editor::shiftPixels() {

@@ -291,6 +291,10 @@ private:
     void setMaxColumns(int32_t columns);
     void updateGutterWidth(int32_t lineCount);
     void updateWrapLayout();
+    // Every line's rows laid out anew where only the wrap changed (its width, or wrapping on
+    // or off): what long lines' characters measure stays, and a long line is not measured
+    // again for each of the several such changes one preset or resize makes.
+    void invalidateRows();
     // Widths measured under another wrap setting no longer hold.
     void forgetWidestLine();
     void flushRepaint();
@@ -372,6 +376,7 @@ private:
     int32_t m_depth = 0;
     bool m_scrollBarsDirty = false;
     bool m_relayoutPending = false;
+    bool m_rowsOnly = false; // inside invalidateRows
     bool m_fullRepaint = false;
     bool m_linesPending = false;
     bool m_pullBackScroll = false;

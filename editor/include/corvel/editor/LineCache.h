@@ -101,6 +101,9 @@ public:
     void invalidateFrom(int32_t line);
     void invalidateUpTo(int32_t line);
     void invalidateAll();
+    // Every line laid out anew, where only how lines are cut into rows changed (the wrap
+    // width, the rows' indent): what the long lines' characters measure is kept.
+    void invalidateRows();
     void reset(int32_t lineCount);
     void insertLines(int32_t line, int32_t count);
     void removeLines(int32_t line, int32_t count);

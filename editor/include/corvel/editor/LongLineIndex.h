@@ -15,6 +15,7 @@ namespace corvel {
 class LineTextSource;
 class afUnicode;
 class afUnicodeContext;
+struct afUnicodeStyleCell;
 
 // The widths of the printable ASCII characters (0x20..0x7E) in each face a style can pick
 // (its variant: bold, italic, underline), each character measured alone on first need: a
@@ -61,13 +62,6 @@ public:
         bool hasTab = false;
         bool summed = false;
         bool measured = false;
-    };
-
-    // A unit as wrapping sees it.
-    struct ScanUnit {
-        int32_t width;
-        bool blank;
-        bool wordStart;
     };
 
     // Cuts the line (of length units) into chunks of about chunkSize units, at places where
@@ -151,8 +145,16 @@ private:
     bool allSummed(LongLineMeasure& measure, bool& tabs);
     // The indent and the leading blanks, read from the line's start as far as they go.
     void readIndent();
-    void measure(int32_t k, int32_t phase, LongLineMeasure& measure);
-    bool measureFast(const afUnicode& text, LongLineMeasure& measure, Chunk& chunk) const;
+    // readTo: where the chunks measured next end (read ahead that far).
+    void measure(int32_t k, int32_t phase, int32_t readTo, LongLineMeasure& measure);
+    bool measureFast(const wchar_t* chars, const afUnicodeStyleCell* cells, size_t count, LongLineMeasure& measure,
+                     Chunk& chunk) const;
+    // The line's units [start, start + count) and their styles, from a block read ahead of
+    // them (as far as `readTo`, within bounds): measuring every chunk of a line one read
+    // each cost more than the measuring. Valid until the next read; fewer at the line's end.
+    size_t readAhead(int32_t start, int32_t count, int32_t readTo, const wchar_t*& chars,
+                     const afUnicodeStyleCell*& cells);
+    void forgetReadAhead() { m_aheadStart = -1; }
     void splitLong(int32_t k);
     // The place of a width that is not a sum follows an edit, or is forgotten when the edit
     // is there.
@@ -174,7 +176,8 @@ private:
     std::vector<int32_t> m_xs;     // m_xs[k]: x of chunk k; valid below m_xsValid
     int32_t m_startsValid = 1;
     int32_t m_xsValid = 1;
-    std::wstring m_text; // reused
+    std::unique_ptr<afUnicode> m_ahead; // read ahead; its units start at m_aheadStart (-1: none)
+    int32_t m_aheadStart = -1;
     // Rows of the wrapped line: their starts, for these rooms.
     std::vector<int32_t> m_rowStarts;
     int32_t m_firstRoom = -1;
@@ -192,7 +195,8 @@ private:
     // What wrapping reads the line into, kept from one keystroke to the next: a block as
     // large as these is given back to the system when freed, which costs more than the
     // wrapping does.
-    std::vector<ScanUnit> m_scanUnits;
+    std::vector<int32_t> m_scanWidths;
+    std::wstring m_scanUnits;
     std::unique_ptr<afUnicode> m_scanPiece;
     std::vector<int32_t> m_madeRows;
 };
