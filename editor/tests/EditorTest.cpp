@@ -340,6 +340,52 @@ TEST_F(EditorTest, UnboundEditorHandlesNothing) {
 
 namespace {
 
+// While it lives, the editor's window paints into the given canvas instead of the screen.
+class PaintsInto {
+public:
+    PaintsInto(corvel::Editor& editor, corvel::afCanvas& canvas) : m_hwnd(editor.getHandle()) {
+        s_editor = &editor;
+        s_canvas = &canvas;
+        s_previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaintsInto::procedure)));
+    }
+    ~PaintsInto() {
+        SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_previous));
+        s_editor = nullptr;
+        s_canvas = nullptr;
+    }
+    PaintsInto(const PaintsInto&) = delete;
+    PaintsInto& operator=(const PaintsInto&) = delete;
+
+private:
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        try {
+            if (message == WM_PAINT && s_editor && s_canvas) {
+                PAINTSTRUCT paint;
+                BeginPaint(hwnd, &paint);
+                std::unique_ptr<corvel::afCanvasRegion> region =
+                    corvel::afCanvasRegion::create(CreateRectRgnIndirect(&paint.rcPaint));
+                s_editor->onDraw(s_canvas, region.get());
+                EndPaint(hwnd, &paint);
+                return 0;
+            }
+        } catch (...) {
+            ADD_FAILURE() << "painting threw";
+            return 0;
+        }
+        return CallWindowProcW(s_previous, hwnd, message, wParam, lParam);
+    }
+
+    HWND m_hwnd;
+    static corvel::Editor* s_editor;
+    static corvel::afCanvas* s_canvas;
+    static WNDPROC s_previous;
+};
+
+corvel::Editor* PaintsInto::s_editor = nullptr;
+corvel::afCanvas* PaintsInto::s_canvas = nullptr;
+WNDPROC PaintsInto::s_previous = nullptr;
+
 class EditorViewTest : public edtest::EditorFixture {
 protected:
     // A line of at least `length` units made of pieces picked at random, between two short
@@ -563,6 +609,9 @@ TEST_F(EditorViewTest, AWrappedLongLineRepaintsOnlyTheRowsAnEditChanged) {
     // The screen as the window's own paints left it.
     std::unique_ptr<corveltest::DibTarget> screen(new corveltest::DibTarget(all.right, all.bottom, RGB(1, 2, 3)));
     std::unique_ptr<corvel::afCanvas> canvas = corvel::afCanvas::create(screen->dc());
+    // The editor paints while keys arrive when input waits (a pointer moving over the window
+    // on a shared display): such a paint goes where the test's own go.
+    PaintsInto into(*editor, *canvas);
     auto repaint = [&]() -> RECT {
         RECT dirty{};
         if (!GetUpdateRect(hwnd, &dirty, FALSE))
