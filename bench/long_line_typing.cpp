@@ -4,9 +4,10 @@
 // plain and highlighted. The document
 // is bound to an editor in a visible 1000 x 700 window; the caret is put at the line's end,
 // at its middle and near its start (inside the part the parser reads; scrolled in and
-// painted, untimed), and 100 letters are typed at each, posted as WM_CHAR and pumped until the queue is empty, the
-// parse job has re-parsed and the window has nothing left to paint. Baseline in the same run: the same typing in an
-// editor showing the same amount of the same JSON cut into lines of about 100 characters
+// painted, untimed), and 100 letters are typed at each, posted as WM_CHAR: the time to the key handled and painted
+// ("shown", what the user sees first), and on until the queue is empty, the parse job (with a grammar) has parsed
+// the line again and the window has painted all that changed ("settled"). Baseline in the same run: the same typing
+// in an editor showing the same amount of the same JSON cut into lines of about 100 characters
 // (at the end of its last line, in its middle line, and near the start of its first line). Mean and 99th percentile of
 // both, and their ratio, beside the aims. First, for each size, the first wrap of the long line: the
 // time from turning wrapping on, from narrowing the window and from moving the caret to the text's end
@@ -78,19 +79,40 @@ void placeAt(corvel::DocumentController& controller, const corvel::TextPosition&
     controller.getSelection()->select(at, at, 1, corvel::Selection::ID_START_OVER);
 }
 
+// Handles the messages up to the posted key and paints what it changed: the key as the user
+// first sees it, before a parse reported meanwhile is taken in.
+void showKey(HWND hwnd) {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        if (msg.hwnd == hwnd && msg.message == WM_CHAR)
+            break;
+    }
+    UpdateWindow(hwnd);
+}
+
+// A place's keys: to the key shown, and to all it changed painted.
+struct Typed {
+    Figures shown;
+    Figures settled;
+};
+
 // Types at a place, the caret put there first untimed.
-std::vector<double> typeAt(bench::TypedDocuments& typed, const corvel::TextPosition& at) {
+Typed typeAt(bench::TypedDocuments& typed, const corvel::TextPosition& at) {
     HWND hwnd = typed.editor->getHandle();
     placeAt(*typed.shown, at);
     typed.settle();
-    std::vector<double> micros;
+    std::vector<double> shown, settled;
     for (int i = 0; i < KEYSTROKES; ++i) {
         const Clock::time_point start = Clock::now();
         PostMessageW(hwnd, WM_CHAR, keyAt(i), 1);
+        showKey(hwnd);
+        shown.push_back(secondsSince(start) * 1e6);
         pumpUntilSettled(hwnd, typed.job());
-        micros.push_back(secondsSince(start) * 1e6);
+        settled.push_back(secondsSince(start) * 1e6);
     }
-    return micros;
+    return {summarise(shown), summarise(settled)};
 }
 
 corvel::TextPosition endOf(corvel::DocumentController& controller, int32_t line) {
@@ -109,13 +131,18 @@ corvel::TextPosition middleOf(corvel::DocumentController& controller, int32_t li
     return corvel::TextPosition(line, controller.getLineTextLength(line) / 2);
 }
 
-void row(const char* where, const Figures& longLine, const Figures& shortLines) {
+void row(const char* where, const char* until, const Figures& longLine, const Figures& shortLines) {
     const double ratio = longLine.mean / std::max(1.0, shortLines.mean);
-    std::printf("  %-7s one line   mean %8.1f us  p99 %8.1f us | short lines mean %8.1f us  p99 %8.1f us | "
+    std::printf("  %-7s %-7s one line   mean %8.1f us  p99 %8.1f us | short lines mean %8.1f us  p99 %8.1f us | "
                 "ratio %5.2fx  %s\n",
-                where, longLine.mean, longLine.p99, shortLines.mean, shortLines.p99, ratio,
+                where, until, longLine.mean, longLine.p99, shortLines.mean, shortLines.p99, ratio,
                 longLine.mean < AIM_MEAN_US && longLine.p99 < AIM_P99_US && ratio <= AIM_RATIO ? "meets the aims"
                                                                                                : "MISSES the aims");
+}
+
+void rows(const char* where, const Typed& longLine, const Typed& shortLines) {
+    row(where, "shown", longLine.shown, shortLines.shown);
+    row("", "settled", longLine.settled, shortLines.settled);
 }
 
 void wrap(bench::TypedDocuments& typed) {
@@ -167,7 +194,7 @@ void measure(corvel::DocumentControllerManager& controllers, size_t units, const
     std::printf("%.0f MB of JSON%s, %s%s\n", static_cast<double>(units) / 1e6,
                 tabs ? " with a tab after every object" : "", language ? "highlighted by the shipped grammar" : "plain",
                 wrapped ? ", wrapped to the window" : "");
-    Figures endLong, middleLong, startLong, endShort, middleShort, startShort;
+    Typed endLong, middleLong, startLong, endShort, middleShort, startShort;
     {
         bench::Sampler samples(language ? "long-json" : "long-plain");
         const Clock::time_point start = Clock::now();
@@ -175,21 +202,21 @@ void measure(corvel::DocumentControllerManager& controllers, size_t units, const
         if (wrapped)
             wrap(typed);
         std::printf("  one line: shown (and parsed) in %.2f s\n", secondsSince(start));
-        endLong = summarise(typeAt(typed, endOf(*typed.shown, 0)));
-        middleLong = summarise(typeAt(typed, middleOf(*typed.shown, 0)));
-        startLong = summarise(typeAt(typed, nearStartOf(*typed.shown, 0)));
+        endLong = typeAt(typed, endOf(*typed.shown, 0));
+        middleLong = typeAt(typed, middleOf(*typed.shown, 0));
+        startLong = typeAt(typed, nearStartOf(*typed.shown, 0));
     }
     {
         bench::TypedDocuments typed(controllers, shortLines, language);
         if (wrapped)
             wrap(typed);
-        endShort = summarise(typeAt(typed, endOf(*typed.shown, typed.lines - 1)));
-        middleShort = summarise(typeAt(typed, endOf(*typed.shown, typed.lines / 2)));
-        startShort = summarise(typeAt(typed, nearStartOf(*typed.shown, 0)));
+        endShort = typeAt(typed, endOf(*typed.shown, typed.lines - 1));
+        middleShort = typeAt(typed, endOf(*typed.shown, typed.lines / 2));
+        startShort = typeAt(typed, nearStartOf(*typed.shown, 0));
     }
-    row("end", endLong, endShort);
-    row("middle", middleLong, middleShort);
-    row("start", startLong, startShort);
+    rows("end", endLong, endShort);
+    rows("middle", middleLong, middleShort);
+    rows("start", startLong, startShort);
 }
 
 } // namespace
