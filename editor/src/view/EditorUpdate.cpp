@@ -66,6 +66,10 @@ void Editor::endUpdate() {
 }
 
 void Editor::invalidateLines(int32_t first, int32_t last, bool textChanged, int32_t relayout) {
+    invalidateSpan(first, last, textChanged, relayout, false);
+}
+
+void Editor::invalidateSpan(int32_t first, int32_t last, bool textChanged, int32_t relayout, bool rowsOnly) {
     if (!m_controller)
         return;
     if (textChanged)
@@ -74,7 +78,7 @@ void Editor::invalidateLines(int32_t first, int32_t last, bool textChanged, int3
         // One line whose row count stays leaves the rows below it where they are.
         const bool oneLine = first >= 0 && first == last;
         const int32_t rowsBefore = oneLine ? m_cache->knownSubLineCount(first) : 0;
-        if (first < 0 && last < 0 && m_rowsOnly)
+        if (first < 0 && last < 0 && rowsOnly)
             m_cache->invalidateRows();
         else if (first < 0 && last < 0)
             m_cache->invalidateAll();
@@ -118,9 +122,7 @@ void Editor::invalidateLines(int32_t first, int32_t last, bool textChanged, int3
 }
 
 void Editor::invalidateRows() {
-    m_rowsOnly = true;
-    invalidateLines(-1, -1, false, 1);
-    m_rowsOnly = false;
+    invalidateSpan(-1, -1, false, 1, true);
 }
 
 void Editor::shiftPixels() {

@@ -295,6 +295,8 @@ private:
     // or off): what long lines' characters measure stays, and a long line is not measured
     // again for each of the several such changes one preset or resize makes.
     void invalidateRows();
+    // invalidateLines, with what long lines measure kept (rowsOnly) or dropped.
+    void invalidateSpan(int32_t first, int32_t last, bool textChanged, int32_t relayout, bool rowsOnly);
     // Widths measured under another wrap setting no longer hold.
     void forgetWidestLine();
     void flushRepaint();
@@ -376,7 +378,6 @@ private:
     int32_t m_depth = 0;
     bool m_scrollBarsDirty = false;
     bool m_relayoutPending = false;
-    bool m_rowsOnly = false; // inside invalidateRows
     bool m_fullRepaint = false;
     bool m_linesPending = false;
     bool m_pullBackScroll = false;
