@@ -9,6 +9,11 @@
 // every line the same scope changes and end stack.
 //
 // Then single characters typed mid-file: the lines re-parsed until one's start state holds.
+//
+// With the argument "json", only the parse a key near the start of a minified JSON line
+// costs the worker: the line's first units up to the parser's limit copied, parsed with the
+// shipped JSON grammar and stored, many times over. The scope changes and a checksum of the
+// stored block are printed, so that a faster parse can be seen to store the same block.
 #include "BenchBundles.h"
 #include "BenchCSource.h"
 #include "BenchSampler.h"
@@ -21,6 +26,7 @@
 #include "corvel/document/ParserRuleRepository.h"
 #include "parsercheck/ParserComparison.h"
 #include "parsercheck/ReferenceParser.h"
+#include "zem/base/Crc.h"
 #include "zem/thread/Thread.h"
 
 #include <algorithm>
@@ -97,12 +103,67 @@ double typeAndReparse(corvel::Document& document, corvel::LineParser& parser, in
     return ms;
 }
 
+// A minified JSON document on one line, as the long line typing bench types into.
+std::wstring makeJsonLine(size_t units) {
+    std::wstring text = L"[";
+    for (unsigned n = 0; text.size() < units; ++n) {
+        const std::wstring id = std::to_wstring(n);
+        text += L"{\"id\":" + id + L",\"name\":\"item " + id + L"\",\"ok\":" + (n % 2 ? L"true" : L"false") +
+                L",\"v\":[" + id + L".5,-" + id + L"e3,null],\"tag\":\"\\u00e9t\\u00e9\"},";
+    }
+    text += L"{}]";
+    return text;
+}
+
+// The long line a key near its start has parsed again: its first units up to the parser's
+// limit, with the shipped JSON grammar; the best, the median and the 90th percentile of many
+// parses.
+int benchLongJsonLine(bench::ShippedBundleHost& host) {
+    const corvel::ParserRuleRepository* rules = host.languages().getRepository();
+    const ParserRule* root = rules ? rules->findRule(L"source.json") : nullptr;
+    if (!root) {
+        std::printf("line_parser_bench: the shipped grammars have no source.json\n");
+        return 1;
+    }
+    const std::wstring text = makeJsonLine(1000000);
+    corvel::Document document(nullptr);
+    document.lockEdit();
+    document.setGrammar(root, root->getId(), L"source.json", true);
+    document.insertText(0, static_cast<int32_t>(text.size()), text.data(), 0);
+    corvel::EndPatternCache cache;
+    corvel::LineParser parser;
+    std::vector<double> ms;
+    {
+        bench::Sampler sampler("json");
+        for (int round = 0; round < 1000; ++round) {
+            parser.bind(&document, &cache);
+            double start = now();
+            parser.copyLine(0);
+            parser.parseCopy();
+            parser.storeCopy();
+            ms.push_back((now() - start) * 1e3);
+            parser.unbind();
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    const corvel::LineHeader* header = document.getLineHeader(0);
+    const corvel::ParserBlockHeader* block = header && header->parserBlock ? header->blockHeader() : nullptr;
+    std::printf("a 1 MB JSON line, its first %d units (copy, parse, store), %zu times: best %.3f ms, median %.3f ms, "
+                "p90 %.3f ms; %u scope changes, block crc %08x\n",
+                corvel::LineParser::MAX_LINE_UNITS, ms.size(), ms.front(), ms[ms.size() / 2], ms[ms.size() * 9 / 10],
+                block ? (block->endStateOffset - block->runsOffset) / 4 : 0,
+                block ? zem::crc32(block->endStateOffset + block->endStateSize, header->parserBlock) : 0);
+    document.unlockEdit();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     zem::recordMainThread();
+    const bool json = argc > 1 && std::strcmp(argv[1], "json") == 0;
     std::wstring text;
-    if (argc > 1 && !readFile(argv[1], text)) {
+    if (argc > 1 && !json && !readFile(argv[1], text)) {
         std::printf("cannot read %s\n", argv[1]);
         return 1;
     }
@@ -116,6 +177,8 @@ int main(int argc, char** argv) {
     }
     double compiledMs = 0;
     double loadMs = host.reload(&compiledMs);
+    if (json)
+        return benchLongJsonLine(host);
     const corvel::ParserRuleRepository* rules = host.languages().getRepository();
     const ParserRule* root = rules ? rules->findRule(L"source.c") : nullptr;
     if (!root) {

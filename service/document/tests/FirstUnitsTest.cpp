@@ -64,6 +64,10 @@ TEST(FirstUnitsTest, PatternsStartWithTheUnitsTheirSyntaxAllows) {
         {L"\U0001F600?x", 0, L"x\xD83D", L"y"},
         {L".", 0, L"a-\u00e9\r", L"\n"},
         {L".", zem::REGEX_MULTILINE, L"", nullptr},
+        // A $ stands before a line feed (or at the text's end, where no match is taken).
+        {L"\"|$", 0, L"\"\n", L"a\r"},
+        {L"\\s*$", 0, L" \t\n", L"a"},
+        {L"$|x?", 0, L"", nullptr},
     };
     for (const FirstCase& c : cases)
         EXPECT_TRUE(readsAs(c)) << std::string(c.pattern, c.pattern + wcslen(c.pattern)).c_str();

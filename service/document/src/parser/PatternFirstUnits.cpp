@@ -25,6 +25,15 @@ void firstOf(const PatternTree& tree, const Node& node, FirstUnits& first, bool&
                                  : FirstUnits::any().without(FirstUnits::ofWords(1ull << L'\n', 0, false)));
         return;
     case PatternTree::ASSERTION:
+        // A $ holds before a line feed or at the text's end, where the line parser never
+        // stands (a match there is past its last position): a string's end "|$ is then
+        // looked for at its quotes alone, not at every unit of the string.
+        if (node.assertion == L'$') {
+            first.add(L'\n');
+            return;
+        }
+        empty = true;
+        return;
     case PatternTree::LOOK_AROUND:
         empty = true;
         return;

@@ -1,7 +1,8 @@
 // A set of code units: those a match of a pattern can start with (worked out from the
 // pattern's syntax tree), so that the line parser can pass over a pattern on a line that
 // holds none of them without running the engine; or those a line holds. A pattern the
-// reading does not know starts with "any unit".
+// reading does not know starts with "any unit". A match at the very end of the text, where
+// the parser never stands, is left out: there a $ stands before no unit at all.
 #pragma once
 #include <cstdint>
 #include <string>
