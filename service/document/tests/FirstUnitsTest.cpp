@@ -44,7 +44,12 @@ TEST(FirstUnitsTest, PatternsStartWithTheUnitsTheirSyntaxAllows) {
         {L"a?b", 0, L"ab", L"c"},
         {L"\\s*#", 0, L" \t#", L"x"},
         {L"[a-c\\d]+", 0, L"ab5", L"d"},
-        {L"(?=a)b", 0, L"b", L"c"},
+        // What a look-ahead needs stands at the place; not so for one behind or negated.
+        {L"(?=[ab])\\w", 0, L"ab", L"cd"},
+        {L"(,)|(?=\\})", 0, L",}", L"a"},
+        {L"(?=a?)b", 0, L"ab", L"c"},
+        {L"(?<=a)b", 0, L"b", L"a"},
+        {L"(?!a)b", 0, L"b", L"a"},
         {L"(?<name>x)|[-y]", 0, L"xy-", L"z"},
         {L"\u00e9t\u00e9", 0, L"\u00e9\u4e00", L"e"},
         {L"\\w", 0, L"a_Z\u00e9", L"-"},

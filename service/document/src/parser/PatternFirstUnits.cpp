@@ -35,6 +35,12 @@ void firstOf(const PatternTree& tree, const Node& node, FirstUnits& first, bool&
         empty = true;
         return;
     case PatternTree::LOOK_AROUND:
+        // What a look-ahead needs stands at the place itself: a value's end (,)|(?=\}) is
+        // looked for at its comma and brace, not at every unit of the value.
+        if (!node.behind && !node.negative) {
+            firstOf(tree, *tree.child(node), first, empty);
+            return;
+        }
         empty = true;
         return;
     case PatternTree::OPAQUE_TEXT:
