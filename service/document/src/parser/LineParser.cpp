@@ -274,7 +274,9 @@ void LineParser::step() {
         std::vector<ChildScan>& children = viable.children;
         size_t kept = 0;
         for (size_t k = 0; k < children.size(); ++k) {
-            const ChildScan scan = children[k];
+            // Read in place: a copy of it on the stack, written in parts and read back whole,
+            // stalled every child of every step.
+            const ChildScan& scan = children[k];
             ScanSlot& slot = *scan.slot;
             bool anchorForm = atAnchor && scan.holdsAnchor;
             const RegEx* form = anchorForm ? scan.child->atAnchor : scan.elsewhere;
@@ -288,12 +290,13 @@ void LineParser::step() {
                 at = probe(slot, form, scan.child->start, false, i, best.bound(scan.index));
             if (!deferred && at == NO_MATCH && slot.exact && !scan.holdsAnchor)
                 continue;
+            if (kept != k)
+                children[kept] = scan;
             ChildScan& place = children[kept++];
-            place = scan;
             if (deferred)
                 m_deferred.push_back(&place);
-            else if (best.loses(at, scan.index))
-                best = Best{at, slot.results.get(), scan.child, scan.index};
+            else if (best.loses(at, place.index))
+                best = Best{at, slot.results.get(), place.child, place.index};
         }
         children.resize(kept);
         for (const ChildScan* scan : m_deferred) {
@@ -652,7 +655,11 @@ void LineParser::addScopeChange(int32_t position, uint16_t scope) {
             return;
         }
     }
-    m_runs.push_back(ScopeRun{static_cast<uint16_t>(position), scope});
+    // Written in place: a run put together on the stack in halves and read back whole
+    // stalled every change.
+    ScopeRun& added = m_runs.emplace_back();
+    added.column = static_cast<uint16_t>(position);
+    added.scope = scope;
 }
 
 bool LineParser::storeBlock(LineHeader* header) {
