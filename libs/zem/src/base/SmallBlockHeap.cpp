@@ -182,6 +182,16 @@ void systemRelease(void* block) {
         reportFault("was freed twice or is no block of its own", block, 0);
 }
 
+// Brings a committed step's pages in at once. Under Wine in a paravirtualised machine the
+// first touch of each page faults on its own, about 10 us a page (a first bundle load
+// touches a few hundred pages of fresh blocks); pages locked in first cost a tenth of that
+// to bring in and about half to touch. Locking is only asked for, not needed: where the
+// system refuses it (a small working set or lock limit), pages come in as they are touched.
+void populate(char* start, size_t bytes) {
+    if (VirtualLock(start, bytes))
+        VirtualUnlock(start, bytes);
+}
+
 // A fresh chunk for the class; null when the range is used up or cannot be committed.
 char* takeChunk(int sizeClass) {
     char* base = rangeBase();
@@ -194,8 +204,10 @@ char* takeChunk(int sizeClass) {
             size_t count =
                 CHUNKS - g_range.chunksCommitted < COMMIT_STEP ? CHUNKS - g_range.chunksCommitted : COMMIT_STEP;
             char* start = base + g_range.chunksCommitted * SmallBlockHeap::CHUNK;
-            if (VirtualAlloc(start, count * SmallBlockHeap::CHUNK, MEM_COMMIT, PAGE_READWRITE))
+            if (VirtualAlloc(start, count * SmallBlockHeap::CHUNK, MEM_COMMIT, PAGE_READWRITE)) {
                 g_range.chunksCommitted += count;
+                populate(start, count * SmallBlockHeap::CHUNK);
+            }
         }
         if (g_range.chunksUsed < g_range.chunksCommitted) {
             g_range.chunkClass[g_range.chunksUsed] = static_cast<uint8_t>(sizeClass);
