@@ -474,3 +474,25 @@ TEST_F(BundleManagerTest, APresentCacheIsReadNeverAcceptedAndDeleted) {
     EXPECT_FALSE(exists(L"user:bundles.cvCache"));
     EXPECT_NE(nullptr, m_manager->findEntry(uuid(1)));
 }
+
+// Only a cache the open did not find is left alone: one that is there but cannot be read
+// is deleted all the same.
+TEST_F(BundleManagerTest, ACacheThatCannotBeOpenedIsDeletedAllTheSame) {
+    makeManager();
+    putBytes(L"user:bundles.cvCache", std::string("\x01\x02\x03\x04\x05", 5));
+    putBundle(L"root", L"a", 1, L"A");
+    // Held without read sharing: the load's open fails, a delete does not.
+    HANDLE held = CreateFileW(native(L"user:bundles.cvCache").c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    zemtest::LogCapture capture(BundleManager::logSource());
+    bool loaded = loadAndWait();
+    CloseHandle(held);
+    ASSERT_TRUE(loaded);
+    std::vector<std::wstring> texts = logTexts(capture);
+    ASSERT_LE(2u, texts.size());
+    EXPECT_EQ(L"Binary cache not found.", texts[0]);
+    EXPECT_EQ(L"There was an error while restoring from the cache. Reloading with full scan.", texts[1]);
+    EXPECT_FALSE(exists(L"user:bundles.cvCache"));
+    EXPECT_NE(nullptr, m_manager->findEntry(uuid(1)));
+}

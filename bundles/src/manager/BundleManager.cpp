@@ -11,6 +11,7 @@
 #include "corvel/config/Config.h"
 #include "corvel/config/ConfigManager.h"
 #include "corvel/jasmine/JasmineValue.h"
+#include "zem/base/Error.h"
 #include "zem/base/Exception.h"
 #include "zem/files/File.h"
 #include "zem/files/FileIO.h"
@@ -441,15 +442,21 @@ bool BundleManager::load() {
 }
 
 bool BundleManager::restoreFromCache() {
+    // A cache the open did not find is not deleted: there is nothing to delete, and a
+    // reload has just deleted it (one file call fewer on every load's path).
+    bool missing = false;
     if (zem::File* file = zem::fileOpen(CACHE_PATH, zem::FILE_MODE_READ)) {
         uint32_t header = 0;
         file->read(&header, sizeof(header));
         zem::fileClose(file);
     } else {
+        uint32_t code = zem::lastErrorCode();
+        missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
         zem::logMessage(1, logSource(), L"Binary cache not found.");
     }
     zem::logMessage(1, logSource(), L"There was an error while restoring from the cache. Reloading with full scan.");
-    zem::fileDelete(CACHE_PATH);
+    if (!missing)
+        zem::fileDelete(CACHE_PATH);
     reset();
     return false;
 }
