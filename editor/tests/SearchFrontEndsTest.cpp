@@ -7,6 +7,8 @@
 #include "corvel/editor/SearchStrip.h"
 #include "corvel/editor/SearchSubscriber.h"
 #include "corvel/ui/afLayoutLinear.h"
+#include "corvel/widgets/afActionEvent.h"
+#include "corvel/widgets/afActionInvokerKey.h"
 #include "corvel/widgets/afActionRegistry.h"
 #include "corvel/widgets/afControlButton.h"
 #include "corvel/widgets/afControlCheckBox.h"
@@ -50,12 +52,30 @@ void click(afControlButton* button) {
     SendMessageW(button->getHandle(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
 }
 
+// A key pressed in the control that has the focus, offered as the message loop offers it:
+// first to the key invoker with the view of the message's window, then to the window.
+bool pressKey(afActionInvokerKey& keys, WPARAM key, bool shift) {
+    BYTE state[256] = {};
+    state[VK_SHIFT] = state[VK_LSHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(state);
+    MSG message{GetFocus(), WM_KEYDOWN, key, 1, 0, {0, 0}};
+    bool consumed = keys.preTranslateMessage(afViewPlatform::viewFromHandle(message.hwnd), message);
+    if (!consumed) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    BYTE released[256] = {};
+    SetKeyboardState(released);
+    return consumed;
+}
+
 // The search manager over the fixture's host as main window, with both scopes served by
 // one recording subscriber.
 class SearchFrontEndsTest : public edtest::EditorFixture {
 protected:
     void SetUp() override {
         edtest::EditorFixture::SetUp();
+        registry.addInvoker(&keys, afActionEventType::KEY);
         inner = new afLayoutLinear(host, afLayoutLinear::VERTICAL);
         host->setContentView(inner);
         manager.reset(new SearchManager(&registry));
@@ -73,10 +93,12 @@ protected:
         if (dialog && dialog->getHandle())
             DestroyWindow(dialog->getHandle());
         manager.reset();
+        registry.removeInvoker(&keys);
         edtest::EditorFixture::TearDown();
     }
 
     afActionRegistry registry;
+    afActionInvokerKey keys{&registry};
     std::unique_ptr<SearchManager> manager;
     Subscriber subscriber;
     afLayoutLinear* inner = nullptr;
@@ -332,6 +354,53 @@ TEST_F(SearchFrontEndsTest, TheStripTellsEachSearchItsOwnResultAndWrapsSilently)
         EXPECT_EQ(step.noMatch, strip->getMessage()->isVisible()) << how;
     }
     EXPECT_EQ(L"No matches found.", strip->getMessage()->getText());
+}
+
+// Caught: F3 and Shift+F3 in the dialog did nothing. The dialog's own actions outscore the
+// editor's Find Next there, but the dialog never became their live handler (its search
+// front end's activation hid the handler's), so the key was taken and nothing ran.
+TEST_F(SearchFrontEndsTest, F3AndShiftF3SearchFromWhicheverControlOfTheDialogHasTheFocus) {
+    setText(L"hello item world\nsecond item line\n");
+    setCaret(0, 0);
+    manager->setScopeSubscriber(DOCUMENT, editor, true);
+    manager->setScopeSubscriber(SELECTION, editor, true);
+    manager->openDialog(0x11);
+    ASSERT_TRUE(dialog->isShown());
+    dialog->putTexts(L"item", L"");
+    // Past the last match the search goes on from the first without a question, which
+    // would hold the test in its modal loop.
+    dialog->getWrapAround()->setChecked(true);
+    struct Step {
+        const char* focused;
+        HWND control;
+        bool shift;
+        int32_t start; // of the match selected after the key
+    };
+    const Step steps[] = {
+        {"find field", dialog->getFindField()->getHandle(), false, 6},
+        {"find field", dialog->getFindField()->getHandle(), false, 24},
+        {"find field", dialog->getFindField()->getHandle(), true, 6},
+        {"Find next button", dialog->getNextButton()->getHandle(), false, 24},
+        {"Match case box", dialog->getMatchCase()->getHandle(), true, 6},
+        {"tabs", dialog->getTabs()->getHandle(), false, 24},
+        {"replace field", dialog->getReplaceField()->getHandle(), false, 6},
+        {"main editor, the dialog hidden", editor->getHandle(), false, 24},
+        {"main editor, the dialog hidden", editor->getHandle(), true, 6},
+    };
+    for (const Step& step : steps) {
+        std::string how = std::string(step.focused) + (step.shift ? ", Shift+F3" : ", F3");
+        if (step.control == dialog->getReplaceField()->getHandle())
+            manager->openDialog(0x12);
+        if (step.control == editor->getHandle())
+            dialog->setShown(false);
+        SetFocus(step.control);
+        ASSERT_EQ(step.control, GetFocus()) << how;
+        EXPECT_TRUE(pressKey(keys, VK_F3, step.shift)) << how;
+        const std::vector<SelectionRange>& ranges = selection()->getRanges();
+        ASSERT_EQ(1u, ranges.size()) << how;
+        EXPECT_EQ(step.start, ranges.front().start()) << how;
+        EXPECT_EQ(step.start + 4, ranges.front().end()) << how;
+    }
 }
 
 } // namespace

@@ -56,7 +56,10 @@ SearchDialog::SearchDialog(afView* owner, SearchManager* manager, DocumentContro
              &SearchDialog::onFindPrevious},
         };
         registerActionTable(*this, rows);
-        activate();
+        // Named in full: the search front end's activate hides the handler's, and called
+        // plainly it left the dialog's actions without a live handler, so F3 in the dialog
+        // was taken by them and did nothing.
+        afActionHandler::activate();
     }
 }
 

@@ -113,6 +113,41 @@ else
     flow_fail "flow 3: Ctrl+F shows no Find dialog"
 fi
 
+# 3b. F3 and Shift+F3 in the dialog find the next and the previous match, from the field and
+# from a check box that has the focus (they once did nothing there); in the Find & Replace
+# dialog, where Return replaces, F3 finds. Typed over and saved: the file holds exactly that.
+flow_key ctrl+Home ctrl+f
+if flow_wait_window '^Find$' 10 >/dev/null; then
+    flow_type "x"
+    # x1, x2; Alt+M gives "Match case" the focus (checked, then unchecked again): x3, x2.
+    flow_key F3 F3 alt+m F3 alt+m shift+F3 Escape
+    flow_wait_gone '^Find$' 5 || flow_fail "flow 3b: Escape does not close the Find dialog"
+    flow_type P
+    flow_key ctrl+s
+    flow_until 10 flow_hex_is "$FLOW_DOCS/edit.txt" "61620a202078310a0a2020202050320a202078330a790a" ||
+        flow_fail "flow 3b: F3 and Shift+F3 left $(flow_hex "$FLOW_DOCS/edit.txt"), not the second x replaced"
+    flow_key ctrl+z ctrl+s
+    flow_until 10 flow_hex_is "$FLOW_DOCS/edit.txt" "61620a202078310a0a2020202078320a202078330a790a" ||
+        flow_fail "flow 3b: undo left $(flow_hex "$FLOW_DOCS/edit.txt")"
+else
+    flow_fail "flow 3b: Ctrl+F shows no Find dialog"
+fi
+flow_key ctrl+Home ctrl+h
+if flow_wait_window '^Find & Replace$' 10 >/dev/null; then
+    flow_type "x3"
+    flow_key F3 Escape
+    flow_wait_gone '^Find & Replace$' 5 || flow_fail "flow 3b: Escape does not close the Find & Replace dialog"
+    flow_type R
+    flow_key ctrl+s
+    flow_until 10 flow_hex_is "$FLOW_DOCS/edit.txt" "61620a202078310a0a2020202078320a2020520a790a" ||
+        flow_fail "flow 3b: F3 in Find & Replace left $(flow_hex "$FLOW_DOCS/edit.txt"), not x3 replaced"
+    flow_key ctrl+z ctrl+s
+    flow_until 10 flow_hex_is "$FLOW_DOCS/edit.txt" "61620a202078310a0a2020202078320a202078330a790a" ||
+        flow_fail "flow 3b: undo left $(flow_hex "$FLOW_DOCS/edit.txt")"
+else
+    flow_fail "flow 3b: Ctrl+H shows no Find & Replace dialog"
+fi
+
 # 4. Help > Check for Updates... against a closed port: the "Error!" page opens centred and
 # as high as its content, not a mostly empty 300 pixels.
 flow_focus "$FLOW_WINDOW"
