@@ -83,6 +83,26 @@ TEST(SmallBlockHeapTest, NeighbouringBlocksKeepTheirBytes) {
         SmallBlockHeap::release(block);
 }
 
+// The range is committed a step of chunks at a time and a step's pages are brought in at
+// once: blocks over more than two fresh steps hold what was written to them.
+TEST(SmallBlockHeapTest, BlocksOfFreshlyCommittedStepsKeepTheirBytes) {
+    const size_t size = SmallBlockHeap::LARGEST;
+    const int count = 40 * SmallBlockHeap::CHUNK / size; // forty chunks: two and a half steps
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < count; ++i) {
+        blocks.push_back(static_cast<unsigned char*>(SmallBlockHeap::allocate(size)));
+        ASSERT_TRUE(SmallBlockHeap::holds(blocks.back())) << "block " << i;
+        std::memset(blocks.back(), (i * 7) & 0xFF, size);
+    }
+    for (int i = 0; i < count; ++i) {
+        const unsigned char* block = blocks[i];
+        if (block[0] != ((i * 7) & 0xFF) || block[size / 2] != ((i * 7) & 0xFF) || block[size - 1] != ((i * 7) & 0xFF))
+            ADD_FAILURE() << "block " << i << " changed";
+    }
+    for (unsigned char* block : blocks)
+        SmallBlockHeap::release(block);
+}
+
 TEST(SmallBlockHeapTest, OperatorNewTakesItsBlocksFromTheHeap) {
     std::unique_ptr<int> one(new int(7));
     std::unique_ptr<char[]> array(new char[300]);
