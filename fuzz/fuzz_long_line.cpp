@@ -1,7 +1,10 @@
 // A long line laid out a window at a time against the same line laid out whole, wrapped or
 // not: the input's bytes choose the wrapping (its width, indented rows), the line's pieces
 // (letters, punctuation, blanks, tabs, accented letters), its style runs (faces of their
-// own: bold, italic, underline) and edits made to it afterwards, in a proportional face.
+// own: bold, italic, underline) and edits made to it afterwards, and parses that restyle a
+// stretch of it and leave its text as it was; in a proportional face (the system's fallback
+// face where it has none), or in the made monospaced face whose bold characters are a pixel
+// wider than the others.
 // After the line is made and after every edit, each column's x, the column under an x, the
 // character and row moves and the text and styles every window holds must be the same as
 // the whole line's; wrapped, also the rows, each column's row and x in it, and the column
@@ -11,9 +14,11 @@
 // stay provisional (the old rows moved with the text) until settled a slice at a time or
 // looked up: the rows known exact must be the whole line's all along. The whole-line layout
 // is the reference for all. Now and then the line is longer than what wrapping reads at a
-// time and than what measuring reads ahead, and it is wrapped at several widths in turn.
+// time and than what measuring reads ahead, and it is wrapped at several widths in turn,
+// restyled between two of them.
 #include "FuzzHarness.h"
 #include "InputBytes.h"
+#include "support/MonoFace.h"
 
 #include "corvel/editor/EditorPositionMap.h"
 #include "corvel/editor/LineCache.h"
@@ -86,10 +91,16 @@ public:
 using Bytes = fuzz::InputBytes;
 
 struct Layouts {
-    Layouts() {
-        static corvel::afUnicodeFontManager* fonts = new corvel::afUnicodeFontManager();
-        context.reset(new corvel::afUnicodeContext(fonts));
-        context->setFontFamily(fonts->getFontGroup({L"Tahoma", L"Arial"}, 10), 0, 0);
+    explicit Layouts(bool made) {
+        if (made) {
+            corvel::afUnicodeFontManager& fonts = uitest::monoFontManager();
+            context.reset(new corvel::afUnicodeContext(&fonts));
+            context->setFontFamily(fonts.getFontGroup({L"CorvelMono"}, uitest::MONO_POINTS), 0, 0);
+        } else {
+            static corvel::afUnicodeFontManager* fonts = new corvel::afUnicodeFontManager();
+            context.reset(new corvel::afUnicodeContext(fonts));
+            context->setFontFamily(fonts->getFontGroup({L"Tahoma", L"Arial"}, 10), 0, 0);
+        }
         context->setStyleProvider(&styles);
         whole.reset(new corvel::LineCache(*context));
         windowed.reset(new corvel::LineCache(*context));
@@ -266,6 +277,32 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
     return std::string();
 }
 
+// A parse that gives the units [from, to) styles of their own and leaves the text and the
+// other units' styles as they were.
+void restyle(OneLine& line, int32_t from, int32_t to, Bytes& bytes, std::mt19937* random = nullptr) {
+    const int32_t length = static_cast<int32_t>(line.text.size());
+    to = std::min(to, length);
+    if (from >= to)
+        return;
+    auto next = [&] { return random ? static_cast<unsigned>((*random)() % 256) : bytes.next(); };
+    const uint16_t after = line.styleAt(to);
+    std::vector<std::pair<int32_t, uint16_t>> runs;
+    for (const auto& run : line.runs) {
+        if (run.first < from)
+            runs.push_back(run);
+    }
+    const int32_t step = random ? 1 + static_cast<int32_t>((to - from) / 8) : 1;
+    for (int32_t at = from; at < to; at += step * static_cast<int32_t>(1 + next() % 30))
+        runs.emplace_back(at, static_cast<uint16_t>(next() % STYLE_COUNT));
+    if (to < length)
+        runs.emplace_back(to, after);
+    for (const auto& run : line.runs) {
+        if (run.first > to)
+            runs.push_back(run);
+    }
+    line.runs.swap(runs);
+}
+
 // Wrapped lines are made mostly of ASCII: only those are wrapped a few rows at a time.
 // Some have no tab: rows made again after an edit meet the old ones sooner without.
 std::wstring piecesFrom(Bytes& bytes, size_t units, bool ascii, bool tabs = true) {
@@ -285,11 +322,13 @@ std::wstring piecesFrom(Bytes& bytes, size_t units, bool ascii, bool tabs = true
 // words longer than a row and runs of blanks among the pieces. What its characters measure
 // is kept from one width to the next; its rows, settled to the end, must be the whole
 // line's at each, and not wrapped, each column's x. Empty, or the first way they differ.
-std::string longLineRows(Bytes& bytes) {
-    static Layouts* layouts = nullptr;
-    static int letter = 1; // the width of a 'w'
+std::string longLineRows(Bytes& bytes, bool made) {
+    static Layouts* faces[2] = {};
+    static int letters[2] = {1, 1}; // the width of a 'w'
+    Layouts*& layouts = faces[made];
+    int& letter = letters[made];
     if (!layouts) {
-        layouts = new Layouts();
+        layouts = new Layouts(made);
         layouts->windowed->setLongLineLimits(corvel::LineCache::LONG_LINE, corvel::LineCache::CHUNK_SIZE);
         layouts->whole->setLongLineLimits(INT32_MAX, corvel::LineCache::CHUNK_SIZE);
         corvel::afUnicode probe;
@@ -340,6 +379,12 @@ std::string longLineRows(Bytes& bytes) {
     layouts->windowed->setSource(&line);
     const int32_t length = static_cast<int32_t>(line.text.size());
     for (int width = 0; width < 3 && (width == 0 || !bytes.done()); ++width) {
+        if (width > 0 && bytes.next() % 2 == 0) {
+            // A parse restyles a stretch of the line measured at the last width.
+            const int32_t from = static_cast<int32_t>(random() % static_cast<unsigned>(length));
+            restyle(line, from, from + 1 + static_cast<int32_t>(random() % 20000), bytes, &random);
+            layouts->windowed->invalidateRange(0, 0);
+        }
         layouts->context->setWrap(true, columns[width] * letter + (bytes.next() % 4 == 0 ? bytes.next() % letter : 0));
         layouts->whole->invalidateAll();
         layouts->windowed->invalidateRows();
@@ -378,19 +423,22 @@ std::string longLineRows(Bytes& bytes) {
     return std::string();
 }
 
-std::string longLineDiffers(Bytes& bytes) {
-    const std::string differs = longLineRows(bytes);
+std::string longLineDiffers(Bytes& bytes, bool made) {
+    const std::string differs = longLineRows(bytes, made);
     return differs.empty() ? differs : differs + " on a long line";
 }
 
 fuzz::Verdict run(const std::string& input) {
-    static Layouts* layouts = new Layouts();
+    // Half the inputs in the made face, by a bit of the first byte's.
+    const bool made = !input.empty() && (static_cast<unsigned char>(input[0]) >> 5) % 2 == 1;
+    static Layouts* faces[2] = {new Layouts(false), new Layouts(true)};
+    Layouts* layouts = faces[made];
     Bytes bytes(input);
     OneLine& line = layouts->line;
     // Now and then a line longer than a read, at several widths.
     if (input.size() > 8 && static_cast<unsigned char>(input[0]) % 32 == 31) {
         bytes.next();
-        const std::string differs = longLineDiffers(bytes);
+        const std::string differs = longLineDiffers(bytes, made);
         if (!differs.empty())
             throw fuzz::Changed{differs};
         return fuzz::ACCEPTED;
@@ -429,7 +477,11 @@ fuzz::Verdict run(const std::string& input) {
                     run.first = std::max(column, run.first - count);
             }
         } else if (kind % 3 == 1) {
-            // A parse that changed nothing.
+            // A parse that changed nothing, or that restyled a stretch of the line.
+            if (bytes.next() % 2 == 0) {
+                const unsigned reach = bytes.next();
+                restyle(line, column, column + 1 + static_cast<int32_t>(reach % 4 == 0 ? length : reach % 60), bytes);
+            }
         } else {
             const std::wstring units = piecesFrom(bytes, 1 + bytes.next() % 4, ascii, tabs);
             line.text.insert(column, units);

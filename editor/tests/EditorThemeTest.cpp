@@ -7,6 +7,8 @@
 #include "corvel/document/DocumentTheme.h"
 #include "corvel/document/FacePreset.h"
 #include "corvel/document/ParserJob.h"
+#include "corvel/editor/LineCache.h"
+#include "corvel/editor/LineTextSource.h"
 #include "support/EditorFixture.h"
 #include "support/TestGrammar.h"
 #include "support/WaitUntil.h"
@@ -212,6 +214,106 @@ TEST_F(EditorThemeTest, AHighlightedWrappedLongLineShowsWhatAWholePaintShowsOnce
     document->lockEdit();
     document->setGrammar(nullptr, false);
     document->unlockEdit();
+}
+
+} // namespace
+
+namespace {
+
+// A long line shown before its parse lands is measured plain; the parse makes its keywords
+// bold, which the made face draws a pixel wider, and another grammar's makes them plain again.
+// Each time every column's x (and, wrapped, its row) must be what the line measured afresh
+// in its faces gives, as must the column under an x. Caught: the parse left the text as it
+// was and the line kept the widths measured plain, so the caret and clicks far along the
+// line stood left of their characters.
+TEST_F(EditorThemeTest, ALongLineTakesTheWidthsOfTheFacesItsParseGivesIt) {
+    installTheme(L"#ffffff", L"{ scope: \"keyword\", settings: { font_style: \"bold\" } }");
+    documenttest::TestGrammar grammar(L"source.test");
+    grammar.match(grammar.root(), L"\\bif\\b", L"keyword");
+    documenttest::TestGrammar plain(L"source.plain");
+    std::wstring line;
+    for (int n = 0; line.size() < 6000; ++n)
+        line += n % 3 ? L"x=1; " : L"if y; ";
+    const int32_t length = static_cast<int32_t>(line.size());
+    corvel::Document* document = controller->getDocument();
+    documents->getParserScheduler()->setWorkerCount(1);
+    auto parsed = [&] {
+        return zemtest::waitUntil(
+            [&] {
+                MSG msg;
+                while (PeekMessageW(&msg, window.handle(), 0, 0, PM_REMOVE))
+                    DispatchMessageW(&msg);
+                corvel::ParserJob* job = document->getParseJob();
+                zem::CriticalSectionLock guard(documents->getParserScheduler()->getLock());
+                return !job ||
+                       (job->state() == corvel::BgJob::STATE_IDLE && !job->currentWorker() && job->messageCount() == 0);
+            },
+            10000, [](DWORD) { Sleep(1); });
+    };
+    auto setGrammar = [&](const corvel::ParserRule* root) {
+        document->lockEdit();
+        document->setGrammar(root, true);
+        document->unlockEdit();
+        if (root)
+            documents->getParserClient()->requestLines(document, 0, document->getLineCount() - 1);
+    };
+    // What the editor gives for columns far along the line: their x and row, and the column
+    // under the x between each and the next.
+    auto places = [&] {
+        std::vector<int32_t> found;
+        for (int32_t column = 3; column <= length; column += 997) {
+            int32_t row = -1;
+            const int32_t x = editor->getXAtPosition(TextPosition(1, column), false, &row);
+            corvel::TextPosition under;
+            editor->getPositionAtX(x + CELL / 2 + 1, 1, row, under, false, false);
+            found.insert(found.end(), {x, row, under.offset});
+        }
+        return found;
+    };
+    for (const bool wrapped : {false, true}) {
+        corvel::FacePreset preset = controller->getFacePreset();
+        preset.wordWrap = wrapped;
+        editor->applyFacePreset(preset);
+        setText(L"above\n" + line + L"\nbelow");
+        setGrammar(nullptr);
+        // Shown and measured plain, far along the line too.
+        setCaret(1, length);
+        paint();
+        setCaret(1, 0);
+        paint();
+        for (const bool keywords : {true, false}) {
+            setGrammar(keywords ? grammar.root() : plain.root());
+            ASSERT_TRUE(parsed());
+            // The line's styles as runs are those its units are read in.
+            corvel::LineTextSource* source = editor->getLineCache().getSource();
+            std::vector<corvel::StyleRun> runs;
+            source->readStyleRuns(1, runs);
+            corvel::afUnicode read;
+            source->readRange(1, 0, length, read);
+            ASSERT_FALSE(runs.empty());
+            ASSERT_EQ(0, runs[0].column);
+            EXPECT_GT(runs.size(), keywords ? size_t(500) : size_t(0));
+            for (size_t r = 0; r < runs.size(); ++r) {
+                const int32_t end = r + 1 < runs.size() ? runs[r + 1].column : length;
+                ASSERT_LT(runs[r].column, end) << "run " << r;
+                for (int32_t i = runs[r].column; i < end; ++i)
+                    ASSERT_EQ(read.cells()[i].styleId, runs[r].styleId) << "unit " << i << ", run " << r;
+            }
+            paint();
+            const std::vector<int32_t> shown = places();
+            // Measured afresh, as a new font has it.
+            editor->beginUpdate();
+            editor->invalidateLines(-1, -1, false, 1);
+            editor->endUpdate();
+            const std::vector<int32_t> afresh = places();
+            for (size_t i = 0; i < afresh.size(); i += 3)
+                ASSERT_EQ(std::vector<int32_t>(afresh.begin() + i, afresh.begin() + i + 3),
+                          std::vector<int32_t>(shown.begin() + i, shown.begin() + i + 3))
+                    << (wrapped ? "wrapped, " : "") << (keywords ? "keywords made bold" : "another grammar")
+                    << ": x, row and the column under it for column " << 3 + 997 * (i / 3);
+        }
+    }
+    setGrammar(nullptr);
 }
 
 } // namespace

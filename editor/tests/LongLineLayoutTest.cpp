@@ -647,3 +647,159 @@ TEST_F(LongLineLayoutTest, ProvisionalRowsConvergeToAFreshWrap) {
         EXPECT_GT(provisional, 100) << "edits left no rows provisional";
     }
 }
+
+// The faces a long line's characters are drawn in change while its text stays: a parse lands
+// on a line measured plain (keys made bold), a grammar's styles go, a quote typed makes the
+// rest of the line a bold string once parsed, a theme makes a style bold, the font changes.
+// The line's x positions, hits, moves and rows must then be those of the line laid out whole
+// in its new faces. Caught: a parse that left the text as it was kept the chunks' widths and
+// the rows measured in the old faces.
+TEST_F(LongLineLayoutTest, ALineWhoseFacesChangeIsMeasuredInItsNewOnes) {
+    styles.styles[1] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 1};
+    styles.styles[2] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 2};
+    styles.styles[3] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 0};
+    {
+        corvel::AsciiWidths widths;
+        const int plainX = widths.forStyle(0, *context)['x' - 0x20];
+        ASSERT_NE(plainX, widths.forStyle(1, *context)['x' - 0x20]) << "bold is as wide as plain: nothing to see";
+    }
+    using Runs = std::vector<std::pair<int32_t, uint16_t>>;
+    const Runs keys = {{0, 0}, {30, 1}, {34, 0}, {90, 2}, {95, 0}, {200, 1}, {231, 0}, {330, 1}, {332, 0}};
+    enum How { PARSED, TYPED_THEN_PARSED, THEME, FONT };
+    const struct {
+        const char* what;
+        How how;
+        Runs before;
+        Runs after;
+    } cases[] = {
+        {"a parse makes keys bold", PARSED, {}, keys},
+        {"the grammar's styles go", PARSED, keys, {}},
+        {"a parse moves the bold keys", PARSED, keys, {{0, 0}, {40, 1}, {44, 0}, {180, 1}, {260, 0}}},
+        {"a parse makes the line's end bold", PARSED, {{0, 0}}, {{0, 0}, {350, 1}}},
+        {"a quote typed makes the rest a bold string", TYPED_THEN_PARSED, keys, {{0, 0}, {30, 1}, {34, 0}, {50, 1}}},
+        {"a parse changes no face",
+         PARSED,
+         keys,
+         {{0, 3}, {30, 1}, {34, 3}, {90, 2}, {95, 3}, {200, 1}, {231, 0}, {330, 1}, {332, 0}}},
+        {"a theme makes a style bold", THEME, {{0, 3}, {30, 0}, {60, 3}, {300, 0}}, {}},
+        {"the font grows", FONT, keys, {}},
+    };
+    std::mt19937 random(4749);
+    // A tab's stop takes up what the text before it grew by: most lines have none.
+    for (const int settings : {0, 1, 2, 3}) {
+        const int wrapColumns = settings % 2 ? 30 : 0;
+        const bool tabs = settings >= 2;
+        for (const auto& change : cases) {
+            const std::string named =
+                std::string(change.what) + (wrapColumns ? ", wrapped" : "") + (tabs ? ", with tabs" : "");
+            text.runs = change.before;
+            styles.styles[3].flags = 0;
+            context->setFontFamily(uitest::monoFontManager().getFontGroup({L"CorvelMono"}, uitest::MONO_POINTS), 0, 0);
+            // Wrapped lines a few rows at a time are ASCII and tabs.
+            std::wstring line = wrapColumns ? summedLine(random, 400) : makeLine(random, 400, false);
+            if (!tabs)
+                std::replace(line.begin(), line.end(), L'\t', L'x');
+            bindBoth(line, wrapColumns);
+            // Measured, and every row wrapped, in the faces before.
+            ASSERT_TRUE(wrapColumns ? agreesWrapped() : agrees()) << named << ", before";
+            switch (change.how) {
+            case TYPED_THEN_PARSED:
+                insert(50, L"\"");
+                text.runs = change.after;
+                relaid();
+                break;
+            case PARSED:
+                text.runs = change.after;
+                relaid();
+                break;
+            case THEME:
+                // As the editor does for a new theme, or a new font.
+                styles.styles[3].flags = 1;
+                cache->invalidateAll();
+                windowed->invalidateAll();
+                break;
+            case FONT:
+                context->setFontFamily(uitest::monoFontManager().getFontGroup({L"CorvelMono"}, uitest::MONO_POINTS + 4),
+                                       0, 0);
+                cache->invalidateAll();
+                windowed->invalidateAll();
+                break;
+            }
+            if (wrapColumns) {
+                // Rows wrapped again as after an edit: those known exact are the whole line's
+                // at once, the rest once settled (as the editor's timer does, a slice at a time).
+                windowed->getSubLineCount(0, false);
+                const corvel::LongLineIndex* index = windowed->longLine(0);
+                ASSERT_NE(nullptr, index) << named;
+                corvel::afUnicode* whole = cache->getLine(0);
+                for (int32_t row = 0; row < std::min(index->exactRows(), whole->rowCount()); ++row)
+                    ASSERT_EQ(whole->getRowStart(row), index->rowStart(row)) << named << ", exact row " << row;
+                while (windowed->settleSome(100)) {
+                }
+            }
+            ASSERT_TRUE(wrapColumns ? agreesWrapped() : agrees()) << named << ", after";
+        }
+    }
+    context->setFontFamily(uitest::monoFontManager().getFontGroup({L"CorvelMono"}, uitest::MONO_POINTS), 0, 0);
+}
+
+// Only the chunks whose characters' faces changed are measured again: a parse on a long
+// line changes the styles of what the parser reads of it, not of the rest.
+TEST_F(LongLineLayoutTest, OnlyTheChunksWhoseFacesChangedAreMeasuredAgain) {
+    styles.styles[1] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 1};
+    styles.styles[2] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 0};
+    using Runs = std::vector<std::pair<int32_t, uint16_t>>;
+    const Runs keys = {{0, 0}, {30, 1}, {34, 0}, {200, 1}, {231, 0}};
+    const struct {
+        const char* what;
+        Runs before;
+        Runs after;
+    } cases[] = {
+        {"the same styles", keys, keys},
+        {"other styles in the same faces", keys, {{0, 2}, {30, 1}, {34, 2}, {200, 1}, {231, 0}}},
+        {"one key more", keys, {{0, 0}, {30, 1}, {34, 0}, {100, 1}, {101, 0}, {200, 1}, {231, 0}}},
+        {"a key gone", keys, {{0, 0}, {200, 1}, {231, 0}}},
+        {"a key one unit longer", keys, {{0, 0}, {30, 1}, {35, 0}, {200, 1}, {231, 0}}},
+        {"a chunk's units alone", {}, {{0, 0}, {64, 1}, {80, 0}}},
+        {"the end from a chunk's start", {}, {{0, 0}, {352, 1}}},
+        {"everything", {}, {{0, 1}}},
+        {"nothing any more", keys, {}},
+    };
+    std::mt19937 random(31);
+    // Without tabs, whose stops would take up what the text before them grew by.
+    std::wstring line = makeLine(random, 400, false);
+    std::replace(line.begin(), line.end(), L'\t', L'x');
+    corvel::AsciiWidths ascii;
+    corvel::afUnicode scratch;
+    corvel::LongLineMeasure measure{*context, scratch, &ascii};
+    for (const auto& change : cases) {
+        text.lines = {line};
+        text.runs = change.before;
+        corvel::LongLineIndex index(text, 0, static_cast<int32_t>(line.size()), 16);
+        const int32_t width = index.width(measure);
+        std::vector<corvel::afUnicodeStyleCell> before;
+        corvel::afUnicode read;
+        text.readLine(0, read);
+        before = read.cells();
+        text.runs = change.after;
+        text.readLine(0, read);
+        std::vector<corvel::StyleRun> runs;
+        text.readStyleRuns(0, runs);
+        const bool restyled = index.restyled(runs, *context);
+        bool any = false;
+        for (int32_t k = 0; k < index.chunkCount(); ++k) {
+            bool changed = false;
+            for (int32_t i = index.startOf(k); i < index.startOf(k + 1); ++i)
+                changed = changed ||
+                          styles.styleFor(before[i].styleId).flags != styles.styleFor(read.cells()[i].styleId).flags;
+            any = any || changed;
+            EXPECT_EQ(changed, !index.chunk(k).measured)
+                << change.what << ": chunk " << k << " at " << index.startOf(k);
+        }
+        EXPECT_EQ(any, restyled) << change.what;
+        // Measured again, the line is as wide as one measured afresh.
+        corvel::LongLineIndex fresh(text, 0, static_cast<int32_t>(line.size()), 16);
+        EXPECT_EQ(fresh.width(measure), index.width(measure)) << change.what;
+        EXPECT_EQ(any, fresh.width(measure) != width) << change.what;
+    }
+}

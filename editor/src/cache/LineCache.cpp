@@ -361,6 +361,20 @@ void LineCache::dropLongLines(int32_t first, int32_t last, bool all) {
                       m_longLines.end());
 }
 
+void LineCache::restyleLongLines(int32_t first, int32_t last) {
+    if (!m_source)
+        return;
+    // A parse, or another grammar, changes the faces of a line whose text stays. An edit's
+    // styles move with its text (until the line is parsed again): the chunks it did not
+    // touch keep their faces, and those it did are measured again anyway.
+    for (const auto& index : m_longLines) {
+        if (index->line() < first || index->line() > last || index->takeEdited())
+            continue;
+        m_source->readStyleRuns(index->line(), m_styleRuns);
+        index->restyled(m_styleRuns, m_context);
+    }
+}
+
 void LineCache::fill(int32_t line, afUnicode& record) {
     m_source->readLine(line, record);
     const std::wstring& text = record.text();
@@ -504,6 +518,7 @@ void LineCache::invalidateRange(int32_t first, int32_t last) {
     if (first > last)
         std::swap(first, last);
     dropLongLines(first, last);
+    restyleLongLines(first, last);
     // A parse that changed no style, or an edit beside a long line's window, leaves the
     // window's layout as it was: laying it out again is most of a keystroke's work.
     LongLineIndex* index = first == last ? findIndex(first) : nullptr;

@@ -24,4 +24,18 @@ void LineTextSource::readRange(int32_t line, int32_t start, int32_t count, afUni
     cells.resize(length);
 }
 
+void LineTextSource::readStyleRuns(int32_t line, std::vector<StyleRun>& runs) {
+    afUnicode record;
+    readLine(line, record);
+    runs.assign(1, StyleRun{0, 0});
+    const std::vector<afUnicodeStyleCell>& cells = record.cells();
+    const size_t count = std::min(cells.size(), record.text().size());
+    if (count > 0)
+        runs[0].styleId = cells[0].styleId;
+    for (size_t i = 1; i < count; ++i) {
+        if (cells[i].styleId != runs.back().styleId)
+            runs.push_back(StyleRun{static_cast<int32_t>(i), cells[i].styleId});
+    }
+}
+
 } // namespace corvel

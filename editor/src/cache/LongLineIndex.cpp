@@ -6,6 +6,7 @@
 #include "corvel/ui/afUnicodeContext.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace corvel {
 
@@ -31,6 +32,41 @@ bool startsCleanly(wchar_t c) {
 
 int32_t nextTabStop(int32_t x, int32_t tabUnit) {
     return x - (x % tabUnit) + tabUnit;
+}
+
+// The faces a stretch of a line is drawn in, as one number (FNV-1a): the face at its start
+// and each place after it where another starts, counted from the stretch's start. The same
+// from a stretch's cells as from the line's style runs.
+class FaceSignature {
+public:
+    void at(int32_t offset, uint32_t face) {
+        if (face == m_face)
+            return;
+        m_face = face;
+        mix(static_cast<uint32_t>(offset));
+        mix(face);
+    }
+    uint64_t value() const { return m_hash; }
+
+private:
+    void mix(uint32_t value) {
+        for (int byte = 0; byte < 4; ++byte) {
+            m_hash ^= (value >> (8 * byte)) & 0xFF;
+            m_hash *= 1099511628211ULL;
+        }
+    }
+    uint64_t m_hash = 14695981039346656037ULL;
+    uint32_t m_face = UINT32_MAX;
+};
+
+uint64_t facesOfCells(const std::vector<afUnicodeStyleCell>& cells, size_t count, afUnicodeContext& context) {
+    FaceSignature faces;
+    count = std::min(count, cells.size());
+    for (size_t i = 0; i < count; ++i) {
+        if (i == 0 || cells[i].styleId != cells[i - 1].styleId)
+            faces.at(static_cast<int32_t>(i), AsciiWidths::faceOf(cells[i].styleId, context));
+    }
+    return faces.value();
 }
 
 } // namespace
@@ -197,6 +233,7 @@ void LongLineIndex::inserted(int32_t column, int32_t count) {
     m_chunks[k].length += count;
     m_chunks[k].measured = false;
     m_length += count;
+    m_edited = true;
     changedFrom(k);
     unsummableMoved(column, count, 0);
     if (!m_rowStarts.empty()) {
@@ -251,6 +288,7 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
     if (m_chunks[first].length == 0 && m_chunks.size() > 1)
         m_chunks.erase(m_chunks.begin() + first);
     m_length -= count;
+    m_edited = true;
     changedFrom(first);
     unsummableMoved(column, 0, count);
     if (!m_rowStarts.empty()) {
@@ -332,6 +370,7 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
     scratch.setWindow(0, phase);
     scratch.process(measurer.context);
     chunk.width = scratch.lineWidth();
+    chunk.faces = facesOfCells(scratch.cells(), static_cast<size_t>(length), measurer.context);
 }
 
 bool LongLineIndex::measureFast(const wchar_t* chars, const afUnicodeStyleCell* cells, size_t count,
@@ -340,6 +379,7 @@ bool LongLineIndex::measureFast(const wchar_t* chars, const afUnicodeStyleCell* 
         return false;
     const int* widths = nullptr;
     uint16_t lastStyle = 0;
+    FaceSignature faces;
     const int32_t tabUnit = std::max(1, measurer.context.tabWidth() * measurer.context.spaceWidth());
     // From the chunk's start, and after its first tab from that tab's stop.
     int32_t x = 0;
@@ -349,9 +389,11 @@ bool LongLineIndex::measureFast(const wchar_t* chars, const afUnicodeStyleCell* 
         const uint16_t style = cells[i].styleId;
         if (!widths || style != lastStyle) {
             lastStyle = style;
-            widths = measurer.ascii->forStyle(style, measurer.context);
+            uint32_t face = 0;
+            widths = measurer.ascii->forStyle(style, measurer.context, &face);
             if (!widths)
                 return false;
+            faces.at(static_cast<int32_t>(i), face);
         }
         if (c == L'\t') {
             // Blanks after a tab are laid out as items of their own, whose widths are not
@@ -377,6 +419,79 @@ bool LongLineIndex::measureFast(const wchar_t* chars, const afUnicodeStyleCell* 
     } else {
         chunk.width = x;
     }
+    chunk.faces = faces.value();
+    return true;
+}
+
+bool LongLineIndex::restyled(const std::vector<StyleRun>& runs, afUnicodeContext& context) {
+    // The runs as runs of one face each: a change of style in the same face changes no width.
+    std::vector<StyleRun>& faces = m_faceRuns;
+    faces.clear();
+    // Runs take turns among a few styles: their faces are kept as they are found.
+    const uint32_t NONE = UINT32_MAX;
+    uint32_t styles[64];
+    uint16_t found[64];
+    std::fill(std::begin(styles), std::end(styles), NONE);
+    for (const StyleRun& run : runs) {
+        if (run.column >= m_length && !faces.empty())
+            break;
+        const unsigned slot = run.styleId % 64;
+        if (styles[slot] != run.styleId) {
+            styles[slot] = run.styleId;
+            found[slot] = static_cast<uint16_t>(AsciiWidths::faceOf(run.styleId, context));
+        }
+        if (faces.empty() || faces.back().styleId != found[slot])
+            faces.push_back(StyleRun{faces.empty() ? 0 : run.column, found[slot]});
+    }
+    if (faces.empty())
+        faces.push_back(StyleRun{0, static_cast<uint16_t>(AsciiWidths::faceOf(0, context))});
+    // Each chunk measured against what the runs give it; past the last run every chunk is in
+    // its face alone.
+    startOf(chunkCount());
+    const size_t count = faces.size();
+    FaceSignature alone;
+    alone.at(0, faces.back().styleId);
+    const uint64_t tail = alone.value();
+    int32_t first = -1;
+    int32_t last = -1;
+    size_t r = 0;
+    for (int32_t k = 0; k < chunkCount(); ++k) {
+        Chunk& chunk = m_chunks[k];
+        if (!chunk.measured)
+            continue;
+        const int32_t start = m_starts[k];
+        const int32_t end = start + chunk.length;
+        while (r + 1 < count && faces[r + 1].column <= start)
+            ++r;
+        uint64_t now = tail;
+        if (r + 1 < count) {
+            FaceSignature signature;
+            if (end > start)
+                signature.at(0, faces[r].styleId);
+            for (size_t j = r + 1; j < count && faces[j].column < end; ++j)
+                signature.at(faces[j].column - start, faces[j].styleId);
+            now = signature.value();
+        } else if (end == start) {
+            now = FaceSignature().value();
+        }
+        if (now == chunk.faces)
+            continue;
+        chunk.measured = false;
+        first = first < 0 ? k : first;
+        last = k;
+    }
+    if (first < 0)
+        return false;
+    changedFrom(first);
+    if (!m_rowStarts.empty()) {
+        // As an edit of the units from the first chunk to the last: rows wrap again from the
+        // row before it, as far as they meet the old ones past it.
+        const int32_t from = startOf(first);
+        const int32_t row = rowAtColumn(from);
+        m_dirtyEnd = std::max(m_dirtyEnd, startOf(last + 1));
+        const int32_t again = std::max(0, std::min(row - 1, lastExactBefore(from)));
+        m_dirtyRow = m_dirtyRow < 0 ? again : std::min(m_dirtyRow, again);
+    }
     return true;
 }
 
@@ -384,9 +499,16 @@ AsciiWidths::AsciiWidths() : m_scratch(new afUnicode()) {}
 
 AsciiWidths::~AsciiWidths() = default;
 
-const int* AsciiWidths::forStyle(uint16_t styleId, afUnicodeContext& context) {
+uint32_t AsciiWidths::faceOf(uint16_t styleId, afUnicodeContext& context) {
     // The face follows from the style's variant alone.
-    std::vector<int>& widths = m_widths[context.styleFor(styleId).flags & (VARIANTS - 1)];
+    return context.styleFor(styleId).flags & (VARIANTS - 1);
+}
+
+const int* AsciiWidths::forStyle(uint16_t styleId, afUnicodeContext& context, uint32_t* face) {
+    const uint32_t variant = faceOf(styleId, context);
+    if (face)
+        *face = variant;
+    std::vector<int>& widths = m_widths[variant];
     if (widths.empty()) {
         afUnicodeStyleCell cell;
         cell.styleId = styleId;

@@ -9,6 +9,7 @@
 #include "corvel/ui/afUnicode.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace corvel {
 
@@ -81,6 +82,45 @@ void ControllerLineSource::readRange(int32_t line, int32_t start, int32_t count,
     }
     for (; column < length; ++column)
         cells[column].styleId = current;
+}
+
+void ControllerLineSource::readStyleRuns(int32_t line, std::vector<StyleRun>& runs) {
+    EditBracket bracket(m_controller, DocumentController::EDIT_READ);
+    // As readRange gives them: style 0 without a styler or scopes, the root's before the
+    // first run, each run's from its column on (the last of those at one column).
+    runs.assign(1, StyleRun{0, 0});
+    Document* document = m_controller.getDocument();
+    DocumentStyler* styles = styler();
+    if (!document || !styles)
+        return;
+    std::unique_ptr<LineScopeCursor> cursor = document->getLineScopes(line);
+    if (!cursor)
+        return;
+    DocumentScopeStore& store = document->getScopeStore();
+    auto styleOf = [&](uint16_t scope) {
+        DocumentScope* found = store.getScope(scope);
+        return styles->resolveStyle(found ? found : store.getScope(0));
+    };
+    runs[0].styleId = styles->resolveStyle(store.getScope(0));
+    // A line's runs take turns among a few scopes: their styles are kept as they are found
+    // (a long line has thousands of runs, and finding a style costs more than the rest).
+    const uint32_t NONE = UINT32_MAX;
+    uint32_t scopes[64];
+    uint16_t found[64];
+    std::fill(std::begin(scopes), std::end(scopes), NONE);
+    for (int32_t i = 0; i < cursor->count; ++i) {
+        const ScopeRun& run = cursor->runs[i];
+        const unsigned slot = run.scope % 64;
+        if (scopes[slot] != run.scope) {
+            scopes[slot] = run.scope;
+            found[slot] = styleOf(run.scope);
+        }
+        const uint16_t style = found[slot];
+        if (runs.back().column == run.column)
+            runs.pop_back();
+        if (runs.empty() || runs.back().styleId != style)
+            runs.push_back(StyleRun{run.column, style});
+    }
 }
 
 const afUnicodeStyle& ControllerLineSource::styleFor(uint16_t styleId) {

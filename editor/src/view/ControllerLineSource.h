@@ -6,6 +6,7 @@
 #include "corvel/ui/afUnicodeStyle.h"
 
 #include <string>
+#include <vector>
 
 namespace corvel {
 
@@ -21,6 +22,9 @@ public:
     void readLine(int32_t line, afUnicode& record) override;
     int32_t getLineLength(int32_t line) override;
     void readRange(int32_t line, int32_t start, int32_t count, afUnicode& record) override;
+    // From the parser's scope runs, without reading the text: a long line's runs lie within
+    // what the parser reads of it.
+    void readStyleRuns(int32_t line, std::vector<StyleRun>& runs) override;
     const afUnicodeStyle& styleFor(uint16_t styleId) override;
 
     // The colour past a line's text (packed).

@@ -158,6 +158,9 @@ private:
     void reportWidth(int width);
     // Drops the indexes of lines first..last; unless all, those that followed the edits stay.
     void dropLongLines(int32_t first, int32_t last, bool all = false);
+    // The long lines first..last kept over a change are measured again where their faces
+    // changed.
+    void restyleLongLines(int32_t first, int32_t last);
     int32_t clampLine(int32_t line) const;
     void zeroEntries(int32_t first, int32_t last);
 
@@ -175,9 +178,10 @@ private:
     int32_t m_chunkSize = CHUNK_SIZE;
     std::vector<std::unique_ptr<LongLineIndex>> m_longLines; // few: one per long line seen
     AsciiWidths m_asciiWidths;
-    afUnicode m_scratch; // measures chunks
-    afUnicode m_check;   // what a cached window is compared with
-    afUnicode m_probe;   // asks the context for rows' rooms
+    afUnicode m_scratch;               // measures chunks
+    afUnicode m_check;                 // what a cached window is compared with
+    afUnicode m_probe;                 // asks the context for rows' rooms
+    std::vector<StyleRun> m_styleRuns; // a long line's styles, read to find what a change restyled
 };
 
 } // namespace corvel

@@ -2,10 +2,18 @@
 // the document a view shows. The source opens its own read bracket.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace corvel {
 
 class afUnicode;
+
+// A stretch of a line in one style: from its column to the next run's (the line's end for
+// the last).
+struct StyleRun {
+    int32_t column;
+    uint16_t styleId;
+};
 
 class LineTextSource {
 public:
@@ -21,6 +29,9 @@ public:
     // As readLine for the units [start, start + count) of the line only (clamped to it):
     // a long line is read a stretch at a time. The plain way reads the whole line.
     virtual void readRange(int32_t line, int32_t start, int32_t count, afUnicode& record);
+    // The styles readRange gives the line's units, as runs: the first at column 0, each
+    // after it where the style changes. The plain way reads the line.
+    virtual void readStyleRuns(int32_t line, std::vector<StyleRun>& runs);
 };
 
 } // namespace corvel

@@ -4,6 +4,8 @@
 // the line); the x of the window's start comes from here. Typing changes one chunk, which
 // alone is measured again. Main thread only.
 #pragma once
+#include "corvel/editor/LineTextSource.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -12,7 +14,6 @@
 
 namespace corvel {
 
-class LineTextSource;
 class afUnicode;
 class afUnicodeContext;
 struct afUnicodeStyleCell;
@@ -27,8 +28,10 @@ public:
     AsciiWidths(const AsciiWidths&) = delete;
     AsciiWidths& operator=(const AsciiWidths&) = delete;
 
-    // The widths in the face the style is drawn in.
-    const int* forStyle(uint16_t styleId, afUnicodeContext& context);
+    // The widths in the face the style is drawn in (and that face, when asked).
+    const int* forStyle(uint16_t styleId, afUnicodeContext& context, uint32_t* face = nullptr);
+    // The face a style is drawn in: what a character's width follows from.
+    static uint32_t faceOf(uint16_t styleId, afUnicodeContext& context);
     // Fonts or styles changed.
     void clear();
 
@@ -59,6 +62,9 @@ public:
         int32_t phase = 0;
         int32_t lead = 0;
         int32_t tail = 0;
+        // The faces it was measured in: the one at its start and where another starts, as a
+        // number.
+        uint64_t faces = 0;
         bool hasTab = false;
         bool summed = false;
         bool measured = false;
@@ -95,6 +101,17 @@ public:
     // hold the change are measured again when next needed.
     void inserted(int32_t column, int32_t count);
     void removed(int32_t column, int32_t count);
+    // The line's styles changed and its text did not (a parse came, a grammar went): the
+    // chunks measured in other faces than those the runs give now are measured again when
+    // next needed, and the rows from the first of them wrapped again as after an edit
+    // there. False when every chunk measured stands.
+    bool restyled(const std::vector<StyleRun>& runs, afUnicodeContext& context);
+    // Whether the line was edited since this was last asked.
+    bool takeEdited() {
+        const bool edited = m_edited;
+        m_edited = false;
+        return edited;
+    }
 
     // The line wrapped into rows of the given room (the first row's, the other rows'): where
     // each row starts, found from the characters' widths without laying the line out. After
@@ -199,6 +216,8 @@ private:
     std::wstring m_scanUnits;
     std::unique_ptr<afUnicode> m_scanPiece;
     std::vector<int32_t> m_madeRows;
+    std::vector<StyleRun> m_faceRuns; // what restyled compares the chunks with
+    bool m_edited = false;
 };
 
 } // namespace corvel
