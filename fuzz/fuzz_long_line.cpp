@@ -12,7 +12,8 @@
 // their characters' widths, a wrapped line's rows from the same widths, a window kept over
 // an edit is compared with the line rather than laid out again, and the rows after an edit
 // stay provisional (the old rows moved with the text) until settled a slice at a time or
-// looked up: the rows known exact must be the whole line's all along. The whole-line layout
+// looked up: the rows known exact must be the whole line's all along. Some edits come one
+// after another with nothing looked at between them. The whole-line layout
 // is the reference for all. Now and then the line is longer than what wrapping reads at a
 // time and than what measuring reads ahead, and it is wrapped at several widths in turn,
 // restyled between two of them.
@@ -460,6 +461,7 @@ fuzz::Verdict run(const std::string& input) {
     layouts->whole->setSource(&line);
     layouts->windowed->setSource(&line);
     std::string differs = compare(*layouts, bytes);
+    bool unlooked = false; // edits made since the line was last compared
     for (int edit = 0; differs.empty() && edit < 8 && !bytes.done(); ++edit) {
         const unsigned kind = bytes.next();
         const int32_t length = static_cast<int32_t>(line.text.size());
@@ -493,10 +495,15 @@ fuzz::Verdict run(const std::string& input) {
         }
         layouts->changed();
         // Now and then a few edits in a row, the rows left provisional by one when the
-        // next comes: only the rows known exact are compared between them.
-        const bool more = bytes.next() % 3 == 0 && edit < 7 && !bytes.done();
-        differs = more ? exactRowsAgree(*layouts) : compare(*layouts, bytes);
+        // next comes: only the rows known exact are compared between them; or with nothing
+        // looked at between them, as a replace of every match or its undo makes them.
+        const unsigned between = bytes.next();
+        const bool more = between % 3 == 0 && edit < 7 && !bytes.done();
+        unlooked = more && between % 2 == 1;
+        differs = unlooked ? std::string() : more ? exactRowsAgree(*layouts) : compare(*layouts, bytes);
     }
+    if (differs.empty() && unlooked)
+        differs = compare(*layouts, bytes);
     if (!differs.empty())
         throw fuzz::Changed{differs + " on the line \"" + fuzz::printable(line.text, 400) + "\""};
     return fuzz::ACCEPTED;

@@ -284,6 +284,75 @@ TEST_F(LongLineLayoutTest, TheIndexFollowsEdits) {
     }
 }
 
+// Edits made one after another with nothing laid out between them, as a replace of every
+// match and its undo make them: forward along the line, backward, and removals that empty
+// whole chunks, start at a chunk's start or take whole rows. The index works out chunk starts
+// only as far as an edit needs them, and moves the rows after an edit together with those a
+// later edit moves, so each edit finds its chunk and its row among what the edits before it
+// left behind. Not wrapped and wrapped.
+TEST_F(LongLineLayoutTest, EditsInTurnWithNothingLaidOutBetween) {
+    std::mt19937 random(4749);
+    auto pick = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+    enum Kind { FORWARD, BACKWARD, WIDE_REMOVALS, AT_CHUNK_STARTS, KINDS };
+    for (const int wrapColumns : {0, 30}) {
+        for (int kind = FORWARD; kind < KINDS; ++kind) {
+            // Wrapped, a line whose widths are sums, so that its rows come from the index.
+            std::wstring line = wrapColumns ? summedLine(random, 600) : makeLine(random, 600, false);
+            if (wrapColumns)
+                std::replace(line.begin(), line.end(), L'\t', L'x');
+            for (int32_t at = 0; at + 2 < static_cast<int32_t>(line.size()); at += 5 + pick(20))
+                line.replace(static_cast<size_t>(at), 2, L"ab");
+            bindBoth(line, wrapColumns);
+            // Rows after an edit stay provisional until the view settles them, as it does after a while.
+            auto checked = [&] {
+                if (!wrapColumns)
+                    return agrees();
+                windowed->getSubLineCount(0, false);
+                windowed->longLineRowAt(0, static_cast<int32_t>(text.lines[0].size()));
+                return agreesWrapped();
+            };
+            ASSERT_TRUE(checked()) << wrapColumns << " columns, kind " << kind;
+            for (int burst = 0; burst < 4; ++burst) {
+                const std::wstring& now = text.lines[0];
+                std::vector<int32_t> matches;
+                for (size_t at = now.find(L"ab"); at != std::wstring::npos; at = now.find(L"ab", at + 2))
+                    matches.push_back(static_cast<int32_t>(at));
+                // Replacements shorter and longer than the match, some longer than a row: the
+                // rows after an edit move by more than a row before the next edit looks for its own.
+                const wchar_t* const replacements[] = {L"q", L"xyz", L"Word, Word, Word, Word, Word, Word, Word, x", L"x"};
+                if (kind == FORWARD) {
+                    // Each match replaced as the replace goes on.
+                    int32_t moved = 0;
+                    for (const int32_t at : matches) {
+                        const std::wstring by = replacements[burst];
+                        insert(at + moved, by);
+                        remove(at + moved + static_cast<int32_t>(by.size()), 2);
+                        moved += static_cast<int32_t>(by.size()) - 2;
+                    }
+                } else if (kind == BACKWARD) {
+                    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+                        remove(*it, 2);
+                        insert(*it, replacements[3 - burst]);
+                    }
+                } else {
+                    for (int n = 0; n < 12; ++n) {
+                        corvel::LongLineIndex* index = windowed->longLine(0);
+                        ASSERT_NE(nullptr, index);
+                        const int32_t length = static_cast<int32_t>(text.lines[0].size());
+                        if (length < 200)
+                            break;
+                        const int32_t at = kind == WIDE_REMOVALS ? pick(length - 100)
+                                                                 : index->startOf(pick(index->chunkCount() - 2));
+                        remove(at, kind == WIDE_REMOVALS ? 41 + pick(90) : 1 + pick(3));
+                        insert(pick(static_cast<int32_t>(text.lines[0].size())), L"bc");
+                    }
+                }
+                ASSERT_TRUE(checked()) << wrapColumns << " columns, kind " << kind << ", burst " << burst;
+            }
+        }
+    }
+}
+
 TEST_F(LongLineLayoutTest, AWindowThatAnEditLeavesAsItWasIsKept) {
     // A window is kept over an edit after it or a parse that changed no style; an edit in
     // it or before it (which moves its x) lays it out again. Either way it agrees.

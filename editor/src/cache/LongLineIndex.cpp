@@ -196,9 +196,13 @@ int32_t LongLineIndex::chunkAtColumn(int32_t column) {
         return 0;
     if (column >= m_length)
         return chunkCount() - 1;
-    startOf(chunkCount());
+    // Starts are added up only as far as the column: edits made one after another along
+    // the line (a replace of every match) would otherwise each add up the rest of it.
+    const int32_t count = chunkCount();
+    for (; m_startsValid <= count && m_starts[m_startsValid - 1] <= column; ++m_startsValid)
+        m_starts[m_startsValid] = m_starts[m_startsValid - 1] + m_chunks[m_startsValid - 1].length;
     // The first chunk whose end lies past the column.
-    auto it = std::upper_bound(m_starts.begin() + 1, m_starts.begin() + chunkCount() + 1, column);
+    auto it = std::upper_bound(m_starts.begin() + 1, m_starts.begin() + m_startsValid, column);
     return static_cast<int32_t>(it - m_starts.begin()) - 1;
 }
 
@@ -238,10 +242,7 @@ void LongLineIndex::inserted(int32_t column, int32_t count) {
     unsummableMoved(column, count, 0);
     if (!m_rowStarts.empty()) {
         const int32_t row = rowAtColumn(column);
-        for (int32_t& start : m_rowStarts) {
-            if (start > column)
-                start += count;
-        }
+        shiftRows(firstRowAfter(column), count);
         if (m_pendingAt > column)
             m_pendingAt += count;
         m_dirtyEnd = std::max(m_dirtyEnd > column ? m_dirtyEnd + count : m_dirtyEnd, column + count);
@@ -282,9 +283,10 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
         --first;
     }
     m_chunks[first].measured = false;
-    m_chunks.erase(std::remove_if(m_chunks.begin() + first + 1, m_chunks.end(),
-                                  [](const Chunk& chunk) { return chunk.length == 0; }),
-                   m_chunks.end());
+    // Only the chunks the removal reached can have been emptied.
+    const auto reached = m_chunks.begin() + k;
+    m_chunks.erase(std::remove_if(m_chunks.begin() + first + 1, reached, [](const Chunk& chunk) { return chunk.length == 0; }),
+                   reached);
     if (m_chunks[first].length == 0 && m_chunks.size() > 1)
         m_chunks.erase(m_chunks.begin() + first);
     m_length -= count;
@@ -293,15 +295,14 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
     unsummableMoved(column, 0, count);
     if (!m_rowStarts.empty()) {
         const int32_t row = rowAtColumn(column);
-        // In place: a new list each time would be a large block given back on every key.
-        size_t kept = 0;
-        for (int32_t start : m_rowStarts) {
-            if (start <= column)
-                m_rowStarts[kept++] = start;
-            else if (start > column + count)
-                m_rowStarts[kept++] = start - count;
+        // The rows that started in the removed text go; those after it move back.
+        const int32_t first = firstRowAfter(column);
+        const int32_t after = firstRowAfter(column + count);
+        if (after > first) {
+            applyShift();
+            m_rowStarts.erase(m_rowStarts.begin() + first, m_rowStarts.begin() + after);
         }
-        m_rowStarts.resize(kept);
+        shiftRows(first, -count);
         // The first provisional row's start moves with the text, or gives way to the start
         // of the row that holds the removal when it was removed.
         if (m_pendingAt > column + count)

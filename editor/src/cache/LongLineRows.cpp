@@ -183,8 +183,55 @@ int32_t rowEnd(RowScanner& scan, int32_t start, int32_t room, int32_t length) {
 } // namespace
 
 int32_t LongLineIndex::rowAtColumn(int32_t column) const {
-    auto after = std::upper_bound(m_rowStarts.begin(), m_rowStarts.end(), column);
-    return std::max<int32_t>(0, static_cast<int32_t>(after - m_rowStarts.begin()) - 1);
+    return std::max<int32_t>(0, firstRowAfter(column) - 1);
+}
+
+int32_t LongLineIndex::firstRowAfter(int32_t column) const {
+    int32_t low = 0;
+    int32_t high = rowCount();
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (rowStart(middle) <= column)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+int32_t LongLineIndex::firstRowFrom(int32_t column) const {
+    return column <= 0 ? 0 : firstRowAfter(column - 1);
+}
+
+void LongLineIndex::shiftRows(int32_t row, int32_t by) {
+    const int32_t rows = rowCount();
+    if (row >= rows || by == 0)
+        return;
+    // The tree is all zeros while nothing is shifted: sized to the rows, it holds as it is.
+    if (static_cast<int32_t>(m_shifts.size()) != rows + 1)
+        m_shifts.assign(static_cast<size_t>(rows) + 1, 0);
+    for (int32_t i = row + 1; i <= rows; i += i & -i)
+        m_shifts[i] += by;
+    m_shifted = true;
+}
+
+void LongLineIndex::applyShift() {
+    if (!m_shifted)
+        return;
+    const int32_t rows = rowCount();
+    // Each row's own move back from the partial sums, then added up along the rows.
+    for (int32_t i = rows; i > 0; --i) {
+        const int32_t parent = i + (i & -i);
+        if (parent <= rows)
+            m_shifts[parent] -= m_shifts[i];
+    }
+    int32_t by = 0;
+    for (int32_t i = 1; i <= rows; ++i) {
+        by += m_shifts[i];
+        m_shifts[i] = 0;
+        m_rowStarts[i - 1] += by;
+    }
+    m_shifted = false;
 }
 
 int32_t LongLineIndex::xAtColumn(int32_t column, LongLineMeasure& measure) {
@@ -219,6 +266,7 @@ int32_t LongLineIndex::xAtColumn(int32_t column, LongLineMeasure& measure) {
 bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, LongLineMeasure& measure) {
     if (m_unsummableAt >= 0 && firstRoom == m_firstRoom && room == m_room)
         return false;
+    applyShift();
     if (m_rowStarts.empty() || firstRoom != m_firstRoom || room != m_room) {
         m_firstRoom = firstRoom;
         m_room = room;
@@ -228,7 +276,7 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
         m_pendingAt = -1;
         m_unsummableAt = -1;
         if (!wrapFrom(0, true, INT32_MAX, INT32_MAX, measure)) {
-            m_rowStarts.clear();
+            clearRows();
             return false;
         }
         return true;
@@ -238,7 +286,7 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
         m_dirtyRow = -1;
         bool tabs = false;
         if (!allSummed(measure, tabs)) {
-            m_rowStarts.clear();
+            clearRows();
             m_pendingAt = -1;
             return false;
         }
@@ -246,7 +294,7 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
         if (m_pendingAt >= 0 && exactRows() <= from)
             return true;
         if (!wrapFrom(from, false, from + std::max(0, rowsAhead), 0, measure)) {
-            m_rowStarts.clear();
+            clearRows();
             m_pendingAt = -1;
             return false;
         }
@@ -257,8 +305,7 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
 int32_t LongLineIndex::exactRows() const {
     if (m_pendingAt < 0)
         return rowCount();
-    return static_cast<int32_t>(std::lower_bound(m_rowStarts.begin(), m_rowStarts.end(), m_pendingAt) -
-                                m_rowStarts.begin());
+    return firstRowFrom(m_pendingAt);
 }
 
 bool LongLineIndex::settleRow(int32_t row, LongLineMeasure& measure) {
@@ -317,6 +364,7 @@ bool LongLineIndex::wrapFrom(int32_t row, bool all, int32_t stopRow, int32_t sto
     bool tabs = false;
     if (!allSummed(measure, tabs))
         return false;
+    applyShift();
     const int32_t start = m_rowStarts[row];
     if (!m_scanPiece)
         m_scanPiece.reset(new afUnicode());

@@ -64,6 +64,7 @@ void Editor::unbind() {
     vScrollCallback.set(nullptr, nullptr);
     m_controller = nullptr;
     m_depth = 0;
+    m_rowsToCompare = -1;
     m_lineCount = 0;
     m_top = m_cache->makeIterator(0, 0);
     m_bottom = m_top;

@@ -45,6 +45,8 @@ void Editor::endUpdate() {
     if (m_depth <= 0)
         return;
     if (m_depth == 1 && m_controller) {
+        if (m_rowsToCompare >= 0)
+            compareRows();
         if (m_rowsMovedLine >= 0) {
             // The rows after the line are elsewhere now, and the scroll bar's range changed.
             const int32_t line = m_rowsMovedLine;
@@ -74,9 +76,8 @@ void Editor::invalidateSpan(int32_t first, int32_t last, bool textChanged, int32
         return;
     if (textChanged)
         m_textChanged = true;
+    const bool oneLine = first >= 0 && first == last;
     if (textChanged || relayout) {
-        // One line whose row count stays leaves the rows below it where they are.
-        const bool oneLine = first >= 0 && first == last;
         const int32_t rowsBefore = oneLine ? m_cache->knownSubLineCount(first) : 0;
         if (first < 0 && last < 0 && rowsOnly)
             m_cache->invalidateRows();
@@ -88,12 +89,23 @@ void Editor::invalidateSpan(int32_t first, int32_t last, bool textChanged, int32
             m_cache->invalidateFrom(first);
         else
             m_cache->invalidateRange(first, last);
+        // Inside an update a wrapped long line's rows (and the page they leave in view) are
+        // looked at once it ends: edits one after another in the line (a replace of every
+        // match, its undo) would each wrap its rows again from the edit down to the screen,
+        // for the next edit to move them again.
+        if (oneLine && !relayout && m_depth > 0 && m_context->wrapEnabled() && first < m_lineCount &&
+            m_cache->isLongLine(first) && (rowsBefore > 0 || m_rowsToCompare == first)) {
+            // Lines added or taken away before the update ends repaint from where they changed
+            // down, the line's new place with them.
+            if (m_rowsToCompare != first) {
+                compareRows();
+                m_rowsToCompare = first;
+                m_rowsBeforeEdits = rowsBefore;
+            }
+            return;
+        }
         updatePageSize(true);
-        // So does a wrapped long line that goes on below the view, whatever its rows: what
-        // its rows on screen show is compared with what they showed.
-        const bool rowsKept = oneLine && rowsBefore > 0 && first < m_lineCount &&
-                              (m_cache->getLineEntry(first).subLineCount == rowsBefore ||
-                               (m_context->wrapEnabled() && m_cache->longLine(first) && endsBelowView(first)));
+        const bool rowsKept = oneLine && rowsStay(first, rowsBefore);
         if (rowsKept && !relayout && m_context->wrapEnabled() && invalidateChangedRows(first))
             return;
         if (m_context->wrapEnabled() && !rowsKept)
@@ -101,6 +113,33 @@ void Editor::invalidateSpan(int32_t first, int32_t last, bool textChanged, int32
         if (relayout)
             m_relayoutPending = true;
     }
+    repaintLines(first, last);
+}
+
+bool Editor::rowsStay(int32_t line, int32_t rowsBefore) {
+    // A line whose row count stays leaves the rows below it where they are, and so does a
+    // wrapped long line that goes on below the view, whatever its rows: what its rows on
+    // screen show is compared with what they showed.
+    return rowsBefore > 0 && line < m_lineCount &&
+           (m_cache->getLineEntry(line).subLineCount == rowsBefore ||
+            (m_context->wrapEnabled() && m_cache->longLine(line) && endsBelowView(line)));
+}
+
+void Editor::compareRows() {
+    const int32_t line = m_rowsToCompare;
+    m_rowsToCompare = -1;
+    if (line < 0)
+        return;
+    updatePageSize(true);
+    if (line >= m_lineCount)
+        return;
+    const bool rowsKept = rowsStay(line, m_rowsBeforeEdits);
+    if (rowsKept && m_context->wrapEnabled() && invalidateChangedRows(line))
+        return;
+    repaintLines(line, m_context->wrapEnabled() && !rowsKept ? -1 : line);
+}
+
+void Editor::repaintLines(int32_t first, int32_t last) {
     // The lines are painted again whole: what their rows showed is found again then.
     if (m_markedLine >= 0 && (first < 0 || m_markedLine >= first) && (last < 0 || m_markedLine <= last))
         m_markedLine = -1;

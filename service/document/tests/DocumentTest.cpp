@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -531,6 +532,91 @@ TEST(ParserRunsTest, AnEditInsideALineMovesTheRunsAfterIt) {
     // A run moved to the last column a run can hold is dropped, as the parser records none there.
     EXPECT_TRUE(movesRunsTo({{0, 1}, {65530, 2}, {65534, 3}}, 100, 4, "0:1 65534:2 | 11 22 33 44"));
     EXPECT_TRUE(movesRunsTo({{0, 1}, {65530, 2}}, 100, 5, "0:1 | 11 22 33 44"));
+}
+
+// The runs as moving them walked them before the runs at or before the edit were left
+// alone: every run, from the line's start.
+std::vector<corvel::ScopeRun> movedFromTheStart(const std::vector<corvel::ScopeRun>& runs, int32_t column,
+                                                int32_t count) {
+    const int32_t removedEnd = count < 0 ? column - count : column;
+    std::vector<corvel::ScopeRun> out;
+    for (const corvel::ScopeRun& original : runs) {
+        int32_t moved = original.column;
+        if (count > 0 && moved > column)
+            moved += count;
+        else if (count < 0 && moved > column)
+            moved = moved < removedEnd ? column : moved + count;
+        if (moved >= 0xFFFF)
+            break;
+        const corvel::ScopeRun run{static_cast<uint16_t>(moved), original.scope};
+        if (!out.empty() && out.back().column == run.column)
+            out.pop_back();
+        if (!out.empty() && out.back().scope == run.scope)
+            continue;
+        out.push_back(run);
+    }
+    return out;
+}
+
+// The scope each column up to `columns` reads: that of the last run at or before it.
+std::vector<uint16_t> scopesRead(const std::vector<corvel::ScopeRun>& runs, int32_t columns) {
+    std::vector<uint16_t> scopes(static_cast<size_t>(columns), 0);
+    for (const corvel::ScopeRun& run : runs)
+        std::fill(scopes.begin() + std::min(columns, static_cast<int32_t>(run.column)), scopes.end(), run.scope);
+    return scopes;
+}
+
+std::vector<corvel::ScopeRun> runsOf(const uint8_t* block) {
+    const auto* header = reinterpret_cast<const corvel::ParserBlockHeader*>(block);
+    const auto* runs = reinterpret_cast<const corvel::ScopeRun*>(block + header->runsOffset);
+    return {runs, runs + (header->endStateOffset - header->runsOffset) / sizeof(corvel::ScopeRun)};
+}
+
+// Moving skips the runs before the edit. Over generated runs and edits it gives what walking
+// every run gives: the same runs where the parser's rules hold (columns rising, no run
+// repeating the scope before it), and where they do not (runs at one column, a scope
+// repeated), the same scope at every column.
+TEST(ParserRunsTest, MovingAgreesWithWalkingEveryRun) {
+    std::mt19937 random(1047);
+    auto pick = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+    for (int round = 0; round < 3000; ++round) {
+        const bool kept = round % 2 == 0; // as the parser keeps them
+        const bool reach = round % 5 == 0; // reaching the last column a run can hold
+        std::vector<corvel::ScopeRun> runs;
+        int32_t column = pick(3);
+        for (int n = pick(12); n > 0; --n) {
+            const auto scope = static_cast<uint16_t>(pick(4));
+            if (kept && !runs.empty() && runs.back().scope == scope)
+                continue;
+            runs.push_back({static_cast<uint16_t>(column), scope});
+            column += (kept ? 1 : 0) + pick(reach ? 20000 : 6);
+            if (column >= 0xFFFF)
+                break;
+        }
+        const int32_t at = pick(column + 3);
+        const int32_t count = pick(2) ? 1 + pick(reach ? 30000 : 8) : -(1 + pick(12));
+        const std::vector<corvel::ScopeRun> expected = movedFromTheStart(runs, at, count);
+        uint8_t* block = makeBlock(runs, {7, 8});
+        corvel::moveParserRuns(block, at, count);
+        const std::vector<corvel::ScopeRun> moved = runsOf(block);
+        const std::string state = describeBlock(block).substr(describeBlock(block).find('|'));
+        corvel::freeParserBlock(block);
+        std::string described;
+        for (const corvel::ScopeRun& run : runs)
+            described += std::to_string(run.column) + ":" + std::to_string(run.scope) + " ";
+        const std::string edit = "round " + std::to_string(round) + ", " + (count > 0 ? "inserting " : "removing ") +
+                                 std::to_string(std::abs(count)) + " at " + std::to_string(at) + " in " + described;
+        ASSERT_EQ("| 7 8", state) << edit;
+        const int32_t columns = std::min(0xFFFF, column + std::max(0, count) + 4);
+        ASSERT_EQ(scopesRead(expected, columns), scopesRead(moved, columns)) << edit;
+        if (kept) {
+            ASSERT_EQ(expected.size(), moved.size()) << edit;
+            for (size_t i = 0; i < moved.size(); ++i) {
+                ASSERT_EQ(expected[i].column, moved[i].column) << edit << " run " << i;
+                ASSERT_EQ(expected[i].scope, moved[i].scope) << edit << " run " << i;
+            }
+        }
+    }
 }
 
 TEST_F(DocumentTest, AnEditInsideALineMovesThatLinesRunsAlone) {

@@ -304,6 +304,13 @@ private:
     // Rows of a wrapped long line: an edit, a parse or a selection inside it repaints only
     // the rows it changed, not every row of the line on screen.
     bool invalidateChangedRows(int32_t line);
+    // Whether an edited line with this many rows before the edit leaves the rows below it
+    // where they were.
+    bool rowsStay(int32_t line, int32_t rowsBefore);
+    // The rows of the line an update's edits left to compare, else the line whole.
+    void compareRows();
+    // Lines whose rows all paint again (last -1: to the end).
+    void repaintLines(int32_t first, int32_t last);
     bool invalidateRowsAround(const TextPosition& first, const TextPosition& second);
     void addPendingRows(int32_t line, int32_t first, int32_t last);
     void invalidatePendingRows();
@@ -394,6 +401,8 @@ private:
     // The signatures of the painted rows of one wrapped long line, from m_markedFirstRow on
     // (0: not known).
     int32_t m_markedLine = -1;
+    int32_t m_rowsToCompare = -1; // a wrapped long line edited in the open update
+    int32_t m_rowsBeforeEdits = 0; // its rows before the update's first edit of it
     int32_t m_markedFirstRow = 0;
     std::vector<uint64_t> m_rowMarks;
     std::vector<uint64_t> m_rowScratch;

@@ -75,6 +75,8 @@ public:
     // The index of a line laid out a window at a time, else null. A wrapped line's rows
     // are known from it.
     LongLineIndex* longLine(int32_t line);
+    // Whether the line is laid out a window at a time, not wrapping it to know.
+    bool isLongLine(int32_t line) { return findIndex(line) != nullptr; }
     // Text typed into or removed from one line (no line break involved): a long line's
     // index follows it instead of being measured anew.
     void textInserted(int32_t line, int32_t column, int32_t count);

@@ -136,11 +136,16 @@ public:
     // The rows found do not match a layout's: the line is laid out whole from now on.
     void giveUpWrapping() {
         m_unsummableAt = 0;
-        m_rowStarts.clear();
+        clearRows();
         m_pendingAt = -1;
     }
     // Where a row starts (row = rowCount(): the line's length).
-    int32_t rowStart(int32_t row) const { return row >= rowCount() ? m_length : m_rowStarts[std::max(0, row)]; }
+    int32_t rowStart(int32_t row) const {
+        if (row >= rowCount())
+            return m_length;
+        row = std::max(0, row);
+        return m_rowStarts[row] + (m_shifted ? shiftAt(row) : 0);
+    }
     // The row holding the column (a row's start belongs to it).
     int32_t rowAtColumn(int32_t column) const;
     // The x of a column in the line not wrapped (tab stops count from there).
@@ -179,6 +184,25 @@ private:
     // Chunks of about the chunk size over the line's units [start, end).
     void cut(int32_t start, int32_t end, std::vector<Chunk>& out);
     void changedFrom(int32_t k);
+    // The first row starting past the column, or at it or past it (rowCount(): none).
+    int32_t firstRowAfter(int32_t column) const;
+    int32_t firstRowFrom(int32_t column) const;
+    // Rows from the row on move by `by` units.
+    void shiftRows(int32_t row, int32_t by);
+    // What the row's start has moved by since it was stored.
+    int32_t shiftAt(int32_t row) const {
+        int32_t by = 0;
+        for (int32_t i = row + 1; i > 0; i -= i & -i)
+            by += m_shifts[i];
+        return by;
+    }
+    // Every row's start as it stands, before the rows are changed in place.
+    void applyShift();
+    void clearRows() {
+        m_rowStarts.clear();
+        m_shifts.clear();
+        m_shifted = false;
+    }
     // Where a chunk may start near `at`: a place that cuts no cluster or surrogate pair.
     int32_t boundaryNear(int32_t at, int32_t limit);
 
@@ -195,8 +219,14 @@ private:
     int32_t m_xsValid = 1;
     std::unique_ptr<afUnicode> m_ahead; // read ahead; its units start at m_aheadStart (-1: none)
     int32_t m_aheadStart = -1;
-    // Rows of the wrapped line: their starts, for these rooms.
+    // Rows of the wrapped line: their starts, for these rooms, as stored; since then each has
+    // moved by the sum of the moves of the rows up to it, kept as a tree of partial sums
+    // (m_shifts[i] for rows i - (i & -i) .. i - 1): edits made one after another along the
+    // line, in either direction (a replace of every match, its undo), move the rows after
+    // each without walking them all.
     std::vector<int32_t> m_rowStarts;
+    std::vector<int32_t> m_shifts;
+    bool m_shifted = false;
     int32_t m_firstRoom = -1;
     int32_t m_room = -1;
     // Where a width that is not a sum stands (-1: none): the line is laid out whole until

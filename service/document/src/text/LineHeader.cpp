@@ -2,6 +2,7 @@
 
 #include "zem/base/Allocator.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -76,8 +77,13 @@ void moveParserRuns(uint8_t* block, int32_t column, int32_t count) {
     ScopeRun* runs = reinterpret_cast<ScopeRun*>(block + header->runsOffset);
     const size_t runCount = (header->endStateOffset - header->runsOffset) / sizeof(ScopeRun);
     const int32_t removedEnd = count < 0 ? column - count : column;
-    size_t kept = 0;
-    for (size_t i = 0; i < runCount; ++i) {
+    // The runs at or before the column stay as they are: a line edited at many places in
+    // turn (a replace of every match) would otherwise walk them all at each.
+    const size_t first = static_cast<size_t>(
+        std::upper_bound(runs, runs + runCount, column, [](int32_t c, const ScopeRun& run) { return c < run.column; }) -
+        runs);
+    size_t kept = first;
+    for (size_t i = first; i < runCount; ++i) {
         const int32_t at = runs[i].column;
         int32_t moved = at;
         if (count > 0 && at > column)
