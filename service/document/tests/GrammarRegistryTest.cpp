@@ -65,6 +65,15 @@ TEST(GrammarRegistryTest, ASubscriberIsEnteredOnceAndNeverForAnEmptyName) {
 class DocumentLanguageTest : public documenttest::ControllerFixture {};
 
 TEST_F(DocumentLanguageTest, DocumentsFollowTheRegistryAndCountTheirLanguage) {
+    documenttest::FakeEditor editor;
+    controller->setEditor(&editor);
+    setText(L"one\ntwo\nthree");
+    // Without a grammar no parse follows: the view is told to paint every line plain.
+    auto repaintedWhole = [&] {
+        const bool whole = editor.invalidatedFirst == 0 && editor.invalidatedLast == 2;
+        editor.invalidatedFirst = editor.invalidatedLast = -2;
+        return whole;
+    };
     documenttest::TestGrammar grammar(L"source.test");
     const ParserRule* rule = grammar.root();
     grammars->setRepository(grammar.release());
@@ -76,8 +85,10 @@ TEST_F(DocumentLanguageTest, DocumentsFollowTheRegistryAndCountTheirLanguage) {
     other->setLanguage(L"source.test");
     EXPECT_EQ(2, documents->getLanguageUse(L"source.test"));
 
+    repaintedWhole();
     grammars->setRepository(nullptr);
     EXPECT_EQ(nullptr, document()->getGrammar()) << "no repository unbinds";
+    EXPECT_TRUE(repaintedWhole());
     documenttest::TestGrammar again(L"source.test");
     const ParserRule* newRule = again.root();
     grammars->setRepository(again.release());
@@ -87,10 +98,13 @@ TEST_F(DocumentLanguageTest, DocumentsFollowTheRegistryAndCountTheirLanguage) {
     controllers->destroyController(other);
     EXPECT_EQ(1, documents->getLanguageUse(L"source.test"));
     EXPECT_EQ(1u, grammars->subscriptionCount(L"source.test")) << "one document still uses it";
+    repaintedWhole();
     controller->setLanguage(L"");
     EXPECT_EQ(0, documents->getLanguageUse(L"source.test"));
     EXPECT_EQ(0u, grammars->subscriptionCount(L"source.test"));
     EXPECT_EQ(nullptr, document()->getGrammar());
+    EXPECT_TRUE(repaintedWhole()) << "the language set to none";
+    controller->setEditor(nullptr);
 }
 
 } // namespace

@@ -362,6 +362,9 @@ void DocumentManager::onGrammarResolved(void* self, const std::wstring& name, co
         ParserJob* job = document->getParseJob();
         if (rule && job && !job->isClosing() && manager->m_parserClient)
             manager->m_parserClient->requestLines(document, 0, std::max(0, document->getLineCount() - 1));
+        // No parse follows to tell the views: they would keep the old grammar's colours.
+        if (!rule)
+            document->notifyLinesParsed(0, std::max(0, document->getLineCount() - 1));
     }
 }
 
