@@ -16,6 +16,7 @@
 // stored block are printed, so that a faster parse can be seen to store the same block.
 #include "BenchBundles.h"
 #include "BenchCSource.h"
+#include "BenchJson.h"
 #include "BenchSampler.h"
 #include "corvel/document/Document.h"
 #include "corvel/document/DocumentScope.h"
@@ -103,18 +104,6 @@ double typeAndReparse(corvel::Document& document, corvel::LineParser& parser, in
     return ms;
 }
 
-// A minified JSON document on one line, as the long line typing bench types into.
-std::wstring makeJsonLine(size_t units) {
-    std::wstring text = L"[";
-    for (unsigned n = 0; text.size() < units; ++n) {
-        const std::wstring id = std::to_wstring(n);
-        text += L"{\"id\":" + id + L",\"name\":\"item " + id + L"\",\"ok\":" + (n % 2 ? L"true" : L"false") +
-                L",\"v\":[" + id + L".5,-" + id + L"e3,null],\"tag\":\"\\u00e9t\\u00e9\"},";
-    }
-    text += L"{}]";
-    return text;
-}
-
 // The long line a key near its start has parsed again: its first units up to the parser's
 // limit, with the shipped JSON grammar; the best, the median and the 90th percentile of many
 // parses.
@@ -125,7 +114,7 @@ int benchLongJsonLine(bench::ShippedBundleHost& host) {
         std::printf("line_parser_bench: the shipped grammars have no source.json\n");
         return 1;
     }
-    const std::wstring text = makeJsonLine(1000000);
+    const std::wstring text = bench::makeJson(1000000);
     corvel::Document document(nullptr);
     document.lockEdit();
     document.setGrammar(root, root->getId(), L"source.json", true);

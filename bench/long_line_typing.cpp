@@ -17,6 +17,7 @@
 #include "BenchEditor.h"
 #include "BenchEditorRun.h"
 #include "BenchGrammars.h"
+#include "BenchJson.h"
 #include "BenchSampler.h"
 #include "BenchTyping.h"
 #include "corvel/document/ControllerBrackets.h"
@@ -44,31 +45,10 @@ const int32_t NEAR_START = 1000; // units into a line
 
 using bench::Clock;
 using bench::Figures;
+using bench::makeJson;
 using bench::pumpUntilSettled;
 using bench::secondsSince;
 using bench::summarise;
-
-// Minified JSON of at least `units` units; with `lineLength` > 0 a line break follows the
-// first comma after every lineLength units (the short-line baseline of the same text); with
-// `tabs` a tab follows every object's comma.
-std::wstring makeJson(size_t units, size_t lineLength, bool tabs) {
-    std::wstring text = L"[";
-    text.reserve(units + 256);
-    size_t lineStart = 0;
-    for (unsigned n = 0; text.size() < units; ++n) {
-        const std::wstring id = std::to_wstring(n);
-        text += L"{\"id\":" + id + L",\"name\":\"item " + id + L"\",\"ok\":" + (n % 2 ? L"true" : L"false") +
-                L",\"v\":[" + id + L".5,-" + id + L"e3,null],\"tag\":\"\\u00e9t\\u00e9\"},";
-        if (tabs)
-            text += L'\t';
-        if (lineLength > 0 && text.size() - lineStart >= lineLength) {
-            text += L'\n';
-            lineStart = text.size();
-        }
-    }
-    text += L"{}]";
-    return text;
-}
 
 wchar_t keyAt(int i) {
     return static_cast<wchar_t>(L'a' + i % 26);

@@ -10,8 +10,35 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 namespace corvel {
+
+namespace {
+
+// A line's scope runs and the styles their scopes are drawn in.
+struct LineStyles {
+    std::unique_ptr<LineScopeCursor> cursor;
+    DocumentScopeStore* store = nullptr;
+    DocumentStyler* styles = nullptr;
+
+    // False without a document, a styler or the line's runs.
+    bool read(Document* document, DocumentStyler* styler, int32_t line) {
+        if (!document || !styler)
+            return false;
+        cursor = document->getLineScopes(line);
+        store = &document->getScopeStore();
+        styles = styler;
+        return cursor != nullptr;
+    }
+    uint16_t of(uint16_t scope) const {
+        DocumentScope* found = store->getScope(scope);
+        return styles->resolveStyle(found ? found : store->getScope(0));
+    }
+    uint16_t root() const { return styles->resolveStyle(store->getScope(0)); }
+};
+
+} // namespace
 
 ControllerLineSource::ControllerLineSource(DocumentController& controller) : m_controller(controller) {}
 
@@ -52,25 +79,16 @@ void ControllerLineSource::readRange(int32_t line, int32_t start, int32_t count,
     std::vector<afUnicodeStyleCell>& cells = record.cells();
     cells.assign(length, afUnicodeStyleCell());
     record.setEndOfLineColor(m_background);
-    Document* document = m_controller.getDocument();
-    DocumentStyler* styles = styler();
-    if (!document || !styles)
+    LineStyles styles;
+    if (!styles.read(m_controller.getDocument(), styler(), line))
         return;
-    std::unique_ptr<LineScopeCursor> cursor = document->getLineScopes(line);
-    if (!cursor)
-        return;
-    DocumentScopeStore& store = document->getScopeStore();
-    auto styleOf = [&](uint16_t scope) {
-        DocumentScope* found = store.getScope(scope);
-        return styles->resolveStyle(found ? found : store.getScope(0));
-    };
     // Runs are in line columns, sorted; the cells start at `start`, in the run that began
     // last at or before it (a stretch of a long line need not walk the runs before it).
-    const ScopeRun* runs = cursor->runs;
-    const ScopeRun* end = runs + cursor->count;
+    const ScopeRun* runs = styles.cursor->runs;
+    const ScopeRun* end = runs + styles.cursor->count;
     const ScopeRun* run =
         std::upper_bound(runs, end, start, [](int32_t column, const ScopeRun& r) { return column < r.column; });
-    uint16_t current = run == runs ? styles->resolveStyle(store.getScope(0)) : styleOf(run[-1].scope);
+    uint16_t current = run == runs ? styles.root() : styles.of(run[-1].scope);
     size_t column = 0;
     for (; run != end; ++run) {
         const size_t runStart = static_cast<size_t>(run->column - start);
@@ -78,7 +96,7 @@ void ControllerLineSource::readRange(int32_t line, int32_t start, int32_t count,
             break;
         for (; column < runStart; ++column)
             cells[column].styleId = current;
-        current = styleOf(run->scope);
+        current = styles.of(run->scope);
     }
     for (; column < length; ++column)
         cells[column].styleId = current;
@@ -89,31 +107,22 @@ void ControllerLineSource::readStyleRuns(int32_t line, std::vector<StyleRun>& ru
     // As readRange gives them: style 0 without a styler or scopes, the root's before the
     // first run, each run's from its column on (the last of those at one column).
     runs.assign(1, StyleRun{0, 0});
-    Document* document = m_controller.getDocument();
-    DocumentStyler* styles = styler();
-    if (!document || !styles)
+    LineStyles styles;
+    if (!styles.read(m_controller.getDocument(), styler(), line))
         return;
-    std::unique_ptr<LineScopeCursor> cursor = document->getLineScopes(line);
-    if (!cursor)
-        return;
-    DocumentScopeStore& store = document->getScopeStore();
-    auto styleOf = [&](uint16_t scope) {
-        DocumentScope* found = store.getScope(scope);
-        return styles->resolveStyle(found ? found : store.getScope(0));
-    };
-    runs[0].styleId = styles->resolveStyle(store.getScope(0));
+    runs[0].styleId = styles.root();
     // A line's runs take turns among a few scopes: their styles are kept as they are found
     // (a long line has thousands of runs, and finding a style costs more than the rest).
     const uint32_t NONE = UINT32_MAX;
     uint32_t scopes[64];
     uint16_t found[64];
     std::fill(std::begin(scopes), std::end(scopes), NONE);
-    for (int32_t i = 0; i < cursor->count; ++i) {
-        const ScopeRun& run = cursor->runs[i];
+    for (int32_t i = 0; i < styles.cursor->count; ++i) {
+        const ScopeRun& run = styles.cursor->runs[i];
         const unsigned slot = run.scope % 64;
         if (scopes[slot] != run.scope) {
             scopes[slot] = run.scope;
-            found[slot] = styleOf(run.scope);
+            found[slot] = styles.of(run.scope);
         }
         const uint16_t style = found[slot];
         if (runs.back().column == run.column)
