@@ -296,13 +296,13 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
     if (!m_rowStarts.empty()) {
         const int32_t row = rowAtColumn(column);
         // The rows that started in the removed text go; those after it move back.
-        const int32_t first = firstRowAfter(column);
+        const int32_t gone = firstRowAfter(column);
         const int32_t after = firstRowAfter(column + count);
-        if (after > first) {
+        if (after > gone) {
             applyShift();
-            m_rowStarts.erase(m_rowStarts.begin() + first, m_rowStarts.begin() + after);
+            m_rowStarts.erase(m_rowStarts.begin() + gone, m_rowStarts.begin() + after);
         }
-        shiftRows(first, -count);
+        shiftRows(gone, -count);
         // The first provisional row's start moves with the text, or gives way to the start
         // of the row that holds the removal when it was removed.
         if (m_pendingAt > column + count)
