@@ -26,6 +26,7 @@ namespace {
 constexpr int COPIES = 200;
 constexpr int ROUNDS = 21;
 constexpr double FIRST_LOAD_AIM_MS = 30.0;
+constexpr DWORD START_UP_GAP_MS = 200;
 
 double nowMs() {
     LARGE_INTEGER frequency, counter;
@@ -101,6 +102,10 @@ int main(int argc, char** argv) {
     // installed: a compilation still running when the next load starts would be waited for
     // by that load's reset.
     double compiledMs = 0;
+    // The program makes its main window between making the loader's thread and the first
+    // load: 200-600 ms under Wine, by which time the thread waits for the load. A new thread
+    // runs 5-30 ms after it is made here; this stands for the window.
+    Sleep(START_UP_GAP_MS);
     double loadMs = host.reload(&compiledMs);
     double base = baseline(host.files(), expressions);
     report("shipped, first load", shipped, host.files().size(), loadMs, compiledMs, loadMs + compiledMs, base,
