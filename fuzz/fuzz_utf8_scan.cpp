@@ -3,12 +3,15 @@
 // cuts), and the loop takes the chunks as the reader hands them over, what one leaves
 // unconsumed in front of the next. The text, the line ends and the count of each kind of
 // break must be those of the whole file through the generic decoder in one piece, every
-// CR LF, lone CR and lone LF made one LF.
+// CR LF, lone CR and lone LF made one LF. The whole input is also decoded as a file read
+// whole (decodeText, in place), against decoding it through a scratch buffer.
 #include "FuzzHarness.h"
+#include "DecodeReference.h"
 #include "LineBreakScanner.h"
 
 #include "corvel/document/GapBuffer.h"
 #include "corvel/document/IntList.h"
+#include "corvel/text/StringUtils.h"
 #include "corvel/text/Utf8Decoder.h"
 
 #include <algorithm>
@@ -103,6 +106,14 @@ fuzz::Verdict run(const std::string& input) {
                             std::to_string(whole.ends.size())};
     if (!std::equal(chunked.counts, chunked.counts + 3, whole.counts))
         throw fuzz::Changed{"the counts of the kinds of break differ"};
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(input.data());
+    std::wstring throughScratch = L"kept";
+    std::wstring inPlace = throughScratch;
+    const bool plainDecoded = decodetest::decodeThroughScratch(bytes, input.size(), throughScratch);
+    if (corvel::decodeText(bytes, input.size(), inPlace) != plainDecoded)
+        throw fuzz::Changed{"decodeText refused what the scratch decoding took, or the other way round"};
+    if (inPlace != throughScratch)
+        throw fuzz::Changed{"decodeText differs from the scratch decoding: " + fuzz::difference(throughScratch, inPlace)};
     return fuzz::ACCEPTED;
 }
 

@@ -1,8 +1,11 @@
 #include "corvel/text/StringUtils.h"
 
+#include "DecodeReference.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace corvel;
 
@@ -48,6 +51,24 @@ TEST(StringUtilsTest, DecodeTextPicksTheEncodingAndFoldsBreaks) {
     ASSERT_TRUE(decodeText(reinterpret_cast<const uint8_t*>("caf\xe9"), 4, ansi));
     EXPECT_EQ(4u, ansi.size());
     EXPECT_EQ(L"caf", ansi.substr(0, 3));
+}
+
+// Decoded in place, the text is the one decoded whole and then copied out with its breaks
+// folded, what was in front of it kept; a file that cannot be decoded leaves it as it was.
+TEST(StringUtilsTest, DecodeTextInPlaceAgreesWithDecodingThroughAScratchBuffer) {
+    for (uint32_t seed = 0; seed < 3000; ++seed) {
+        const std::string file = decodetest::madeUpFile(seed);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(file.data());
+        std::wstring expected = L"kept\r";
+        std::wstring actual = expected;
+        const bool plain = decodetest::decodeThroughScratch(bytes, file.size(), expected);
+        ASSERT_EQ(plain, decodeText(bytes, file.size(), actual)) << "seed " << seed;
+        ASSERT_EQ(expected, actual) << "seed " << seed;
+    }
+    std::vector<wchar_t> units{L'a', L'\r', L'\r', L'\n', L'\n', L'\r'};
+    EXPECT_EQ(5u, foldLineBreaks(units.data(), units.size())); // lone CR, CR LF, LF, a last lone CR
+    EXPECT_EQ(std::wstring(L"a\n\n\n\n"), std::wstring(units.data(), 5));
+    EXPECT_EQ(0u, foldLineBreaks(nullptr, 0));
 }
 
 TEST(StringUtilsTest, BlanksAndTrim) {

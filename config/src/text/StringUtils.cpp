@@ -124,25 +124,44 @@ bool decodeText(const uint8_t* bytes, size_t length, std::wstring& out) {
     size_t remaining = length - mark->length;
     if (remaining == 0)
         return true;
+    // Decoded straight into out and its breaks folded there: a scratch copy of every file
+    // read was the first bundle load's largest block of fresh memory after the values.
     // No code page gives more units than bytes, and one more covers a final U+FFFD.
-    std::vector<wchar_t> units(remaining + 1);
+    const size_t base = out.size();
+    out.resize(base + remaining + 1);
     size_t written = 0;
     while (remaining > 0) {
         size_t consumed = remaining;
-        size_t room = units.size() - written;
-        decodeToUtf16(units.data() + written, source, consumed, mark->codePage, room, true);
+        size_t room = out.size() - base - written;
+        decodeToUtf16(&out[base + written], source, consumed, mark->codePage, room, true);
         if (consumed == 0 && room == 0)
             break;
         source += consumed;
         remaining -= consumed;
         written += room;
-        if (units.size() - written < 2)
-            units.resize(units.size() + remaining + 2);
+        if (out.size() - base - written < 2)
+            out.resize(out.size() + remaining + 2);
     }
-    if (written == 0 || remaining > 0)
+    if (written == 0 || remaining > 0) {
+        out.resize(base);
         return false;
-    normalizeLineBreaks(units.data(), written, out);
+    }
+    out.resize(base + foldLineBreaks(&out[base], written));
     return true;
+}
+
+size_t foldLineBreaks(wchar_t* text, size_t length) {
+    size_t kept = 0;
+    for (size_t i = 0; i < length; ++i) {
+        wchar_t c = text[i];
+        if (c == L'\r') {
+            c = L'\n';
+            if (i + 1 < length && text[i + 1] == L'\n')
+                ++i;
+        }
+        text[kept++] = c;
+    }
+    return kept;
 }
 
 void normalizeLineBreaks(const wchar_t* text, std::wstring& out) {

@@ -30,6 +30,8 @@ bool isInteger(const wchar_t* text);
 // taken as such, else the ANSI code page; line breaks become LF. Appends to out; false
 // when the bytes could not be converted.
 bool decodeText(const uint8_t* bytes, size_t length, std::wstring& out);
+// Turns every CR LF and lone CR of text into one LF, in place; the new length.
+size_t foldLineBreaks(wchar_t* text, size_t length);
 // Appends text with every CR LF, lone CR and lone LF turned into one LF.
 void normalizeLineBreaks(const wchar_t* text, std::wstring& out);
 void normalizeLineBreaks(const wchar_t* text, size_t length, std::wstring& out);
