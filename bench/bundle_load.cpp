@@ -4,7 +4,8 @@
 // fresh UUIDs (left out with --shipped). Baseline in the same run, beside each load: reading
 // and parsing the same files with the product's own reader and parser, and compiling each
 // of their regular expressions once, which any load must do at the least. The first load
-// is printed again beside its aim: it is the one a start of the program waits for.
+// is printed again beside its aim: it is the one a start of the program waits for. As in
+// the program, the loader's thread is made with the managers, a while before that load.
 #include "BenchBundles.h"
 #include "corvel/bundles/BundleSource.h"
 #include "zem/text/RegEx.h"
@@ -103,8 +104,8 @@ int main(int argc, char** argv) {
     // by that load's reset.
     double compiledMs = 0;
     // The program makes its main window between making the loader's thread and the first
-    // load: 200-600 ms under Wine, by which time the thread waits for the load. A new thread
-    // runs 5-30 ms after it is made here; this stands for the window.
+    // load (200-600 ms here at a load average of 11), by which time the thread waits for the
+    // load; a new thread runs 5-40 ms after it is made. This pause stands for the window.
     Sleep(START_UP_GAP_MS);
     double loadMs = host.reload(&compiledMs);
     double base = baseline(host.files(), expressions);
