@@ -378,7 +378,7 @@ std::string longLineRows(Bytes& bytes, bool made) {
     layouts->context->setWrap(true, 300);
     layouts->whole->setSource(&line);
     layouts->windowed->setSource(&line);
-    const int32_t length = static_cast<int32_t>(line.text.size());
+    int32_t length = static_cast<int32_t>(line.text.size());
     for (int width = 0; width < 3 && (width == 0 || !bytes.done()); ++width) {
         if (width > 0 && bytes.next() % 2 == 0) {
             // A parse restyles a stretch of the line measured at the last width.
@@ -392,8 +392,38 @@ std::string longLineRows(Bytes& bytes, bool made) {
         corvel::afUnicode* whole = layouts->whole->getLine(0);
         if (!whole)
             return "no layout of the whole line";
-        // Made by the first look at its rows, and settled to its end.
+        // The rows are guessed by the first look at the line, wrapped as far as a place looked
+        // at (rows shown, a column's row) needs, and then an edit there, or none; then
+        // settled to the end, a slice at a time or by a look at the end.
         layouts->windowed->getSubLineCount(0, false);
+        const unsigned look = bytes.next();
+        const int32_t place = static_cast<int32_t>(random() % static_cast<unsigned>(length));
+        if (look % 3 == 0)
+            layouts->windowed->getLineForRows(0, place / 64, place / 64 + 2);
+        else if (look % 3 == 1)
+            layouts->windowed->longLineRowAt(0, place);
+        std::string differs = exactRowsAgree(*layouts);
+        if (!differs.empty())
+            return differs + " after a look at " + std::to_string(place);
+        if (look % 4 == 1) {
+            const std::wstring typed = look % 8 == 1 ? L"Word " : L"x";
+            line.text.insert(place, typed);
+            layouts->windowed->textInserted(0, place, static_cast<int32_t>(typed.size()));
+            for (auto& run : line.runs) {
+                if (run.first > place)
+                    run.first += static_cast<int32_t>(typed.size());
+            }
+            layouts->changed();
+            whole = layouts->whole->getLine(0);
+            differs = exactRowsAgree(*layouts);
+            if (!differs.empty())
+                return differs + " after typing at " + std::to_string(place);
+        }
+        length = static_cast<int32_t>(line.text.size());
+        if (look % 2 == 0) {
+            while (layouts->windowed->settleSome(1 + static_cast<int32_t>(random() % 30000))) {
+            }
+        }
         layouts->windowed->longLineRowAt(0, length);
         const corvel::LongLineIndex* index = layouts->windowed->longLine(0);
         if (summed(line.text) && !index)
@@ -494,6 +524,18 @@ fuzz::Verdict run(const std::string& input) {
             }
         }
         layouts->changed();
+        if (layouts->context->wrapEnabled() && kind % 16 == 5) {
+            // The window resized: the rows are guessed again and wrapped as far as a place
+            // looked at needs.
+            layouts->context->setWrap(true, 120 + static_cast<int>(bytes.next()));
+            layouts->whole->invalidateAll();
+            layouts->windowed->invalidateRows();
+            const int32_t place = static_cast<int32_t>(bytes.next() * line.text.size() / 255);
+            if (bytes.next() % 2)
+                layouts->windowed->longLineRowAt(0, place);
+            else
+                layouts->windowed->getLineForRows(0, place / 16, place / 16 + 1);
+        }
         // Now and then a few edits in a row, the rows left provisional by one when the
         // next comes: only the rows known exact are compared between them; or with nothing
         // looked at between them, as a replace of every match or its undo makes them.

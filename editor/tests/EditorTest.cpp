@@ -846,6 +846,7 @@ TEST_F(EditorViewTest, AWrappedLongLineWithProvisionalRowsAnswersAsAWholeWrap) {
         controller->getLineText(1, now, false);
         lines.lines = {L"above", now, L"below"};
         corvel::LineCache whole(cache.context());
+        whole.setLongLineLimits(INT32_MAX, corvel::LineCache::CHUNK_SIZE);
         whole.setSource(&lines);
         corvel::EditorPositionMap wholeMap(whole);
         const int32_t rows = whole.getSubLineCount(1, false);
@@ -890,8 +891,77 @@ TEST_F(EditorViewTest, AWrappedLongLineWithProvisionalRowsAnswersAsAWholeWrap) {
     controller->getLineText(1, now, false);
     lines.lines = {L"above", now, L"below"};
     corvel::LineCache whole(cache.context());
+    whole.setLongLineLimits(INT32_MAX, corvel::LineCache::CHUNK_SIZE);
     whole.setSource(&lines);
     EXPECT_EQ(whole.getSubLineCount(1, false), cache.getSubLineCount(1, false));
+    ShowWindow(host->getHandle(), SW_HIDE);
+}
+
+// Turning wrapping on for a long line, or narrowing the window, wraps only the rows the view
+// shows and the caret's: the others are guessed, and settle while the editor is idle, to the
+// whole wrap's rows. With the caret at the line's end its row is found at once, every row
+// before it wrapped.
+TEST_F(EditorViewTest, WrappingALongLineWrapsOnlyTheRowsShownAndTheCaretsAtOnce) {
+    std::mt19937 random(50);
+    const wchar_t* const pieces[] = {L"{\"id\":", L"12,", L"name ", L"\tx", L"x", L"long_identifier_name", L"],"};
+    std::wstring line;
+    while (line.size() < 200000)
+        line += pieces[random() % std::size(pieces)];
+    setText(L"above\n" + line + L"\nbelow");
+    ShowWindow(host->getHandle(), SW_SHOWNA);
+    HWND hwnd = editor->getHandle();
+    corvel::LineCache& cache = editor->getLineCache();
+    edtest::TextLines lines;
+    lines.lines = {L"above", line, L"below"};
+    // The rows of the line wrapped whole at the editor's width now.
+    auto wholeRows = [&] {
+        corvel::LineCache whole(cache.context());
+        whole.setLongLineLimits(INT32_MAX, corvel::LineCache::CHUNK_SIZE);
+        whole.setSource(&lines);
+        return whole.getSubLineCount(1, false);
+    };
+    auto settled = [&] {
+        for (const DWORD start = GetTickCount(); cache.rowsPending() && GetTickCount() - start < 10000;) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            pump();
+        }
+        return !cache.rowsPending();
+    };
+    const int32_t length = static_cast<int32_t>(line.size());
+    for (const bool atEnd : {false, true}) {
+        editor->setFrameRect(0, 0, 600, 400);
+        setCaret(1, atEnd ? length : 10);
+        editor->scrollToCaret();
+        UpdateWindow(hwnd);
+        corvel::FacePreset preset = controller->getFacePreset();
+        preset.wordWrap = true;
+        preset.boundaryBreak = false;
+        editor->applyFacePreset(preset);
+        UpdateWindow(hwnd);
+        const corvel::LongLineIndex* index = cache.longLine(1);
+        ASSERT_NE(nullptr, index) << (atEnd ? "at the end" : "at the start");
+        const int32_t rows = wholeRows();
+        corvel::SubLineIterator row;
+        ASSERT_TRUE(editor->positions().getSubLineIterator(caret(), row));
+        if (atEnd) {
+            EXPECT_TRUE(index->settled());
+            EXPECT_EQ(rows - 1, row.subLine);
+        } else {
+            EXPECT_EQ(0, row.subLine);
+            EXPECT_LT(index->exactRows(), 100) << "of " << rows << " rows";
+            EXPECT_TRUE(cache.rowsPending());
+            // Narrower: guessed again, wrapped as far as the view.
+            editor->setFrameRect(0, 0, 450, 400);
+            UpdateWindow(hwnd);
+            EXPECT_LT(index->exactRows(), 100) << "of " << wholeRows() << " rows";
+        }
+        ASSERT_TRUE(settled()) << (atEnd ? "at the end" : "at the start");
+        EXPECT_EQ(wholeRows(), cache.getSubLineCount(1, false)) << (atEnd ? "at the end" : "at the start");
+        EXPECT_EQ(wholeRows(), index->rowCount());
+        preset.wordWrap = false;
+        editor->applyFacePreset(preset);
+        UpdateWindow(hwnd);
+    }
     ShowWindow(host->getHandle(), SW_HIDE);
 }
 

@@ -180,9 +180,8 @@ protected:
         if (!windowed->getLine(0) || (!windowed->longLine(0) && line.find(L"\t ") == std::wstring::npos))
             return ::testing::AssertionFailure() << "the line of " << length << " units is laid out whole";
         const int32_t rows = cache->getSubLineCount(0, false);
-        if (windowed->getSubLineCount(0, false) != rows || rows < 3)
-            return ::testing::AssertionFailure()
-                   << windowed->getSubLineCount(0, false) << " rows in windows, " << rows << " laid out whole";
+        if (rows < 3)
+            return ::testing::AssertionFailure() << rows << " rows laid out whole";
         for (int32_t column = 0; column <= length; ++column) {
             for (uint8_t flag : {0, 1}) {
                 const TextPosition at(0, column, flag);
@@ -195,6 +194,12 @@ protected:
                            << " in windows, row " << wholeRow << " x " << whole << " laid out whole";
             }
         }
+        // The row count is a guess until the rows are wrapped as far as the end, which the
+        // last column's row needed.
+        if (windowed->rowsPending() || windowed->getSubLineCount(0, false) != rows)
+            return ::testing::AssertionFailure()
+                   << windowed->getSubLineCount(0, false) << " rows in windows"
+                   << (windowed->rowsPending() ? " (some provisional)" : "") << ", " << rows << " laid out whole";
         for (int32_t row = 0; row < rows; ++row) {
             for (int32_t x = 0; x <= context->wrapWidth() + 2 * uitest::MONO_CELL; x += 5) {
                 TextPosition whole, windowedAt;
@@ -609,6 +614,8 @@ TEST_F(LongLineLayoutTest, ProvisionalRowsConvergeToAFreshWrap) {
             fresh.setLongLineLimits(40, 16);
             fresh.setSource(&text);
             fresh.getLineEntry(0);
+            // Wrapped to the end, as the caret there needs it.
+            fresh.longLineRowAt(0, fresh.getLineLength(0));
             std::vector<int32_t> starts;
             const corvel::LongLineIndex* index = fresh.longLine(0);
             for (int32_t row = 0; index && row < index->rowCount(); ++row)
@@ -714,6 +721,118 @@ TEST_F(LongLineLayoutTest, ProvisionalRowsConvergeToAFreshWrap) {
             }
         }
         EXPECT_GT(provisional, 100) << "edits left no rows provisional";
+    }
+}
+
+// Turning wrapping on, or a new width, wraps none of a long line's rows at once: they are
+// guessed from the chunks' widths and wrapped as far as someone looks (rows laid out, a
+// column's row), the rest settled a slice at a time. Over generated lines, widths, places
+// looked at and edits, the guessed rows rise strictly within the line, the rows known exact
+// are the whole line's, no more rows are wrapped than what was looked at needs, and settled,
+// every row and the row count are the whole line's.
+TEST_F(LongLineLayoutTest, AFirstWrapAndANewWidthWrapOnlyTheRowsLookedAt) {
+    std::mt19937 random(50);
+    auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+    windowed->setLongLineLimits(LineCache::LONG_LINE, LineCache::CHUNK_SIZE);
+    cache->setLongLineLimits(INT32_MAX, LineCache::CHUNK_SIZE);
+    for (int trial = 0; trial < 8; ++trial) {
+        const bool tabs = trial % 2 == 0;
+        std::wstring made = summedLine(random, 20000 + pick(20000));
+        if (!tabs)
+            std::replace(made.begin(), made.end(), L'\t', L'x');
+        context->setContinuationIndent(trial % 4 == 1);
+        context->setKeepIndent(trial % 4 == 3);
+        // Shown unwrapped first, as a file opened before wrapping is turned on; or wrapped
+        // from the start.
+        bindBoth(made, trial % 3 == 0 ? 30 + pick(80) : 0);
+        windowed->getLineEntry(0);
+        std::string where = (tabs ? "with tabs, trial " : "without tabs, trial ") + std::to_string(trial);
+        auto checkRows = [&](const char* when) -> ::testing::AssertionResult {
+            const corvel::LongLineIndex* index = windowed->longLine(0);
+            corvel::afUnicode* whole = cache->getLine(0);
+            if (!index || !whole)
+                return ::testing::AssertionFailure() << "no index or no layout " << when;
+            const int32_t length = index->length();
+            for (int32_t row = 1; row < index->rowCount(); ++row) {
+                if (index->rowStart(row) <= index->rowStart(row - 1) || index->rowStart(row) >= length)
+                    return ::testing::AssertionFailure() << "row " << row << " starts at " << index->rowStart(row)
+                                                         << " after " << index->rowStart(row - 1) << " " << when;
+            }
+            const int32_t known = std::min(index->exactRows() + 1, index->rowCount());
+            for (int32_t row = 0; row < known; ++row) {
+                if (row >= whole->rowCount() || index->rowStart(row) != whole->getRowStart(row))
+                    return ::testing::AssertionFailure() << "exact row " << row << " starts at "
+                                                         << index->rowStart(row) << ", laid out whole at "
+                                                         << (row < whole->rowCount() ? whole->getRowStart(row) : -1)
+                                                         << " " << when;
+            }
+            if (windowed->getLineEntry(0).subLineCount != index->rowCount())
+                return ::testing::AssertionFailure() << "the entry counts " << windowed->getLineEntry(0).subLineCount
+                                                     << " rows, the index " << index->rowCount() << " " << when;
+            if (index->settled() && index->rowCount() != whole->rowCount())
+                return ::testing::AssertionFailure()
+                       << index->rowCount() << " rows settled, " << whole->rowCount() << " laid out whole " << when;
+            return ::testing::AssertionSuccess();
+        };
+        int32_t needed = 0; // rows that must be exact since the width was set
+        for (int step = 0; step < 6; ++step) {
+            if (step == 0 || pick(3) == 0) {
+                needed = 0;
+                // A width: wrapping turned on, or the window resized.
+                // Another width than the last: rows of the same width stand.
+                int width = context->wrapWidth();
+                while (width == context->wrapWidth())
+                    width = (30 + pick(80)) * uitest::MONO_CELL + pick(uitest::MONO_CELL);
+                context->setWrap(true, width);
+                cache->invalidateAll();
+                windowed->invalidateRows();
+                where += ", width " + std::to_string(context->wrapWidth());
+                const corvel::LongLineIndex* index = windowed->longLine(0);
+                ASSERT_NE(nullptr, index) << where;
+                ASSERT_EQ(0, index->exactRows()) << where << ": rows wrapped before anyone looked";
+                ASSERT_TRUE(checkRows("once wrapped")) << where;
+            }
+            const corvel::LongLineIndex* index = windowed->longLine(0);
+            ASSERT_NE(nullptr, index) << where;
+            const int32_t length = index->length();
+            const int32_t rows = cache->getLine(0)->rowCount();
+            if (pick(2) == 0) {
+                const int32_t row = pick(std::min(rows, index->rowCount()));
+                corvel::afUnicode* shown = windowed->getLineForRows(0, row, row + 2);
+                ASSERT_NE(nullptr, shown) << where;
+                needed = std::max(needed, shown->windowRow() + shown->rowCount());
+                ASSERT_EQ(std::min(row, rows - 1), shown->windowRow()) << where;
+            } else {
+                const int32_t column = step == 5 ? length : pick(length + 1);
+                const int32_t row = windowed->longLineRowAt(0, column);
+                corvel::afUnicode* whole = cache->getLine(0);
+                int32_t expected = 0;
+                while (expected + 1 < whole->rowCount() && whole->getRowStart(expected + 1) <= column)
+                    ++expected;
+                ASSERT_EQ(expected, row) << where << ", the row of column " << column;
+                needed = std::max(needed, row + 1);
+            }
+            ASSERT_TRUE(checkRows("after a look")) << where;
+            // Wrapped as far as needed and a row or two past, not on to the end.
+            if (!index->settled()) {
+                ASSERT_LE(index->exactRows(), needed + 4) << where;
+            }
+            if (pick(2) == 0) {
+                const int32_t at = pick(length);
+                if (pick(3) == 0)
+                    remove(at, std::min(length - at, 1 + pick(8)));
+                else
+                    insert(at, tabs && pick(2) ? L"\tx" : L"Word ");
+                std::wstring& line = text.lines[0];
+                for (size_t tab = line.find(L"\t "); tab != std::wstring::npos; tab = line.find(L"\t "))
+                    insert(static_cast<int32_t>(tab) + 1, L"x");
+                ASSERT_TRUE(checkRows("after an edit")) << where;
+            }
+        }
+        while (windowed->settleSome(1 + pick(20000))) {
+        }
+        ASSERT_TRUE(checkRows("settled")) << where;
+        ASSERT_TRUE(windowed->longLine(0)->settled()) << where;
     }
 }
 

@@ -245,6 +245,8 @@ void LongLineIndex::inserted(int32_t column, int32_t count) {
         shiftRows(firstRowAfter(column), count);
         if (m_pendingAt > column)
             m_pendingAt += count;
+        if (m_estimatedAt > column)
+            m_estimatedAt += count;
         m_dirtyEnd = std::max(m_dirtyEnd > column ? m_dirtyEnd + count : m_dirtyEnd, column + count);
         const int32_t from = std::max(0, std::min(row - 1, lastExactBefore(column)));
         m_dirtyRow = m_dirtyRow < 0 ? from : std::min(m_dirtyRow, from);
@@ -309,6 +311,11 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
             m_pendingAt -= count;
         else if (m_pendingAt > column)
             m_pendingAt = rowStart(rowAtColumn(column));
+        // So does the first guessed row's: rows before it stay those a wrap made.
+        if (m_estimatedAt > column + count)
+            m_estimatedAt -= count;
+        else if (m_estimatedAt > column)
+            m_estimatedAt = rowStart(rowAtColumn(column));
         // A row that started at the column holds other text now: rows meet again past it.
         m_dirtyEnd = std::max(m_dirtyEnd > column ? m_dirtyEnd - count : m_dirtyEnd, column + 1);
         const int32_t from = std::max(0, std::min(std::min(row, rowCount() - 1) - 1, lastExactBefore(column)));

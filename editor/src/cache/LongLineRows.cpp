@@ -270,15 +270,23 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
     if (m_rowStarts.empty() || firstRoom != m_firstRoom || room != m_room) {
         m_firstRoom = firstRoom;
         m_room = room;
-        m_rowStarts.assign(1, 0);
         m_dirtyRow = -1;
         m_dirtyEnd = 0;
-        m_pendingAt = -1;
         m_unsummableAt = -1;
-        if (!wrapFrom(0, true, INT32_MAX, INT32_MAX, measure)) {
+        bool tabs = false;
+        if (!allSummed(measure, tabs)) {
             clearRows();
+            m_pendingAt = m_estimatedAt = -1;
             return false;
         }
+        // Wrapping a line of megabytes whole took longer than a frame at every change of
+        // width: the rows are guessed, and wrapped as far as someone looks, the rest settled
+        // a slice at a time.
+        m_rowStarts.assign(1, 0);
+        m_shifts.clear();
+        m_shifted = false;
+        estimateRows();
+        m_pendingAt = m_estimatedAt = 0;
         return true;
     }
     if (m_dirtyRow >= 0) {
@@ -287,15 +295,15 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
         bool tabs = false;
         if (!allSummed(measure, tabs)) {
             clearRows();
-            m_pendingAt = -1;
+            m_pendingAt = m_estimatedAt = -1;
             return false;
         }
         // Rows past the first provisional one are wrapped when someone needs them.
         if (m_pendingAt >= 0 && exactRows() <= from)
             return true;
-        if (!wrapFrom(from, false, from + std::max(0, rowsAhead), 0, measure)) {
+        if (!wrapFrom(from, from + std::max(0, rowsAhead), 0, measure)) {
             clearRows();
-            m_pendingAt = -1;
+            m_pendingAt = m_estimatedAt = -1;
             return false;
         }
     }
@@ -313,7 +321,7 @@ bool LongLineIndex::settleRow(int32_t row, LongLineMeasure& measure) {
         const int32_t pending = exactRows();
         if (row < pending)
             return true;
-        if (!wrapFrom(pending, false, row, 0, measure))
+        if (!wrapFrom(pending, row, 0, measure))
             return false;
     }
     return true;
@@ -322,7 +330,7 @@ bool LongLineIndex::settleRow(int32_t row, LongLineMeasure& measure) {
 bool LongLineIndex::settleColumn(int32_t column, LongLineMeasure& measure) {
     // The row holding the column is exact once the row after it starts exactly.
     while (m_pendingAt >= 0 && m_pendingAt <= column) {
-        if (!wrapFrom(exactRows(), false, 0, column + 1, measure))
+        if (!wrapFrom(exactRows(), 0, column + 1, measure))
             return false;
     }
     return true;
@@ -331,7 +339,7 @@ bool LongLineIndex::settleColumn(int32_t column, LongLineMeasure& measure) {
 bool LongLineIndex::settleSome(int32_t units, LongLineMeasure& measure) {
     if (m_pendingAt < 0)
         return true;
-    return wrapFrom(exactRows(), false, 0, m_pendingAt + std::max(1, units), measure);
+    return wrapFrom(exactRows(), 0, m_pendingAt + std::max(1, units), measure);
 }
 
 bool LongLineIndex::allSummed(LongLineMeasure& measure, bool& tabs) {
@@ -360,7 +368,31 @@ bool LongLineIndex::allSummed(LongLineMeasure& measure, bool& tabs) {
     return true;
 }
 
-bool LongLineIndex::wrapFrom(int32_t row, bool all, int32_t stopRow, int32_t stopAt, LongLineMeasure& measure) {
+void LongLineIndex::estimateRows() {
+    const int32_t count = chunkCount();
+    startOf(count);
+    int32_t k = 0;
+    int32_t at = 0;
+    int64_t x = 0; // where the row being guessed starts
+    for (int32_t row = 0;; ++row) {
+        const int64_t end = x + std::max(1, row == 0 ? m_firstRoom : m_room);
+        while (k < count && m_xs[k + 1] <= end)
+            ++k;
+        if (k >= count)
+            break;
+        // Within the chunk as if its units were all as wide.
+        const int64_t width = std::max(1, m_xs[k + 1] - m_xs[k]);
+        const int64_t length = std::max(1, m_chunks[k].length);
+        const int32_t next = std::max(at + 1, m_starts[k] + static_cast<int32_t>((end - m_xs[k]) * length / width));
+        if (next >= m_length)
+            break;
+        m_rowStarts.push_back(next);
+        at = next;
+        x = m_xs[k] + (next - m_starts[k]) * width / length;
+    }
+}
+
+bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongLineMeasure& measure) {
     bool tabs = false;
     if (!allSummed(measure, tabs))
         return false;
@@ -389,7 +421,7 @@ bool LongLineIndex::wrapFrom(int32_t row, bool all, int32_t stopRow, int32_t sto
         // A row that starts where an old one did, past the changes, goes on as the old
         // rows did, unless tabs after the changes now stand elsewhere between two stops:
         // a tab from there on brings them back.
-        if (!all && at >= m_dirtyEnd && (!tabs || at > m_dirtyEnd)) {
+        if (at >= m_dirtyEnd && (m_estimatedAt < 0 || at < m_estimatedAt) && (!tabs || at > m_dirtyEnd)) {
             auto old = std::lower_bound(m_rowStarts.begin() + row + 1, m_rowStarts.end(), at);
             if (old != m_rowStarts.end() && *old == at) {
                 bool tabBetween = !tabs;
@@ -427,9 +459,15 @@ bool LongLineIndex::wrapFrom(int32_t row, bool all, int32_t stopRow, int32_t sto
         // The row from `at` on is provisional: the old rows after it are met again only past it.
         m_pendingAt = at;
         m_dirtyEnd = std::max(m_dirtyEnd, at + 1);
+        if (m_estimatedAt >= 0)
+            m_estimatedAt = std::max(m_estimatedAt, at);
+    } else if (rest >= 0 && m_estimatedAt >= 0) {
+        // Met past every change: the old rows are exact as far as the guessed ones.
+        m_pendingAt = m_estimatedAt;
+        m_dirtyEnd = m_estimatedAt + 1;
     } else {
         // Met past every change and every place wrapping stopped before, or at the end.
-        m_pendingAt = -1;
+        m_pendingAt = m_estimatedAt = -1;
         m_dirtyEnd = 0;
     }
     return true;

@@ -120,7 +120,9 @@ public:
     // after keep their old starts, moved with the text, and are provisional until settled
     // (a keystroke in the middle of a long line may move every row after it). Only for a
     // line of printable ASCII and tabs, whose widths are sums of its characters' (false for
-    // others: they are laid out whole).
+    // others: they are laid out whole). New rooms (the first wrap, a change of width) wrap no
+    // row at once: every row is estimated from the chunks' widths and provisional, and is
+    // wrapped when someone needs it exact (a paint, the caret's row) or when settled.
     bool wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, LongLineMeasure& measure);
     // The row count, provisional while rows are.
     int32_t rowCount() const { return static_cast<int32_t>(m_rowStarts.size()); }
@@ -138,6 +140,7 @@ public:
         m_unsummableAt = 0;
         clearRows();
         m_pendingAt = -1;
+        m_estimatedAt = -1;
     }
     // Where a row starts (row = rowCount(): the line's length).
     int32_t rowStart(int32_t row) const {
@@ -157,12 +160,16 @@ public:
 
 private:
     // Wraps again from a row whose start is exact, as far as the rows meet the old ones past
-    // the changes (all: to the line's end), or stops once past both stopRow and the column
-    // stopAt; false where a width is not a sum.
-    bool wrapFrom(int32_t row, bool all, int32_t stopRow, int32_t stopAt, LongLineMeasure& measure);
+    // the changes (not the guessed ones) or the line's end, or stops once past both stopRow
+    // and the column stopAt; false where a width is not a sum.
+    bool wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongLineMeasure& measure);
     // The last exact row when an edit at the column lies among the provisional rows, whose
     // ends tell nothing of where it ends (else INT32_MAX).
     int32_t lastExactBefore(int32_t column) const;
+    // The rows after the first, as far as the line's end, guessed from where the chunks' x
+    // reach each row's room, as if every row were filled to its last pixel: strictly
+    // increasing, within the line, and never taken for exact ones. The chunks are measured.
+    void estimateRows();
     // False, with the place found, when a chunk's widths are not sums.
     bool allSummed(LongLineMeasure& measure, bool& tabs);
     // The indent and the leading blanks, read from the line's start as far as they go.
@@ -239,6 +246,10 @@ private:
     // The start of the first provisional row (-1: none); rows before it are exact. Kept as
     // a column, which edits move, rather than as a row, which they renumber.
     int32_t m_pendingAt = -1;
+    // The start of the first row whose end is a guess (-1: none), at or after m_pendingAt.
+    // Rows before it ended where a wrap put them, for the text as it was then: a row made again
+    // may meet one of those and go on as they do, never one of the guessed rows after it.
+    int32_t m_estimatedAt = -1;
     // What wrapping reads the line into, kept from one keystroke to the next: a block as
     // large as these is given back to the system when freed, which costs more than the
     // wrapping does.
