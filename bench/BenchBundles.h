@@ -178,8 +178,6 @@ public:
             [](void* self, corvel::BundleManager*, bool) { ++static_cast<ShippedBundleHost*>(self)->m_loads; }, this);
         m_languages->onCompiled.add(
             [](void* self, corvel::LanguageManager*) { ++static_cast<ShippedBundleHost*>(self)->m_compiled; }, this);
-        // As the program does once its managers are made.
-        m_manager->prepareLoad();
     }
     ~ShippedBundleHost() {
         m_manager.reset();

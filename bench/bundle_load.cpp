@@ -4,8 +4,7 @@
 // fresh UUIDs (left out with --shipped). Baseline in the same run, beside each load: reading
 // and parsing the same files with the product's own reader and parser, and compiling each
 // of their regular expressions once, which any load must do at the least. The first load
-// is printed again beside its aim: it is the one a start of the program waits for. As in
-// the program, the loader's thread is made with the managers, a while before that load.
+// is printed again beside its aim: it is the one a start of the program waits for.
 #include "BenchBundles.h"
 #include "corvel/bundles/BundleSource.h"
 #include "zem/text/RegEx.h"
@@ -27,7 +26,6 @@ namespace {
 constexpr int COPIES = 200;
 constexpr int ROUNDS = 21;
 constexpr double FIRST_LOAD_AIM_MS = 30.0;
-constexpr DWORD START_UP_GAP_MS = 200;
 
 double nowMs() {
     LARGE_INTEGER frequency, counter;
@@ -103,10 +101,6 @@ int main(int argc, char** argv) {
     // installed: a compilation still running when the next load starts would be waited for
     // by that load's reset.
     double compiledMs = 0;
-    // The program makes its main window between making the loader's thread and the first
-    // load (200-600 ms here at a load average of 11), by which time the thread waits for the
-    // load; a new thread runs 5-40 ms after it is made. This pause stands for the window.
-    Sleep(START_UP_GAP_MS);
     double loadMs = host.reload(&compiledMs);
     double base = baseline(host.files(), expressions);
     report("shipped, first load", shipped, host.files().size(), loadMs, compiledMs, loadMs + compiledMs, base,

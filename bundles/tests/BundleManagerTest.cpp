@@ -274,27 +274,6 @@ TEST_F(BundleManagerTest, LoadsBothRootsAsOneEntryPerUuid) {
     EXPECT_EQ(expected, menu.lines); // the bundle's menu is empty: themes are not in menus
 }
 
-// The program makes the loader's thread before the kinds register: the first load still
-// scans every kind registered by then, and a later one the same.
-TEST_F(BundleManagerTest, ALoaderMadeBeforeTheKindsRegisterScansThemAll) {
-    makeManager(&host, true, true);
-    std::wstring folder = putBundle(L"root", L"tools", 1, L"Tools");
-    putItem(folder, L"themes/dark." + uuidText(2) + L".cvTheme", L"Dark");
-    for (int load = 0; load < 2; ++load) {
-        ASSERT_TRUE(loadAndWait());
-        EXPECT_FALSE(m_lastStopped);
-        std::vector<Bundle*> bundles;
-        m_manager->getBundles(bundles);
-        ASSERT_EQ(1u, bundles.size()) << "load " << load;
-        EXPECT_EQ(L"Tools", bundles[0]->getTitle());
-        BundleEntry* dark = m_manager->findEntry(uuid(2));
-        ASSERT_NE(nullptr, dark) << "load " << load;
-        EXPECT_EQ(L"Dark", dark->getTitle());
-        EXPECT_EQ(bundles[0], static_cast<BundleItem*>(dark)->getBundle());
-    }
-    EXPECT_EQ((std::vector<std::wstring>{L"Loading bundles...", L"Loading bundles..."}), host.statuses);
-}
-
 TEST_F(BundleManagerTest, DeliversInBatchesOfFifty) {
     makeManager();
     std::wstring folder = putBundle(L"root", L"many", 1, L"Many");

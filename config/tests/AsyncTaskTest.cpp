@@ -197,44 +197,6 @@ TEST_F(AsyncTaskTest, CanBeStartedAgain) {
     ASSERT_TRUE(window.pumpUntil([&] { return tally.invoked == 2; }));
 }
 
-// A thread made ahead serves the first start, and a start after the first closure still
-// ends the work under way.
-TEST_F(AsyncTaskTest, APreparedThreadServesTheFirstStartAndLaterStartsEndItsRun) {
-    task->prepare();
-    EXPECT_TRUE(task->isRunning());
-    EXPECT_FALSE(task->isStopping());
-    task->prepare(); // a thread is there: nothing
-    task->start();
-    EXPECT_FALSE(task->isStopping());
-    std::atomic<DWORD> firstThread{0};
-    std::atomic<int> sawStop{0};
-    auto first = [&] {
-        firstThread = GetCurrentThreadId();
-        sawStop = waitFor([&] { return task->isStopping(); }) ? 1 : -1;
-    };
-    onTaskThread(first);
-    ASSERT_TRUE(waitFor([&] { return firstThread != 0; }));
-    task->start();
-    EXPECT_EQ(1, sawStop.load()); // the closure was asked to stop and waited for
-    std::atomic<DWORD> secondThread{0};
-    auto second = [&] { secondThread = GetCurrentThreadId(); };
-    onTaskThread(second);
-    ASSERT_TRUE(waitFor([&] { return secondThread != 0; }));
-    EXPECT_EQ(firstThread.load(), secondThread.load());
-    task->stop();
-    EXPECT_FALSE(task->isRunning());
-    // Prepared and stopped before any start: the next start makes a thread that serves it.
-    task->prepare();
-    task->stop();
-    EXPECT_FALSE(task->isRunning());
-    task->start();
-    std::atomic<int> ran{0};
-    auto third = [&] { ran = task->isStopping() ? -1 : 1; };
-    onTaskThread(third);
-    ASSERT_TRUE(waitFor([&] { return ran != 0; }));
-    EXPECT_EQ(1, ran.load());
-}
-
 // A start while the thread is there ends the work under way and keeps the thread: the
 // closure being run is asked to stop and waited for, and the next closures run on the same
 // thread, no longer stopping.

@@ -92,7 +92,6 @@ bool App::onInit() {
     m_environmentUp = true;
 
     createManagers();
-    m_bundleManager->prepareLoad();
     registerStandardIcons();
     m_widgetPalette = std::make_unique<WidgetPalette>();
     if (m_facePresetManager)

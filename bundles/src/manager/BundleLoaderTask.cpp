@@ -50,7 +50,9 @@ private:
 
 } // namespace
 
-BundleLoaderTask::BundleLoaderTask(BundleManager& manager) : m_manager(manager) {}
+BundleLoaderTask::BundleLoaderTask(BundleManager& manager) : m_manager(manager) {
+    manager.getEntryTypes(m_kinds);
+}
 
 BundleLoaderTask::~BundleLoaderTask() {
     BundleLoaderTask::stop();
@@ -62,12 +64,6 @@ void BundleLoaderTask::start() {
     AsyncTask::start();
     m_run.reset();
     m_stopped = false;
-    // A task made ahead of the loads (prepare) may be made before every kind has
-    // registered: the kinds are those of the first start.
-    if (!m_kindsTaken) {
-        m_manager.getEntryTypes(m_kinds);
-        m_kindsTaken = true;
-    }
     auto run = std::make_unique<Run>();
     run->id = ++g_nextRunId;
     run->loader = std::make_unique<BundleLoader>(m_manager, m_kinds);

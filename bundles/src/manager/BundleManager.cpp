@@ -422,12 +422,6 @@ void BundleManager::stopRun() {
     onLoadFinished(true);
 }
 
-void BundleManager::prepareLoad() {
-    if (!m_loader)
-        m_loader.reset(new BundleLoaderTask(*this));
-    m_loader->prepare();
-}
-
 bool BundleManager::load() {
     if (m_loading)
         return true;

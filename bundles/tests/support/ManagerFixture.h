@@ -91,12 +91,8 @@ protected:
 
     // A manager with the bundle kind and (unless the test brings the real theme manager)
     // a plain theme kind registered.
-    // With prepared, the loader's thread is made before any kind registers, as the
-    // program makes it.
-    void makeManager(corvel::BundleUiHost* host = nullptr, bool plainThemeKind = true, bool prepared = false) {
+    void makeManager(corvel::BundleUiHost* host = nullptr, bool plainThemeKind = true) {
         m_manager.reset(new corvel::BundleManager(host));
-        if (prepared)
-            m_manager->prepareLoad();
         m_manager->onConfigReady(*m_config);
         if (plainThemeKind) {
             m_themes =

@@ -35,27 +35,13 @@ bool AsyncTask::isStopping(bool& exiting) {
 void AsyncTask::start() {
     // Starting a thread costs milliseconds under Wine, more than a bundle load's own work:
     // a thread that is still there serves the next start.
-    if (m_idle && m_thread && WaitForSingleObject(m_ended.get(), 0) != WAIT_OBJECT_0)
-        return; // made by prepare() and given nothing since: no run to end
     if (endRunKeepingThread())
         return;
     stop();
-    makeThread();
-}
-
-void AsyncTask::prepare() {
-    if (m_thread)
-        return;
-    makeThread();
-    m_idle = true;
-}
-
-void AsyncTask::makeThread() {
     drainInbox();
     while (m_ack.tryWait() == zem::WAIT_OK) {
         // an answer left by a thread that ended mid-request
     }
-    m_idle = false;
     m_thread = std::make_unique<zem::Thread>(L"AsyncTask");
     {
         zem::CriticalSectionLock guard(m_lock);
@@ -147,7 +133,6 @@ void AsyncTask::drainInbox() {
 bool AsyncTask::postToTaskThread(std::unique_ptr<Closure> closure) {
     if (!m_thread)
         return false;
-    m_idle = false;
     if (m_inbox.push(closure, true, m_ended.get()) != ClosureQueue::PUSHED)
         return false;
     awaitAcknowledge();

@@ -1,7 +1,6 @@
 // Runs a bundle load on a thread of its own: a fresh BundleLoader per run scans the
 // folders, and the entries reach the manager on the main thread in batches of at most
-// 50 per kind, bundles first; a last closure ends the load. The kinds it scans are those
-// registered with the manager when it first starts.
+// 50 per kind, bundles first; a last closure ends the load.
 #pragma once
 #include "corvel/bundles/BundleEntryTypeInfo.h"
 #include "corvel/config/AsyncTask.h"
@@ -42,7 +41,6 @@ private:
 
     BundleManager& m_manager;
     std::vector<BundleEntryTypeInfo> m_kinds;
-    bool m_kindsTaken = false;
     std::unique_ptr<Run> m_run; // the run under way; main thread
     bool m_stopped = false;
 };

@@ -98,10 +98,6 @@ public:
     void endUpdate();
     int32_t getUpdateDepth() const { return m_updateDepth; }
 
-    // Makes the loader's thread now, for the first load to find it waiting: a new thread
-    // starts milliseconds late under Wine. The program calls it once its managers are made,
-    // and the thread starts while the main window is made. Needs the message registry.
-    void prepareLoad();
     bool load();
     bool reload();
     bool reset();

@@ -41,11 +41,6 @@ public:
     // stop() ends the thread.
     virtual void start();
     virtual void stop();
-    // Makes the thread ahead of the first start, which then finds it waiting. A new thread
-    // runs its first instruction 5-30 ms after it is made under Wine, while waking one that
-    // waits takes a fraction of a millisecond: a caller that knows a start is coming can
-    // have that time pass while it does other work. Nothing when there is a thread.
-    void prepare();
 
     bool isRunning() const { return m_thread != nullptr; }
     bool isStopping();
@@ -72,7 +67,6 @@ private:
     // Ends the work under way and keeps the thread; false when there is no thread to keep.
     bool endRunKeepingThread();
     bool isStopping(bool& exiting);
-    void makeThread();
     // Waits for the task thread's acknowledgement, or for its end: true for the former.
     bool awaitAcknowledge();
     void drainInbox();
@@ -81,7 +75,6 @@ private:
     zem::Semaphore m_ack{0, 1};
     ClosureQueue m_outbox;                 // towards the main thread
     std::unique_ptr<zem::Thread> m_thread; // main thread only; null when not running
-    bool m_idle = false; // main thread: made by prepare() and given no closure since
     zem::CriticalSection m_lock;
     bool m_stopping = false; // guarded by m_lock
     bool m_exiting = false;  // guarded by m_lock: the stop ends the thread too
