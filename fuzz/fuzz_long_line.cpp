@@ -2,7 +2,8 @@
 // not: the input's bytes choose the wrapping (its width, indented rows), the line's pieces
 // (letters, punctuation, blanks, tabs, accented letters), its style runs (faces of their
 // own: bold, italic, underline) and edits made to it afterwards, and parses that restyle a
-// stretch of it and leave its text as it was; in a proportional face (the system's fallback
+// stretch of it, or read only its first units and leave the rest in one style, and leave
+// its text as it was; in a proportional face (the system's fallback
 // face where it has none), or in the made monospaced face whose bold characters are a pixel
 // wider than the others.
 // After the line is made and after every edit, each column's x, the column under an x, the
@@ -304,6 +305,19 @@ void restyle(OneLine& line, int32_t from, int32_t to, Bytes& bytes, std::mt19937
     line.runs.swap(runs);
 }
 
+// A parse of the line's first units: runs of their own up to the column, the rest of the
+// line in one style from there, mostly the one it had.
+void parseStart(OneLine& line, int32_t to, Bytes& bytes) {
+    const int32_t length = static_cast<int32_t>(line.text.size());
+    to = std::max(0, std::min(to, length));
+    const uint16_t tail = bytes.next() % 4 == 0 ? static_cast<uint16_t>(bytes.next() % STYLE_COUNT)
+                                                : line.styleAt(std::max(0, length - 1));
+    line.runs.clear();
+    for (int32_t at = 0; at < to; at += 1 + static_cast<int32_t>(bytes.next() % 30))
+        line.runs.emplace_back(at, static_cast<uint16_t>(bytes.next() % STYLE_COUNT));
+    line.runs.emplace_back(to, tail);
+}
+
 // Wrapped lines are made mostly of ASCII: only those are wrapped a few rows at a time.
 // Some have no tab: rows made again after an edit meet the old ones sooner without.
 std::wstring piecesFrom(Bytes& bytes, size_t units, bool ascii, bool tabs = true) {
@@ -509,10 +523,21 @@ fuzz::Verdict run(const std::string& input) {
                     run.first = std::max(column, run.first - count);
             }
         } else if (kind % 3 == 1) {
-            // A parse that changed nothing, or that restyled a stretch of the line.
-            if (bytes.next() % 2 == 0) {
+            // A parse that changed nothing, that restyled a stretch of the line, or one that
+            // read only the line's first units.
+            const unsigned parse = bytes.next();
+            if (parse % 2 == 0) {
                 const unsigned reach = bytes.next();
                 restyle(line, column, column + 1 + static_cast<int32_t>(reach % 4 == 0 ? length : reach % 60), bytes);
+            } else if (parse % 8 != 7) {
+                // A paint may measure what a parse stored before its report comes, and a
+                // later parse may have stored another by then (not wrapped: rows wrapped
+                // meanwhile are not compared with those the last styles make).
+                parseStart(line, column, bytes);
+                if (parse % 8 == 5 && !wrapped) {
+                    layouts->windowed->getLineAt(0, static_cast<int32_t>(bytes.next() * length / 255));
+                    parseStart(line, static_cast<int32_t>(bytes.next() * length / 255), bytes);
+                }
             }
         } else {
             const std::wstring units = piecesFrom(bytes, 1 + bytes.next() % 4, ascii, tabs);

@@ -991,3 +991,114 @@ TEST_F(LongLineLayoutTest, OnlyTheChunksWhoseFacesChangedAreMeasuredAgain) {
         EXPECT_EQ(any, fresh.width(measure) != width) << change.what;
     }
 }
+
+// A restyle stops past the line's last run and the chunks known to be in its face: checked
+// against one that compares every chunk, through generated edits, parses that change the
+// line's start, its tail's face or both, and measures of parts of it or all.
+TEST_F(LongLineLayoutTest, ARestyleStoppingPastTheLastRunAgreesWithOneOfEveryChunk) {
+    styles.styles[1] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 1};
+    styles.styles[2] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 2};
+    styles.styles[3] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 0};
+    corvel::AsciiWidths ascii;
+    corvel::afUnicode scratch;
+    corvel::LongLineMeasure measure{*context, scratch, &ascii};
+    std::mt19937 random(5047);
+    auto below = [&random](int32_t n) {
+        return static_cast<int32_t>(random() % static_cast<uint32_t>(std::max(1, n)));
+    };
+    int sameTail = 0;
+    // The runs move with the text, as a document moves them with an edit.
+    auto moveRuns = [this](int32_t column, int32_t count) {
+        std::vector<std::pair<int32_t, uint16_t>> moved;
+        for (auto run : text.runs) {
+            if (run.first > column)
+                run.first = count > 0 ? run.first + count : std::max(column, run.first + count);
+            if (!moved.empty() && moved.back().first == run.first)
+                moved.pop_back();
+            moved.push_back(run);
+        }
+        text.runs = moved;
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::wstring line = makeLine(random, 300 + below(900), false);
+        if (round % 2)
+            std::replace(line.begin(), line.end(), L'\t', L'x');
+        text.lines = {line};
+        text.runs.clear();
+        corvel::LongLineIndex quick(text, 0, static_cast<int32_t>(line.size()), 16);
+        corvel::LongLineIndex whole(text, 0, static_cast<int32_t>(line.size()), 16);
+        whole.setTailShortcut(false);
+        uint16_t tailStyle = 0;
+        for (int step = 0; step < 60; ++step) {
+            const int32_t length = static_cast<int32_t>(text.lines[0].size());
+            const std::string at = "round " + std::to_string(round) + ", step " + std::to_string(step);
+            switch (below(6)) {
+            case 0: { // typed or pasted
+                const int32_t column = below(length + 1);
+                const std::wstring units =
+                    below(4) ? std::wstring(1, L"ab\"{x"[below(5)]) : makeLine(random, 120, false);
+                text.lines[0].insert(column, units);
+                moveRuns(column, static_cast<int32_t>(units.size()));
+                quick.inserted(column, static_cast<int32_t>(units.size()));
+                whole.inserted(column, static_cast<int32_t>(units.size()));
+                break;
+            }
+            case 1: { // removed
+                const int32_t column = below(length);
+                const int32_t count = std::min(length - column, 1 + below(below(3) ? 3 : 200));
+                text.lines[0].erase(column, count);
+                moveRuns(column, -count);
+                quick.removed(column, count);
+                whole.removed(column, count);
+                break;
+            }
+            case 2:
+            case 3: { // parsed: runs over the line's start, its tail in one style, changed now and
+                // then; a paint may measure the styles of this parse, or of one stored before it,
+                // before the parse's report comes
+                const uint16_t lastTail = tailStyle;
+                if (below(4) == 0)
+                    tailStyle = static_cast<uint16_t>(below(4));
+                sameTail += tailStyle == lastTail;
+                for (int parse = below(3) == 0 ? 0 : 1; parse < 2; ++parse) {
+                    const int32_t limit = below(length);
+                    text.runs.clear();
+                    for (int32_t column = 0; column < limit; column += 1 + below(40))
+                        text.runs.emplace_back(column, static_cast<uint16_t>(below(4)));
+                    text.runs.emplace_back(limit, parse == 0 ? static_cast<uint16_t>(below(4)) : tailStyle);
+                    if (parse == 0 || below(3) == 0) {
+                        const int32_t k = below(quick.chunkCount() + 1);
+                        ASSERT_EQ(whole.xOf(k, measure), quick.xOf(k, measure)) << at;
+                    }
+                }
+                std::vector<corvel::StyleRun> runs;
+                text.readStyleRuns(0, runs);
+                const bool changedQuick = quick.restyled(runs, *context);
+                ASSERT_EQ(whole.restyled(runs, *context), changedQuick) << at;
+                break;
+            }
+            case 4: { // the part in view measured
+                const int32_t k = below(quick.chunkCount() + 1);
+                ASSERT_EQ(whole.xOf(k, measure), quick.xOf(k, measure)) << at;
+                break;
+            }
+            default: { // the whole line's width, as a fresh measure has it
+                ASSERT_EQ(whole.width(measure), quick.width(measure)) << at;
+                corvel::LongLineIndex fresh(text, 0, static_cast<int32_t>(text.lines[0].size()), 16);
+                ASSERT_EQ(fresh.width(measure), quick.width(measure)) << at;
+                break;
+            }
+            }
+            // The same chunks, the same ones waiting to be measured again.
+            ASSERT_EQ(whole.chunkCount(), quick.chunkCount()) << at;
+            for (int32_t k = 0; k < whole.chunkCount(); ++k) {
+                ASSERT_EQ(whole.startOf(k), quick.startOf(k)) << at << ", chunk " << k;
+                ASSERT_EQ(whole.chunk(k).measured, quick.chunk(k).measured) << at << ", chunk " << k;
+                if (whole.chunk(k).measured) {
+                    ASSERT_EQ(whole.chunk(k).faces, quick.chunk(k).faces) << at << ", chunk " << k;
+                }
+            }
+        }
+    }
+    EXPECT_GT(sameTail, 300) << "the tail's face changed at nearly every parse: the shortcut was hardly tried";
+}

@@ -237,6 +237,9 @@ void LongLineIndex::inserted(int32_t column, int32_t count) {
     m_chunks[k].length += count;
     m_chunks[k].measured = false;
     m_length += count;
+    // The chunks after the column move on with their faces.
+    if (column < m_tailFrom)
+        m_tailFrom = m_tailFrom > INT32_MAX - count ? INT32_MAX : m_tailFrom + count;
     m_edited = true;
     changedFrom(k);
     unsummableMoved(column, count, 0);
@@ -292,6 +295,10 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
     if (m_chunks[first].length == 0 && m_chunks.size() > 1)
         m_chunks.erase(m_chunks.begin() + first);
     m_length -= count;
+    // The chunks after the removal move back with their faces; what it touched is one
+    // chunk now, starting at or before the column, and is measured again.
+    if (column < m_tailFrom && m_tailFrom != INT32_MAX)
+        m_tailFrom = std::max(column, m_tailFrom - count);
     m_edited = true;
     changedFrom(first);
     unsummableMoved(column, 0, count);
@@ -365,8 +372,10 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
     const size_t count = readAhead(startOf(k), chunk.length, readTo, chars, cells);
     chunk.hasTab = std::find(chars, chars + count, L'\t') != chars + count;
     chunk.summed = measureFast(chars, cells, count, measurer, chunk);
-    if (chunk.summed)
+    if (chunk.summed) {
+        tailMeasured(k);
         return;
+    }
     afUnicode& scratch = measurer.scratch;
     scratch.reset();
     m_source.readRange(m_line, startOf(k), chunk.length, scratch);
@@ -379,6 +388,12 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
     scratch.process(measurer.context);
     chunk.width = scratch.lineWidth();
     chunk.faces = facesOfCells(scratch.cells(), static_cast<size_t>(length), measurer.context);
+    tailMeasured(k);
+}
+
+void LongLineIndex::tailMeasured(int32_t k) {
+    if (m_tailFrom != INT32_MAX && startOf(k) >= m_tailFrom && m_chunks[k].faces != m_tailFaces)
+        m_tailFrom = INT32_MAX;
 }
 
 bool LongLineIndex::measureFast(const wchar_t* chars, const afUnicodeStyleCell* cells, size_t count,
@@ -454,20 +469,24 @@ bool LongLineIndex::restyled(const std::vector<StyleRun>& runs, afUnicodeContext
     if (faces.empty())
         faces.push_back(StyleRun{0, static_cast<uint16_t>(AsciiWidths::faceOf(0, context))});
     // Each chunk measured against what the runs give it; past the last run every chunk is in
-    // its face alone.
-    startOf(chunkCount());
+    // its face alone. Past the last run and the chunks known to be in that face, none
+    // changes: a parse of a long line does not walk the whole line.
     const size_t count = faces.size();
     FaceSignature alone;
     alone.at(0, faces.back().styleId);
     const uint64_t tail = alone.value();
+    const int32_t lastRun = faces.back().column;
+    const int32_t known = m_tailShortcut && m_tailFaces == tail ? std::max(lastRun, m_tailFrom) : INT32_MAX;
     int32_t first = -1;
     int32_t last = -1;
     size_t r = 0;
     for (int32_t k = 0; k < chunkCount(); ++k) {
         Chunk& chunk = m_chunks[k];
+        const int32_t start = startOf(k);
+        if (start >= known)
+            break;
         if (!chunk.measured)
             continue;
-        const int32_t start = m_starts[k];
         const int32_t end = start + chunk.length;
         while (r + 1 < count && faces[r + 1].column <= start)
             ++r;
@@ -488,6 +507,8 @@ bool LongLineIndex::restyled(const std::vector<StyleRun>& runs, afUnicodeContext
         first = first < 0 ? k : first;
         last = k;
     }
+    m_tailFrom = lastRun;
+    m_tailFaces = tail;
     if (first < 0)
         return false;
     changedFrom(first);

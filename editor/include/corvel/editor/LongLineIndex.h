@@ -106,6 +106,9 @@ public:
     // next needed, and the rows from the first of them wrapped again as after an edit
     // there. False when every chunk measured stands.
     bool restyled(const std::vector<StyleRun>& runs, afUnicodeContext& context);
+    // Off, restyled compares every chunk of the line with the runs, as far as its end: the
+    // path its shortcut past the last run is checked against.
+    void setTailShortcut(bool on) { m_tailShortcut = on; }
     // Whether the line was edited since this was last asked.
     bool takeEdited() {
         const bool edited = m_edited;
@@ -176,6 +179,9 @@ private:
     void readIndent();
     // readTo: where the chunks measured next end (read ahead that far).
     void measure(int32_t k, int32_t phase, int32_t readTo, LongLineMeasure& measure);
+    // Chunk k was measured: what is known of the chunks past the last run holds on only if
+    // it is in their face.
+    void tailMeasured(int32_t k);
     bool measureFast(const wchar_t* chars, const afUnicodeStyleCell* cells, size_t count, LongLineMeasure& measure,
                      Chunk& chunk) const;
     // The line's units [start, start + count) and their styles, from a block read ahead of
@@ -258,6 +264,12 @@ private:
     std::unique_ptr<afUnicode> m_scanPiece;
     std::vector<int32_t> m_madeRows;
     std::vector<StyleRun> m_faceRuns; // what restyled compares the chunks with
+    // Every chunk measured that starts at or after m_tailFrom was measured in m_tailFaces
+    // alone (INT32_MAX: nothing is known). A parse of a long line changes its first units
+    // only and leaves the rest in the face it had: the chunks there need no comparing.
+    int32_t m_tailFrom = INT32_MAX;
+    uint64_t m_tailFaces = 0;
+    bool m_tailShortcut = true;
     bool m_edited = false;
 };
 
