@@ -216,7 +216,18 @@ void ParserClient::processJob(BgWorker* worker, BgJob* bgJob) {
         }
         job->lockHeld = true;
     }
-    StepLock lock(job);
+    // The report goes once the lock is let go: the main thread takes the lock to tell the
+    // document's listeners, and would wait for it while the message is posted.
+    LineRange* made = nullptr;
+    {
+        StepLock lock(job);
+        made = parseStep(job, worker);
+    }
+    post(job, worker, made);
+}
+
+ParserClient::LineRange* ParserClient::parseStep(ParserJob* job, BgWorker* worker) {
+    Document* document = job->getDocument();
     LineParser* parser = static_cast<LineParser*>(worker->context());
     int32_t lines = document->getLineCount();
     bool lineExists = job->currentLine >= 0 && job->currentLine < lines;
@@ -227,7 +238,7 @@ void ParserClient::processJob(BgWorker* worker, BgJob* bgJob) {
         job->rangeEnd = 0;
         job->complete = true; // or an edited line would go to the workers from now on
         job->setDone();
-        return;
+        return nullptr;
     }
     parser->bind(document, &job->endPatterns);
     uint32_t tick = worker->stepStart();
@@ -244,7 +255,7 @@ void ParserClient::processJob(BgWorker* worker, BgJob* bgJob) {
             // The lines looked at so far are reported by a later step.
             ++m_lockMisses;
             parser->unbind();
-            return;
+            return nullptr;
         }
         finished = result == Step::FINISHED;
         if (finished || parsed >= STEP_LINES)
@@ -254,12 +265,13 @@ void ParserClient::processJob(BgWorker* worker, BgJob* bgJob) {
         if (now.QuadPart - started.QuadPart >= budget)
             break;
     }
-    report(job, worker, finished, tick);
+    LineRange* made = takeReport(job, finished, tick);
     parser->unbind();
     if (finished) {
         job->complete = true;
         job->setDone();
     }
+    return made;
 }
 
 ParserClient::Copied ParserClient::parseCopied(ParserJob* job, LineParser* parser, int32_t line) {
@@ -321,13 +333,17 @@ ParserClient::Step ParserClient::step(ParserJob* job, LineParser* parser) {
     return Step::FINISHED;
 }
 
-void ParserClient::report(ParserJob* job, BgWorker* worker, bool finished, uint32_t tick) {
+ParserClient::LineRange* ParserClient::takeReport(ParserJob* job, bool finished, uint32_t tick) {
     if (!job->takeReportTurn(finished, tick))
-        return;
+        return nullptr;
     LineRange* record = takeRecord(job->firstUnreported, job->lastLookedAt);
-    if (!m_scheduler->postJobMessage(job, worker, record))
-        giveBack(record);
     job->firstUnreported = job->lastLookedAt;
+    return record;
+}
+
+void ParserClient::post(ParserJob* job, BgWorker* worker, LineRange* report) {
+    if (report && !m_scheduler->postJobMessage(job, worker, report))
+        giveBack(report);
 }
 
 void ParserClient::onJobQueued(BgWorker*, BgJob* job) {

@@ -100,6 +100,8 @@ private:
     // Whether the edit just ended left the line's stored parse as a parse of its new text
     // would make it; the line is then marked parsed.
     bool keepsParse(Document* document, int32_t line) const;
+    // The steps processJob takes holding the document's lock; the lines to report, if any.
+    LineRange* parseStep(ParserJob* job, BgWorker* worker);
     enum class Step { MORE, FINISHED, LOCK_LOST };
     // One line: FINISHED when the job has nothing more to look at, LOCK_LOST when a line
     // was parsed from a copy and the lock could not be had again.
@@ -109,7 +111,10 @@ private:
     // the document did not change meanwhile (DROPPED: the line stays as it was, to be
     // parsed again); LOCK_LOST when the lock could not be had again.
     Copied parseCopied(ParserJob* job, LineParser* parser, int32_t line);
-    void report(ParserJob* job, BgWorker* worker, bool finished, uint32_t tick);
+    // The lines to report, taken holding the document's lock (null: not this step's turn);
+    // posted once it is let go.
+    LineRange* takeReport(ParserJob* job, bool finished, uint32_t tick);
+    void post(ParserJob* job, BgWorker* worker, LineRange* report);
     LineRange* takeRecord(int32_t first, int32_t last);
     // Under the scheduler's lock: the request leaves its job's list as it is taken.
     static void unlinkRequest(ParserJob* job, const LineRange* record);
