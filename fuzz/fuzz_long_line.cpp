@@ -115,6 +115,15 @@ struct Layouts {
         wholeMap.reset(new EditorPositionMap(*whole));
         windowMap.reset(new EditorPositionMap(*windowed));
     }
+    // Units typed at a column: the runs after it move with the text.
+    void insert(int32_t column, const std::wstring& units) {
+        line.text.insert(static_cast<size_t>(column), units);
+        windowed->textInserted(0, column, static_cast<int32_t>(units.size()));
+        for (auto& run : line.runs) {
+            if (run.first > column)
+                run.first += static_cast<int32_t>(units.size());
+        }
+    }
     void changed() {
         whole->invalidateRange(0, 0);
         windowed->invalidateRange(0, 0);
@@ -421,12 +430,7 @@ std::string longLineRows(Bytes& bytes, bool made) {
             return differs + " after a look at " + std::to_string(place);
         if (look % 4 == 1) {
             const std::wstring typed = look % 8 == 1 ? L"Word " : L"x";
-            line.text.insert(place, typed);
-            layouts->windowed->textInserted(0, place, static_cast<int32_t>(typed.size()));
-            for (auto& run : line.runs) {
-                if (run.first > place)
-                    run.first += static_cast<int32_t>(typed.size());
-            }
+            layouts->insert(place, typed);
             layouts->changed();
             whole = layouts->whole->getLine(0);
             differs = exactRowsAgree(*layouts);
@@ -541,12 +545,7 @@ fuzz::Verdict run(const std::string& input) {
             }
         } else {
             const std::wstring units = piecesFrom(bytes, 1 + bytes.next() % 4, ascii, tabs);
-            line.text.insert(column, units);
-            layouts->windowed->textInserted(0, column, static_cast<int32_t>(units.size()));
-            for (auto& run : line.runs) {
-                if (run.first > column)
-                    run.first += static_cast<int32_t>(units.size());
-            }
+            layouts->insert(column, units);
         }
         layouts->changed();
         if (layouts->context->wrapEnabled() && kind % 16 == 5) {
