@@ -170,21 +170,11 @@ void normalizeLineBreaks(const wchar_t* text, std::wstring& out) {
 }
 
 void normalizeLineBreaks(const wchar_t* text, size_t length, std::wstring& out) {
-    if (!text)
+    if (!text || length == 0)
         return;
-    out.reserve(out.size() + length);
-    size_t runStart = 0;
-    for (size_t i = 0; i < length; ++i) {
-        wchar_t c = text[i];
-        if (c != L'\r' && c != L'\n')
-            continue;
-        out.append(text + runStart, i - runStart);
-        out += L'\n';
-        if (c == L'\r' && i + 1 < length && text[i + 1] == L'\n')
-            ++i;
-        runStart = i + 1;
-    }
-    out.append(text + runStart, length - runStart);
+    const size_t base = out.size();
+    out.append(text, length);
+    out.resize(base + foldLineBreaks(&out[base], length));
 }
 
 void toCrLf(std::wstring& out, const wchar_t* text) {

@@ -276,15 +276,13 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
         bool tabs = false;
         if (!allSummed(measure, tabs)) {
             clearRows();
-            m_pendingAt = m_estimatedAt = -1;
             return false;
         }
         // Wrapping a line of megabytes whole took longer than a frame at every change of
         // width: the rows are guessed, and wrapped as far as someone looks, the rest settled
         // a slice at a time.
-        m_rowStarts.assign(1, 0);
-        m_shifts.clear();
-        m_shifted = false;
+        clearRows();
+        m_rowStarts.push_back(0);
         estimateRows();
         m_pendingAt = m_estimatedAt = 0;
         return true;
@@ -295,7 +293,6 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
         bool tabs = false;
         if (!allSummed(measure, tabs)) {
             clearRows();
-            m_pendingAt = m_estimatedAt = -1;
             return false;
         }
         // Rows past the first provisional one are wrapped when someone needs them.
@@ -303,7 +300,6 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
             return true;
         if (!wrapFrom(from, from + std::max(0, rowsAhead), 0, measure)) {
             clearRows();
-            m_pendingAt = m_estimatedAt = -1;
             return false;
         }
     }

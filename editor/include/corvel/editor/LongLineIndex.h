@@ -142,8 +142,6 @@ public:
     void giveUpWrapping() {
         m_unsummableAt = 0;
         clearRows();
-        m_pendingAt = -1;
-        m_estimatedAt = -1;
     }
     // Where a row starts (row = rowCount(): the line's length).
     int32_t rowStart(int32_t row) const {
@@ -211,10 +209,13 @@ private:
     }
     // Every row's start as it stands, before the rows are changed in place.
     void applyShift();
+    // No rows, so none provisional or guessed.
     void clearRows() {
         m_rowStarts.clear();
         m_shifts.clear();
         m_shifted = false;
+        m_pendingAt = -1;
+        m_estimatedAt = -1;
     }
     // Where a chunk may start near `at`: a place that cuts no cluster or surrogate pair.
     int32_t boundaryNear(int32_t at, int32_t limit);
