@@ -192,6 +192,9 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
     layouts.windowed->getLine(0);
     if (length > 40 && !layouts.windowed->longLine(0) && (!layouts.context->wrapEnabled() || summed(text)))
         return "the line of " + std::to_string(length) + " units is not laid out in windows";
+    // What wrapping reads of the chunks instead of walking them.
+    if (layouts.windowed->longLine(0) && !layouts.windowed->longLine(0)->chunkCountsHold())
+        return "the chunks counted with a tab or not summed are not those a walk finds";
     // The window the last edit left cached first: it may have been kept over the edit.
     for (int32_t step = 0; step <= length; ++step) {
         const int32_t column = step == 0 ? static_cast<int32_t>(bytes.next() * length / 255) : step - 1;

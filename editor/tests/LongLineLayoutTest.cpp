@@ -119,6 +119,8 @@ protected:
         const int32_t length = static_cast<int32_t>(line.size());
         if (!windowed->getLine(0) || !windowed->longLine(0))
             return ::testing::AssertionFailure() << "the line of " << length << " units is not laid out in windows";
+        if (!countsHold())
+            return ::testing::AssertionFailure() << "the chunks counted are not those walked";
         for (int32_t column = 0; column <= length; ++column) {
             corvel::afUnicode* window = windowed->getLineAt(0, column);
             if (!window || window->windowStart() > column || window->windowStart() + window->logicalLength() < column ||
@@ -170,6 +172,13 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The chunks with a tab and those not summed, as wrapping counts them, are those a walk
+    // over every chunk finds.
+    bool countsHold() {
+        const corvel::LongLineIndex* index = windowed->longLine(0);
+        return !index || index->chunkCountsHold();
+    }
+
     // Wrapped: the same rows, each column's row and x in it (before and after a row's
     // end), the column under every x of every row, and the moves by character, row and
     // Smart Home and End; the line is laid out a few rows at a time.
@@ -182,6 +191,8 @@ protected:
         const int32_t rows = cache->getSubLineCount(0, false);
         if (rows < 3)
             return ::testing::AssertionFailure() << rows << " rows laid out whole";
+        if (!countsHold())
+            return ::testing::AssertionFailure() << "the chunks counted are not those walked";
         for (int32_t column = 0; column <= length; ++column) {
             for (uint8_t flag : {0, 1}) {
                 const TextPosition at(0, column, flag);
@@ -678,6 +689,8 @@ TEST_F(LongLineLayoutTest, ProvisionalRowsConvergeToAFreshWrap) {
                 if (index->settled() && index->rowCount() != static_cast<int32_t>(rows.size()))
                     return ::testing::AssertionFailure()
                            << index->rowCount() << " rows settled, " << rows.size() << " freshly wrapped";
+                if (!index->chunkCountsHold())
+                    return ::testing::AssertionFailure() << "the chunks counted are not those walked";
                 if (windowed->getLineEntry(0).subLineCount != index->rowCount())
                     return ::testing::AssertionFailure()
                            << "the entry counts " << windowed->getLineEntry(0).subLineCount << " rows, the index "
@@ -766,6 +779,10 @@ TEST_F(LongLineLayoutTest, AFirstWrapAndANewWidthWrapOnlyTheRowsLookedAt) {
                                                          << (row < whole->rowCount() ? whole->getRowStart(row) : -1)
                                                          << " " << when;
             }
+            if (!index->chunkCountsHold())
+                return ::testing::AssertionFailure() << "the chunks counted are not those walked " << when;
+            if (!index->chunkCountsHold())
+                return ::testing::AssertionFailure() << "the chunks counted are not those walked " << when;
             if (windowed->getLineEntry(0).subLineCount != index->rowCount())
                 return ::testing::AssertionFailure() << "the entry counts " << windowed->getLineEntry(0).subLineCount
                                                      << " rows, the index " << index->rowCount() << " " << when;

@@ -77,6 +77,8 @@ LongLineIndex::LongLineIndex(LineTextSource& source, int32_t line, int32_t lengt
     forgetReadAhead();
     if (m_chunks.empty())
         m_chunks.push_back(Chunk());
+    for (const Chunk& chunk : m_chunks)
+        countChunk(chunk, 1);
     m_starts.assign(m_chunks.size() + 1, 0);
     m_xs.assign(m_chunks.size() + 1, 0);
     readIndent();
@@ -290,10 +292,16 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
     m_chunks[first].measured = false;
     // Only the chunks the removal reached can have been emptied.
     const auto reached = m_chunks.begin() + k;
+    for (auto it = m_chunks.begin() + first + 1; it != reached; ++it) {
+        if (it->length == 0)
+            countChunk(*it, -1);
+    }
     m_chunks.erase(std::remove_if(m_chunks.begin() + first + 1, reached, [](const Chunk& chunk) { return chunk.length == 0; }),
                    reached);
-    if (m_chunks[first].length == 0 && m_chunks.size() > 1)
+    if (m_chunks[first].length == 0 && m_chunks.size() > 1) {
+        countChunk(m_chunks[first], -1);
         m_chunks.erase(m_chunks.begin() + first);
+    }
     m_length -= count;
     // The chunks after the removal move back with their faces; what it touched is one
     // chunk now, starting at or before the column, and is measured again.
@@ -356,6 +364,9 @@ void LongLineIndex::splitLong(int32_t k) {
     const int32_t start = startOf(k);
     std::vector<Chunk> pieces;
     cut(start, start + m_chunks[k].length, pieces);
+    countChunk(m_chunks[k], -1);
+    for (const Chunk& piece : pieces)
+        countChunk(piece, 1);
     m_chunks.erase(m_chunks.begin() + k);
     m_chunks.insert(m_chunks.begin() + k, pieces.begin(), pieces.end());
     changedFrom(k);
@@ -370,8 +381,10 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
     const wchar_t* chars = nullptr;
     const afUnicodeStyleCell* cells = nullptr;
     const size_t count = readAhead(startOf(k), chunk.length, readTo, chars, cells);
+    countChunk(chunk, -1);
     chunk.hasTab = std::find(chars, chars + count, L'\t') != chars + count;
     chunk.summed = measureFast(chars, cells, count, measurer, chunk);
+    countChunk(chunk, 1);
     if (chunk.summed) {
         tailMeasured(k);
         return;
@@ -389,6 +402,16 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
     chunk.width = scratch.lineWidth();
     chunk.faces = facesOfCells(scratch.cells(), static_cast<size_t>(length), measurer.context);
     tailMeasured(k);
+}
+
+bool LongLineIndex::chunkCountsHold() const {
+    int32_t tabs = 0;
+    int32_t unsummed = 0;
+    for (const Chunk& chunk : m_chunks) {
+        tabs += chunk.hasTab ? 1 : 0;
+        unsummed += chunk.summed ? 0 : 1;
+    }
+    return tabs == m_tabChunks && unsummed == m_unsummedChunks;
 }
 
 void LongLineIndex::tailMeasured(int32_t k) {

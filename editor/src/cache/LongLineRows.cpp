@@ -341,10 +341,11 @@ bool LongLineIndex::settleSome(int32_t units, LongLineMeasure& measure) {
 bool LongLineIndex::allSummed(LongLineMeasure& measure, bool& tabs) {
     // Each chunk knows whether it holds a tab, and whether its widths are sums, once measured.
     xOf(chunkCount(), measure);
-    tabs = false;
+    tabs = m_tabChunks > 0;
+    if (m_unsummedChunks == 0)
+        return true;
     for (int32_t k = 0; k < chunkCount(); ++k) {
         const Chunk& chunk = m_chunks[k];
-        tabs = tabs || chunk.hasTab;
         if (chunk.summed)
             continue;
         // Where in the chunk: an edit there may make it a sum again.

@@ -109,6 +109,10 @@ public:
     // Off, restyled compares every chunk of the line with the runs, as far as its end: the
     // path its shortcut past the last run is checked against.
     void setTailShortcut(bool on) { m_tailShortcut = on; }
+    // Whether the counts of the chunks that hold a tab and of those whose widths are not sums
+    // are those of a walk over every chunk: the check of what wrapping reads instead of
+    // walking them.
+    bool chunkCountsHold() const;
     // Whether the line was edited since this was last asked.
     bool takeEdited() {
         const bool edited = m_edited;
@@ -173,6 +177,12 @@ private:
     void estimateRows();
     // False, with the place found, when a chunk's widths are not sums.
     bool allSummed(LongLineMeasure& measure, bool& tabs);
+    // A chunk joins the counts (by 1) or leaves them (by -1): each change of a chunk's flags,
+    // and each chunk made or dropped, passes through here.
+    void countChunk(const Chunk& chunk, int32_t by) {
+        m_tabChunks += chunk.hasTab ? by : 0;
+        m_unsummedChunks += chunk.summed ? 0 : by;
+    }
     // The indent and the leading blanks, read from the line's start as far as they go.
     void readIndent();
     // readTo: where the chunks measured next end (read ahead that far).
@@ -227,6 +237,12 @@ private:
     int32_t m_indent = 0;
     int32_t m_leadingBlanks = 0;
     std::vector<Chunk> m_chunks;
+    // How many chunks hold a tab, and how many have widths that are not sums, as their flags
+    // stand (a chunk never measured is not a sum; every chunk is measured before the counts
+    // are read): every slice of wrapping asks both, and walking the 39,000 chunks of a 10 MB
+    // line cost more than the slice's rows.
+    int32_t m_tabChunks = 0;
+    int32_t m_unsummedChunks = 0;
     std::vector<int32_t> m_starts; // m_starts[k]: offset of chunk k; valid below m_startsValid
     std::vector<int32_t> m_xs;     // m_xs[k]: x of chunk k; valid below m_xsValid
     int32_t m_startsValid = 1;
