@@ -11,7 +11,10 @@
 // (at the end of its last line, in its middle line, and near the start of its first line). Mean and 99th percentile of
 // both, and their ratio, beside the aims. First, for each size, the first wrap of the long line: the
 // time from turning wrapping on, from narrowing the window and from moving the caret to the text's end
-// (scrolled there) to the painted view, beside the same in the short lines.
+// (scrolled there) to the painted view, beside the same in the short lines, and the time the
+// settling timer takes over the rest of the rows, a slice at a time, once the view is painted. The
+// editors' services hold a theme manager, as the program's do: without one, each change of the
+// face preset loads the built-in theme again, and a new theme measures a long line anew.
 #include "BenchClock.h"
 #include "BenchDocuments.h"
 #include "BenchEditor.h"
@@ -20,18 +23,24 @@
 #include "BenchJson.h"
 #include "BenchSampler.h"
 #include "BenchTyping.h"
+#include "corvel/bundles/BundleManager.h"
+#include "corvel/bundles/BundleUiHost.h"
+#include "corvel/bundles/ThemeManager.h"
 #include "corvel/document/ControllerBrackets.h"
 #include "corvel/document/DocumentController.h"
 #include "corvel/document/DocumentControllerManager.h"
 #include "corvel/document/DocumentManager.h"
 #include "corvel/document/Selection.h"
 #include "corvel/editor/Editor.h"
+#include "corvel/editor/EditorContext.h"
+#include "corvel/editor/LineCache.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,27 +143,50 @@ void wrap(bench::TypedDocuments& typed) {
 }
 
 // Milliseconds from turning wrapping on, from narrowing the editor by 100 pixels and from moving
-// the caret to the text's end to the painted view.
+// the caret to the text's end to the painted view; and, in another editor narrowed after
+// wrapping, the time spent handling the messages (the settling timer's slices) until every
+// row is settled, and how many there were.
 struct WrapTimes {
     double on = 0;
     double narrowed = 0;
     double end = 0;
+    double settling = 0;
+    int slices = 0;
 };
 
 WrapTimes firstWrap(corvel::DocumentControllerManager& controllers, const std::wstring& text) {
-    bench::TypedDocuments typed(controllers, text, nullptr);
     WrapTimes times;
-    Clock::time_point start = Clock::now();
+    {
+        bench::TypedDocuments typed(controllers, text, nullptr);
+        Clock::time_point start = Clock::now();
+        wrap(typed);
+        times.on = secondsSince(start) * 1e3;
+        start = Clock::now();
+        typed.editor->setFrameRect(0, 0, 900, 700);
+        typed.settle();
+        times.narrowed = secondsSince(start) * 1e3;
+        start = Clock::now();
+        placeAt(*typed.shown, endOf(*typed.shown, typed.lines - 1));
+        typed.settle();
+        times.end = secondsSince(start) * 1e3;
+    }
+    bench::TypedDocuments typed(controllers, text, nullptr);
     wrap(typed);
-    times.on = secondsSince(start) * 1e3;
-    start = Clock::now();
     typed.editor->setFrameRect(0, 0, 900, 700);
     typed.settle();
-    times.narrowed = secondsSince(start) * 1e3;
-    start = Clock::now();
-    placeAt(*typed.shown, endOf(*typed.shown, typed.lines - 1));
-    typed.settle();
-    times.end = secondsSince(start) * 1e3;
+    corvel::LineCache& cache = typed.editor->getLineCache();
+    while (cache.rowsPending()) {
+        MSG msg;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            continue;
+        }
+        const Clock::time_point start = Clock::now();
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        times.settling += secondsSince(start) * 1e3;
+        times.slices += msg.message == WM_TIMER ? 1 : 0;
+    }
     return times;
 }
 
@@ -165,6 +197,8 @@ void measureFirstWrap(corvel::DocumentControllerManager& controllers, size_t uni
                 static_cast<double>(units) / 1e6);
     std::printf("  wrapping on %8.1f ms | %6.1f ms   narrower %8.1f ms | %6.1f ms   to the end %8.1f ms | %6.1f ms\n",
                 longLine.on, shortLines.on, longLine.narrowed, shortLines.narrowed, longLine.end, shortLines.end);
+    std::printf("  settling the rest after the narrower view %8.1f ms in %d timer slices\n", longLine.settling,
+                longLine.slices);
 }
 
 void measure(corvel::DocumentControllerManager& controllers, size_t units, const wchar_t* language, bool tabs,
@@ -211,6 +245,9 @@ int main(int argc, char** argv) {
     const bool wrappedRows = only != "unwrapped";
     {
         bench::EditorBenchRun run(L"corvel-long-line-bench");
+        corvel::BundleManager bundles(nullptr);
+        std::unique_ptr<corvel::ThemeManager> themes(new corvel::ThemeManager(bundles, corvel::BundleUiHost::none()));
+        corvel::EditorContext::get().themes = themes.get();
         corvel::DocumentControllerManager& controllers = run.controllers;
         std::printf(
             "%d keystrokes at the end, in the middle and near the start of each line; aims: mean under %.0f us, p99 "
@@ -231,6 +268,7 @@ int main(int argc, char** argv) {
                 measure(controllers, units, L"source.json", false, true);
             }
         }
+        corvel::EditorContext::get().themes = nullptr;
     }
     return 0;
 }
