@@ -1,10 +1,12 @@
-#include "zem/base/Exception.h"
 #include "zem/thread/Semaphore.h"
+#include "support/WaitUntil.h"
+#include "zem/base/Exception.h"
 #include "zem/thread/Thread.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -174,6 +176,103 @@ TEST(SemaphoreTest, LegacyMutexExcludesUnderContention) {
     waiter->join();
     EXPECT_EQ(1, handover.got);
     EXPECT_EQ(zem::WAIT_TIMED_OUT, shared.mutex.tryLock(0)) << "the waiter holds it";
+    shared.mutex.unlock();
+}
+
+// A try that times out as a release hands it the mutex, and finds that a thread which came
+// after the release took it, ends as tried: it does not wait for that thread's release.
+// The parser's workers try a document's lock so, and the main thread may take the lock and
+// wait for a worker's answer.
+TEST(SemaphoreTest, ATimedTryEndsWhileTheMutexIsHeld) {
+    constexpr int TRIERS = 3;
+    constexpr int ROUNDS = 1000;
+    struct Shared;
+    struct Trier {
+        Shared* shared = nullptr;
+        zem::Semaphore go{0, 1};
+        volatile LONG given = 0; // tries asked for (the test's thread only)
+        volatile LONG ended = 0;
+    };
+    struct Shared {
+        zem::LegacyMutex mutex;
+        HANDLE ended = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        volatile LONG stop = 0;
+        Trier triers[TRIERS];
+        ~Shared() { CloseHandle(ended); }
+    };
+    // A trier stuck for good must not find its state freed: on a failure it is left behind.
+    std::unique_ptr<Shared> held(new Shared());
+    Shared& shared = *held;
+    std::vector<std::unique_ptr<zem::Thread>> threads;
+    for (Trier& trier : shared.triers) {
+        trier.shared = &shared;
+        threads.emplace_back(new zem::Thread());
+        threads.back()->start(
+            [](void* data) {
+                Trier& t = *static_cast<Trier*>(data);
+                while (!t.shared->stop) {
+                    if (t.go.wait(10000) != zem::WAIT_OK || t.shared->stop)
+                        continue;
+                    if (t.shared->mutex.tryLock(1) == zem::WAIT_OK)
+                        t.shared->mutex.unlock();
+                    InterlockedIncrement(&t.ended);
+                    SetEvent(t.shared->ended);
+                }
+            },
+            &trier);
+    }
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        return zemtest::waitUntil(done, 10000, [&](DWORD left) { WaitForSingleObject(shared.ended, left); });
+    };
+    // Each round starts the triers' tries together while the mutex is held here, and as the
+    // first of them times out, lets the mutex go and takes it again at once: the release
+    // meets the others' time-outs. Then every try must end while the mutex stays held here.
+    bool failed = false;
+    shared.mutex.lock();
+    for (int round = 0; round < ROUNDS && !failed; ++round) {
+        LONG endedBefore = 0;
+        for (Trier& trier : shared.triers) {
+            endedBefore += trier.ended;
+            ++trier.given;
+            trier.go.release();
+        }
+        const bool oneEnded = waitFor([&] {
+            LONG ended = 0;
+            for (const Trier& trier : shared.triers)
+                ended += trier.ended;
+            return ended > endedBefore;
+        });
+        shared.mutex.unlock();
+        shared.mutex.lock();
+        int stuck = -1;
+        const bool allEnded = waitFor([&] {
+            for (int i = 0; i < TRIERS; ++i) {
+                if (shared.triers[i].ended != shared.triers[i].given) {
+                    stuck = i;
+                    return false;
+                }
+            }
+            return true;
+        });
+        failed = !oneEnded || !allEnded;
+        EXPECT_TRUE(oneEnded) << "round " << round << ": no try of 1 ms ended within 10 s";
+        EXPECT_TRUE(allEnded) << "round " << round << ": trier " << stuck
+                              << " was still in a try of 1 ms after 10 s of the mutex held here";
+    }
+    shared.mutex.unlock();
+    InterlockedExchange(&shared.stop, 1);
+    for (Trier& trier : shared.triers)
+        ReleaseSemaphore(trier.go.handle(), 1, nullptr); // one not taken yet keeps its count
+    if (failed) {
+        // Let go above, a stuck trier may still be on its way out.
+        for (auto& thread : threads)
+            thread.release();
+        held.release();
+        return;
+    }
+    for (auto& thread : threads)
+        thread->join();
+    EXPECT_EQ(zem::WAIT_OK, shared.mutex.tryLock(0)) << "left free";
     shared.mutex.unlock();
 }
 

@@ -62,15 +62,22 @@ int LegacyMutex::tryLock(int timeoutMs) {
     }
     if (wait(timeoutMs) == WAIT_OK)
         return WAIT_OK; // handed over: the held bit never cleared
+    // Timed out: a count that still stands is taken back. None stands when a release took
+    // this thread's count as the wait timed out, handing the mutex on to it; yet a thread
+    // that came to wait after that release may take it first, its own count then standing
+    // for this one. Waiting on for good would wait for that thread's release, however long
+    // it holds the mutex; so the semaphore is waited on briefly, between looks at the count.
     for (;;) {
         const LONG state = m_state;
-        if (state < WAITER) {
-            // Every waiter left has been sent a release, this one too: it is on its way.
-            wait(-1);
+        if (state >= WAITER) {
+            if (InterlockedCompareExchange(&m_state, state - WAITER, state) == state)
+                return WAIT_TIMED_OUT;
+        } else if (!(state & HELD)) {
+            if (InterlockedCompareExchange(&m_state, state | HELD, state) == state)
+                return WAIT_OK;
+        } else if (wait(1) == WAIT_OK) {
             return WAIT_OK;
         }
-        if (InterlockedCompareExchange(&m_state, state - WAITER, state) == state)
-            return WAIT_TIMED_OUT;
     }
 }
 

@@ -43,6 +43,8 @@ public:
     void unlock();
     // The wait's result: 0 (WAIT_OK) when acquired within the time-out, 2 timed out;
     // so `tryLock(5) != 0` means "busy, skip this step". A negative time-out waits for ever.
+    // A try ends about when its time-out does, even while the mutex stays taken: a thread
+    // may hold the mutex while it waits for the trying one.
     int tryLock(int timeoutMs);
 
 private:
