@@ -43,9 +43,11 @@ protected:
         SetCursorPos(screen.x, screen.y);
         SendMessageW(editor->getHandle(), message, 0, MAKELPARAM(client.x, client.y));
     }
-    void click(POINT client, int clicks = 1) {
+    // The system sends the second of two quick presses on the editor's class as a double click
+    // (and a third as a press again); a test may also send each as a press.
+    void click(POINT client, int clicks = 1, bool asTheSystem = false) {
         for (int i = 0; i < clicks; ++i) {
-            mouse(WM_LBUTTONDOWN, client);
+            mouse(asTheSystem && i % 2 == 1 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, client);
             mouse(WM_LBUTTONUP, client);
         }
     }
@@ -80,11 +82,14 @@ TEST_F(EditorInputTest, ClicksSelectByTheirCount) {
         {3, 1, 2, 1, 0, 1, 11}, // the line
         {1, 5, 3, 1, 3, 1, 3},  // below the last line: on the last row
     };
-    for (const Case& c : cases) {
-        newGesture();
-        click(cell(c.line, c.column), c.clicks);
-        EXPECT_TRUE(selects(c.anchorLine, c.anchorOffset, c.caretLine, c.caretOffset))
-            << c.clicks << " clicks at (" << c.line << ", " << c.column << ")";
+    for (bool asTheSystem : {false, true}) {
+        for (const Case& c : cases) {
+            newGesture();
+            click(cell(c.line, c.column), c.clicks, asTheSystem);
+            EXPECT_TRUE(selects(c.anchorLine, c.anchorOffset, c.caretLine, c.caretOffset))
+                << c.clicks << " clicks at (" << c.line << ", " << c.column << ")"
+                << (asTheSystem ? " as the system sends them" : "");
+        }
     }
 }
 

@@ -49,6 +49,9 @@ bool Editor::onRawMessage(afMessage* message) {
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK:
         case WM_MOUSEWHEEL:
             hideCaretPopup();
             break;

@@ -169,6 +169,27 @@ flow_focus "$WINDOW"
 flow_key ctrl+w
 flow_until 10 caption_lacks "$WINDOW" "^rect\.txt - " || flow_fail "flow 2: rect.txt did not close"
 
+# 2b. A double click on a word selects it: "Q" typed then replaces that word alone. The words
+# are long enough that the point clicked, a few columns into the text, lies inside the first.
+printf 'abcdefghijklmnopqrst %.0s' 1 2 3 >"$FLOW_DOCS/words.txt"
+hand_over words.txt
+flow_wait_caption "$WINDOW" "^words\.txt - " 10 || flow_fail "flow 2b: words.txt did not open"
+settled_shot "$WINDOW" "$FLOW_SHOTS/ui2b-before.xwd" "$FLOW_SHOTS/ui0-untitled.xwd" "$TEXT_TOP" "$TEXT_BOTTOM" "$TEXT_FROM" ||
+    flow_fail "flow 2b: words.txt was not drawn"
+flow_focus "$WINDOW"
+xdotool mousemove $((EDITOR_LEFT + 110)) $((EDITOR_TOP + 6)) click --repeat 2 --delay 80 1
+flow_until 5 shot_differs "$WINDOW" "$FLOW_SHOTS/ui2b-before.xwd" "$TEXT_TOP" "$TEXT_BOTTOM" "$TEXT_FROM" ||
+    flow_fail "flow 2b: the double click changed nothing"
+flow_type Q
+flow_key ctrl+s
+words_saved() { grep -q Q "$FLOW_DOCS/words.txt"; }
+flow_until 10 words_saved || flow_fail "flow 2b: Ctrl+S did not save words.txt"
+[ "$(flow_text "$FLOW_DOCS/words.txt")" = "Q abcdefghijklmnopqrst abcdefghijklmnopqrst " ] ||
+    flow_fail "flow 2b: words.txt holds '$(flow_text "$FLOW_DOCS/words.txt")', not its first word replaced"
+flow_focus "$WINDOW"
+flow_key ctrl+w
+flow_until 10 caption_lacks "$WINDOW" "^words\.txt - " || flow_fail "flow 2b: words.txt did not close"
+
 # 3. Typing into a saved file marks its tab; Ctrl+S takes the mark away again.
 printf 'saved\r\n' >"$FLOW_DOCS/saved.txt"
 hand_over saved.txt

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 using namespace corvel;
 using uitest::TestWidget;
@@ -139,11 +140,29 @@ TEST_F(WidgetTest, ClickCountsFollowTheCursor) {
     if (cursor.x != 150 || cursor.y != 150)
         GTEST_SKIP() << "the display cannot place the cursor";
     HWND hwnd = widget.getHandle();
-    for (int i = 1; i <= 3; ++i) {
-        SendMessageW(hwnd, WM_LBUTTONDOWN, 0, 0);
-        EXPECT_EQ(i, widget.lastClicks);
-        SendMessageW(hwnd, WM_LBUTTONUP, 0, 0);
+    // Presses as a test sends them, and as the system does to a class with double clicks:
+    // the second of two quick presses comes as a double click, the third as a press again.
+    struct Press {
+        UINT down, up;
+        int clicks;
+    };
+    const std::vector<std::vector<Press>> sequences = {
+        {{WM_LBUTTONDOWN, WM_LBUTTONUP, 1}, {WM_LBUTTONDOWN, WM_LBUTTONUP, 2}, {WM_LBUTTONDOWN, WM_LBUTTONUP, 3}},
+        {{WM_LBUTTONDOWN, WM_LBUTTONUP, 1}, {WM_LBUTTONDBLCLK, WM_LBUTTONUP, 2}, {WM_LBUTTONDOWN, WM_LBUTTONUP, 3}},
+        {{WM_RBUTTONDOWN, WM_RBUTTONUP, 1}, {WM_RBUTTONDBLCLK, WM_RBUTTONUP, 2}},
+        {{WM_MBUTTONDOWN, WM_MBUTTONUP, 1}, {WM_MBUTTONDBLCLK, WM_MBUTTONUP, 2}},
+    };
+    for (size_t s = 0; s < sequences.size(); ++s) {
+        widget.clickState() = corvel::afView::ClickState();
+        widget.lastClicks = 0;
+        for (const Press& press : sequences[s]) {
+            SendMessageW(hwnd, press.down, 0, 0);
+            EXPECT_EQ(press.clicks, widget.lastClicks) << "sequence " << s << ", message " << press.down;
+            SendMessageW(hwnd, press.up, 0, 0);
+        }
     }
+    SendMessageW(hwnd, WM_LBUTTONDOWN, 0, 0);
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, 0);
     SendMessageW(hwnd, WM_RBUTTONDOWN, 0, 0);
     EXPECT_EQ(1, widget.lastClicks);
 }

@@ -357,15 +357,20 @@ bool afViewPlatform::onRawMessage(afMessage* message) {
         return onMenuCommand(message);
     case WM_MOUSEMOVE:
         return handleMouseMove(message);
+    // A class with double clicks gets the second of two quick presses as a double click and
+    // no press: the views count their clicks themselves, so it is a press like any other.
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
         return handleMouseButton(message, 1, true);
     case WM_LBUTTONUP:
         return handleMouseButton(message, 1, false);
     case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
         return handleMouseButton(message, 2, true);
     case WM_RBUTTONUP:
         return handleMouseButton(message, 2, false);
     case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
         return handleMouseButton(message, 4, true);
     case WM_MBUTTONUP:
         return handleMouseButton(message, 4, false);
