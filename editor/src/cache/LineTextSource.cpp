@@ -24,6 +24,12 @@ void LineTextSource::readRange(int32_t line, int32_t start, int32_t count, afUni
     cells.resize(length);
 }
 
+void LineTextSource::readText(int32_t line, int32_t start, int32_t count, std::wstring& text) {
+    afUnicode record;
+    readRange(line, start, count, record);
+    text.swap(record.text());
+}
+
 void LineTextSource::readStyleRuns(int32_t line, std::vector<StyleRun>& runs) {
     afUnicode record;
     readLine(line, record);

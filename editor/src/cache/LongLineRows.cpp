@@ -27,72 +27,82 @@ uint16_t wordClass(wchar_t c) {
     return static_cast<uint16_t>(zem::getCharFlags(c) & (zem::CHAR_WORD | zem::CHAR_SPACE));
 }
 
-// The line's units from a place on, read as far as asked, with each unit's width: a buffer
-// that forgets what lies before the row being wrapped. Whether a word starts at a unit is
-// read from the units when a row's end is looked for, a few per row.
+// The line's units from a place on, read as far as asked, with the x where each starts: a
+// buffer that forgets what lies before the row being wrapped. Whether a word starts at a unit
+// is read from the units when a row's end is looked for, a few per row.
 class RowScanner {
 public:
+    // `runs`: the line's styles, as the source gives them.
     RowScanner(LineTextSource& source, LongLineMeasure& measure, int32_t line, int32_t length, int32_t from, int32_t x,
-               std::vector<int32_t>& widths, std::wstring& units, afUnicode& piece)
-        : m_source(source), m_measure(measure), m_line(line), m_length(length), m_base(from), m_x(x),
-          m_tabUnit(std::max(1, measure.context.tabWidth() * measure.context.spaceWidth())), m_widths(widths),
+               const std::vector<StyleRun>& runs, std::vector<int32_t>& xs, std::wstring& units, std::wstring& piece)
+        : m_source(source), m_measure(measure), m_line(line), m_length(length), m_base(from),
+          m_tabUnit(std::max(1, measure.context.tabWidth() * measure.context.spaceWidth())), m_runs(runs), m_xs(xs),
           m_units(units), m_piece(piece) {
-        m_widths.clear();
+        m_xs.assign(1, x);
         m_units.clear();
     }
 
     // Reads up to `end` (or the line's end); false where a width is not a sum.
     bool fill(int32_t end) {
         end = std::min(end, m_length);
-        while (m_base + static_cast<int32_t>(m_units.size()) < end) {
-            const int32_t at = m_base + static_cast<int32_t>(m_units.size());
-            const int32_t count = std::min(READ_UNITS, m_length - at);
-            m_piece.reset();
-            m_source.readRange(m_line, at, count, m_piece);
-            const std::wstring& text = m_piece.text();
+        while (heldEnd() < end) {
+            const int32_t at = heldEnd();
+            m_source.readText(m_line, at, std::min(READ_UNITS, m_length - at), m_piece);
+            const std::wstring& text = m_piece;
             if (text.empty())
                 return false;
-            const std::vector<afUnicodeStyleCell>& cells = m_piece.cells();
-            const size_t before = m_widths.size();
-            m_widths.resize(before + text.size());
-            int32_t* out = m_widths.data() + before;
-            const int* widths = nullptr;
-            uint16_t lastStyle = 0;
+            const size_t count = text.size();
+            const size_t before = m_xs.size();
+            m_xs.resize(before + count);
+            int32_t* out = m_xs.data() + before; // the x after each unit read
+            int32_t x = m_xs[before - 1];
             wchar_t last = m_units.empty() ? m_last : m_units.back();
-            for (size_t i = 0; i < text.size(); ++i) {
-                const wchar_t c = text[i];
-                const uint16_t style = i < cells.size() ? cells[i].styleId : 0;
-                if (!widths || style != lastStyle) {
-                    lastStyle = style;
-                    widths = m_measure.ascii ? m_measure.ascii->forStyle(style, m_measure.context) : nullptr;
-                    if (!widths)
-                        return false;
-                }
-                int width = 0;
-                if (c == L'\t') {
-                    width = m_tabUnit - m_x % m_tabUnit;
-                } else if (c >= 0x20 && c <= 0x7E && !(c == L' ' && last == L'\t')) {
-                    // Blanks after a tab are laid out as items of their own, not as sums.
-                    width = widths[c - 0x20];
-                } else {
-                    failedAt = at + static_cast<int32_t>(i);
-                    m_widths.resize(before + i);
+            // A style run at a time: a highlighted line changes style every few units, a
+            // plain one never.
+            for (size_t i = 0; i < count;) {
+                const int32_t column = at + static_cast<int32_t>(i);
+                while (m_run + 1 < m_runs.size() && m_runs[m_run + 1].column <= column)
+                    ++m_run;
+                const uint16_t style = m_run < m_runs.size() ? m_runs[m_run].styleId : 0;
+                const size_t runEnd = m_run + 1 < m_runs.size()
+                                          ? std::min(count, static_cast<size_t>(m_runs[m_run + 1].column - at))
+                                          : count;
+                const int* widths = m_measure.ascii ? m_measure.ascii->forStyle(style, m_measure.context) : nullptr;
+                if (!widths) {
+                    m_xs.resize(before + i);
                     m_units.append(text, 0, i);
                     return false;
                 }
-                out[i] = width;
-                m_x += width;
-                last = c;
+                for (; i < runEnd; ++i) {
+                    const wchar_t c = text[i];
+                    const unsigned printable = static_cast<unsigned>(c) - 0x20u;
+                    // Blanks after a tab are laid out as items of their own, not as sums.
+                    if (printable < 0x5Fu && !(c == L' ' && last == L'\t')) {
+                        x += widths[printable];
+                    } else if (c == L'\t') {
+                        x += m_tabUnit - x % m_tabUnit;
+                    } else {
+                        failedAt = at + static_cast<int32_t>(i);
+                        m_xs.resize(before + i);
+                        m_units.append(text, 0, i);
+                        return false;
+                    }
+                    out[i] = x;
+                    last = c;
+                }
             }
             m_units += text;
         }
         return true;
     }
-    bool has(int32_t at) const { return at - m_base < static_cast<int32_t>(m_units.size()); }
-    // The widths read from `at` on, and how many.
-    const int32_t* widthsFrom(int32_t at) const { return m_widths.data() + (at - m_base); }
-    int32_t readFrom(int32_t at) const { return static_cast<int32_t>(m_units.size()) - (at - m_base); }
-    int32_t width(int32_t at) const { return m_widths[at - m_base]; }
+    // Where the units held end.
+    int32_t heldEnd() const { return m_base + static_cast<int32_t>(m_units.size()); }
+    bool has(int32_t at) const { return at < heldEnd(); }
+    // The x where the unit starts, from `at` on as far as the end of what is held (one past
+    // the last unit held).
+    const int32_t* xsFrom(int32_t at) const { return m_xs.data() + (at - m_base); }
+    int32_t xAt(int32_t at) const { return m_xs[at - m_base]; }
+    int32_t width(int32_t at) const { return xAt(at + 1) - xAt(at); }
     bool blank(int32_t at) const { return isBlank(m_units[at - m_base]); }
     bool wordStart(int32_t at) const {
         const uint16_t cls = wordClass(m_units[at - m_base]);
@@ -109,7 +119,7 @@ public:
         m_classBefore = wordClass(m_units[drop - 1]);
         m_last = m_units[drop - 1];
         m_units.erase(0, drop);
-        m_widths.erase(m_widths.begin(), m_widths.begin() + drop);
+        m_xs.erase(m_xs.begin(), m_xs.begin() + drop);
         m_base = at;
     }
 
@@ -119,35 +129,39 @@ private:
     int32_t m_line;
     int32_t m_length;
     int32_t m_base;
-    int32_t m_x;
     int32_t m_tabUnit;
     // The unit before the first one held, and its class (none before the scan's start).
     wchar_t m_last = 0;
     uint16_t m_classBefore = 0;
-    std::vector<int32_t>& m_widths;
+    const std::vector<StyleRun>& m_runs;
+    size_t m_run = 0; // the run the units read last are in
+    // m_xs[i]: the x where unit m_base + i starts, one more than the units held.
+    std::vector<int32_t>& m_xs;
     std::wstring& m_units;
-    afUnicode& m_piece;
+    std::wstring& m_piece;
 };
 
 // Where the row that starts at `start` with `room` ends (the next row's start; the line's
 // length for the last row), -1 where a width is not a sum.
 int32_t rowEnd(RowScanner& scan, int32_t start, int32_t room, int32_t length) {
-    int32_t used = 0;
     int32_t j = start;
-    // What fits, a read block at a time.
+    // The first unit whose end lies past the room, searched for among the x read, a read
+    // block at a time: a row of a wide window holds hundreds of units.
     for (;;) {
         if (j >= length)
             return length;
         if (!scan.has(j) && !scan.fill(j + READ_UNITS))
             return -1;
-        const int32_t* widths = scan.widthsFrom(j);
-        const int32_t count = std::min(scan.readFrom(j), length - j);
-        int32_t i = 0;
-        while (i < count && used + widths[i] <= room)
-            used += widths[i++];
-        j += i;
-        if (i < count)
+        const int32_t limit = scan.xAt(start) + room;
+        const int32_t held = std::min(scan.heldEnd(), length);
+        const int32_t* from = scan.xsFrom(j + 1);
+        const int32_t* to = scan.xsFrom(held + 1);
+        const int32_t* past = std::upper_bound(from, to, limit);
+        if (past != to) {
+            j += static_cast<int32_t>(past - from);
             break;
+        }
+        j = held;
     }
     int32_t end = j;
     if (!scan.blank(j) && j > 0) {
@@ -371,8 +385,11 @@ void LongLineIndex::estimateRows() {
     int32_t k = 0;
     int32_t at = 0;
     int64_t x = 0; // where the row being guessed starts
+    // Rows end a word early: as full as the rows wrapped so far were, at any width.
+    const int64_t offered = std::max<int64_t>(1, m_roomOffered);
+    const int64_t used = m_roomOffered > 0 ? std::min(offered, std::max(offered / 2, m_roomUsed)) : 1;
     for (int32_t row = 0;; ++row) {
-        const int64_t end = x + std::max(1, row == 0 ? m_firstRoom : m_room);
+        const int64_t end = x + std::max<int64_t>(1, (row == 0 ? m_firstRoom : m_room) * used / offered);
         while (k < count && m_xs[k + 1] <= end)
             ++k;
         if (k >= count)
@@ -395,10 +412,10 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
         return false;
     applyShift();
     const int32_t start = m_rowStarts[row];
-    if (!m_scanPiece)
-        m_scanPiece.reset(new afUnicode());
-    RowScanner scan(m_source, measure, m_line, m_length, start, xAtColumn(start, measure), m_scanWidths, m_scanUnits,
-                    *m_scanPiece);
+    // The styles once, not a style per unit read: the units' widths follow from the runs'.
+    m_source.readStyleRuns(m_line, m_scanRuns);
+    RowScanner scan(m_source, measure, m_line, m_length, start, xAtColumn(start, measure), m_scanRuns, m_scanXs,
+                    m_scanUnits, m_scanPiece);
     std::vector<int32_t>& made = m_madeRows;
     made.clear();
     int32_t at = start;
@@ -412,6 +429,11 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
         }
         if (end >= m_length)
             break;
+        // How full rows are, for the rows guessed at the next width; a sample of them is enough.
+        if (m_roomOffered < (int64_t(1) << 40)) {
+            m_roomUsed += scan.xAt(end) - scan.xAt(at);
+            m_roomOffered += r == 0 ? m_firstRoom : m_room;
+        }
         made.push_back(end);
         at = end;
         scan.forget(at);

@@ -102,6 +102,16 @@ void ControllerLineSource::readRange(int32_t line, int32_t start, int32_t count,
         cells[column].styleId = current;
 }
 
+void ControllerLineSource::readText(int32_t line, int32_t start, int32_t count, std::wstring& text) {
+    EditBracket bracket(m_controller, DocumentController::EDIT_READ);
+    const int32_t lineLength = m_controller.getLineTextLength(line);
+    start = std::max(0, std::min(start, lineLength));
+    count = std::max(0, std::min(count, lineLength - start));
+    text.clear();
+    if (count > 0)
+        m_controller.getText(text, count, m_controller.positionToOffset(TextPosition(line, start)));
+}
+
 void ControllerLineSource::readStyleRuns(int32_t line, std::vector<StyleRun>& runs) {
     EditBracket bracket(m_controller, DocumentController::EDIT_READ);
     // As readRange gives them: style 0 without a styler or scopes, the root's before the

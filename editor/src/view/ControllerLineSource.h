@@ -22,6 +22,7 @@ public:
     void readLine(int32_t line, afUnicode& record) override;
     int32_t getLineLength(int32_t line) override;
     void readRange(int32_t line, int32_t start, int32_t count, afUnicode& record) override;
+    void readText(int32_t line, int32_t start, int32_t count, std::wstring& text) override;
     // From the parser's scope runs, without reading the text: a long line's runs lie within
     // what the parser reads of it.
     void readStyleRuns(int32_t line, std::vector<StyleRun>& runs) override;

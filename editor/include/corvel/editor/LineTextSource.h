@@ -2,6 +2,7 @@
 // the document a view shows. The source opens its own read bracket.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace corvel {
@@ -29,6 +30,9 @@ public:
     // As readLine for the units [start, start + count) of the line only (clamped to it):
     // a long line is read a stretch at a time. The plain way reads the whole line.
     virtual void readRange(int32_t line, int32_t start, int32_t count, afUnicode& record);
+    // The units readRange gives, without their styles (what wrapping a long line reads, its
+    // styles taken from readStyleRuns). The plain way reads the range.
+    virtual void readText(int32_t line, int32_t start, int32_t count, std::wstring& text);
     // The styles readRange gives the line's units, as runs: the first at column 0, each
     // after it where the style changes. The plain way reads the line.
     virtual void readStyleRuns(int32_t line, std::vector<StyleRun>& runs);

@@ -273,12 +273,17 @@ private:
     // Rows before it ended where a wrap put them, for the text as it was then: a row made again
     // may meet one of those and go on as they do, never one of the guessed rows after it.
     int32_t m_estimatedAt = -1;
+    // The x the rows wrapped so far took of the room they had (a row ends a word early, and
+    // its blanks hang past the room): guessed rows are as full.
+    int64_t m_roomUsed = 0;
+    int64_t m_roomOffered = 0;
     // What wrapping reads the line into, kept from one keystroke to the next: a block as
     // large as these is given back to the system when freed, which costs more than the
     // wrapping does.
-    std::vector<int32_t> m_scanWidths;
+    std::vector<int32_t> m_scanXs;
     std::wstring m_scanUnits;
-    std::unique_ptr<afUnicode> m_scanPiece;
+    std::wstring m_scanPiece;
+    std::vector<StyleRun> m_scanRuns;
     std::vector<int32_t> m_madeRows;
     std::vector<StyleRun> m_faceRuns; // what restyled compares the chunks with
     // Every chunk measured that starts at or after m_tailFrom was measured in m_tailFaces
