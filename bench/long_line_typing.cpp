@@ -34,6 +34,7 @@
 #include "corvel/editor/Editor.h"
 #include "corvel/editor/EditorContext.h"
 #include "corvel/editor/LineCache.h"
+#include "corvel/editor/LongLineIndex.h"
 
 #include <windows.h>
 
@@ -152,6 +153,8 @@ struct WrapTimes {
     double end = 0;
     double settling = 0;
     int slices = 0;
+    int32_t guessedRows = 0; // the long line's rows before and after settling
+    int32_t settledRows = 0;
 };
 
 WrapTimes firstWrap(corvel::DocumentControllerManager& controllers, const std::wstring& text) {
@@ -175,6 +178,8 @@ WrapTimes firstWrap(corvel::DocumentControllerManager& controllers, const std::w
     typed.editor->setFrameRect(0, 0, 900, 700);
     typed.settle();
     corvel::LineCache& cache = typed.editor->getLineCache();
+    const corvel::LongLineIndex* index = cache.longLine(0);
+    times.guessedRows = index ? index->rowCount() : 0;
     while (cache.rowsPending()) {
         MSG msg;
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -187,6 +192,7 @@ WrapTimes firstWrap(corvel::DocumentControllerManager& controllers, const std::w
         times.settling += secondsSince(start) * 1e3;
         times.slices += msg.message == WM_TIMER ? 1 : 0;
     }
+    times.settledRows = index ? index->rowCount() : 0;
     return times;
 }
 
@@ -197,8 +203,9 @@ void measureFirstWrap(corvel::DocumentControllerManager& controllers, size_t uni
                 static_cast<double>(units) / 1e6);
     std::printf("  wrapping on %8.1f ms | %6.1f ms   narrower %8.1f ms | %6.1f ms   to the end %8.1f ms | %6.1f ms\n",
                 longLine.on, shortLines.on, longLine.narrowed, shortLines.narrowed, longLine.end, shortLines.end);
-    std::printf("  settling the rest after the narrower view %8.1f ms in %d timer slices\n", longLine.settling,
-                longLine.slices);
+    std::printf(
+        "  settling the rest after the narrower view %8.1f ms in %d timer slices, %d rows guessed, %d settled\n",
+        longLine.settling, longLine.slices, longLine.guessedRows, longLine.settledRows);
 }
 
 void measure(corvel::DocumentControllerManager& controllers, size_t units, const wchar_t* language, bool tabs,
