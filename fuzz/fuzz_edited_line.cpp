@@ -11,7 +11,10 @@
 // both jobs are done, every line of the two must have the same scope runs and the same
 // depth of end state. Between an edit inside a line and its parse, the line's runs must have
 // moved with its text (every unit outside the edit keeps its scope, what is typed takes the
-// scope at its column) and its end state must be as it was.
+// scope at its column) and its end state must be as it was. Each side also keeps a screen
+// of a few columns, painted after the edits and again only where the parses' reports say
+// the runs changed in view: once the reports are in, a line whose report it did not paint
+// must show what the runs give.
 #include "FuzzHarness.h"
 
 #include "corvel/config/BgScheduler.h"
@@ -208,6 +211,83 @@ void checkMovedRuns(const StoredLine& before, const StoredLine& after, int32_t c
     }
 }
 
+// What an editor shows that paints a line again after its parse only when the columns the
+// report says changed reach into its view (columns up to `view`): the scopes of each line's
+// columns as last painted. An edit has every line painted again at the next paint. After
+// the reports, every column in view must show what the line's runs give it.
+class Screen : public corvel::DocumentListener {
+public:
+    Screen(Document& document, int32_t view) : m_document(document), m_view(view) { document.addListener(this); }
+    ~Screen() override { m_document.removeListener(this); }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    void onTextInserted(Document*, const corvel::TextChange&) override { m_stale.assign(m_stale.size(), true); }
+    void onTextRemoved(Document*, const corvel::TextChange&) override { m_stale.assign(m_stale.size(), true); }
+    void onLinesParsed(Document*, int32_t first, int32_t last, const corvel::ColumnSpan& changed) override {
+        if (first == last && (changed.empty() || changed.first >= m_view)) {
+            m_reported += " skipped line " + std::to_string(first);
+            if (first >= 0 && first < static_cast<int32_t>(m_skipped.size()))
+                m_skipped[static_cast<size_t>(first)] = true;
+            return;
+        }
+        m_reported += " painted lines " + std::to_string(first) + ".." + std::to_string(last);
+        for (int32_t line = std::max(0, first); line <= last && line < static_cast<int32_t>(m_stale.size()); ++line)
+            m_stale[static_cast<size_t>(line)] = true;
+    }
+    // Paints the lines waiting for it (all of them, as a paint of the whole view).
+    void paint() {
+        m_document.lockEdit();
+        const size_t lines = static_cast<size_t>(m_document.getLineCount());
+        m_shown.resize(lines);
+        m_stale.resize(lines, true);
+        m_skipped.assign(lines, false);
+        for (size_t line = 0; line < lines; ++line) {
+            if (m_stale[line])
+                m_shown[line] = inView(static_cast<int32_t>(line));
+            m_stale[line] = false;
+        }
+        m_document.unlockEdit();
+        m_reported.clear();
+    }
+    // Empty, or where a line whose report was not painted is not shown as its runs give it
+    // (a line no report covered is left alone: a store the job never reported is not what
+    // this looks at).
+    std::string differs() {
+        for (size_t line = 0; line < m_shown.size() && line < static_cast<size_t>(m_document.getLineCount()); ++line) {
+            if (m_stale[line] || line >= m_skipped.size() || !m_skipped[line])
+                continue;
+            const std::vector<uint16_t> now = inView(static_cast<int32_t>(line));
+            if (now != m_shown[line]) {
+                size_t column = 0;
+                while (column < now.size() && column < m_shown[line].size() && now[column] == m_shown[line][column])
+                    ++column;
+                return "line " + std::to_string(line) + " shows column " + std::to_string(column) +
+                       " in another scope than its runs give it (view " + std::to_string(m_view) +
+                       " columns; reports:" + m_reported + ")";
+            }
+        }
+        return std::string();
+    }
+
+private:
+    // A line without runs, and the columns before its first, are drawn in the root scope's
+    // style, as those of scope 0.
+    std::vector<uint16_t> inView(int32_t line) {
+        std::vector<uint16_t> scopes = stored(m_document, line).scopes;
+        scopes.resize(static_cast<size_t>(std::min(m_view, m_document.getLineTextLength(line) + 1)), 0);
+        std::replace(scopes.begin(), scopes.end(), uint16_t(0xFFFF), uint16_t(0));
+        return scopes;
+    }
+
+    Document& m_document;
+    const int32_t m_view;
+    std::vector<std::vector<uint16_t>> m_shown;
+    std::vector<bool> m_stale;
+    std::vector<bool> m_skipped; // lines a report left unpainted since the last paint
+    std::string m_reported;
+};
+
 // A line of the text made a few units shorter or longer than the limit, out of its own text
 // repeated; the line's index.
 int32_t lengthen(std::wstring& text, corvel::ByteChoices& choices, int32_t limit) {
@@ -284,6 +364,11 @@ fuzz::Verdict run(const std::string& input) {
     }
     settle(jobs);
     compare(documents, "the first parse");
+    // A view a few columns wide, or as wide as the long line's parse.
+    const int32_t view = 1 + static_cast<int32_t>(choices.below(static_cast<uint32_t>(SHORT_LIMIT) + 8));
+    Screen quickScreen(quick, view);
+    Screen plainScreen(plain, view);
+    Screen* const screens[2] = {&quickScreen, &plainScreen};
     // Now and then two or three edits in a row are made while the edit locks are held, so
     // that the later ones find their lines still waiting for the worker.
     struct Held {
@@ -369,8 +454,17 @@ fuzz::Verdict run(const std::string& input) {
                 continue;
             g_gate->release();
         }
+        // Painted as the edits left the lines (or as a parse already stored them), then
+        // painted again where the parses' reports ask.
+        for (Screen* screen : screens)
+            screen->paint();
         settle(jobs);
         compare(documents, described);
+        for (Screen* screen : screens) {
+            const std::string differs = screen->differs();
+            if (!differs.empty())
+                throw fuzz::Changed{described + ": " + differs};
+        }
         described.clear();
     }
     return fuzz::ACCEPTED;

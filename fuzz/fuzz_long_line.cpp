@@ -3,7 +3,9 @@
 // (letters, punctuation, blanks, tabs, accented letters), its style runs (faces of their
 // own: bold, italic, underline) and edits made to it afterwards, and parses that restyle a
 // stretch of it, or read only its first units and leave the rest in one style, and leave
-// its text as it was; in a proportional face (the system's fallback
+// its text as it was (now and then two of those, the line looked at between them before the
+// caches are told of either, as a paint may come between a worker's stores and its reports);
+// in a proportional face (the system's fallback
 // face where it has none), or in the made monospaced face whose bold characters are a pixel
 // wider than the others.
 // After the line is made and after every edit, each column's x, the column under an x, the
@@ -35,8 +37,8 @@
 #include <cwchar>
 #include <iterator>
 #include <map>
-#include <random>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +83,8 @@ public:
         for (size_t i = 0; i < cells.size(); ++i)
             cells[i].styleId = styleAt(static_cast<int32_t>(from + i));
     }
+    // Moved by every parse stored, before the caches are told of it.
+    uint32_t getStyleChanges() override { return parses; }
     uint16_t styleAt(int32_t column) const {
         auto after = std::upper_bound(runs.begin(), runs.end(), std::make_pair(column, uint16_t(0xFFFF)));
         return after == runs.begin() ? 0 : std::prev(after)->second;
@@ -88,6 +92,7 @@ public:
 
     std::wstring text;
     std::vector<std::pair<int32_t, uint16_t>> runs;
+    uint32_t parses = 0;
 };
 
 using Bytes = fuzz::InputBytes;
@@ -315,6 +320,7 @@ void restyle(OneLine& line, int32_t from, int32_t to, Bytes& bytes, std::mt19937
             runs.push_back(run);
     }
     line.runs.swap(runs);
+    ++line.parses;
 }
 
 // A parse of the line's first units: runs of their own up to the column, the rest of the
@@ -324,6 +330,7 @@ void parseStart(OneLine& line, int32_t to, Bytes& bytes) {
     to = std::max(0, std::min(to, length));
     const uint16_t tail = bytes.next() % 4 == 0 ? static_cast<uint16_t>(bytes.next() % STYLE_COUNT)
                                                 : line.styleAt(std::max(0, length - 1));
+    ++line.parses;
     line.runs.clear();
     for (int32_t at = 0; at < to; at += 1 + static_cast<int32_t>(bytes.next() % 30))
         line.runs.emplace_back(at, static_cast<uint16_t>(bytes.next() % STYLE_COUNT));
@@ -537,11 +544,10 @@ fuzz::Verdict run(const std::string& input) {
                 const unsigned reach = bytes.next();
                 restyle(line, column, column + 1 + static_cast<int32_t>(reach % 4 == 0 ? length : reach % 60), bytes);
             } else if (parse % 8 != 7) {
-                // A paint may measure what a parse stored before its report comes, and a
-                // later parse may have stored another by then (not wrapped: rows wrapped
-                // meanwhile are not compared with those the last styles make).
+                // A paint may measure (and wrap) what a parse stored before its report comes,
+                // and a later parse may have stored another by then.
                 parseStart(line, column, bytes);
-                if (parse % 8 == 5 && !wrapped) {
+                if (parse % 8 == 5) {
                     layouts->windowed->getLineAt(0, static_cast<int32_t>(bytes.next() * length / 255));
                     parseStart(line, static_cast<int32_t>(bytes.next() * length / 255), bytes);
                 }

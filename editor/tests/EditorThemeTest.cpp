@@ -216,6 +216,113 @@ TEST_F(EditorThemeTest, AHighlightedWrappedLongLineShowsWhatAWholePaintShowsOnce
     document->unlockEdit();
 }
 
+// An unwrapped long line highlighted by the document's parse job, longer than what the parser
+// reads of a line: after a key near its start the parse confirms the scopes the edit moved
+// everywhere but where it stops, past the view, and its report repaints nothing. After
+// generated typing and deletions near the start, near where the parse stops and with the view
+// scrolled sideways (quotes and comment marks among them, which change the scopes of
+// everything after them up to there), once each parse has come, the window must show what a
+// paint of the whole client laid out afresh shows; most parses near the start must repaint
+// nothing, and some parses must change what the keys showed.
+TEST_F(EditorThemeTest, AHighlightedLongLineShowsWhatAWholePaintShowsOnceParsed) {
+    installTheme(L"#ffffff", L"{ scope: \"string\", settings: { foreground: \"#c00000\" } }"
+                             L"{ scope: \"keyword\", settings: { foreground: \"#0000c0\" } }"
+                             L"{ scope: \"comment\", settings: { foreground: \"#00a000\" } }");
+    documenttest::TestGrammar grammar(L"source.test");
+    grammar.match(grammar.root(), L"\\bif\\b", L"keyword");
+    grammar.block(grammar.root(), L"\"", L"\"|$", L"string");
+    grammar.block(grammar.root(), L"/\\*", L"\\*/", L"comment");
+    const int32_t limit = 3000;
+    documents->getParserScheduler()->setWorkerCount(0);
+    documents->getParserClient()->setLineUnits(limit);
+    std::mt19937 random(4751);
+    auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+    const wchar_t* const pieces[] = {L"if ", L"x=1; ", L"\"str\" ", L"/* c */ ", L"name ", L"\"", L"*/", L"ifx "};
+    // A comment open across where the parse stops (or a string, as quotes typed before it
+    // come and go): each key inside it moves the plain text after it one column on, and the
+    // parse shows that column in the comment's colour again.
+    std::wstring line;
+    while (line.size() < limit - 200)
+        line += pieces[pick(static_cast<int>(std::size(pieces)))];
+    line += L"/*" + std::wstring(400, L'c');
+    while (line.size() < 8000)
+        line += pieces[pick(static_cast<int>(std::size(pieces)))];
+    setText(L"above\n" + line + L"\nbelow");
+    corvel::Document* document = controller->getDocument();
+    document->lockEdit();
+    document->setGrammar(grammar.root(), grammar.root()->getId(), L"source.test", true);
+    document->unlockEdit();
+    corvel::ParserJob* job = document->getParseJob();
+    ASSERT_NE(nullptr, job);
+    documents->getParserClient()->requestLines(document, 0, document->getLineCount() - 1);
+    documents->getParserScheduler()->setWorkerCount(1);
+    ShowWindow(host->getHandle(), SW_SHOWNA);
+    HWND hwnd = editor->getHandle();
+    auto waitForParse = [&] {
+        return zemtest::waitUntil(
+            [&] {
+                MSG msg;
+                while (PeekMessageW(&msg, window.handle(), 0, 0, PM_REMOVE))
+                    DispatchMessageW(&msg);
+                zem::CriticalSectionLock guard(documents->getParserScheduler()->getLock());
+                return job->state() == corvel::BgJob::STATE_IDLE && !job->currentWorker() && job->messageCount() == 0;
+            },
+            10000, [](DWORD) { Sleep(1); });
+    };
+    ASSERT_TRUE(waitForParse());
+    int quiet = 0; // parses near the start that repainted nothing
+    int styled = 0;
+    for (int step = 0; step < 60; ++step) {
+        const int place = step / 5 % 3; // near the start, near where the parse stops, scrolled
+        // Near where the parse stops the caret is put back before it at every step: a key
+        // past it starts no parse.
+        if (step % 5 == 0 || place == 1) {
+            const int32_t at = place == 0 ? 10 + pick(20) : place == 1 ? limit - 4 - pick(12) : 300 + pick(100);
+            setCaret(1, at);
+            // The caret shown from a little left of it, or a little right of it for a view
+            // scrolled sideways (the typed text then shows at the view's left edge).
+            editor->scrollTo(place == 2 ? at + 5 - pick(10) : std::max(0, at - 10), 0, 0, true);
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        // Every other step the worker waits until the keys are shown; else it races them.
+        const bool held = step % 2 == 0;
+        if (held)
+            documents->getParserScheduler()->setWorkerCount(0);
+        const int kind = pick(4);
+        if (kind > 0 && place == 1) {
+            // One key inside the comment: the text after it moves one column.
+            SendMessageW(hwnd, WM_CHAR, L'x', 0);
+        } else if (kind > 0) {
+            for (const wchar_t* c = pieces[pick(static_cast<int>(std::size(pieces)))]; *c; ++c)
+                SendMessageW(hwnd, WM_CHAR, *c, 0);
+        } else {
+            controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
+            controller->deleteBackwardOrSelection(1 + pick(3));
+            controller->endEdit();
+        }
+        UpdateWindow(hwnd);
+        const std::unique_ptr<corveltest::DibTarget> typed = shown();
+        if (held)
+            documents->getParserScheduler()->setWorkerCount(1);
+        ASSERT_TRUE(waitForParse()) << "step " << step << ": the parse did not come";
+        quiet += place == 0 && !GetUpdateRect(hwnd, nullptr, FALSE);
+        UpdateWindow(hwnd);
+        std::unique_ptr<corveltest::DibTarget> screen = shown();
+        // Laid out afresh: a parse whose change was missed would also have left the line's
+        // layouts in the old styles.
+        editor->getLineCache().invalidateAll();
+        std::unique_ptr<corveltest::DibTarget> whole = paint();
+        ASSERT_EQ(0, whole->differingFrom(*screen)) << "step " << step << " (place " << place << ")";
+        styled += whole->differingFrom(*typed) > 0;
+    }
+    EXPECT_GT(quiet, 8) << "parses near the start repainted the line";
+    EXPECT_GT(styled, 5) << "few parses changed what the keys showed";
+    ShowWindow(host->getHandle(), SW_HIDE);
+    document->lockEdit();
+    document->setGrammar(nullptr, false);
+    document->unlockEdit();
+}
+
 } // namespace
 
 namespace {

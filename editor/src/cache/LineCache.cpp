@@ -121,6 +121,7 @@ LongLineIndex* LineCache::indexFor(int32_t line, bool make) {
         if (length > m_longLine) {
             m_longLines.emplace_back(new LongLineIndex(*m_source, line, length, m_chunkSize));
             index = m_longLines.back().get();
+            index->setStyleChanges(m_source->getStyleChanges());
         }
     }
     if (index && m_context.wrapEnabled() && !wrapIndex(*index))
@@ -128,9 +129,19 @@ LongLineIndex* LineCache::indexFor(int32_t line, bool make) {
     return index;
 }
 
+void LineCache::catchUpStyles(LongLineIndex& index) {
+    const uint32_t changes = m_source->getStyleChanges();
+    if (changes == index.styleChanges())
+        return;
+    index.setStyleChanges(changes);
+    m_source->readStyleRuns(index.line(), m_styleRuns);
+    index.restyled(m_styleRuns, m_context);
+}
+
 bool LineCache::wrapIndex(LongLineIndex& index) {
     if (m_context.wrapWidth() <= 0)
         return false;
+    catchUpStyles(index);
     m_probe.reset();
     m_probe.setIndent(index.indent());
     LongLineMeasure measure = measurer();
@@ -141,6 +152,7 @@ bool LineCache::wrapIndex(LongLineIndex& index) {
 }
 
 bool LineCache::settle(LongLineIndex& index, int32_t row, int32_t column) {
+    catchUpStyles(index);
     if (index.settled())
         return true;
     LongLineMeasure measure = measurer();
@@ -182,6 +194,7 @@ bool LineCache::settleSome(int32_t units) {
         return false;
     for (size_t i = 0; i < m_longLines.size(); ++i) {
         LongLineIndex& index = *m_longLines[i];
+        catchUpStyles(index);
         if (index.settled() || !wrapIndex(index) || index.settled())
             continue;
         LongLineMeasure measure = measurer();
@@ -211,6 +224,16 @@ int32_t LineCache::longLineRowAt(int32_t line, int32_t column) {
     if (!index || !settle(*index, 0, std::max(0, column)))
         return -1;
     return index->rowAtColumn(column);
+}
+
+int32_t LineCache::longLineXBefore(int32_t line, int32_t column) {
+    if (!m_source || m_context.wrapEnabled() || line < 0 || line >= getLineCount())
+        return -1;
+    LongLineIndex* index = indexFor(line, false);
+    if (!index)
+        return -1;
+    LongLineMeasure measure = measurer();
+    return index->xOf(index->chunkAtColumn(std::max(0, column)), measure);
 }
 
 LongLineMeasure LineCache::measurer() {
@@ -370,6 +393,7 @@ void LineCache::restyleLongLines(int32_t first, int32_t last) {
     for (const auto& index : m_longLines) {
         if (index->line() < first || index->line() > last || index->takeEdited())
             continue;
+        index->setStyleChanges(m_source->getStyleChanges());
         m_source->readStyleRuns(index->line(), m_styleRuns);
         index->restyled(m_styleRuns, m_context);
     }

@@ -142,6 +142,11 @@ void ControllerLineSource::readStyleRuns(int32_t line, std::vector<StyleRun>& ru
     }
 }
 
+uint32_t ControllerLineSource::getStyleChanges() {
+    Document* document = m_controller.getDocument();
+    return document ? document->getParseStores() : 0;
+}
+
 const afUnicodeStyle& ControllerLineSource::styleFor(uint16_t styleId) {
     DocumentStyler* styles = styler();
     Document* document = m_controller.getDocument();

@@ -26,6 +26,7 @@ public:
     // From the parser's scope runs, without reading the text: a long line's runs lie within
     // what the parser reads of it.
     void readStyleRuns(int32_t line, std::vector<StyleRun>& runs) override;
+    uint32_t getStyleChanges() override;
     const afUnicodeStyle& styleFor(uint16_t styleId) override;
 
     // The colour past a line's text (packed).

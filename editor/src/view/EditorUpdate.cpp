@@ -71,7 +71,28 @@ void Editor::invalidateLines(int32_t first, int32_t last, bool textChanged, int3
     invalidateSpan(first, last, textChanged, relayout, false);
 }
 
-void Editor::invalidateSpan(int32_t first, int32_t last, bool textChanged, int32_t relayout, bool rowsOnly) {
+void Editor::invalidateStyledColumns(int32_t line, int32_t first, int32_t end) {
+    if (!m_controller || first >= end)
+        return;
+    // Typing near the start of a long highlighted line has its parse (the first units of the
+    // line) confirm the styles the edit moved, all but where the parse stops, far to the
+    // right of the view: painting the line again for that was most of a keystroke.
+    invalidateSpan(line, line, true, 0, false, !pastView(line, first));
+}
+
+bool Editor::pastView(int32_t line, int32_t column) {
+    if (m_context->wrapEnabled() || !m_cache->isLongLine(line))
+        return false;
+    const int32_t x = m_cache->longLineXBefore(line, column);
+    // A glyph may reach into the cell before its own (italics); the background of a row is
+    // painted a little past the text's right edge.
+    const int32_t shown =
+        getSpaceWidth() * m_hscroll + std::max(0, clientWidth() - m_gutterWidth - m_leftPadding) + 2 * getLineHeight();
+    return x >= 0 && x > shown;
+}
+
+void Editor::invalidateSpan(int32_t first, int32_t last, bool textChanged, int32_t relayout, bool rowsOnly,
+                            bool repaint) {
     if (!m_controller)
         return;
     if (textChanged)
@@ -113,7 +134,8 @@ void Editor::invalidateSpan(int32_t first, int32_t last, bool textChanged, int32
         if (relayout)
             m_relayoutPending = true;
     }
-    repaintLines(first, last);
+    if (repaint)
+        repaintLines(first, last);
 }
 
 bool Editor::rowsStay(int32_t line, int32_t rowsBefore) {

@@ -580,7 +580,7 @@ TEST(ParserRunsTest, MovingAgreesWithWalkingEveryRun) {
     std::mt19937 random(1047);
     auto pick = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
     for (int round = 0; round < 3000; ++round) {
-        const bool kept = round % 2 == 0; // as the parser keeps them
+        const bool kept = round % 2 == 0;  // as the parser keeps them
         const bool reach = round % 5 == 0; // reaching the last column a run can hold
         std::vector<corvel::ScopeRun> runs;
         int32_t column = pick(3);
@@ -616,6 +616,88 @@ TEST(ParserRunsTest, MovingAgreesWithWalkingEveryRun) {
                 ASSERT_EQ(expected[i].scope, moved[i].scope) << edit << " run " << i;
             }
         }
+    }
+}
+
+std::string describeRuns(const std::vector<corvel::ScopeRun>& runs) {
+    std::string described;
+    for (const corvel::ScopeRun& run : runs)
+        described += std::to_string(run.column) + ":" + std::to_string(run.scope) + " ";
+    return described;
+}
+
+std::string spanText(const corvel::ColumnSpan& span) {
+    if (span.empty())
+        return "none";
+    return std::to_string(span.first) + ".." + (span.end == INT32_MAX ? std::string("end") : std::to_string(span.end));
+}
+
+// A parse's report tells the columns whose scope it changed; an editor paints again only when
+// they are in view. Over a table of cases and over generated runs (as the parser keeps them,
+// one list often the other moved by an edit), the span must run from the first column read in
+// another scope to the last (on to the line's end when the scopes differ past every run).
+TEST(ParserRunsTest, TheChangedColumnsAreTheFirstToTheLastReadInAnotherScope) {
+    struct Case {
+        std::vector<corvel::ScopeRun> before;
+        std::vector<corvel::ScopeRun> after;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{{0, 1}, {5, 2}}, {{0, 1}, {5, 2}}, "none"},
+        {{}, {}, "none"},
+        {{}, {{0, 0}}, "none"},                               // scope 0 as a line without runs reads
+        {{}, {{0, 1}, {4, 0}}, "0..4"},                       // a first parse
+        {{{0, 1}, {9, 0}}, {{0, 1}, {8, 0}}, "8..9"},         // the run where the parse stops, moved back
+        {{{0, 1}, {3, 2}}, {{0, 1}, {3, 3}}, "3..end"},       // the last run's scope
+        {{{0, 1}, {3, 2}, {7, 1}}, {{0, 1}, {7, 1}}, "3..7"}, // a run gone
+        {{{0, 1}, {3, 2}, {7, 1}}, {{0, 1}, {2, 2}, {8, 1}}, "2..8"},
+        {{{2, 1}}, {{0, 0}, {2, 1}}, "none"},
+        {{{0, 1}}, {{0, 2}}, "0..end"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected,
+                  spanText(corvel::changedColumns(c.before.data(), c.before.size(), c.after.data(), c.after.size())))
+            << "after " << describeRuns(c.before) << "came " << describeRuns(c.after);
+    }
+    std::mt19937 random(1051);
+    auto pick = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+    auto generate = [&](int32_t reach) {
+        std::vector<corvel::ScopeRun> runs;
+        int32_t column = pick(2);
+        for (int n = pick(10); n > 0 && column < reach; --n) {
+            const auto scope = static_cast<uint16_t>(pick(4));
+            if (runs.empty() || runs.back().scope != scope)
+                runs.push_back({static_cast<uint16_t>(column), scope});
+            column += 1 + pick(8);
+        }
+        return runs;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::vector<corvel::ScopeRun> before = generate(60);
+        std::vector<corvel::ScopeRun> after = round % 3 == 0 ? generate(60) : before;
+        if (round % 3 != 0) {
+            // Moved by an edit, and now and then a run changed or added.
+            after = movedFromTheStart(before, pick(50), pick(2) ? 1 + pick(5) : -(1 + pick(5)));
+            if (!after.empty() && pick(2))
+                after[pick(static_cast<int32_t>(after.size()))].scope = static_cast<uint16_t>(pick(4));
+            if (pick(2))
+                after.push_back({static_cast<uint16_t>(70 + pick(5)), static_cast<uint16_t>(pick(4))});
+        }
+        const int32_t columns = 80; // past every run of either
+        const std::vector<uint16_t> was = scopesRead(before, columns);
+        const std::vector<uint16_t> is = scopesRead(after, columns);
+        corvel::ColumnSpan expected = corvel::ColumnSpan::none();
+        for (int32_t column = 0; column < columns; ++column) {
+            if (was[column] == is[column])
+                continue;
+            if (expected.empty())
+                expected.first = column;
+            expected.end = column == columns - 1 ? INT32_MAX : column + 1;
+        }
+        const corvel::ColumnSpan span =
+            corvel::changedColumns(before.data(), before.size(), after.data(), after.size());
+        ASSERT_EQ(spanText(expected), spanText(span))
+            << "round " << round << ": after " << describeRuns(before) << "came " << describeRuns(after);
     }
 }
 

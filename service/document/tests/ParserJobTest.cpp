@@ -72,7 +72,9 @@ TEST(ParserJobReportTest, RequestsWidenTheRange) {
 
 class ParsedLines : public corvel::DocumentListener {
 public:
-    void onLinesParsed(Document*, int32_t first, int32_t last) override { reports.push_back({first, last}); }
+    void onLinesParsed(Document*, int32_t first, int32_t last, const corvel::ColumnSpan&) override {
+        reports.push_back({first, last});
+    }
     std::vector<std::pair<int32_t, int32_t>> reports;
 
     // The lines the reports cover, as one range.

@@ -95,6 +95,7 @@ public:
     // relayout: non-zero drops the lines' layouts as textChanged does.
     void invalidateLines(int32_t first, int32_t last, bool textChanged, int32_t relayout) override;
     void invalidateLine(int32_t line) override { invalidateLines(line, line, false, 0); }
+    void invalidateStyledColumns(int32_t line, int32_t first, int32_t end) override;
     // Whole-line x with virtual columns, as rectangular selections measure.
     int32_t getXAtPosition(const TextPosition& position) override;
     TextPosition getPositionAtX(int32_t x, int32_t line) override;
@@ -296,7 +297,12 @@ private:
     // again for each of the several such changes one preset or resize makes.
     void invalidateRows();
     // invalidateLines, with what long lines measure kept (rowsOnly) or dropped.
-    void invalidateSpan(int32_t first, int32_t last, bool textChanged, int32_t relayout, bool rowsOnly);
+    // repaint off: what the lines show is known to stay, and only the line cache and the page
+    // follow the change.
+    void invalidateSpan(int32_t first, int32_t last, bool textChanged, int32_t relayout, bool rowsOnly,
+                        bool repaint = true);
+    // Whether the column of an unwrapped long line lies past anything a paint draws of it.
+    bool pastView(int32_t line, int32_t column);
     // Widths measured under another wrap setting no longer hold.
     void forgetWidestLine();
     void flushRepaint();
@@ -401,7 +407,7 @@ private:
     // The signatures of the painted rows of one wrapped long line, from m_markedFirstRow on
     // (0: not known).
     int32_t m_markedLine = -1;
-    int32_t m_rowsToCompare = -1; // a wrapped long line edited in the open update
+    int32_t m_rowsToCompare = -1;  // a wrapped long line edited in the open update
     int32_t m_rowsBeforeEdits = 0; // its rows before the update's first edit of it
     int32_t m_markedFirstRow = 0;
     std::vector<uint64_t> m_rowMarks;

@@ -59,6 +59,9 @@ public:
     bool rowsPending() const;
     // The row of a wrapped long line holding the column, settled; -1 for other lines.
     int32_t longLineRowAt(int32_t line, int32_t column);
+    // The x where the piece of an unwrapped long line holding the column starts (at or
+    // before the column's); -1 for other lines.
+    int32_t longLineXBefore(int32_t line, int32_t column);
 
     // The laid-out line; null when unbound or out of range. Throws
     // zem::IllegalStateException when the layout fails. A long line's layout may hold only
@@ -149,6 +152,11 @@ private:
     LongLineIndex* indexFor(int32_t line, bool make);
     LongLineIndex* findIndex(int32_t line);
     LongLineMeasure measurer();
+    // Rows are wrapped in the styles the source gives when they are: the line is restyled
+    // first if a parse was stored since it last was (its report still to come), so that the
+    // faces its chunks were measured in are those its rows were wrapped in, and the report
+    // finds what changed since.
+    void catchUpStyles(LongLineIndex& index);
     // Rows of the line exact through `row`, or through the one holding the column (when
     // column >= 0); false, and the line laid out whole from now on, where they cannot be
     // found from widths.

@@ -36,6 +36,9 @@ public:
     // The styles readRange gives the line's units, as runs: the first at column 0, each
     // after it where the style changes. The plain way reads the line.
     virtual void readStyleRuns(int32_t line, std::vector<StyleRun>& runs);
+    // A number that moves whenever the styles of lines change in a way the cache is told of
+    // later (a parse stored before its report comes); the plain way never moves.
+    virtual uint32_t getStyleChanges() { return 0; }
 };
 
 } // namespace corvel

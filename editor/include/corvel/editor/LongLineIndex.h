@@ -113,6 +113,9 @@ public:
     // are those of a walk over every chunk: the check of what wrapping reads instead of
     // walking them.
     bool chunkCountsHold() const;
+    // The source's count of style changes the chunks' faces were last compared with.
+    uint32_t styleChanges() const { return m_styleChanges; }
+    void setStyleChanges(uint32_t changes) { m_styleChanges = changes; }
     // Whether the line was edited since this was last asked.
     bool takeEdited() {
         const bool edited = m_edited;
@@ -293,6 +296,7 @@ private:
     uint64_t m_tailFaces = 0;
     bool m_tailShortcut = true;
     bool m_edited = false;
+    uint32_t m_styleChanges = 0;
 };
 
 } // namespace corvel

@@ -397,16 +397,20 @@ void DocumentController::onNameChanged(Document*, const wchar_t* name) {
     languageChanged.invoke(this, m_languageName.c_str());
 }
 
-void DocumentController::onLinesParsed(Document*, int32_t first, int32_t last) {
+void DocumentController::onLinesParsed(Document*, int32_t first, int32_t last, const ColumnSpan& changed) {
     if (!m_editor)
         return;
     beginEdit(EDIT_READ);
     m_editor->beginUpdate();
     const int32_t lastLine = m_document->getLineCount() - 1;
+    const bool oneLine = first == last && first >= 0 && first <= lastLine;
     last = std::min(last, lastLine);
     first = std::max(std::min(first, lastLine), 0);
     last = std::max(last, first);
-    m_editor->invalidateLines(first, last, true, 0);
+    if (oneLine)
+        m_editor->invalidateStyledColumns(first, changed.first, changed.end);
+    else
+        m_editor->invalidateLines(first, last, true, 0);
     m_editor->endUpdate();
     endEdit();
 }

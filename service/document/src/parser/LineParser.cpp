@@ -662,7 +662,25 @@ void LineParser::addScopeChange(int32_t position, uint16_t scope) {
     added.scope = scope;
 }
 
+bool LineParser::takeStoredChange(ColumnSpan& changed) {
+    const bool stored = m_stored;
+    m_stored = false;
+    changed = m_storedChange;
+    return stored;
+}
+
 bool LineParser::storeBlock(LineHeader* header) {
+    m_stored = true;
+    if (m_document)
+        m_document->noteParseStored();
+    if (header->parserBlock) {
+        const ParserBlockHeader* old = header->blockHeader();
+        const ScopeRun* runs = reinterpret_cast<const ScopeRun*>(header->parserBlock + old->runsOffset);
+        m_storedChange = changedColumns(runs, (old->endStateOffset - old->runsOffset) / sizeof(ScopeRun), m_runs.data(),
+                                        m_runs.size());
+    } else {
+        m_storedChange = changedColumns(nullptr, 0, m_runs.data(), m_runs.size());
+    }
     // Laid out straight into the line's block: the start stack, the runs, the end stack.
     const size_t startBytes = m_startStack.size() * 2;
     const size_t runsOffset = HEADER_BYTES + ((startBytes + 3) & ~size_t(3));
@@ -673,8 +691,10 @@ bool LineParser::storeBlock(LineHeader* header) {
         freeParserBlock(header->parserBlock);
         header->parserBlock = allocateParserBlock(size);
         // Out of memory: the line has no stored result and stays dirty.
-        if (!header->parserBlock)
+        if (!header->parserBlock) {
+            m_storedChange = ColumnSpan();
             return false;
+        }
     }
     uint8_t* block = header->parserBlock;
     putU32(block, static_cast<uint32_t>(size));

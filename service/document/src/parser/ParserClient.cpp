@@ -44,6 +44,7 @@ ParserClient::LineRange* ParserClient::takeRecord(int32_t first, int32_t last) {
     LineRange* record = static_cast<LineRange*>(m_records.allocate());
     record->first = first;
     record->last = last;
+    record->changed = ColumnSpan();
     record->next = nullptr;
     ++m_outstanding;
     return record;
@@ -115,6 +116,10 @@ void ParserClient::shiftLines(Document* document, int32_t line, int32_t added) {
         request->first = shiftedStart(request->first, line, added);
         request->last = shiftedEnd(request->last, line, added);
     }
+    // Columns stored as changed on a line that moves, or splits, say nothing of the line
+    // that takes its number.
+    if (job->storedLine >= line)
+        job->storedLine = ParserJob::STORED_ANYWHERE;
     // The worker changes the range holding the edit lock, which the caller holds, and the
     // requests widen it under the scheduler's lock. A complete job's range means nothing.
     if (job->complete)
@@ -163,9 +168,12 @@ bool ParserClient::parseEditedLines(Document* document, int32_t first, int32_t l
     m_editParser->bind(document, &job->endPatterns);
     const bool parsed = m_editParser->parseLine(first);
     const bool holds = parsed && (first + 1 >= document->getLineCount() || m_editParser->isLineCurrent(first + 1));
+    ColumnSpan changed;
+    if (!m_editParser->takeStoredChange(changed))
+        changed = ColumnSpan();
     m_editParser->unbind();
     if (parsed)
-        document->notifyLinesParsed(first, first);
+        document->notifyLinesParsed(first, first, changed);
     return holds;
 }
 
@@ -311,6 +319,9 @@ ParserClient::Step ParserClient::step(ParserJob* job, LineParser* parser) {
             if (copied == Copied::DROPPED)
                 return Step::MORE;
         }
+        ColumnSpan changed;
+        if (parser->takeStoredChange(changed))
+            job->noteStored(line, changed);
     }
     const int32_t lines = document->getLineCount();
     ++line;
@@ -337,6 +348,7 @@ ParserClient::LineRange* ParserClient::takeReport(ParserJob* job, bool finished,
     if (!job->takeReportTurn(finished, tick))
         return nullptr;
     LineRange* record = takeRecord(job->firstUnreported, job->lastLookedAt);
+    record->changed = job->takeStoredChange(record->first, record->last);
     job->firstUnreported = job->lastLookedAt;
     return record;
 }
@@ -357,7 +369,7 @@ void ParserClient::onJobMessage(BgScheduler*, BgJob* bgJob, void* data) {
     if (document && !job->isClosing()) {
         document->lockEdit();
         try {
-            document->notifyLinesParsed(range->first, range->last);
+            document->notifyLinesParsed(range->first, range->last, range->changed);
         } catch (...) {
             document->unlockEdit();
             giveBack(range);

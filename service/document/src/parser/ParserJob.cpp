@@ -45,6 +45,29 @@ bool ParserJob::takeReportTurn(bool finished, uint32_t tick) {
     return true;
 }
 
+void ParserJob::noteStored(int32_t line, const ColumnSpan& changed) {
+    if (storedLine == STORED_ANYWHERE || changed.empty())
+        return;
+    if (storedLine == NOTHING_STORED) {
+        storedLine = line;
+        storedChange = changed;
+    } else if (storedLine == line) {
+        storedChange.add(changed);
+    } else {
+        storedLine = STORED_ANYWHERE;
+    }
+}
+
+ColumnSpan ParserJob::takeStoredChange(int32_t first, int32_t last) {
+    const int32_t line = storedLine;
+    const ColumnSpan changed = storedChange;
+    storedLine = NOTHING_STORED;
+    storedChange = ColumnSpan::none();
+    if (line == NOTHING_STORED)
+        return ColumnSpan::none();
+    return first == last && line == first ? changed : ColumnSpan();
+}
+
 void ParserJob::reset() {
     endPatterns.clear();
     currentLine = 0;
@@ -56,6 +79,7 @@ void ParserJob::reset() {
     lastLookedAt = -1;
     reportInterval = FIRST_REPORT_GAP;
     nextReportTime = 0;
+    storedLine = STORED_ANYWHERE;
 }
 
 } // namespace corvel

@@ -383,8 +383,9 @@ void Document::notifyStateChanged(uint32_t mask) {
     });
 }
 
-void Document::notifyLinesParsed(int32_t first, int32_t last) {
-    notifyListeners([this, first, last](DocumentListener* l) { l->onLinesParsed(this, first, last); });
+void Document::notifyLinesParsed(int32_t first, int32_t last, const ColumnSpan& changed) {
+    notifyListeners(
+        [this, first, last, &changed](DocumentListener* l) { l->onLinesParsed(this, first, last, changed); });
 }
 
 void Document::notifyFileChanged(intptr_t argument) {

@@ -109,6 +109,32 @@ void moveParserRuns(uint8_t* block, int32_t column, int32_t count) {
     header->endStateOffset = endState;
 }
 
+ColumnSpan changedColumns(const ScopeRun* before, size_t beforeCount, const ScopeRun* after, size_t afterCount) {
+    // Both lists walked together, one stretch between two run starts of either at a time.
+    ColumnSpan changed = ColumnSpan::none();
+    size_t i = 0;
+    size_t j = 0;
+    uint16_t was = 0;
+    uint16_t is = 0;
+    int32_t at = 0;
+    for (;;) {
+        while (i < beforeCount && before[i].column <= at)
+            was = before[i++].scope;
+        while (j < afterCount && after[j].column <= at)
+            is = after[j++].scope;
+        const int32_t next = std::min(i < beforeCount ? int32_t(before[i].column) : INT32_MAX,
+                                      j < afterCount ? int32_t(after[j].column) : INT32_MAX);
+        if (was != is) {
+            if (changed.empty())
+                changed.first = at;
+            changed.end = next;
+        }
+        if (next == INT32_MAX)
+            return changed;
+        at = next;
+    }
+}
+
 void LineHeader::clear() {
     freeParserBlock(parserBlock);
     parserBlock = nullptr;

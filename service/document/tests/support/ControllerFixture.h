@@ -33,6 +33,7 @@ public:
         invalidatedLast = last;
     }
     void invalidateLine(int32_t line) override { invalidatedFirst = invalidatedLast = line; }
+    void invalidateStyledColumns(int32_t line, int32_t, int32_t) override { invalidatedFirst = invalidatedLast = line; }
     int32_t getXAtPosition(const corvel::TextPosition& position) override { return position.offset * COLUMN; }
     corvel::TextPosition getPositionAtX(int32_t x, int32_t line) override {
         return corvel::TextPosition(line, (x + COLUMN / 2) / COLUMN);

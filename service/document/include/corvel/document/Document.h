@@ -11,12 +11,14 @@
 #include "corvel/document/DocumentState.h"
 #include "corvel/document/GapBuffer.h"
 #include "corvel/document/IntList.h"
+#include "corvel/document/LineHeader.h"
 #include "corvel/document/LineIndex.h"
 #include "corvel/document/PositionManager.h"
 #include "corvel/document/TextChange.h"
 #include "zem/thread/CriticalSection.h"
 #include "zem/thread/Semaphore.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -111,6 +113,9 @@ public:
     // Counts every change of the text, the lines or the grammar (the lock held): a parse
     // made of a copy is stored only if the count did not move meanwhile.
     uint32_t getTextChanges() const { return m_textChanges; }
+    // Counts the parse results stored in the lines (the lock held), reported or not yet.
+    uint32_t getParseStores() const { return m_parseStores.load(); }
+    void noteParseStored() { m_parseStores.fetch_add(1); }
     bool isInEdit() const { return m_inEdit; }
 
     void addListener(DocumentListener* listener);
@@ -121,7 +126,8 @@ public:
             operation(m_listeners[i]);
     }
     void notifyStateChanged(uint32_t mask);
-    void notifyLinesParsed(int32_t first, int32_t last);
+    // changed: for a report of one line, the columns whose runs its parse changed.
+    void notifyLinesParsed(int32_t first, int32_t last, const ColumnSpan& changed = ColumnSpan());
     void notifyFileChanged(intptr_t argument);
 
     void setName(const std::wstring& name);
@@ -198,6 +204,8 @@ private:
     LineEdits m_lineEdits;
     bool m_inEdit = false;
     uint32_t m_textChanges = 0;
+    // Read by views without the lock, between reads of the runs.
+    std::atomic<uint32_t> m_parseStores{0};
     bool m_noUndo = false;
     bool m_editOpened = false;
     DocumentController* m_editOwner = nullptr;

@@ -223,7 +223,7 @@ public:
     void onEditEnd(Document* document, const LineRange& lines) override;
     void onStateChanged(Document* document, const DocumentState& state, uint32_t mask) override;
     void onNameChanged(Document* document, const wchar_t* name) override;
-    void onLinesParsed(Document* document, int32_t first, int32_t last) override;
+    void onLinesParsed(Document* document, int32_t first, int32_t last, const ColumnSpan& changed) override;
     void onLineMarkersChanged(Document* document, int32_t line, int32_t kind) override;
     void onFileChanged(Document* document, intptr_t argument) override;
     void onReloadBegin(Document* document) override;

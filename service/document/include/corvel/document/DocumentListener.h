@@ -7,6 +7,7 @@ namespace corvel {
 
 class Document;
 class DocumentState;
+struct ColumnSpan;
 struct TextChange;
 
 // The lines an edit touched; both -1 while nothing changed.
@@ -29,7 +30,9 @@ public:
     // When the state was published from another thread (the loader).
     virtual void onStateChangedAsync(Document*, const DocumentState&, uint32_t /*mask*/) {}
     virtual void onNameChanged(Document*, const wchar_t* /*name*/) {}
-    virtual void onLinesParsed(Document*, int32_t /*first*/, int32_t /*last*/) {}
+    // Lines first..last parsed; when they are one line, only the columns `changed` of it
+    // show other styles (none may).
+    virtual void onLinesParsed(Document*, int32_t /*first*/, int32_t /*last*/, const ColumnSpan& /*changed*/) {}
     virtual void onLoaded(Document*) {}
     virtual void onLineMarkersChanged(Document*, int32_t /*line*/, int32_t /*count*/) {}
     virtual void onFileChanged(Document*, intptr_t /*argument*/) {}

@@ -21,6 +21,9 @@ public:
     virtual void endUpdate() = 0;
     virtual void invalidateLines(int32_t first, int32_t last, bool textChanged, int32_t flag) = 0;
     virtual void invalidateLine(int32_t line) = 0;
+    // A parse changed the styles of the line's columns first..end-1 (end INT32_MAX: to its
+    // end; none when first >= end) and nothing else of it.
+    virtual void invalidateStyledColumns(int32_t line, int32_t first, int32_t end) = 0;
     // Horizontal place of a position in the view, and the position on a line nearest to
     // a horizontal place.
     virtual int32_t getXAtPosition(const TextPosition& position) = 0;

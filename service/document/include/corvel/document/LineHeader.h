@@ -1,6 +1,7 @@
 // What a document keeps per line beside its text: the dirty flags, the grammar parser's
 // stored result (the parser block) and the line's markers.
 #pragma once
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +36,32 @@ struct ScopeRun {
     uint16_t column;
     uint16_t scope;
 };
+
+// Columns [first, end) of a line (end INT32_MAX: on to its end); none when first >= end.
+struct ColumnSpan {
+    int32_t first = 0;
+    int32_t end = INT32_MAX;
+
+    bool empty() const { return first >= end; }
+    // Grows to take in the other span.
+    void add(const ColumnSpan& other) {
+        if (other.empty())
+            return;
+        if (empty()) {
+            *this = other;
+            return;
+        }
+        first = first < other.first ? first : other.first;
+        end = end > other.end ? end : other.end;
+    }
+    static ColumnSpan none() { return ColumnSpan{0, 0}; }
+};
+
+// The columns to which one list of runs gives another scope than the other, from the first
+// such column to the last (end INT32_MAX when they differ up to the line's end). A column
+// before a list's first run, or any column of an empty list, is in scope 0: a line without
+// runs is drawn in the root's style.
+ColumnSpan changedColumns(const ScopeRun* before, size_t beforeCount, const ScopeRun* after, size_t afterCount);
 
 // Parser blocks are owned by their line and freed by the line index: both sides use these.
 uint8_t* allocateParserBlock(size_t bytes);

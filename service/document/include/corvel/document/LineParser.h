@@ -69,6 +69,10 @@ public:
     bool storeCopy();
     // Whether the line's stored start state equals the end state of the line above.
     bool isLineCurrent(int32_t line);
+    // What the last parseLine or storeCopy changed of the line's runs, as the columns they
+    // give another scope; false when it stored nothing. Asked once: the next answer is false
+    // until another store.
+    bool takeStoredChange(ColumnSpan& changed);
 
 private:
     struct ScopeCacheEntry {
@@ -201,6 +205,8 @@ private:
     bool storeBlock(LineHeader* header);
 
     int32_t m_lineUnits;
+    bool m_stored = false;
+    ColumnSpan m_storedChange;
     // What copyLine took: the line (-1: nothing), its length, its text up to the limit
     // with a terminating zero, and its start state.
     int32_t m_copiedLine = -1;

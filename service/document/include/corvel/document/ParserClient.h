@@ -3,6 +3,7 @@
 // thread, where the document tells its listeners. Each worker has its own LineParser.
 #pragma once
 #include "corvel/config/BgClient.h"
+#include "corvel/document/LineHeader.h"
 #include "zem/base/Allocator.h"
 
 #include <atomic>
@@ -37,6 +38,8 @@ public:
     struct LineRange {
         int32_t first;
         int32_t last;
+        // A report's: what its stores changed (ParserJob::takeStoredChange).
+        ColumnSpan changed;
         LineRange* next;
     };
 

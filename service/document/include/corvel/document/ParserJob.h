@@ -4,6 +4,7 @@
 #pragma once
 #include "corvel/config/BgJob.h"
 #include "corvel/document/EndPatternCache.h"
+#include "corvel/document/LineHeader.h"
 #include "corvel/document/ParserClient.h"
 
 #include <atomic>
@@ -39,6 +40,12 @@ public:
     int32_t lastLookedAt = -1;
     uint32_t nextReportTime = 0; // tick, milliseconds
     uint32_t reportInterval = FIRST_REPORT_GAP;
+    // What the lines stored since the last report changed: the columns of one line
+    // (storedLine; NOTHING_STORED: none) whose runs give another scope, or anything on any
+    // line (STORED_ANYWHERE).
+    enum : int32_t { NOTHING_STORED = -1, STORED_ANYWHERE = -2 };
+    int32_t storedLine = NOTHING_STORED;
+    ColumnSpan storedChange = ColumnSpan::none();
     // The requests handed to the scheduler and not yet taken by a worker (scheduler lock).
     ParserClient::LineRange* waiting = nullptr;
     EndPatternCache endPatterns;
@@ -55,6 +62,10 @@ public:
     // Whether the step that started at tick reports (always when finished); when it does,
     // the gap to the next report doubles up to LONGEST_REPORT_GAP.
     bool takeReportTurn(bool finished, uint32_t tick);
+    void noteStored(int32_t line, const ColumnSpan& changed);
+    // What a report of lines first..last tells changed: the columns of its one line, or the
+    // whole of every line; the next report starts afresh.
+    ColumnSpan takeStoredChange(int32_t first, int32_t last);
     // Back to the start, for a grammar change: no results, nothing to look at.
     void reset();
 
