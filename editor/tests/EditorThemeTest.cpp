@@ -60,6 +60,49 @@ protected:
     }
     COLORREF backgroundBelowTheCaretRow() { return paint()->pixel(editor->getTextLeft() + 10 * CELL, ROW + ROW / 2); }
     DocumentStyler* styler() { return controller->getDocument()->getStyler(); }
+    // Keywords ("if"), strings and comments, each in a colour of its own.
+    void colourKeywordsStringsAndComments(documenttest::TestGrammar& grammar) {
+        installTheme(L"#ffffff", L"{ scope: \"string\", settings: { foreground: \"#c00000\" } }"
+                                 L"{ scope: \"keyword\", settings: { foreground: \"#0000c0\" } }"
+                                 L"{ scope: \"comment\", settings: { foreground: \"#00a000\" } }");
+        grammar.match(grammar.root(), L"\\bif\\b", L"keyword");
+        grammar.block(grammar.root(), L"\"", L"\"|$", L"string");
+        grammar.block(grammar.root(), L"/\\*", L"\\*/", L"comment");
+    }
+    // The document highlighted by its parse job under the grammar, every line asked for, with
+    // one worker: the job, or null.
+    ParserJob* startParsing(documenttest::TestGrammar& grammar) {
+        Document* document = controller->getDocument();
+        document->lockEdit();
+        document->setGrammar(grammar.root(), grammar.root()->getId(), L"source.test", true);
+        document->unlockEdit();
+        ParserJob* job = document->getParseJob();
+        if (job) {
+            documents->getParserClient()->requestLines(document, 0, document->getLineCount() - 1);
+            documents->getParserScheduler()->setWorkerCount(1);
+        }
+        return job;
+    }
+    // Until the job has parsed and reported everything, the window's own paints held back.
+    bool waitForParse(ParserJob* job) {
+        return zemtest::waitUntil(
+            [&] {
+                MSG msg;
+                while (PeekMessageW(&msg, window.handle(), 0, 0, PM_REMOVE))
+                    DispatchMessageW(&msg);
+                zem::CriticalSectionLock guard(documents->getParserScheduler()->getLock());
+                return job->state() == BgJob::STATE_IDLE && !job->currentWorker() && job->messageCount() == 0;
+            },
+            10000, [](DWORD) { Sleep(1); });
+    }
+    // The window hidden, and the grammar gone before the document.
+    void stopParsing() {
+        ShowWindow(host->getHandle(), SW_HIDE);
+        Document* document = controller->getDocument();
+        document->lockEdit();
+        document->setGrammar(nullptr, false);
+        document->unlockEdit();
+    }
 
     std::unique_ptr<BundleManager> bundles;
     std::unique_ptr<ThemeManager> themes;
@@ -132,13 +175,8 @@ namespace {
 // must repaint no more than a few rows. Caught: rows painted from a layout read before a parse
 // was stored were marked as showing the parse's scopes, and its report repainted nothing.
 TEST_F(EditorThemeTest, AHighlightedWrappedLongLineShowsWhatAWholePaintShowsOnceParsed) {
-    installTheme(L"#ffffff", L"{ scope: \"string\", settings: { foreground: \"#c00000\" } }"
-                             L"{ scope: \"keyword\", settings: { foreground: \"#0000c0\" } }"
-                             L"{ scope: \"comment\", settings: { foreground: \"#00a000\" } }");
     documenttest::TestGrammar grammar(L"source.test");
-    grammar.match(grammar.root(), L"\\bif\\b", L"keyword");
-    grammar.block(grammar.root(), L"\"", L"\"|$", L"string");
-    grammar.block(grammar.root(), L"/\\*", L"\\*/", L"comment");
+    colourKeywordsStringsAndComments(grammar);
     std::mt19937 random(4749);
     auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
     const wchar_t* const pieces[] = {L"if ", L"x=1; ", L"\"str\" ", L"/* c */ ", L"name ", L"\"", L"*/", L"ifx "};
@@ -146,32 +184,14 @@ TEST_F(EditorThemeTest, AHighlightedWrappedLongLineShowsWhatAWholePaintShowsOnce
     while (line.size() < 6000)
         line += pieces[pick(static_cast<int>(std::size(pieces)))];
     setText(L"above\n" + line + L"\nbelow");
-    corvel::Document* document = controller->getDocument();
-    document->lockEdit();
-    document->setGrammar(grammar.root(), grammar.root()->getId(), L"source.test", true);
-    document->unlockEdit();
-    corvel::ParserJob* job = document->getParseJob();
+    corvel::ParserJob* job = startParsing(grammar);
     ASSERT_NE(nullptr, job);
-    documents->getParserClient()->requestLines(document, 0, document->getLineCount() - 1);
-    documents->getParserScheduler()->setWorkerCount(1);
     corvel::FacePreset preset = controller->getFacePreset();
     preset.wordWrap = true;
     editor->applyFacePreset(preset);
     ShowWindow(host->getHandle(), SW_SHOWNA);
     HWND hwnd = editor->getHandle();
-    // Until the job has parsed and reported everything, the window's own paints held back.
-    auto waitForParse = [&] {
-        return zemtest::waitUntil(
-            [&] {
-                MSG msg;
-                while (PeekMessageW(&msg, window.handle(), 0, 0, PM_REMOVE))
-                    DispatchMessageW(&msg);
-                zem::CriticalSectionLock guard(documents->getParserScheduler()->getLock());
-                return job->state() == corvel::BgJob::STATE_IDLE && !job->currentWorker() && job->messageCount() == 0;
-            },
-            10000, [](DWORD) { Sleep(1); });
-    };
-    ASSERT_TRUE(waitForParse());
+    ASSERT_TRUE(waitForParse(job));
     int partial = 0;
     int styled = 0;
     for (int step = 0; step < 40; ++step) {
@@ -197,7 +217,7 @@ TEST_F(EditorThemeTest, AHighlightedWrappedLongLineShowsWhatAWholePaintShowsOnce
         const std::unique_ptr<corveltest::DibTarget> typed = shown();
         if (held)
             documents->getParserScheduler()->setWorkerCount(1);
-        ASSERT_TRUE(waitForParse()) << "step " << step << ": the parse did not come";
+        ASSERT_TRUE(waitForParse(job)) << "step " << step << ": the parse did not come";
         RECT dirty{};
         const bool repaints = GetUpdateRect(hwnd, &dirty, FALSE) != FALSE;
         partial += !repaints || dirty.bottom - dirty.top <= 3 * ROW;
@@ -209,11 +229,7 @@ TEST_F(EditorThemeTest, AHighlightedWrappedLongLineShowsWhatAWholePaintShowsOnce
     }
     EXPECT_GT(partial, 30) << "parses repainted more than the rows they changed";
     EXPECT_GT(styled, 5) << "few parses changed what the keys showed";
-    ShowWindow(host->getHandle(), SW_HIDE);
-    // The grammar goes before the document.
-    document->lockEdit();
-    document->setGrammar(nullptr, false);
-    document->unlockEdit();
+    stopParsing();
 }
 
 // An unwrapped long line highlighted by the document's parse job, longer than what the parser
@@ -225,13 +241,8 @@ TEST_F(EditorThemeTest, AHighlightedWrappedLongLineShowsWhatAWholePaintShowsOnce
 // paint of the whole client laid out afresh shows; most parses near the start must repaint
 // nothing, and some parses must change what the keys showed.
 TEST_F(EditorThemeTest, AHighlightedLongLineShowsWhatAWholePaintShowsOnceParsed) {
-    installTheme(L"#ffffff", L"{ scope: \"string\", settings: { foreground: \"#c00000\" } }"
-                             L"{ scope: \"keyword\", settings: { foreground: \"#0000c0\" } }"
-                             L"{ scope: \"comment\", settings: { foreground: \"#00a000\" } }");
     documenttest::TestGrammar grammar(L"source.test");
-    grammar.match(grammar.root(), L"\\bif\\b", L"keyword");
-    grammar.block(grammar.root(), L"\"", L"\"|$", L"string");
-    grammar.block(grammar.root(), L"/\\*", L"\\*/", L"comment");
+    colourKeywordsStringsAndComments(grammar);
     const int32_t limit = 3000;
     documents->getParserScheduler()->setWorkerCount(0);
     documents->getParserClient()->setLineUnits(limit);
@@ -248,28 +259,11 @@ TEST_F(EditorThemeTest, AHighlightedLongLineShowsWhatAWholePaintShowsOnceParsed)
     while (line.size() < 8000)
         line += pieces[pick(static_cast<int>(std::size(pieces)))];
     setText(L"above\n" + line + L"\nbelow");
-    corvel::Document* document = controller->getDocument();
-    document->lockEdit();
-    document->setGrammar(grammar.root(), grammar.root()->getId(), L"source.test", true);
-    document->unlockEdit();
-    corvel::ParserJob* job = document->getParseJob();
+    corvel::ParserJob* job = startParsing(grammar);
     ASSERT_NE(nullptr, job);
-    documents->getParserClient()->requestLines(document, 0, document->getLineCount() - 1);
-    documents->getParserScheduler()->setWorkerCount(1);
     ShowWindow(host->getHandle(), SW_SHOWNA);
     HWND hwnd = editor->getHandle();
-    auto waitForParse = [&] {
-        return zemtest::waitUntil(
-            [&] {
-                MSG msg;
-                while (PeekMessageW(&msg, window.handle(), 0, 0, PM_REMOVE))
-                    DispatchMessageW(&msg);
-                zem::CriticalSectionLock guard(documents->getParserScheduler()->getLock());
-                return job->state() == corvel::BgJob::STATE_IDLE && !job->currentWorker() && job->messageCount() == 0;
-            },
-            10000, [](DWORD) { Sleep(1); });
-    };
-    ASSERT_TRUE(waitForParse());
+    ASSERT_TRUE(waitForParse(job));
     int quiet = 0; // parses near the start that repainted nothing
     int styled = 0;
     for (int step = 0; step < 60; ++step) {
@@ -304,7 +298,7 @@ TEST_F(EditorThemeTest, AHighlightedLongLineShowsWhatAWholePaintShowsOnceParsed)
         const std::unique_ptr<corveltest::DibTarget> typed = shown();
         if (held)
             documents->getParserScheduler()->setWorkerCount(1);
-        ASSERT_TRUE(waitForParse()) << "step " << step << ": the parse did not come";
+        ASSERT_TRUE(waitForParse(job)) << "step " << step << ": the parse did not come";
         quiet += place == 0 && !GetUpdateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
         std::unique_ptr<corveltest::DibTarget> screen = shown();
@@ -317,10 +311,7 @@ TEST_F(EditorThemeTest, AHighlightedLongLineShowsWhatAWholePaintShowsOnceParsed)
     }
     EXPECT_GT(quiet, 8) << "parses near the start repainted the line";
     EXPECT_GT(styled, 5) << "few parses changed what the keys showed";
-    ShowWindow(host->getHandle(), SW_HIDE);
-    document->lockEdit();
-    document->setGrammar(nullptr, false);
-    document->unlockEdit();
+    stopParsing();
 }
 
 } // namespace
