@@ -13,8 +13,8 @@
 // moved with its text (every unit outside the edit keeps its scope, what is typed takes the
 // scope at its column) and its end state must be as it was. Each side also keeps a screen
 // of a few columns, painted after the edits and again only where the parses' reports say
-// the runs changed in view: once the reports are in, a line whose report it did not paint
-// must show what the runs give.
+// the runs changed in view: once the reports are in, every line must show what the runs
+// give (a line stored and never reported, or whose report it did not paint, would not).
 #include "FuzzHarness.h"
 
 #include "corvel/config/BgScheduler.h"
@@ -227,8 +227,6 @@ public:
     void onLinesParsed(Document*, int32_t first, int32_t last, const corvel::ColumnSpan& changed) override {
         if (first == last && (changed.empty() || changed.first >= m_view)) {
             m_reported += " skipped line " + std::to_string(first);
-            if (first >= 0 && first < static_cast<int32_t>(m_skipped.size()))
-                m_skipped[static_cast<size_t>(first)] = true;
             return;
         }
         m_reported += " painted lines " + std::to_string(first) + ".." + std::to_string(last);
@@ -241,7 +239,6 @@ public:
         const size_t lines = static_cast<size_t>(m_document.getLineCount());
         m_shown.resize(lines);
         m_stale.resize(lines, true);
-        m_skipped.assign(lines, false);
         for (size_t line = 0; line < lines; ++line) {
             if (m_stale[line])
                 m_shown[line] = inView(static_cast<int32_t>(line));
@@ -250,12 +247,11 @@ public:
         m_document.unlockEdit();
         m_reported.clear();
     }
-    // Empty, or where a line whose report was not painted is not shown as its runs give it
-    // (a line no report covered is left alone: a store the job never reported is not what
-    // this looks at).
+    // Empty, or where a line not painted since its last report is not shown as its runs give
+    // it (a store no report told of is shown stale too).
     std::string differs() {
         for (size_t line = 0; line < m_shown.size() && line < static_cast<size_t>(m_document.getLineCount()); ++line) {
-            if (m_stale[line] || line >= m_skipped.size() || !m_skipped[line])
+            if (m_stale[line])
                 continue;
             const std::vector<uint16_t> now = inView(static_cast<int32_t>(line));
             if (now != m_shown[line]) {
@@ -284,7 +280,6 @@ private:
     const int32_t m_view;
     std::vector<std::vector<uint16_t>> m_shown;
     std::vector<bool> m_stale;
-    std::vector<bool> m_skipped; // lines a report left unpainted since the last paint
     std::string m_reported;
 };
 

@@ -70,6 +70,79 @@ TEST(ParserJobReportTest, RequestsWidenTheRange) {
     }
 }
 
+struct CarryCase {
+    int32_t reportedFirst, reportedLast; // a report of these lines (-1: none yet)
+    int32_t lookedFirst, lookedLast;     // then these looked at and stored (-1: none)
+    int32_t first, last;                 // the request
+    int32_t expectedFirst, expectedLast; // the report after one step from the new start
+};
+
+// Lines a worker stored after its last report are not lost when a request starts the
+// reports afresh: the next report covers them, and the one after no longer does.
+TEST(ParserJobReportTest, ARequestKeepsTheLinesStoredAndNotReported) {
+    const CarryCase cases[] = {
+        {0, 4, 5, 9, 2, 3, 2, 9},                                     // a request above them
+        {0, 4, 5, 9, 12, 13, 4, 10},                                  // below them: the job goes on from line 10
+        {0, 9, -1, -1, 2, 3, 2, 2},                                   // all reported: nothing carried
+        {0, 9, -1, -1, 12, 13, 10, 10}, {-1, -1, 7, 7, 12, 13, 7, 8}, // one line and no report yet
+        {-1, -1, 7, 7, 2, 3, 2, 7},     {-1, -1, -1, -1, 2, 3, 0, 0}, // nothing looked at: the job starts at line 0
+    };
+    for (const CarryCase& c : cases) {
+        ParserJob job(nullptr, nullptr);
+        int32_t next = 0;
+        int32_t first = -1;
+        int32_t last = -1;
+        if (c.reportedFirst >= 0) {
+            for (int32_t line = c.reportedFirst; line <= c.reportedLast; ++line)
+                job.noteProgress(line, 0);
+            job.takeReportedLines(first, last);
+            next = c.reportedLast + 1;
+        }
+        if (c.lookedFirst >= 0) {
+            for (int32_t line = c.lookedFirst; line <= c.lookedLast; ++line)
+                job.noteProgress(line, 0);
+            next = c.lookedLast + 1;
+        }
+        job.currentLine = next;
+        job.rangeEnd = next;
+        job.widen(c.first, c.last);
+        const int32_t start = job.currentLine;
+        job.noteProgress(start, 0);
+        job.takeReportedLines(first, last);
+        const std::string what = std::to_string(c.lookedFirst) + ".." + std::to_string(c.lookedLast) + " then " +
+                                 std::to_string(c.first) + ".." + std::to_string(c.last);
+        EXPECT_EQ(c.expectedFirst, first) << what;
+        EXPECT_EQ(c.expectedLast, last) << what;
+        job.noteProgress(start + 1, 0);
+        job.takeReportedLines(first, last);
+        EXPECT_EQ(start, first) << what << ", the report after";
+        EXPECT_EQ(start + 1, last) << what << ", the report after";
+    }
+
+    // Two requests before a report carry what each found, and a grammar change forgets it.
+    ParserJob job(nullptr, nullptr);
+    for (int32_t line = 5; line <= 9; ++line)
+        job.noteProgress(line, 0);
+    job.currentLine = job.rangeEnd = 10;
+    job.widen(2, 3);
+    job.noteProgress(2, 0);
+    job.widen(20, 20);
+    job.noteProgress(3, 0);
+    int32_t first = -1;
+    int32_t last = -1;
+    job.takeReportedLines(first, last);
+    EXPECT_EQ(2, first);
+    EXPECT_EQ(9, last);
+    for (int32_t line = 5; line <= 9; ++line)
+        job.noteProgress(line, 0);
+    job.widen(2, 3);
+    job.reset();
+    job.noteProgress(0, 0);
+    job.takeReportedLines(first, last);
+    EXPECT_EQ(0, first);
+    EXPECT_EQ(0, last);
+}
+
 class ParsedLines : public corvel::DocumentListener {
 public:
     void onLinesParsed(Document*, int32_t first, int32_t last, const corvel::ColumnSpan&) override {
@@ -679,6 +752,34 @@ TEST_F(ParserJobTest, ARequestPastTheEndReportsNothing) {
     client->requestLines(document.get(), LINES + 10, LINES + 20);
     ASSERT_TRUE(waitForFinish());
     EXPECT_TRUE(parsed.reports.empty());
+}
+
+TEST_F(ParserJobTest, LinesCarriedToTheNextReportMoveWithTheEdits) {
+    struct Case {
+        const wchar_t* inserted;
+        int32_t removed;
+        int32_t first, last;
+    };
+    const Case cases[] = {
+        {L"\n", 0, 501, 506}, // a line added above them
+        {L"", 1, 499, 504},   // line 2 joined to line 3 above them
+    };
+    client->setEditedLineParse(false);
+    for (const Case& c : cases) {
+        document->lockEdit();
+        {
+            // As a step of a complete job that found nothing to look at leaves them.
+            zem::CriticalSectionLock guard(scheduler->getLock());
+            job->carriedFirst = 500;
+            job->carriedLast = 505;
+        }
+        document->unlockEdit();
+        parsed.reports.clear();
+        edit(2, document->getLineTextLength(2), c.inserted, c.removed);
+        ASSERT_TRUE(waitForFinish());
+        EXPECT_LE(parsed.covered().first, c.first) << c.removed;
+        EXPECT_EQ(c.last, parsed.covered().second) << c.removed;
+    }
 }
 
 TEST_F(ParserJobTest, AClosingJobIsDoneWithoutParsing) {

@@ -120,6 +120,12 @@ void ParserClient::shiftLines(Document* document, int32_t line, int32_t added) {
     // that takes its number.
     if (job->storedLine >= line)
         job->storedLine = ParserJob::STORED_ANYWHERE;
+    // Lines carried to the next report may be carried still when the job is complete: its
+    // last step found nothing to look at.
+    if (job->carriedFirst >= 0) {
+        job->carriedFirst = shiftedStart(job->carriedFirst, line, added);
+        job->carriedLast = shiftedEnd(job->carriedLast, line, added);
+    }
     // The worker changes the range holding the edit lock, which the caller holds, and the
     // requests widen it under the scheduler's lock. A complete job's range means nothing.
     if (job->complete)
@@ -347,9 +353,11 @@ ParserClient::Step ParserClient::step(ParserJob* job, LineParser* parser) {
 ParserClient::LineRange* ParserClient::takeReport(ParserJob* job, bool finished, uint32_t tick) {
     if (!job->takeReportTurn(finished, tick))
         return nullptr;
-    LineRange* record = takeRecord(job->firstUnreported, job->lastLookedAt);
-    record->changed = job->takeStoredChange(record->first, record->last);
-    job->firstUnreported = job->lastLookedAt;
+    int32_t first = 0;
+    int32_t last = 0;
+    job->takeReportedLines(first, last);
+    LineRange* record = takeRecord(first, last);
+    record->changed = job->takeStoredChange(first, last);
     return record;
 }
 

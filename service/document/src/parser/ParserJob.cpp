@@ -16,6 +16,14 @@ void ParserJob::widen(int32_t first, int32_t last) {
         currentLine = std::min(currentLine, first);
         rangeEnd = std::max(rangeEnd, last);
     }
+    // A report overlaps the one before by its first line, so lines past that one, or a line
+    // looked at with no report since, were stored and not told: without them the editor
+    // would never paint them again. The walk from the new range need not pass them.
+    if (firstUnreported >= 0 &&
+        (lastLookedAt > firstUnreported || (lastLookedAt == firstUnreported && !lastReported))) {
+        carriedFirst = carriedFirst < 0 ? firstUnreported : std::min(carriedFirst, firstUnreported);
+        carriedLast = std::max(carriedLast, lastLookedAt);
+    }
     firstUnreported = -1;
     lastLookedAt = -1;
     reportInterval = FIRST_REPORT_GAP;
@@ -33,6 +41,20 @@ void ParserJob::noteProgress(int32_t line, uint32_t tick) {
         firstUnreported = line;
     }
     lastLookedAt = line;
+    lastReported = false;
+}
+
+void ParserJob::takeReportedLines(int32_t& first, int32_t& last) {
+    first = firstUnreported;
+    last = lastLookedAt;
+    if (carriedFirst >= 0) {
+        first = first < 0 ? carriedFirst : std::min(first, carriedFirst);
+        last = std::max(last, carriedLast);
+    }
+    carriedFirst = -1;
+    carriedLast = -1;
+    firstUnreported = lastLookedAt;
+    lastReported = true;
 }
 
 bool ParserJob::takeReportTurn(bool finished, uint32_t tick) {
@@ -77,6 +99,9 @@ void ParserJob::reset() {
     name.clear();
     firstUnreported = -1;
     lastLookedAt = -1;
+    lastReported = false;
+    carriedFirst = -1;
+    carriedLast = -1;
     reportInterval = FIRST_REPORT_GAP;
     nextReportTime = 0;
     storedLine = STORED_ANYWHERE;

@@ -38,6 +38,11 @@ public:
     std::atomic<bool> complete{false};
     int32_t firstUnreported = -1;
     int32_t lastLookedAt = -1;
+    bool lastReported = false; // lastLookedAt was in the last report
+    // Lines stored and not yet reported when a request started the reports afresh: the next
+    // report covers them too (-1: none).
+    int32_t carriedFirst = -1;
+    int32_t carriedLast = -1;
     uint32_t nextReportTime = 0; // tick, milliseconds
     uint32_t reportInterval = FIRST_REPORT_GAP;
     // What the lines stored since the last report changed: the columns of one line
@@ -55,10 +60,13 @@ public:
     void setClosing(bool closing) { m_closing.store(closing); }
     bool isClosing() const { return m_closing.load(); }
 
-    // Widens the range to parse over [first, last], starting the reports afresh.
+    // Widens the range to parse over [first, last], starting the reports afresh; the lines
+    // stored and not yet reported are carried into the next report.
     void widen(int32_t first, int32_t last);
     // Notes that the line is being looked at, in a step that started at tick.
     void noteProgress(int32_t line, uint32_t tick);
+    // The lines the next report covers, then nothing carried and its last line reported.
+    void takeReportedLines(int32_t& first, int32_t& last);
     // Whether the step that started at tick reports (always when finished); when it does,
     // the gap to the next report doubles up to LONGEST_REPORT_GAP.
     bool takeReportTurn(bool finished, uint32_t tick);
