@@ -95,6 +95,27 @@ protected:
             },
             10000, [](DWORD) { Sleep(1); });
     }
+    // The keys typed, or as many units deleted before the caret, and what the window then
+    // shows. A held worker waits until they are shown, else it races them; either way it is
+    // let work again.
+    std::unique_ptr<corveltest::DibTarget> editThenShow(bool held, const wchar_t* keys, int32_t deleted) {
+        if (held)
+            documents->getParserScheduler()->setWorkerCount(0);
+        HWND hwnd = editor->getHandle();
+        if (keys) {
+            for (const wchar_t* c = keys; *c; ++c)
+                SendMessageW(hwnd, WM_CHAR, *c, 0);
+        } else {
+            controller->beginEdit(DocumentController::EDIT_WRITE);
+            controller->deleteBackwardOrSelection(deleted);
+            controller->endEdit();
+        }
+        UpdateWindow(hwnd);
+        std::unique_ptr<corveltest::DibTarget> typed = shown();
+        if (held)
+            documents->getParserScheduler()->setWorkerCount(1);
+        return typed;
+    }
     // The window hidden, and the grammar gone before the document.
     void stopParsing() {
         ShowWindow(host->getHandle(), SW_HIDE);
@@ -201,22 +222,9 @@ TEST_F(EditorThemeTest, AHighlightedWrappedLongLineShowsWhatAWholePaintShowsOnce
             editor->scrollTo(0, 1, 0, true);
             InvalidateRect(hwnd, nullptr, FALSE);
         }
-        // Every other step the worker waits until the keys are shown; else it races them.
-        const bool held = step % 2 == 0;
-        if (held)
-            documents->getParserScheduler()->setWorkerCount(0);
-        if (pick(4) > 0) {
-            for (const wchar_t* c = pieces[pick(static_cast<int>(std::size(pieces)))]; *c; ++c)
-                SendMessageW(hwnd, WM_CHAR, *c, 0);
-        } else {
-            controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
-            controller->deleteBackwardOrSelection(1 + pick(3));
-            controller->endEdit();
-        }
-        UpdateWindow(hwnd);
-        const std::unique_ptr<corveltest::DibTarget> typed = shown();
-        if (held)
-            documents->getParserScheduler()->setWorkerCount(1);
+        const wchar_t* keys = pick(4) > 0 ? pieces[pick(static_cast<int>(std::size(pieces)))] : nullptr;
+        const int32_t deleted = keys ? 0 : 1 + pick(3);
+        const std::unique_ptr<corveltest::DibTarget> typed = editThenShow(step % 2 == 0, keys, deleted);
         ASSERT_TRUE(waitForParse(job)) << "step " << step << ": the parse did not come";
         RECT dirty{};
         const bool repaints = GetUpdateRect(hwnd, &dirty, FALSE) != FALSE;
@@ -278,26 +286,13 @@ TEST_F(EditorThemeTest, AHighlightedLongLineShowsWhatAWholePaintShowsOnceParsed)
             editor->scrollTo(place == 2 ? at + 5 - pick(10) : std::max(0, at - 10), 0, 0, true);
             InvalidateRect(hwnd, nullptr, FALSE);
         }
-        // Every other step the worker waits until the keys are shown; else it races them.
-        const bool held = step % 2 == 0;
-        if (held)
-            documents->getParserScheduler()->setWorkerCount(0);
         const int kind = pick(4);
-        if (kind > 0 && place == 1) {
-            // One key inside the comment: the text after it moves one column.
-            SendMessageW(hwnd, WM_CHAR, L'x', 0);
-        } else if (kind > 0) {
-            for (const wchar_t* c = pieces[pick(static_cast<int>(std::size(pieces)))]; *c; ++c)
-                SendMessageW(hwnd, WM_CHAR, *c, 0);
-        } else {
-            controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
-            controller->deleteBackwardOrSelection(1 + pick(3));
-            controller->endEdit();
-        }
-        UpdateWindow(hwnd);
-        const std::unique_ptr<corveltest::DibTarget> typed = shown();
-        if (held)
-            documents->getParserScheduler()->setWorkerCount(1);
+        // Near where the parse stops, one key inside the comment: the text after it moves one
+        // column.
+        const wchar_t* keys =
+            kind == 0 ? nullptr : place == 1 ? L"x" : pieces[pick(static_cast<int>(std::size(pieces)))];
+        const int32_t deleted = keys ? 0 : 1 + pick(3);
+        const std::unique_ptr<corveltest::DibTarget> typed = editThenShow(step % 2 == 0, keys, deleted);
         ASSERT_TRUE(waitForParse(job)) << "step " << step << ": the parse did not come";
         quiet += place == 0 && !GetUpdateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
