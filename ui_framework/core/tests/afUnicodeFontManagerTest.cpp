@@ -164,10 +164,35 @@ TEST_F(FontManagerTest, ASlotWithoutAFaceGivesTheDefaultFont) {
     zemtest::LogCapture log(UI_LOG);
     afUnicodeFontGroup group(0, 10);
     HDC dc = GetDC(nullptr);
-    EXPECT_EQ(m_manager->createFont(&group, 7, dc), m_manager->defaultFont());
+    // Text asks run by run: the miss is logged once, not once a run.
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_EQ(m_manager->createFont(&group, 7, dc), m_manager->defaultFont());
+        EXPECT_EQ(m_manager->fontForSlot(&group, 1, dc), m_manager->defaultFont());
+    }
     ReleaseDC(nullptr, dc);
-    ASSERT_FALSE(log.lines().empty());
-    EXPECT_EQ(log.lines().back().text, L"afUnicodeFontManager::createFont(): Unable to locate info for 7.");
+    std::vector<std::wstring> misses;
+    for (const auto& line : log.lines()) {
+        if (line.text.rfind(L"afUnicodeFontManager::createFont(): Unable to locate info", 0) == 0)
+            misses.push_back(line.text);
+    }
+    EXPECT_EQ(misses, (std::vector<std::wstring>{L"afUnicodeFontManager::createFont(): Unable to locate info for 7.",
+                                                 L"afUnicodeFontManager::createFont(): Unable to locate info for 1."}));
+}
+
+TEST_F(FontManagerTest, WithoutTheFallbackFacesAnInstalledFixedPitchFaceDraws) {
+    // Wine without its own fonts and without an alias has no Courier New and no System.
+    m_manager->setFallbackFaces({L"NoSuchFallbackFace"});
+    afUnicodeFontFamily* family = m_manager->getFontGroup({L"NoSuchFaceAnywhere"}, 10);
+    HDC dc = GetDC(nullptr);
+    for (uint8_t variant = 0; variant < afUnicodeFontFamily::GROUP_COUNT; ++variant) {
+        afUnicodeFontGroup* group = family->group(variant);
+        ASSERT_EQ(group->faceCount(), 1u) << int(variant);
+        const corvel::afUnicodeFontInfo* taken = group->face(1);
+        EXPECT_TRUE(taken->fontType & TRUETYPE_FONTTYPE) << int(variant);
+        EXPECT_EQ(taken->pitch & 3, FIXED_PITCH) << "the machine has fixed-pitch faces (setup installs some)";
+        EXPECT_NE(m_manager->fontForSlot(group, afUnicodeFontGroup::PRIMARY_SLOT, dc), m_manager->defaultFont());
+    }
+    ReleaseDC(nullptr, dc);
 }
 
 TEST_F(FontManagerTest, AGroupTakes254Faces) {

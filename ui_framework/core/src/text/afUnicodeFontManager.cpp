@@ -16,7 +16,6 @@ namespace {
 constexpr uint32_t UI_LOG_SOURCE = 0x629B9E5Bu;
 constexpr size_t FACE_NAME_LIMIT = 31;
 constexpr DWORD CMAP_TAG = 0x70616D63; // 'cmap' as GetFontData reads table tags
-const wchar_t* const FALLBACK_FACES[] = {L"Courier New", L"Courier", L"SYSTEM"};
 
 afUnicodeFontManager* g_manager = nullptr;
 
@@ -118,6 +117,7 @@ void afUnicodeFontManager::clear() {
     m_moreNames.clear();
     m_unresolved.clear();
     m_faces.clear();
+    m_unlocated.clear();
 }
 
 void afUnicodeFontManager::initFonts() {
@@ -242,8 +242,14 @@ afUnicodeFontFamily* afUnicodeFontManager::getFontGroup(const std::vector<std::w
 
 bool afUnicodeFontManager::addFontToGroup(HDC dc, afUnicodeFontGroup* group, const std::wstring& name) {
     const afUnicodeFontInfo* found = findFaceInfo(name);
-    for (size_t i = 0; !found && i < sizeof(FALLBACK_FACES) / sizeof(FALLBACK_FACES[0]); ++i)
-        found = findFaceInfo(FALLBACK_FACES[i]);
+    for (size_t i = 0; !found && i < m_fallbackFaces.size(); ++i)
+        found = findFaceInfo(m_fallbackFaces[i]);
+    // Where none of those is installed (Wine without its own fonts or an alias has no Courier
+    // New and no System), a group without faces would draw everything in the stock system
+    // font, proportional, and look for the face again on every run of text: an installed
+    // face is taken instead, fixed-pitch first.
+    if (!found && !fallbackOrder().empty())
+        found = fallbackOrder().front();
     if (!found)
         return false;
     afUnicodeFontInfo* info = const_cast<afUnicodeFontInfo*>(found);
@@ -310,7 +316,7 @@ uint8_t afUnicodeFontManager::fallbackSlot(afUnicodeFontGroup* group, uint32_t c
     return 1;
 }
 
-afUnicodeFontInfo* afUnicodeFontManager::faceCovering(uint32_t codePoint) {
+const std::vector<afUnicodeFontInfo*>& afUnicodeFontManager::fallbackOrder() {
     if (!m_fallbackOrderBuilt) {
         m_fallbackOrderBuilt = true;
         for (auto& face : m_faces) {
@@ -324,8 +330,12 @@ afUnicodeFontInfo* afUnicodeFontManager::faceCovering(uint32_t codePoint) {
                       return aFixed != bFixed ? aFixed : a->name < b->name;
                   });
     }
+    return m_fallbackOrder;
+}
+
+afUnicodeFontInfo* afUnicodeFontManager::faceCovering(uint32_t codePoint) {
     ScreenDC screen;
-    for (afUnicodeFontInfo* info : m_fallbackOrder) {
+    for (afUnicodeFontInfo* info : fallbackOrder()) {
         if (!info->fallbackCoverageRead)
             readFallbackCoverage(screen.get(), info);
         const std::vector<CmapRange>& ranges = info->fallbackCoverage;
@@ -375,8 +385,11 @@ afUnicodeFont* afUnicodeFontManager::fontForSlot(afUnicodeFontGroup* group, uint
 afUnicodeFont* afUnicodeFontManager::createFont(afUnicodeFontGroup* group, uint8_t slot, HDC dc) {
     const afUnicodeFontInfo* info = group->face(slot);
     if (!info) {
-        zem::logMessage(1, UI_LOG_SOURCE, L"afUnicodeFontManager::createFont(): Unable to locate info for %d.\n",
-                        static_cast<int>(slot));
+        // Text asks for its slot's font run by run: logged once, or the log would take
+        // more time than the drawing.
+        if (m_unlocated.insert(std::make_pair(group, slot)).second)
+            zem::logMessage(1, UI_LOG_SOURCE, L"afUnicodeFontManager::createFont(): Unable to locate info for %d.\n",
+                            static_cast<int>(slot));
         return defaultFont();
     }
     uint64_t key = fontKey(zem::crc32String(info->name.c_str()), group->size(), slot, group->variant());

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,8 @@ public:
         return slot ? slot : fallbackSlot(group, codePoint);
     }
     afUnicodeFont* defaultFont();
+    // The faces tried, in turn, for a listed face that is not installed.
+    void setFallbackFaces(std::vector<std::wstring> names) { m_fallbackFaces = std::move(names); }
     // The font cache's key: each field in bits of its own.
     static uint64_t fontKey(uint32_t faceCrc, uint16_t size, uint8_t slot, uint8_t variant) {
         return static_cast<uint64_t>(faceCrc) << 32 | static_cast<uint64_t>(size) << 16 |
@@ -65,6 +68,7 @@ private:
     afUnicodeFontFamily* findFamily(const std::vector<std::wstring>& names, uint16_t size) const;
     void markCoverage(HDC dc, afUnicodeFontGroup* group, uint8_t slot, afUnicodeFontInfo* info);
     uint8_t fallbackSlot(afUnicodeFontGroup* group, uint32_t codePoint);
+    const std::vector<afUnicodeFontInfo*>& fallbackOrder();
     // An installed face whose 'cmap' maps the code point, or null.
     afUnicodeFontInfo* faceCovering(uint32_t codePoint);
     void readFallbackCoverage(HDC dc, afUnicodeFontInfo* info);
@@ -80,6 +84,9 @@ private:
     std::vector<afUnicodeFontInfo*> m_fallbackOrder;
     bool m_fallbackOrderBuilt = false;
     std::unique_ptr<afUnicodeFont> m_defaultFont;
+    std::vector<std::wstring> m_fallbackFaces{L"Courier New", L"Courier", L"SYSTEM"};
+    // The group slots without a face whose missing face was logged.
+    std::set<std::pair<const afUnicodeFontGroup*, uint8_t>> m_unlocated;
 };
 
 } // namespace corvel
