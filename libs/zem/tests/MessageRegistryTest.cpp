@@ -89,6 +89,30 @@ TEST_F(MessageRegistryTest, OtherMessagesReachThePreviousProcedure) {
     EXPECT_STREQ(L"renamed", title);
 }
 
+// A procedure set over the registry's still passes the window's messages on to it; once the
+// registry is gone they must reach the default procedure, not the freed registry.
+TEST_F(MessageRegistryTest, AProcedureSetOverItsOwnNoLongerFindsARegistryThatIsGone) {
+    registry->init(window.handle());
+    static WNDPROC below = nullptr;
+    below = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window.handle(), GWLP_WNDPROC));
+    const WNDPROC over = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        return CallWindowProcW(below, hwnd, msg, wParam, lParam);
+    };
+    SetWindowLongPtrW(window.handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(over));
+    Recorder listener;
+    zem::MessagePayload p{{1, 2, 3}};
+    ASSERT_TRUE(listener.post(&p));
+    ASSERT_TRUE(window.pumpUntil([&] { return listener.received.size() == 1; }));
+    registry->shutdown();
+    registry.reset();
+    EXPECT_EQ(nullptr, GetPropW(window.handle(), L"ZemMessageRegistry"));
+    SetWindowTextW(window.handle(), L"still answers");
+    wchar_t title[32] = {};
+    GetWindowTextW(window.handle(), title, 32);
+    EXPECT_STREQ(L"still answers", title);
+    SetWindowLongPtrW(window.handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(below));
+}
+
 TEST_F(MessageRegistryTest, WorkersPostToTheMainThread) {
     registry->init(window.handle());
     struct Counter : zem::MessageListener {

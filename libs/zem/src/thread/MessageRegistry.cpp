@@ -27,6 +27,7 @@ struct MessageRegistry::Pool {
 };
 
 MessageRegistry* MessageRegistry::s_instance = nullptr;
+MessageRegistry* MessageRegistry::s_lastBound = nullptr;
 
 MessageRegistry::MessageRegistry() : m_pool(std::make_unique<Pool>()) {
     if (!s_instance)
@@ -37,11 +38,15 @@ MessageRegistry::MessageRegistry() : m_pool(std::make_unique<Pool>()) {
 MessageRegistry::~MessageRegistry() {
     if (s_instance == this)
         s_instance = nullptr;
+    if (s_lastBound == this)
+        s_lastBound = nullptr;
     if (m_window && m_previousProc && IsWindow(m_window) &&
-        reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_window, GWLP_WNDPROC)) == &MessageRegistry::windowProc) {
+        reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_window, GWLP_WNDPROC)) == &MessageRegistry::windowProc)
         SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+    // Also where another procedure was set over ours, which then still calls ours: it must
+    // not find this registry once it is gone.
+    if (m_window && IsWindow(m_window) && GetPropW(m_window, L"ZemMessageRegistry") == this)
         RemovePropW(m_window, L"ZemMessageRegistry");
-    }
     forgetListenerInstances();
 }
 
@@ -60,6 +65,7 @@ void MessageRegistry::init(HWND mainWindow) {
     m_messageId = RegisterWindowMessageW(L"MessageRegistryID");
     ZEM_ASSERT(m_messageId != 0);
     m_window = mainWindow;
+    s_lastBound = this;
 }
 
 MessageListenerInstance* MessageRegistry::addListener(MessageListener* listener) {
@@ -140,7 +146,11 @@ void MessageRegistry::forgetListenerInstances() {
 }
 
 LRESULT CALLBACK MessageRegistry::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    MessageRegistry* self = static_cast<MessageRegistry*>(GetPropW(hwnd, L"ZemMessageRegistry"));
+    // Every message of the window comes through here, and under Wine a property is read
+    // from the server: the registry bound last is known without asking.
+    MessageRegistry* self = s_lastBound && s_lastBound->m_window == hwnd
+                                ? s_lastBound
+                                : static_cast<MessageRegistry*>(GetPropW(hwnd, L"ZemMessageRegistry"));
     if (!self)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     // Exceptions cannot unwind through the system's frames.

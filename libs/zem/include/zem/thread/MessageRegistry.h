@@ -83,6 +83,8 @@ private:
     void releaseRecord(LPARAM lParam);
 
     static MessageRegistry* s_instance;
+    // The registry whose window was bound last (main thread only).
+    static MessageRegistry* s_lastBound;
 
     volatile bool m_active = true;
     HWND m_window = nullptr;
