@@ -35,6 +35,7 @@
 #include "corvel/editor/EditorContext.h"
 #include "corvel/editor/LineCache.h"
 #include "corvel/editor/LongLineIndex.h"
+#include "corvel/ui/afUnicodeContext.h"
 
 #include <windows.h>
 
@@ -144,13 +145,19 @@ void wrap(bench::TypedDocuments& typed) {
 }
 
 // Milliseconds from turning wrapping on, from narrowing the editor by 100 pixels and from moving
-// the caret to the text's end to the painted view; and, in another editor narrowed after
+// the caret to the text's end to the painted view (and the last again in an editor that reads
+// every unit of the rows it wraps, the baseline of the rows counted); and, in another editor narrowed after
 // wrapping, the time spent handling the messages (the settling timer's slices) until every
 // row is settled, and how many there were.
 struct WrapTimes {
     double on = 0;
     double narrowed = 0;
     double end = 0;
+    double endScanned = 0; // to the end with every row's units read, none counted
+    // Wrapping every row of the line after a change of width, nothing painted: its rows
+    // counted, and every unit read (the mean of a few, taking turns).
+    double wrapCounted = 0;
+    double wrapRead = 0;
     double settling = 0;
     int slices = 0;
     int32_t guessedRows = 0; // the long line's rows before and after settling
@@ -172,6 +179,35 @@ WrapTimes firstWrap(corvel::DocumentControllerManager& controllers, const std::w
         placeAt(*typed.shown, endOf(*typed.shown, typed.lines - 1));
         typed.settle();
         times.end = secondsSince(start) * 1e3;
+    }
+    {
+        bench::TypedDocuments typed(controllers, text, nullptr);
+        typed.editor->getLineCache().setRowShortcut(false);
+        wrap(typed);
+        typed.editor->setFrameRect(0, 0, 900, 700);
+        typed.settle();
+        const Clock::time_point start = Clock::now();
+        placeAt(*typed.shown, endOf(*typed.shown, typed.lines - 1));
+        typed.settle();
+        times.endScanned = secondsSince(start) * 1e3;
+        corvel::LineCache& cache = typed.editor->getLineCache();
+        corvel::afUnicodeContext& context = cache.context();
+        const int width = context.wrapWidth();
+        const int32_t length = endOf(*typed.shown, 0).offset;
+        const int TURNS = 4;
+        for (int turn = 0; turn < 2 * TURNS; ++turn) {
+            const bool counting = turn % 2 == 0;
+            cache.setRowShortcut(counting);
+            context.setWrap(true, width - 1 - turn % 3);
+            cache.invalidateRows();
+            cache.getSubLineCount(0, false);
+            const Clock::time_point wrapStart = Clock::now();
+            cache.longLineRowAt(0, length);
+            (counting ? times.wrapCounted : times.wrapRead) += secondsSince(wrapStart) * 1e3 / TURNS;
+        }
+        cache.setRowShortcut(true);
+        context.setWrap(true, width);
+        cache.invalidateRows();
     }
     bench::TypedDocuments typed(controllers, text, nullptr);
     wrap(typed);
@@ -203,6 +239,10 @@ void measureFirstWrap(corvel::DocumentControllerManager& controllers, size_t uni
                 static_cast<double>(units) / 1e6);
     std::printf("  wrapping on %8.1f ms | %6.1f ms   narrower %8.1f ms | %6.1f ms   to the end %8.1f ms | %6.1f ms\n",
                 longLine.on, shortLines.on, longLine.narrowed, shortLines.narrowed, longLine.end, shortLines.end);
+    std::printf("  to the end with every row's units read %8.1f ms (rows counted: %.1f ms)\n", longLine.endScanned,
+                longLine.end);
+    std::printf("  every row wrapped after a new width, not painted: rows counted %6.1f ms, every unit read %6.1f ms\n",
+                longLine.wrapCounted, longLine.wrapRead);
     std::printf(
         "  settling the rest after the narrower view %8.1f ms in %d timer slices, %d rows guessed, %d settled\n",
         longLine.settling, longLine.slices, longLine.guessedRows, longLine.settledRows);

@@ -18,8 +18,10 @@
 // looked up: the rows known exact must be the whole line's all along. Some edits come one
 // after another with nothing looked at between them. The whole-line layout
 // is the reference for all. Now and then the line is longer than what wrapping reads at a
-// time and than what measuring reads ahead, and it is wrapped at several widths in turn,
-// restyled between two of them.
+// time and than what measuring reads ahead (with base64 blobs, and a start highlighted a few
+// units a run), and it is wrapped at several widths in turn, restyled between two of them;
+// beside the windowed cache, which counts rows where the characters are all as wide, a cache
+// told and asked the same reads every unit of its rows, and the two must hold the same rows.
 #include "FuzzHarness.h"
 #include "InputBytes.h"
 #include "support/MonoFace.h"
@@ -115,6 +117,10 @@ struct Layouts {
         // An edit wraps again only the row before it and its own: the rows after stay
         // provisional until looked up or settled.
         windowed->setRowsAhead(0);
+        scanned.reset(new corvel::LineCache(*context));
+        scanned->setLongLineLimits(40, 16);
+        scanned->setRowsAhead(0);
+        scanned->setRowShortcut(false);
         whole->setSource(&line);
         windowed->setSource(&line);
         wholeMap.reset(new EditorPositionMap(*whole));
@@ -139,6 +145,9 @@ struct Layouts {
     std::unique_ptr<corvel::afUnicodeContext> context;
     std::unique_ptr<corvel::LineCache> whole;
     std::unique_ptr<corvel::LineCache> windowed;
+    // On a long line, told and asked all the windowed cache is, finding every row by reading
+    // its units where the windowed cache counts them.
+    std::unique_ptr<corvel::LineCache> scanned;
     std::unique_ptr<EditorPositionMap> wholeMap;
     std::unique_ptr<EditorPositionMap> windowMap;
 };
@@ -351,6 +360,38 @@ std::wstring piecesFrom(Bytes& bytes, size_t units, bool ascii, bool tabs = true
     return made;
 }
 
+// The rows of a long line in the windowed cache, which counts them where its characters are
+// all as wide, against the rows of the cache told and asked the same that reads every unit:
+// the same rows, as many of them exact. Empty, or the first way they differ.
+std::string scannedRowsAgree(Layouts& layouts) {
+    const corvel::LongLineIndex* counted = layouts.windowed->longLine(0);
+    const corvel::LongLineIndex* scanned = layouts.scanned->longLine(0);
+    if (!counted || !scanned) {
+        if (counted || scanned)
+            return std::string("the line is laid out whole where its rows are ") + (counted ? "scanned" : "counted");
+        return std::string();
+    }
+    if (counted->rowCount() != scanned->rowCount() || counted->exactRows() != scanned->exactRows())
+        return "rows counted " + std::to_string(counted->rowCount()) + " (" + std::to_string(counted->exactRows()) +
+               " exact), scanned " + std::to_string(scanned->rowCount()) + " (" + std::to_string(scanned->exactRows()) +
+               " exact)";
+    for (int32_t row = 0; row < counted->rowCount(); ++row) {
+        if (counted->rowStart(row) != scanned->rowStart(row))
+            return "row " + std::to_string(row) + " starts at " + std::to_string(counted->rowStart(row)) +
+                   " counted, at " + std::to_string(scanned->rowStart(row)) + " scanned";
+    }
+    return std::string();
+}
+
+// A base64 blob: its only places to break a row are its '+' and '/'.
+std::wstring base64(std::mt19937& random, unsigned units) {
+    const wchar_t DIGITS[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::wstring blob;
+    for (unsigned i = 0; i < units; ++i)
+        blob += DIGITS[random() % 64];
+    return blob;
+}
+
 // A line longer than what wrapping reads at a time and than what measuring reads ahead, in
 // the editor's chunks, wrapped at several widths one after another, as a window resized is:
 // words longer than a row and runs of blanks among the pieces. What its characters measure
@@ -365,6 +406,7 @@ std::string longLineRows(Bytes& bytes, bool made) {
         layouts = new Layouts(made);
         layouts->windowed->setLongLineLimits(corvel::LineCache::LONG_LINE, corvel::LineCache::CHUNK_SIZE);
         layouts->whole->setLongLineLimits(INT32_MAX, corvel::LineCache::CHUNK_SIZE);
+        layouts->scanned->setLongLineLimits(corvel::LineCache::LONG_LINE, corvel::LineCache::CHUNK_SIZE);
         corvel::afUnicode probe;
         probe.setText(L"w");
         probe.cells().assign(1, corvel::afUnicodeStyleCell());
@@ -392,6 +434,8 @@ std::string longLineRows(Bytes& bytes, bool made) {
             line.text += std::wstring(20 + kind % 200, L'w');
         else if (kind % 16 == 2 && (line.text.empty() || line.text.back() != L'\t'))
             line.text += std::wstring(1 + kind % 50, L' ');
+        else if (kind % 16 == 3)
+            line.text += base64(random, 50 + kind * 2);
         else if (kind % 3 != 0 || !wcschr(PIECES[kind % PIECE_COUNT], L'\t'))
             line.text += summed(PIECES[kind % PIECE_COUNT]) ? PIECES[kind % PIECE_COUNT] : L"e";
     }
@@ -402,7 +446,12 @@ std::string longLineRows(Bytes& bytes, bool made) {
     if (seed % 8 == 0)
         line.text.insert(random() % line.text.size(), seed % 16 ? L"\t " : L"\x00E9");
     line.runs.clear();
-    for (int32_t column = 0; column < static_cast<int32_t>(line.text.size()); column += 1 + random() % 4000) {
+    // Now and then a start highlighted as a parser does, a run every few units, and the rest
+    // in runs far apart.
+    const int32_t head = seed % 3 == 0 ? static_cast<int32_t>(random() % 20000) : 0;
+    for (int32_t column = 0; column < head; column += 1 + random() % 8)
+        line.runs.emplace_back(column, static_cast<uint16_t>(random() % STYLE_COUNT));
+    for (int32_t column = head; column < static_cast<int32_t>(line.text.size()); column += 1 + random() % 4000) {
         const unsigned style = random() % 16;
         line.runs.emplace_back(column, static_cast<uint16_t>(style % 2 ? 0 : style / 2 % STYLE_COUNT));
     }
@@ -411,6 +460,8 @@ std::string longLineRows(Bytes& bytes, bool made) {
     layouts->context->setWrap(true, 300);
     layouts->whole->setSource(&line);
     layouts->windowed->setSource(&line);
+    layouts->scanned->setSource(&line);
+    corvel::LineCache& scanned = *layouts->scanned;
     int32_t length = static_cast<int32_t>(line.text.size());
     for (int width = 0; width < 3 && (width == 0 || !bytes.done()); ++width) {
         if (width > 0 && bytes.next() % 2 == 0) {
@@ -418,10 +469,12 @@ std::string longLineRows(Bytes& bytes, bool made) {
             const int32_t from = static_cast<int32_t>(random() % static_cast<unsigned>(length));
             restyle(line, from, from + 1 + static_cast<int32_t>(random() % 20000), bytes, &random);
             layouts->windowed->invalidateRange(0, 0);
+            scanned.invalidateRange(0, 0);
         }
         layouts->context->setWrap(true, columns[width] * letter + (bytes.next() % 4 == 0 ? bytes.next() % letter : 0));
         layouts->whole->invalidateAll();
         layouts->windowed->invalidateRows();
+        scanned.invalidateRows();
         corvel::afUnicode* whole = layouts->whole->getLine(0);
         if (!whole)
             return "no layout of the whole line";
@@ -429,30 +482,50 @@ std::string longLineRows(Bytes& bytes, bool made) {
         // at (rows shown, a column's row) needs, and then an edit there, or none; then
         // settled to the end, a slice at a time or by a look at the end.
         layouts->windowed->getSubLineCount(0, false);
+        scanned.getSubLineCount(0, false);
         const unsigned look = bytes.next();
         const int32_t place = static_cast<int32_t>(random() % static_cast<unsigned>(length));
-        if (look % 3 == 0)
+        if (look % 3 == 0) {
             layouts->windowed->getLineForRows(0, place / 64, place / 64 + 2);
-        else if (look % 3 == 1)
+            scanned.getLineForRows(0, place / 64, place / 64 + 2);
+        } else if (look % 3 == 1) {
             layouts->windowed->longLineRowAt(0, place);
+            scanned.longLineRowAt(0, place);
+        }
         std::string differs = exactRowsAgree(*layouts);
+        if (differs.empty())
+            differs = scannedRowsAgree(*layouts);
         if (!differs.empty())
             return differs + " after a look at " + std::to_string(place);
         if (look % 4 == 1) {
             const std::wstring typed = look % 8 == 1 ? L"Word " : L"x";
             layouts->insert(place, typed);
+            scanned.textInserted(0, place, static_cast<int32_t>(typed.size()));
             layouts->changed();
+            scanned.invalidateRange(0, 0);
             whole = layouts->whole->getLine(0);
             differs = exactRowsAgree(*layouts);
+            if (differs.empty())
+                differs = scannedRowsAgree(*layouts);
             if (!differs.empty())
                 return differs + " after typing at " + std::to_string(place);
         }
         length = static_cast<int32_t>(line.text.size());
         if (look % 2 == 0) {
-            while (layouts->windowed->settleSome(1 + static_cast<int32_t>(random() % 30000))) {
+            for (bool pending = true; pending;) {
+                const int32_t units = 1 + static_cast<int32_t>(random() % 30000);
+                pending = layouts->windowed->settleSome(units);
+                scanned.settleSome(units);
+                differs = scannedRowsAgree(*layouts);
+                if (!differs.empty())
+                    return differs + " settling";
             }
         }
         layouts->windowed->longLineRowAt(0, length);
+        scanned.longLineRowAt(0, length);
+        differs = scannedRowsAgree(*layouts);
+        if (!differs.empty())
+            return differs + " settled";
         const corvel::LongLineIndex* index = layouts->windowed->longLine(0);
         if (summed(line.text) && !index)
             return "the wrapped line of " + std::to_string(length) + " units is laid out whole";

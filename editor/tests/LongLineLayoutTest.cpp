@@ -1119,3 +1119,167 @@ TEST_F(LongLineLayoutTest, ARestyleStoppingPastTheLastRunAgreesWithOneOfEveryChu
     }
     EXPECT_GT(sameTail, 300) << "the tail's face changed at nearly every parse: the shortcut was hardly tried";
 }
+
+namespace {
+
+// A line for wrapping by count or by scan: JSON-like words, runs of blanks that hang past
+// rows' ends (some longer than a row), words longer than a row, and a base64 blob, whose only
+// places to break are its '+' and '/'; with tabs, the rows about them are scanned; with a
+// letter not in ASCII, the line is laid out whole.
+std::wstring rowsLine(std::mt19937& random, size_t units, bool tabs, bool unsummed) {
+    const wchar_t* const WORDS[] = {L"{\"id\":", L"42,", L"Word ", L"a", L"bc", L"\":", L"x", L"-", L"(", L"[1,2]"};
+    const wchar_t BASE64[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::wstring line;
+    while (line.size() < units) {
+        const unsigned kind = random() % 10;
+        if (kind == 0) {
+            line += std::wstring(1 + random() % 60, L' ');
+        } else if (kind == 1) {
+            line += std::wstring(20 + random() % 150, L'm');
+        } else if (kind == 2) {
+            for (unsigned n = 100 + random() % 400; n > 0; --n)
+                line += BASE64[random() % 64];
+        } else if (kind == 3 && tabs) {
+            line += L"\tx";
+        } else {
+            line += WORDS[random() % std::size(WORDS)];
+        }
+    }
+    if (unsummed)
+        line.insert(random() % line.size(), L"\x00E9");
+    // A blank after a tab is laid out as an item of its own: such a line is laid out whole.
+    for (size_t at = line.find(L"\t "); at != std::wstring::npos; at = line.find(L"\t ", at))
+        line[at + 1] = L'x';
+    return line;
+}
+
+// The same rows, the same of them exact, and whether they are settled.
+::testing::AssertionResult sameRows(const corvel::LongLineIndex& counted, const corvel::LongLineIndex& scanned) {
+    if (counted.rowCount() != scanned.rowCount() || counted.exactRows() != scanned.exactRows() ||
+        counted.settled() != scanned.settled())
+        return ::testing::AssertionFailure()
+               << "counted: " << counted.rowCount() << " rows, " << counted.exactRows() << " exact"
+               << (counted.settled() ? ", settled" : "") << "; scanned: " << scanned.rowCount() << " rows, "
+               << scanned.exactRows() << " exact" << (scanned.settled() ? ", settled" : "");
+    for (int32_t row = 0; row < counted.rowCount(); ++row) {
+        if (counted.rowStart(row) != scanned.rowStart(row))
+            return ::testing::AssertionFailure()
+                   << "row " << row << " starts at " << counted.rowStart(row) << " counted, at "
+                   << scanned.rowStart(row) << " scanned (" << counted.exactRows() << " exact)";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// Rows counted where every character is as wide are the rows a scan of every unit finds. Two
+// indexes of one line, one counting and one scanning, are wrapped, settled, looked up and
+// edited alike, and must hold the same rows, the same of them exact, at every step: over
+// generated lines in a monospaced face whose bold is a pixel wider and in a proportional one,
+// with tabs or without, with a letter not in ASCII or not, a highlighted start of short runs
+// and a tail in one face (plain or bold), at rooms narrower than a character and wider than
+// many words, in small chunks and the editor's.
+TEST_F(LongLineLayoutTest, RowsCountedAreTheRowsScanned) {
+    const uint32_t flags[] = {0, 1, 2, 8, 3};
+    for (uint16_t id = 0; id < 5; ++id)
+        styles.styles[id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, flags[id]};
+    // A face missing from the system is replaced by a monospaced one: the first installed.
+    std::wstring proportionalName;
+    for (const wchar_t* name : {L"Tahoma", L"Arial", L"Liberation Sans", L"DejaVu Sans", L"MS Sans Serif"}) {
+        if (proportionalName.empty() && uitest::monoFontManager().hasFont(name))
+            proportionalName = name;
+    }
+    ASSERT_FALSE(proportionalName.empty()) << "no proportional face is installed";
+    corvel::afUnicodeContext proportional(&uitest::monoFontManager());
+    proportional.setFontFamily(uitest::monoFontManager().getFontGroup({proportionalName}, 10), 0, 0);
+    proportional.setStyleProvider(&styles);
+    {
+        corvel::AsciiWidths widths, proportionalWidths;
+        ASSERT_EQ(uitest::MONO_CELL, widths.uniformWidth(0, *context)) << "the made face is not monospaced";
+        ASSERT_NE(widths.uniformWidth(0, *context), widths.uniformWidth(1, *context)) << "bold is as wide as plain";
+        ASSERT_EQ(0, proportionalWidths.uniformWidth(0, proportional))
+            << "the face " << std::string(proportionalName.begin(), proportionalName.end()) << " is monospaced";
+    }
+    std::mt19937 random(20250);
+    auto pick = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(std::max(1, n))); };
+    int counted = 0; // steps whose rows were settled by counting somewhere
+    for (int round = 0; round < 24; ++round) {
+        corvel::afUnicodeContext& face = round % 3 == 2 ? proportional : *context;
+        const bool tabs = round % 4 >= 2;
+        const bool unsummed = round % 8 == 7;
+        text.lines = {rowsLine(random, 3000 + pick(9000), tabs, unsummed)};
+        const int32_t head = round % 2 ? pick(3000) : 0;
+        text.runs.clear();
+        for (int32_t column = 0; column < head; column += 1 + pick(8))
+            text.runs.emplace_back(column, static_cast<uint16_t>(pick(5)));
+        text.runs.emplace_back(head, static_cast<uint16_t>(pick(3) == 0 ? 1 : 0));
+        const int32_t chunkSize = round % 2 ? corvel::LineCache::CHUNK_SIZE : 16;
+        const int32_t length = static_cast<int32_t>(text.lines[0].size());
+        corvel::LongLineIndex counting(text, 0, length, chunkSize);
+        corvel::LongLineIndex scanning(text, 0, length, chunkSize);
+        scanning.setRowShortcut(false);
+        corvel::AsciiWidths countingWidths, scanningWidths;
+        corvel::afUnicode countingScratch, scanningScratch;
+        corvel::LongLineMeasure countingMeasure{face, countingScratch, &countingWidths};
+        corvel::LongLineMeasure scanningMeasure{face, scanningScratch, &scanningWidths};
+        // Each step on both indexes; whether it held must agree too.
+        auto both = [&](auto step) { return step(counting, countingMeasure) == step(scanning, scanningMeasure); };
+        int32_t firstRoom = 0, room = 0, rowsAhead = 0;
+        for (int step = 0; step < 40; ++step) {
+            const std::string where = "round " + std::to_string(round) + ", step " + std::to_string(step);
+            const int32_t now = static_cast<int32_t>(text.lines[0].size());
+            const int kind = step == 0 ? 0 : pick(8);
+            bool agreed = true;
+            if (kind == 0) {
+                // A new width: narrower than a character now and then, rarely a multiple of one,
+                // the first row's room another than the rest's now and then.
+                room = pick(10) == 0 ? 1 + pick(uitest::MONO_CELL) : (5 + pick(100)) * uitest::MONO_CELL + pick(12);
+                firstRoom = pick(3) == 0 ? room + pick(4) * uitest::MONO_CELL : room;
+                rowsAhead = pick(3);
+            } else if (kind == 1) {
+                const int32_t units = 1 + pick(5000);
+                agreed = both([&](corvel::LongLineIndex& index, corvel::LongLineMeasure& measure) {
+                    return index.settleSome(units, measure);
+                });
+            } else if (kind == 2) {
+                const int32_t column = pick(now + 1);
+                agreed = both([&](corvel::LongLineIndex& index, corvel::LongLineMeasure& measure) {
+                    return index.settleColumn(column, measure);
+                });
+            } else if (kind == 3) {
+                const int32_t row = pick(counting.rowCount() + 2);
+                agreed = both([&](corvel::LongLineIndex& index, corvel::LongLineMeasure& measure) {
+                    return index.settleRow(row, measure);
+                });
+            } else if (kind <= 5) {
+                // Typed or pasted: words, blanks, a blob, now and then a tab.
+                const int32_t column = pick(now + 1);
+                const std::wstring units = kind == 4 ? std::wstring(1, L"ab {\"x"[pick(6)])
+                                                     : rowsLine(random, 1 + pick(300), tabs && pick(2), false);
+                text.lines[0].insert(column, units);
+                counting.inserted(column, static_cast<int32_t>(units.size()));
+                scanning.inserted(column, static_cast<int32_t>(units.size()));
+            } else if (kind == 6 && now > 1) {
+                const int32_t column = pick(now - 1);
+                const int32_t count = std::min(now - column, 1 + pick(pick(4) ? 4 : 400));
+                text.lines[0].erase(column, count);
+                counting.removed(column, count);
+                scanning.removed(column, count);
+            }
+            ASSERT_TRUE(agreed) << where << ": a settle held one way and not the other";
+            // As a paint does after every change: wrapped again where the change needs it.
+            ASSERT_TRUE(both([&](corvel::LongLineIndex& index, corvel::LongLineMeasure& measure) {
+                return index.wrap(firstRoom, room, rowsAhead, measure);
+            })) << where
+                << ": wrapped one way and not the other";
+            ASSERT_TRUE(sameRows(counting, scanning)) << where;
+            counted += counting.exactRows() > 1 && &face == context.get() ? 1 : 0;
+        }
+        ASSERT_TRUE(both([&](corvel::LongLineIndex& index, corvel::LongLineMeasure& measure) {
+            return index.settleRow(INT32_MAX, measure);
+        })) << "round "
+            << round << ", settled";
+        ASSERT_TRUE(sameRows(counting, scanning)) << "round " << round << ", settled";
+    }
+    EXPECT_GT(counted, 200) << "few rows were wrapped in the monospaced face: counting was hardly tried";
+}

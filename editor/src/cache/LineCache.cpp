@@ -106,6 +106,12 @@ afUnicode* LineCache::lineFor(int32_t line, const Want* want) {
     return &record;
 }
 
+void LineCache::setRowShortcut(bool on) {
+    m_rowShortcut = on;
+    for (const auto& index : m_longLines)
+        index->setRowShortcut(on);
+}
+
 LongLineIndex* LineCache::findIndex(int32_t line) {
     for (const auto& index : m_longLines) {
         if (index->line() == line)
@@ -121,6 +127,7 @@ LongLineIndex* LineCache::indexFor(int32_t line, bool make) {
         if (length > m_longLine) {
             m_longLines.emplace_back(new LongLineIndex(*m_source, line, length, m_chunkSize));
             index = m_longLines.back().get();
+            index->setRowShortcut(m_rowShortcut);
             index->setStyleChanges(m_source->getStyleChanges());
         }
     }

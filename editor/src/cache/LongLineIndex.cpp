@@ -547,7 +547,9 @@ bool LongLineIndex::restyled(const std::vector<StyleRun>& runs, afUnicodeContext
     return true;
 }
 
-AsciiWidths::AsciiWidths() : m_scratch(new afUnicode()) {}
+AsciiWidths::AsciiWidths() : m_scratch(new afUnicode()) {
+    std::fill(std::begin(m_uniform), std::end(m_uniform), -1);
+}
 
 AsciiWidths::~AsciiWidths() = default;
 
@@ -576,9 +578,22 @@ const int* AsciiWidths::forStyle(uint16_t styleId, afUnicodeContext& context, ui
     return widths.data();
 }
 
+int AsciiWidths::uniformWidth(uint16_t styleId, afUnicodeContext& context) {
+    uint32_t face = 0;
+    const int* widths = forStyle(styleId, context, &face);
+    int& uniform = m_uniform[face];
+    if (uniform < 0) {
+        const int count = 0x7E - 0x20 + 1;
+        uniform =
+            std::all_of(widths, widths + count, [widths](int width) { return width == widths[0]; }) ? widths[0] : 0;
+    }
+    return uniform;
+}
+
 void AsciiWidths::clear() {
     for (std::vector<int>& widths : m_widths)
         widths.clear();
+    std::fill(std::begin(m_uniform), std::end(m_uniform), -1);
 }
 
 } // namespace corvel

@@ -4,10 +4,11 @@
 // character), and the blanks after that place hang at its end.
 #include "corvel/editor/LongLineIndex.h"
 
+#include "RowBreaks.h"
+#include "UniformRows.h"
 #include "corvel/editor/LineTextSource.h"
 #include "corvel/ui/afUnicode.h"
 #include "corvel/ui/afUnicodeContext.h"
-#include "zem/base/CharClass.h"
 
 #include <algorithm>
 
@@ -15,17 +16,13 @@ namespace corvel {
 
 namespace {
 
-// What to read at a time.
+// What to read at a time; after a jump, what is read first (a row or two, the rows after
+// it most often counted again).
 const int32_t READ_UNITS = 4096;
+const int32_t READ_AFTER_JUMP = 256;
 
-bool isBlank(wchar_t c) {
-    return c == L' ' || c == L'\t';
-}
-
-// Letters and digits, and blanks, form runs no word starts inside.
-uint16_t wordClass(wchar_t c) {
-    return static_cast<uint16_t>(zem::getCharFlags(c) & (zem::CHAR_WORD | zem::CHAR_SPACE));
-}
+using rowbreaks::isBlank;
+using rowbreaks::wordClass;
 
 // The line's units from a place on, read as far as asked, with the x where each starts: a
 // buffer that forgets what lies before the row being wrapped. Whether a word starts at a unit
@@ -42,12 +39,31 @@ public:
         m_units.clear();
     }
 
+    // Goes on from a place the rows were counted to, at its x, as if it had read up to it.
+    void jump(int32_t from, int32_t x) {
+        m_base = from;
+        m_xs.assign(1, x);
+        m_units.clear();
+        m_readUnits = READ_AFTER_JUMP;
+        // What was read before may have run far past the place, and the run with it.
+        while (m_run > 0 && m_runs[m_run].column > from)
+            --m_run;
+        m_last = 0;
+        m_classBefore = 0;
+        if (from > 0) {
+            m_source.readText(m_line, from - 1, 1, m_piece);
+            m_last = m_piece.empty() ? 0 : m_piece[0];
+            m_classBefore = wordClass(m_last);
+        }
+    }
+
     // Reads up to `end` (or the line's end); false where a width is not a sum.
     bool fill(int32_t end) {
         end = std::min(end, m_length);
         while (heldEnd() < end) {
             const int32_t at = heldEnd();
-            m_source.readText(m_line, at, std::min(READ_UNITS, m_length - at), m_piece);
+            m_source.readText(m_line, at, std::min(m_readUnits, m_length - at), m_piece);
+            m_readUnits = std::min(READ_UNITS, m_readUnits * 2);
             const std::wstring& text = m_piece;
             if (text.empty())
                 return false;
@@ -105,9 +121,8 @@ public:
     int32_t width(int32_t at) const { return xAt(at + 1) - xAt(at); }
     bool blank(int32_t at) const { return isBlank(m_units[at - m_base]); }
     bool wordStart(int32_t at) const {
-        const uint16_t cls = wordClass(m_units[at - m_base]);
         const uint16_t before = at > m_base ? wordClass(m_units[at - m_base - 1]) : m_classBefore;
-        return !(cls && cls == before);
+        return rowbreaks::startsWord(m_units[at - m_base], before);
     }
     // Where a width that is not a sum was met.
     int32_t failedAt = -1;
@@ -135,6 +150,7 @@ private:
     uint16_t m_classBefore = 0;
     const std::vector<StyleRun>& m_runs;
     size_t m_run = 0; // the run the units read last are in
+    int32_t m_readUnits = READ_UNITS;
     // m_xs[i]: the x where unit m_base + i starts, one more than the units held.
     std::vector<int32_t>& m_xs;
     std::wstring& m_units;
@@ -414,29 +430,47 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
     const int32_t start = m_rowStarts[row];
     // The styles once, not a style per unit read: the units' widths follow from the runs'.
     m_source.readStyleRuns(m_line, m_scanRuns);
-    RowScanner scan(m_source, measure, m_line, m_length, start, xAtColumn(start, measure), m_scanRuns, m_scanXs,
-                    m_scanUnits, m_scanPiece);
+    int32_t x = xAtColumn(start, measure);
+    RowScanner scan(m_source, measure, m_line, m_length, start, x, m_scanRuns, m_scanXs, m_scanUnits, m_scanPiece);
+    // Reading every unit of a row, and adding up its x, cost 2.5 ns a unit: Ctrl+End after a
+    // change of width took 40 ms in a line of 10 MB. Where the row's characters are all as
+    // wide, its end is counted instead, and the scan takes over where they are not.
+    UniformRows counted(*this, m_source, measure, m_scanRuns, m_rowUnits);
+    bool scanned = true; // the scan has read up to `at`
     std::vector<int32_t>& made = m_madeRows;
     made.clear();
     int32_t at = start;
     int32_t rest = -1; // where the old rows are met again
     bool stopped = false;
     for (int32_t r = row;; ++r) {
-        const int32_t end = rowEnd(scan, at, r == 0 ? m_firstRoom : m_room, m_length);
-        if (end < 0) {
-            m_unsummableAt = std::max(0, scan.failedAt);
-            return false;
+        const int32_t room = r == 0 ? m_firstRoom : m_room;
+        int32_t end = 0;
+        int32_t endX = 0;
+        if (m_rowShortcut && counted.rowEnd(at, x, room, end, endX)) {
+            scanned = false;
+        } else {
+            if (!scanned)
+                scan.jump(at, x);
+            scanned = true;
+            end = rowEnd(scan, at, room, m_length);
+            if (end < 0) {
+                m_unsummableAt = std::max(0, scan.failedAt);
+                return false;
+            }
+            endX = end < m_length ? scan.xAt(end) : 0;
         }
         if (end >= m_length)
             break;
         // How full rows are, for the rows guessed at the next width; a sample of them is enough.
         if (m_roomOffered < (int64_t(1) << 40)) {
-            m_roomUsed += scan.xAt(end) - scan.xAt(at);
-            m_roomOffered += r == 0 ? m_firstRoom : m_room;
+            m_roomUsed += endX - x;
+            m_roomOffered += room;
         }
         made.push_back(end);
         at = end;
-        scan.forget(at);
+        x = endX;
+        if (scanned)
+            scan.forget(at);
         // A row that starts where an old one did, past the changes, goes on as the old
         // rows did, unless tabs after the changes now stand elsewhere between two stops:
         // a tab from there on brings them back.

@@ -53,6 +53,9 @@ public:
     // rows after are provisional until a lookup, a paint or settleSome needs them exact.
     static constexpr int32_t ROWS_AHEAD = 2;
     void setRowsAhead(int32_t rows) { m_rowsAhead = rows < 0 ? 0 : rows; }
+    // Off, the rows of the long lines are found by reading every unit (as
+    // LongLineIndex::setRowShortcut): the path counting them is checked against.
+    void setRowShortcut(bool on);
     // Wraps on the provisional rows of the long lines over about `units` units; true while
     // some rows are still provisional.
     bool settleSome(int32_t units);
@@ -179,6 +182,7 @@ private:
     void* m_rowsData = nullptr;
     RowsCallback m_rowsCallback = nullptr;
     int32_t m_rowsAhead = ROWS_AHEAD;
+    bool m_rowShortcut = true;
     LineTextSource* m_source = nullptr; // not owned
     afUnicodeContext& m_context;
     std::unique_ptr<LineRecordCache> m_records;

@@ -30,6 +30,9 @@ public:
 
     // The widths in the face the style is drawn in (and that face, when asked).
     const int* forStyle(uint16_t styleId, afUnicodeContext& context, uint32_t* face = nullptr);
+    // The width every printable ASCII character has in the style's face, or 0 when they
+    // differ (a face that is not monospaced).
+    int uniformWidth(uint16_t styleId, afUnicodeContext& context);
     // The face a style is drawn in: what a character's width follows from.
     static uint32_t faceOf(uint16_t styleId, afUnicodeContext& context);
     // Fonts or styles changed.
@@ -38,6 +41,7 @@ public:
 private:
     static constexpr unsigned VARIANTS = 16;
     std::vector<int> m_widths[VARIANTS];
+    int m_uniform[VARIANTS]; // -1: not yet known
     std::unique_ptr<afUnicode> m_scratch;
 };
 
@@ -109,6 +113,9 @@ public:
     // Off, restyled compares every chunk of the line with the runs, as far as its end: the
     // path its shortcut past the last run is checked against.
     void setTailShortcut(bool on) { m_tailShortcut = on; }
+    // Off, every row is found by reading its units and adding up their x: the path that
+    // counting a row's units where they are all as wide is checked against.
+    void setRowShortcut(bool on) { m_rowShortcut = on; }
     // Whether the counts of the chunks that hold a tab and of those whose widths are not sums
     // are those of a walk over every chunk: the check of what wrapping reads instead of
     // walking them.
@@ -288,6 +295,7 @@ private:
     std::wstring m_scanPiece;
     std::vector<StyleRun> m_scanRuns;
     std::vector<int32_t> m_madeRows;
+    std::wstring m_rowUnits;          // the units read about the ends of rows counted
     std::vector<StyleRun> m_faceRuns; // what restyled compares the chunks with
     // Every chunk measured that starts at or after m_tailFrom was measured in m_tailFaces
     // alone (INT32_MAX: nothing is known). A parse of a long line changes its first units
@@ -295,6 +303,7 @@ private:
     int32_t m_tailFrom = INT32_MAX;
     uint64_t m_tailFaces = 0;
     bool m_tailShortcut = true;
+    bool m_rowShortcut = true;
     bool m_edited = false;
     uint32_t m_styleChanges = 0;
 };
