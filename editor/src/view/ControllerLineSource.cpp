@@ -107,9 +107,16 @@ void ControllerLineSource::readText(int32_t line, int32_t start, int32_t count, 
     const int32_t lineLength = m_controller.getLineTextLength(line);
     start = std::max(0, std::min(start, lineLength));
     count = std::max(0, std::min(count, lineLength - start));
-    text.clear();
-    if (count > 0)
-        m_controller.getText(text, count, m_controller.positionToOffset(TextPosition(line, start)));
+    Document* document = m_controller.getDocument();
+    if (count <= 0 || !document) {
+        text.clear();
+        return;
+    }
+    // Copied into the caller's string, whose room a long line's reads keep from one to the
+    // next: a string made for each read, filled with zeros and freed again, cost wrapping a
+    // line of 10 MB as much as finding its rows did.
+    text.resize(static_cast<size_t>(count));
+    document->getText(m_controller.positionToOffset(TextPosition(line, start)), count, &text[0], false);
 }
 
 void ControllerLineSource::readStyleRuns(int32_t line, std::vector<StyleRun>& runs) {
