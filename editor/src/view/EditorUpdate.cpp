@@ -4,6 +4,7 @@
 
 #include "EditorBrackets.h"
 
+#include "corvel/config/Timer.h"
 #include "corvel/editor/EditorCaret.h"
 #include "corvel/editor/LineCache.h"
 #include "corvel/editor/LongLineIndex.h"
@@ -298,7 +299,13 @@ bool Editor::onSettleTimer(afTimer*) {
         return false;
     ReadScopeGuard read(m_controller);
     beginUpdate();
-    const bool more = m_cache->settleSome(SETTLE_UNITS);
+    // Each slice ends in an update of the scroll bars and the view, which under Wine costs
+    // more than settling a few thousand rows: a slice settles for a part of a frame.
+    const int64_t start = timerNowMicroseconds();
+    bool more = false;
+    do
+        more = m_cache->settleSome(SETTLE_UNITS);
+    while (more && timerNowMicroseconds() - start < SETTLE_SLICE_US);
     endUpdate();
     return more || m_rowsMovedLine >= 0;
 }

@@ -55,9 +55,11 @@ public:
     static constexpr int32_t NUMBER_PADDING = 6;
     static constexpr int32_t MIN_DIGITS = 2;
     static constexpr int32_t SHADOW_WIDTH = 2;
-    // Provisional rows of wrapped long lines are settled this often, this many units at a time.
+    // Provisional rows of wrapped long lines are settled this often, this many units at a time
+    // for as long as a slice may take.
     static constexpr uint32_t SETTLE_INTERVAL_MS = 20;
     static constexpr int32_t SETTLE_UNITS = 65536;
+    static constexpr int64_t SETTLE_SLICE_US = 2000;
     static constexpr int32_t SPARE_WIDTH = 0;
     static constexpr int32_t MARKER_WIDTH = 16;
     static constexpr int32_t GUTTER_MARGIN = 4;
