@@ -40,6 +40,13 @@ void Editor::setImeResultReader(ImeResultReader reader) {
 // --- Raw messages -------------------------------------------------------------------------
 
 bool Editor::onRawMessage(afMessage* message) {
+    // The pointer only passing over the view (the system also sends a move when the view
+    // changes under it) is no input that waits for an answer; a drag is.
+    const UINT kind = message->message;
+    const bool dragging = (message->wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
+    if ((kind >= WM_KEYFIRST && kind <= WM_KEYLAST) ||
+        (kind >= WM_MOUSEFIRST && kind <= WM_MOUSELAST && (kind != WM_MOUSEMOVE || dragging)))
+        m_lastInputTick = GetTickCount();
     if (m_caretPopup && m_caretPopup->isVisible()) {
         switch (message->message) {
         case WM_SETFOCUS:

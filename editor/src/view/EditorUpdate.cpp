@@ -300,12 +300,15 @@ bool Editor::onSettleTimer(afTimer*) {
     ReadScopeGuard read(m_controller);
     beginUpdate();
     // Each slice ends in an update of the scroll bars and the view, which under Wine costs
-    // more than settling a few thousand rows: a slice settles for a part of a frame.
+    // more than settling a few thousand rows: while the user is idle a slice settles for a
+    // part of a frame, and while keys or the mouse come, a step at a time, as a key that
+    // comes during a slice waits for it.
+    const bool quiet = GetTickCount() - m_lastInputTick >= SETTLE_QUIET_MS;
     const int64_t start = timerNowMicroseconds();
     bool more = false;
     do
         more = m_cache->settleSome(SETTLE_UNITS);
-    while (more && timerNowMicroseconds() - start < SETTLE_SLICE_US);
+    while (more && quiet && timerNowMicroseconds() - start < SETTLE_SLICE_US);
     endUpdate();
     return more || m_rowsMovedLine >= 0;
 }

@@ -55,11 +55,12 @@ public:
     static constexpr int32_t NUMBER_PADDING = 6;
     static constexpr int32_t MIN_DIGITS = 2;
     static constexpr int32_t SHADOW_WIDTH = 2;
-    // Provisional rows of wrapped long lines are settled this often, this many units at a time
-    // for as long as a slice may take.
+    // Provisional rows of wrapped long lines are settled this often, this many units at a time,
+    // and for as long as a slice may take once no key or mouse input came for a while.
     static constexpr uint32_t SETTLE_INTERVAL_MS = 20;
     static constexpr int32_t SETTLE_UNITS = 65536;
     static constexpr int64_t SETTLE_SLICE_US = 2000;
+    static constexpr DWORD SETTLE_QUIET_MS = 100;
     static constexpr int32_t SPARE_WIDTH = 0;
     static constexpr int32_t MARKER_WIDTH = 16;
     static constexpr int32_t GUTTER_MARGIN = 4;
@@ -434,6 +435,7 @@ private:
     bool m_horizontalWaits = false;
     DWORD m_rangeChangeTick = 0; // when a waiting bar's range last changed
     afTimer m_settle;
+    DWORD m_lastInputTick = 0; // when the editor last had key or mouse input (GetTickCount)
     int32_t m_rowsMovedLine = -1; // a line whose row count changed outside an update
     int m_autoScrollAxes = 0;     // 1 vertical, 2 horizontal, 3 both
     // Gutter.
