@@ -294,6 +294,118 @@ TEST_F(LayoutTest, OutOfRangeQuestionsGetClampedAnswers) {
     EXPECT_EQ(line.findCaretStop(-3, true, false), 0);
 }
 
+// A line of words in two faces by turns: every word an item of its own.
+struct WordsLine {
+    std::wstring text;
+    std::vector<corvel::afUnicodeStyleCell> cells;
+};
+
+WordsLine wordsInTurn(std::mt19937& random, int words) {
+    WordsLine line;
+    for (int w = 0; w < words; ++w) {
+        const size_t length = 1 + random() % 12;
+        const uint16_t style = static_cast<uint16_t>(w % 2);
+        for (size_t i = 0; i < length; ++i) {
+            line.text += static_cast<wchar_t>(L'a' + random() % 26);
+            line.cells.push_back({style, 0, 0});
+        }
+        // Now and then two words run together: the row must end inside an item.
+        if (random() % 4 != 0) {
+            line.text += L' ';
+            line.cells.push_back({style, 0, 0});
+        }
+    }
+    return line;
+}
+
+// The items of a wrapped line cover it in order, each as wide as its characters, their
+// glyphs in turn, and each row as wide as its items.
+::testing::AssertionResult itemsAddUp(corvel::afUnicode& line) {
+    const std::vector<afUnicodeItem>& items = line.items();
+    int next = 0;
+    int glyph = items.empty() ? 0 : items[0].firstGlyph;
+    for (size_t k = 0; k < items.size(); ++k) {
+        const afUnicodeItem& item = items[k];
+        if (item.firstChar != next || item.charCount <= 0 || item.firstGlyph != glyph)
+            return ::testing::AssertionFailure() << "item " << k << " starts at " << item.firstChar << " glyph "
+                                                 << item.firstGlyph << ", expected " << next << " glyph " << glyph;
+        const int* widths = line.getLogicalWidths(k);
+        int width = 0;
+        for (int i = 0; i < item.charCount; ++i)
+            width += widths[i];
+        if (width != item.width)
+            return ::testing::AssertionFailure() << "item " << k << " is " << item.width << " wide, its characters "
+                                                 << width;
+        next = item.endChar();
+        glyph = item.firstGlyph + item.glyphCount;
+    }
+    if (next != static_cast<int>(line.text().size()))
+        return ::testing::AssertionFailure() << "the items end at " << next;
+    for (int row = 0; row < line.rowCount(); ++row) {
+        bool soft = false;
+        const int start = line.getRowStart(row);
+        const int end = line.getRowEnd(row, &soft);
+        int width = 0;
+        for (const afUnicodeItem& item : items) {
+            if (item.firstChar >= start && item.endChar() <= end)
+                width += item.width;
+            else if (item.firstChar < end && item.endChar() > start)
+                return ::testing::AssertionFailure() << "an item at " << item.firstChar << " crosses row " << row;
+        }
+        if (width != line.rowWidths()[row])
+            return ::testing::AssertionFailure() << "row " << row << " is " << line.rowWidths()[row]
+                                                 << " wide, its items " << width;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(LayoutTest, RowsOfALineOfManyItemsAreCutAsGiven) {
+    styles.styles[1] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 1}; // bold
+    std::mt19937 random(3301);
+    for (int round = 0; round < 40; ++round) {
+        const WordsLine words = wordsInTurn(random, 20 + static_cast<int>(random() % 300));
+        context->setWrap(true, static_cast<int>(30 + random() % 50) * MONO_CELL);
+        line.reset();
+        line.setText(words.text);
+        line.cells() = words.cells;
+        line.setLogicalLength(static_cast<int>(words.text.size()));
+        ASSERT_TRUE(line.process(*context));
+        ASSERT_TRUE(itemsAddUp(line)) << "round " << round << " wrapped";
+        // The same rows given: the window of a long line is cut where the whole line wraps.
+        corvel::afUnicode given;
+        given.setText(words.text);
+        given.cells() = words.cells;
+        given.setLogicalLength(static_cast<int>(words.text.size()));
+        for (int row = 1; row < line.rowCount(); ++row)
+            given.givenRowStarts().push_back(line.getRowStart(row));
+        ASSERT_TRUE(given.process(*context));
+        ASSERT_TRUE(itemsAddUp(given)) << "round " << round << " given";
+        ASSERT_EQ(given.rowCount(), line.rowCount()) << "round " << round;
+        EXPECT_EQ(given.rowWidths(), line.rowWidths()) << "round " << round;
+        for (int row = 0; row < line.rowCount(); ++row)
+            EXPECT_EQ(given.getRowStart(row), line.getRowStart(row)) << "round " << round << " row " << row;
+    }
+}
+
+// Each row's end used to look at the widths of every item before it: a line of many
+// items (a long line of words in two scripts, each run in its own face) took 25 s to wrap.
+TEST_F(LayoutTest, WrappingReadsTheWidthsOnlyOfItemsWhereRowsEnd) {
+    styles.styles[1] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 1};
+    std::mt19937 random(77);
+    const WordsLine words = wordsInTurn(random, 4000);
+    context->setWrap(true, 80 * MONO_CELL);
+    line.setText(words.text);
+    line.cells() = words.cells;
+    line.setLogicalLength(static_cast<int>(words.text.size()));
+    ASSERT_TRUE(line.process(*context));
+    ASSERT_GT(line.rowCount(), 200);
+    size_t measured = 0;
+    for (const afUnicodeItem& item : line.items())
+        measured += (item.flags & afUnicodeItem::LOGICAL_WIDTHS) != 0;
+    EXPECT_LT(measured, line.items().size() / 2) << measured << " of " << line.items().size() << " items in "
+                                                 << line.rowCount() << " rows";
+}
+
 // Runs in a child: with no room on continuation rows the wrap loop used to split at the
 // row start for ever.
 TEST_F(LayoutTest, DISABLED_DeepIndentChild) {

@@ -8,9 +8,9 @@
 
 namespace corvel {
 
-void afUnicode::splitItem(size_t index, int count) {
-    afUnicodeItem second = m_items[index];
-    afUnicodeItem& first = m_items[index];
+afUnicodeItem afUnicode::splitItem(size_t index, int count) {
+    afUnicodeItem first = m_items[index];
+    afUnicodeItem& second = m_items[index];
     const int* widths = getLogicalWidths(index);
     int firstWidth = 0;
     for (int i = 0; i < count; ++i)
@@ -29,7 +29,7 @@ void afUnicode::splitItem(size_t index, int count) {
     first.glyphCount = glyphSplit;
     first.width = firstWidth;
     first.analysis.fLinkAfter = 0;
-    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(index) + 1, second);
+    return first;
 }
 
 int afUnicode::findBreakOffset(int index, int room, int totalRoom, int rowStart) {
@@ -51,13 +51,21 @@ int afUnicode::findBreakOffset(int index, int room, int totalRoom, int rowStart)
         return length;
     int result = j;
     if (!(m_attrs[j] & WHITE_SPACE) && j > 0) {
-        // The walk back may reach into the items before.
-        for (int k = itemAt(j); k >= 0; --k)
-            getLogicalWidths(k);
+        // The walk back may reach into the items before: their widths are taken as it enters
+        // them, not from the line's start, which for each row of a line of many items cost
+        // a pass over every item before it.
+        int widthsFrom = m_items[itemAt(j)].firstChar;
+        getLogicalWidths(itemAt(j));
         int sum = 0;
         int charStop = -1;
         int found = -1;
         for (int k = j; k >= 0; --k) {
+            if (k < widthsFrom) {
+                // Characters of rows closed already, not in any item here, have theirs.
+                const int item = itemAt(k);
+                getLogicalWidths(item);
+                widthsFrom = std::min(k, m_items[item].firstChar);
+            }
             sum += m_logicalWidths[k];
             if (sum > totalRoom)
                 break;
@@ -79,39 +87,56 @@ int afUnicode::findBreakOffset(int index, int room, int totalRoom, int rowStart)
     return result;
 }
 
-void afUnicode::closeRow(int lastItem, int firstItem) {
+void afUnicode::closeRow(int firstItem, int endItem) {
+    const int first = static_cast<int>(m_rowItems.size());
+    m_rowItems.insert(m_rowItems.end(), m_items.begin() + firstItem, m_items.begin() + endItem);
+    closeRowItems(first);
+}
+
+void afUnicode::closeRowItems(int first) {
     int width = 0;
-    for (int i = firstItem; i <= lastItem; ++i)
-        width += m_items[i].width;
-    m_rowEnds.push_back(lastItem);
+    for (size_t i = static_cast<size_t>(first); i < m_rowItems.size(); ++i)
+        width += m_rowItems[i].width;
+    m_rowEnds.push_back(static_cast<int32_t>(m_rowItems.size()) - 1);
     m_rowWidths.push_back(width);
     m_widestRow = std::max(m_widestRow, width);
 }
 
 // Ends the row that begins with item rowFirst before the character at offset, splitting
-// the item there; returns the first item of the next row.
+// the item there; returns the item the next row begins with. The rows' items are gathered
+// apart and the part of a split item after the offset takes the item's place: inserting
+// the parts in the line's items moved every item after them, for each row of a long line.
+// The items left before rowFirst are read only for their characters' widths, taken already.
 int afUnicode::closeRowAt(int offset, int rowFirst) {
-    int k = itemAt(offset);
-    int lastItem = k - 1;
-    if (offset > m_items[k].firstChar) {
-        splitItem(k, offset - m_items[k].firstChar);
-        lastItem = k;
-    }
-    closeRow(lastItem, rowFirst);
-    return lastItem + 1;
+    const int k = itemAt(offset);
+    const int first = static_cast<int>(m_rowItems.size());
+    m_rowItems.insert(m_rowItems.end(), m_items.begin() + rowFirst, m_items.begin() + k);
+    if (offset > m_items[k].firstChar)
+        m_rowItems.push_back(splitItem(k, offset - m_items[k].firstChar));
+    closeRowItems(first);
+    return k;
+}
+
+// The rows' items become the line's; the old ones are given back, not kept with every
+// cached line.
+void afUnicode::takeRowItems() {
+    m_items.swap(m_rowItems);
+    std::vector<afUnicodeItem>().swap(m_rowItems);
 }
 
 void afUnicode::cutGivenRows() {
     const int length = static_cast<int>(m_text.size());
     int rowFirst = 0;
     int previous = 0;
+    m_rowItems.clear();
     for (int32_t offset : m_givenRowStarts) {
         if (offset <= previous || offset >= length)
             continue;
         previous = offset;
         rowFirst = closeRowAt(offset, rowFirst);
     }
-    closeRow(static_cast<int>(m_items.size()) - 1, rowFirst);
+    closeRow(rowFirst, static_cast<int>(m_items.size()));
+    takeRowItems();
     orderRows();
 }
 
@@ -134,6 +159,7 @@ void afUnicode::wrapRows(afUnicodeContext& context) {
     int row = 0;
     int rowFirst = 0;
     int room = context.rowRoom(*this, 0);
+    m_rowItems.clear();
     for (size_t i = 0; i < m_items.size();) {
         int width = m_items[i].width;
         if (width <= room) {
@@ -159,7 +185,8 @@ void afUnicode::wrapRows(afUnicodeContext& context) {
         room = context.rowRoom(*this, row);
         i = rowFirst;
     }
-    closeRow(static_cast<int>(m_items.size()) - 1, rowFirst);
+    closeRow(rowFirst, static_cast<int>(m_items.size()));
+    takeRowItems();
     orderRows();
 }
 

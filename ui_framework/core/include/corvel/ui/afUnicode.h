@@ -121,9 +121,13 @@ private:
     void wrapRows(afUnicodeContext& context);
     void cutGivenRows();
     int findBreakOffset(int item, int room, int totalRoom, int rowStart);
-    void splitItem(size_t item, int count);
-    void closeRow(int lastItem, int firstItem);
+    // Cuts the item at count characters: the second part takes its place, the first is returned.
+    afUnicodeItem splitItem(size_t item, int count);
+    // A row of the items [firstItem, endItem), or of the rows' items from first on.
+    void closeRow(int firstItem, int endItem);
+    void closeRowItems(int first);
     int closeRowAt(int offset, int rowFirst);
+    void takeRowItems();
     int itemAt(int offset) const;
     int widthBefore(int firstPosition, int position) const;
     int itemXFromOffset(const afUnicodeItem& item, int cp, bool trailing) const;
@@ -158,6 +162,8 @@ private:
     std::vector<SCRIPT_VISATTR> m_visattrs;
     std::vector<GOFFSET> m_offsets;
     std::vector<int> m_advances;
+    // While the line is wrapped, the items of the rows closed so far.
+    std::vector<afUnicodeItem> m_rowItems;
     int m_glyphCount = 0;
     int m_lineWidth = 0;
     int m_widestRow = 0;
