@@ -89,16 +89,19 @@ TEST_F(MessageRegistryTest, OtherMessagesReachThePreviousProcedure) {
     EXPECT_STREQ(L"renamed", title);
 }
 
+// The procedure below the one a test sets over the registry's.
+WNDPROC g_below = nullptr;
+
+LRESULT CALLBACK passOn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return CallWindowProcW(g_below, hwnd, msg, wParam, lParam);
+}
+
 // A procedure set over the registry's still passes the window's messages on to it; once the
 // registry is gone they must reach the default procedure, not the freed registry.
 TEST_F(MessageRegistryTest, AProcedureSetOverItsOwnNoLongerFindsARegistryThatIsGone) {
     registry->init(window.handle());
-    static WNDPROC below = nullptr;
-    below = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window.handle(), GWLP_WNDPROC));
-    const WNDPROC over = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        return CallWindowProcW(below, hwnd, msg, wParam, lParam);
-    };
-    SetWindowLongPtrW(window.handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(over));
+    g_below = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window.handle(), GWLP_WNDPROC));
+    SetWindowLongPtrW(window.handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&passOn));
     Recorder listener;
     zem::MessagePayload p{{1, 2, 3}};
     ASSERT_TRUE(listener.post(&p));
@@ -110,7 +113,7 @@ TEST_F(MessageRegistryTest, AProcedureSetOverItsOwnNoLongerFindsARegistryThatIsG
     wchar_t title[32] = {};
     GetWindowTextW(window.handle(), title, 32);
     EXPECT_STREQ(L"still answers", title);
-    SetWindowLongPtrW(window.handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(below));
+    SetWindowLongPtrW(window.handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_below));
 }
 
 TEST_F(MessageRegistryTest, WorkersPostToTheMainThread) {
