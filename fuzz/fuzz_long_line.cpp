@@ -1,6 +1,7 @@
 // A long line laid out a window at a time against the same line laid out whole, wrapped or
 // not: the input's bytes choose the wrapping (its width, indented rows), the line's pieces
-// (letters, punctuation, blanks, tabs, accented letters), its style runs (faces of their
+// (letters, punctuation, blanks, tabs, accented Latin, Greek and Cyrillic
+// words, a Han character, a combining mark), its style runs (faces of their
 // own: bold, italic, underline) and edits made to it afterwards, and parses that restyle a
 // stretch of it, or read only its first units and leave the rest in one style, and leave
 // its text as it was (now and then two of those, the line looked at between them before the
@@ -50,8 +51,39 @@ namespace {
 using corvel::EditorPositionMap;
 using corvel::TextPosition;
 
-const wchar_t* const PIECES[] = {L"a", L"W",      L"il", L"Word", L" ", L"  ", L"x", L"{", L"\":",    L",",  L"42",
-                                 L"m", L"\x00E9", L".",  L"-",    L"_", L"(",  L"T", L"f", L"\x00C5", L"\t", L"\tx"};
+// Past ASCII: accented Latin, Greek and Cyrillic words and punctuation, whose widths are
+// their own, and a Han character, a combining mark and a no-break blank, whose are not.
+const wchar_t* const PIECES[] = {L"a",
+                                 L"W",
+                                 L"il",
+                                 L"Word",
+                                 L" ",
+                                 L"  ",
+                                 L"x",
+                                 L"{",
+                                 L"\":",
+                                 L",",
+                                 L"42",
+                                 L"m",
+                                 L"\x00E9",
+                                 L".",
+                                 L"-",
+                                 L"_",
+                                 L"(",
+                                 L"T",
+                                 L"f",
+                                 L"\x00C5",
+                                 L"\t",
+                                 L"\tx",
+                                 L"\x0416\x0438\x0432",
+                                 L"\x03BB\x03CC\x03B3\x03BF\x03C2",
+                                 L"\x2014",
+                                 L"\x201Cna\x00EFve\x2026\x201D",
+                                 L"5\x20AC",
+                                 L"\x0151\x0142\x01FF",
+                                 L"\x6F22",
+                                 L"e\x0301",
+                                 L"\x00A0"};
 const size_t PIECE_COUNT = sizeof(PIECES) / sizeof(PIECES[0]);
 const uint32_t FLAGS[] = {0, 1, 2, 8, 3, 4};
 const size_t STYLE_COUNT = sizeof(FLAGS) / sizeof(FLAGS[0]);
@@ -152,12 +184,12 @@ struct Layouts {
     std::unique_ptr<EditorPositionMap> windowMap;
 };
 
-// Whether the line's widths are sums of its characters': printable ASCII and tabs, no blank
-// after a tab.
+// Whether the line's widths are sums of its characters': tabs and characters whose widths are
+// their own, no blank after a tab.
 bool summed(const std::wstring& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
-        if ((c < 0x20 || c > 0x7E) && c != L'\t')
+        if (!corvel::CharWidths::hasOwnWidth(c) && c != L'\t')
             return false;
         if (c == L' ' && i > 0 && text[i - 1] == L'\t')
             return false;
@@ -346,7 +378,8 @@ void parseStart(OneLine& line, int32_t to, Bytes& bytes) {
     line.runs.emplace_back(to, tail);
 }
 
-// Wrapped lines are made mostly of ASCII: only those are wrapped a few rows at a time.
+// Wrapped lines are made mostly of characters whose widths are their own: only those are
+// wrapped a few rows at a time.
 // Some have no tab: rows made again after an edit meet the old ones sooner without.
 std::wstring piecesFrom(Bytes& bytes, size_t units, bool ascii, bool tabs = true) {
     std::wstring made;
@@ -440,11 +473,11 @@ std::string longLineRows(Bytes& bytes, bool made) {
             line.text += summed(PIECES[kind % PIECE_COUNT]) ? PIECES[kind % PIECE_COUNT] : L"e";
     }
     // A blank after a tab is laid out as an item of its own, whose width is not a sum: one
-    // line in eight keeps one somewhere, or a letter not in ASCII, and is laid out whole.
+    // line in eight keeps one somewhere, or a Han character, and is laid out whole.
     for (size_t at = line.text.find(L"\t "); at != std::wstring::npos; at = line.text.find(L"\t ", at))
         line.text[at + 1] = L'x';
     if (seed % 8 == 0)
-        line.text.insert(random() % line.text.size(), seed % 16 ? L"\t " : L"\x00E9");
+        line.text.insert(random() % line.text.size(), seed % 16 ? L"\t " : L"\x6F22");
     line.runs.clear();
     // Now and then a start highlighted as a parser does, a run every few units, and the rest
     // in runs far apart.
@@ -498,7 +531,7 @@ std::string longLineRows(Bytes& bytes, bool made) {
         if (!differs.empty())
             return differs + " after a look at " + std::to_string(place);
         if (look % 4 == 1) {
-            const std::wstring typed = look % 8 == 1 ? L"Word " : L"x";
+            const std::wstring typed = look % 8 == 1 ? L"Word " : look % 8 == 2 ? L"\x00E9\x0436" : L"x";
             layouts->insert(place, typed);
             scanned.textInserted(0, place, static_cast<int32_t>(typed.size()));
             layouts->changed();

@@ -498,9 +498,11 @@ TEST_F(LongLineLayoutTest, ALongLineWrapsAsTheWholeLineAtEveryWidth) {
     // ahead, in the editor's chunks: words longer than a row, runs of blanks where rows end,
     // tabs and faces of their own. At each width its rows, settled to the end, are the whole
     // line's, what its characters measure kept from one width to the next, and a short
-    // line's rows follow the width too; with a character whose width is not a sum far along
-    // it, it is laid out whole, as the whole line is. Not wrapped, each column's x is the
-    // whole line's.
+    // line's rows follow the width too. So with accented Latin, Greek and Cyrillic words and
+    // punctuation along it, whose characters' widths are their own, as in a minified file
+    // with a few names not in English; with a character whose width is not a sum far along
+    // it (a Han character, a combining mark, an emoji), it is laid out whole, as the whole
+    // line is. Not wrapped, each column's x is the whole line's.
     const uint32_t flags[] = {0, 1, 2, 8};
     for (uint16_t id = 0; id < 4; ++id)
         styles.styles[id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, flags[id]};
@@ -516,15 +518,30 @@ TEST_F(LongLineLayoutTest, ALongLineWrapsAsTheWholeLineAtEveryWidth) {
         text.runs.emplace_back(column, static_cast<uint16_t>(random() % 4));
     windowed->setLongLineLimits(LineCache::LONG_LINE, LineCache::CHUNK_SIZE);
     cache->setLongLineLimits(INT32_MAX, LineCache::CHUNK_SIZE);
-    for (const wchar_t* unsummed : {L"", L"\x4E2D", L"e\x0301", L"\xD83D\xDE00"}) {
+    const struct {
+        const wchar_t* inserted;
+        bool windowed;
+    } cases[] = {
+        {L"", true},
+        {L"\x00E9t\x00E9 \x0416\x0438\x0437\x043D\x044C \x03BB\x03CC\x03B3\x03BF\x03C2 \x2014 5\x20AC\x2026 \x0151",
+         true},
+        {L"\x4E2D", false},
+        {L"e\x0301", false},
+        {L"\xD83D\xDE00", false}};
+    for (const auto& entry : cases) {
         std::wstring made = line;
-        made.insert(17234, unsummed);
+        // Far along the line; words of characters of their own width in several places.
+        for (size_t at : {17234, 9001, 3000, 64}) {
+            made.insert(at, entry.inserted);
+            if (!entry.windowed)
+                break;
+        }
         // Beside a line short enough to be laid out whole, whose rows change with the width too.
         bind({made, line.substr(0, 900)}, 80);
         windowed->setSource(&text);
         const int32_t length = static_cast<int32_t>(made.size());
         for (int columns : {80, 37, 121, 23, 80}) {
-            if (*unsummed && columns != 37)
+            if (!entry.windowed && columns != 37)
                 continue;
             context->setWrap(true, columns * uitest::MONO_CELL);
             cache->invalidateAll();
@@ -537,7 +554,7 @@ TEST_F(LongLineLayoutTest, ALongLineWrapsAsTheWholeLineAtEveryWidth) {
             ASSERT_EQ(rows, windowed->getSubLineCount(0, false)) << columns << " columns";
             ASSERT_EQ(cache->getSubLineCount(1, false), windowed->getSubLineCount(1, false)) << columns << " columns";
             corvel::LongLineIndex* index = windowed->longLine(0);
-            if (!*unsummed) {
+            if (entry.windowed) {
                 ASSERT_NE(nullptr, index) << columns << " columns: the line is laid out whole";
                 ASSERT_EQ(rows, index->rowCount()) << columns << " columns";
                 for (int32_t row = 0; row < rows; ++row)
@@ -555,7 +572,7 @@ TEST_F(LongLineLayoutTest, ALongLineWrapsAsTheWholeLineAtEveryWidth) {
         context->setWrap(false, 0);
         cache->invalidateAll();
         windowed->invalidateRows();
-        for (int32_t column = 0; !*unsummed && column <= length; column += column % 16384 > 16000 ? 1 : 89) {
+        for (int32_t column = 0; entry.windowed && column <= length; column += column % 16384 > 16000 ? 1 : 89) {
             const TextPosition at(0, column);
             ASSERT_EQ(plainMap->getXAtPosition(at, true, nullptr), windowMap->getXAtPosition(at, true, nullptr))
                 << "column " << column;
@@ -864,7 +881,7 @@ TEST_F(LongLineLayoutTest, ALineWhoseFacesChangeIsMeasuredInItsNewOnes) {
     styles.styles[2] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 2};
     styles.styles[3] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 0};
     {
-        corvel::AsciiWidths widths;
+        corvel::CharWidths widths;
         const int plainX = widths.forStyle(0, *context)['x' - 0x20];
         ASSERT_NE(plainX, widths.forStyle(1, *context)['x' - 0x20]) << "bold is as wide as plain: nothing to see";
     }
@@ -974,7 +991,7 @@ TEST_F(LongLineLayoutTest, OnlyTheChunksWhoseFacesChangedAreMeasuredAgain) {
     // Without tabs, whose stops would take up what the text before them grew by.
     std::wstring line = makeLine(random, 400, false);
     std::replace(line.begin(), line.end(), L'\t', L'x');
-    corvel::AsciiWidths ascii;
+    corvel::CharWidths ascii;
     corvel::afUnicode scratch;
     corvel::LongLineMeasure measure{*context, scratch, &ascii};
     for (const auto& change : cases) {
@@ -1016,7 +1033,7 @@ TEST_F(LongLineLayoutTest, ARestyleStoppingPastTheLastRunAgreesWithOneOfEveryChu
     styles.styles[1] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 1};
     styles.styles[2] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 2};
     styles.styles[3] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 0};
-    corvel::AsciiWidths ascii;
+    corvel::CharWidths ascii;
     corvel::afUnicode scratch;
     corvel::LongLineMeasure measure{*context, scratch, &ascii};
     std::mt19937 random(5047);
@@ -1194,7 +1211,7 @@ TEST_F(LongLineLayoutTest, RowsCountedAreTheRowsScanned) {
     proportional.setFontFamily(uitest::monoFontManager().getFontGroup({proportionalName}, 10), 0, 0);
     proportional.setStyleProvider(&styles);
     {
-        corvel::AsciiWidths widths, proportionalWidths;
+        corvel::CharWidths widths, proportionalWidths;
         ASSERT_EQ(uitest::MONO_CELL, widths.uniformWidth(0, *context)) << "the made face is not monospaced";
         ASSERT_NE(widths.uniformWidth(0, *context), widths.uniformWidth(1, *context)) << "bold is as wide as plain";
         ASSERT_EQ(0, proportionalWidths.uniformWidth(0, proportional))
@@ -1218,7 +1235,7 @@ TEST_F(LongLineLayoutTest, RowsCountedAreTheRowsScanned) {
         corvel::LongLineIndex counting(text, 0, length, chunkSize);
         corvel::LongLineIndex scanning(text, 0, length, chunkSize);
         scanning.setRowShortcut(false);
-        corvel::AsciiWidths countingWidths, scanningWidths;
+        corvel::CharWidths countingWidths, scanningWidths;
         corvel::afUnicode countingScratch, scanningScratch;
         corvel::LongLineMeasure countingMeasure{face, countingScratch, &countingWidths};
         corvel::LongLineMeasure scanningMeasure{face, scanningScratch, &scanningWidths};

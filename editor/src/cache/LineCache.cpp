@@ -244,7 +244,7 @@ int32_t LineCache::longLineXBefore(int32_t line, int32_t column) {
 }
 
 LongLineMeasure LineCache::measurer() {
-    return LongLineMeasure{m_context, m_scratch, &m_asciiWidths};
+    return LongLineMeasure{m_context, m_scratch, &m_charWidths};
 }
 
 bool LineCache::holds(LongLineIndex& index, const afUnicode& record, const Want& want) {
@@ -632,7 +632,7 @@ void LineCache::invalidateAll() {
     m_records->clear();
     // Fonts, tabs or wrapping changed: every width measured is void.
     m_longLines.clear();
-    m_asciiWidths.clear();
+    m_charWidths.clear();
     zeroEntries(0, getLineCount() - 1);
 }
 
@@ -645,7 +645,7 @@ void LineCache::reset(int32_t lineCount) {
     m_entries.assign(lineCount < 0 ? 0 : lineCount, LineEntry());
     m_records->clear();
     m_longLines.clear();
-    m_asciiWidths.clear();
+    m_charWidths.clear();
 }
 
 void LineCache::insertLines(int32_t line, int32_t count) {

@@ -64,7 +64,7 @@ uint64_t facesOfCells(const std::vector<afUnicodeStyleCell>& cells, size_t count
     count = std::min(count, cells.size());
     for (size_t i = 0; i < count; ++i) {
         if (i == 0 || cells[i].styleId != cells[i - 1].styleId)
-            faces.at(static_cast<int32_t>(i), AsciiWidths::faceOf(cells[i].styleId, context));
+            faces.at(static_cast<int32_t>(i), CharWidths::faceOf(cells[i].styleId, context));
     }
     return faces.value();
 }
@@ -421,22 +421,24 @@ void LongLineIndex::tailMeasured(int32_t k) {
 
 bool LongLineIndex::measureFast(const wchar_t* chars, const afUnicodeStyleCell* cells, size_t count,
                                 LongLineMeasure& measurer, Chunk& chunk) const {
-    if (!measurer.ascii)
+    chunk.ascii = false;
+    if (!measurer.widths)
         return false;
     const int* widths = nullptr;
     uint16_t lastStyle = 0;
+    uint32_t face = 0;
     FaceSignature faces;
     const int32_t tabUnit = std::max(1, measurer.context.tabWidth() * measurer.context.spaceWidth());
     // From the chunk's start, and after its first tab from that tab's stop.
     int32_t x = 0;
     bool tabbed = false;
+    bool ascii = true;
     for (size_t i = 0; i < count; ++i) {
         const wchar_t c = chars[i];
         const uint16_t style = cells[i].styleId;
         if (!widths || style != lastStyle) {
             lastStyle = style;
-            uint32_t face = 0;
-            widths = measurer.ascii->forStyle(style, measurer.context, &face);
+            widths = measurer.widths->forStyle(style, measurer.context, &face);
             if (!widths)
                 return false;
             faces.at(static_cast<int32_t>(i), face);
@@ -455,9 +457,15 @@ bool LongLineIndex::measureFast(const wchar_t* chars, const afUnicodeStyleCell* 
             }
             continue;
         }
-        if (!isPrintableAscii(c))
+        if (isPrintableAscii(c)) {
+            x += widths[c - 0x20];
+            continue;
+        }
+        const int width = measurer.widths->otherWidth(c, face, style, measurer.context);
+        if (width < 0)
             return false;
-        x += widths[c - 0x20];
+        x += width;
+        ascii = false;
     }
     if (tabbed) {
         chunk.tail = x;
@@ -466,6 +474,7 @@ bool LongLineIndex::measureFast(const wchar_t* chars, const afUnicodeStyleCell* 
         chunk.width = x;
     }
     chunk.faces = faces.value();
+    chunk.ascii = ascii;
     return true;
 }
 
@@ -484,13 +493,13 @@ bool LongLineIndex::restyled(const std::vector<StyleRun>& runs, afUnicodeContext
         const unsigned slot = run.styleId % 64;
         if (styles[slot] != run.styleId) {
             styles[slot] = run.styleId;
-            found[slot] = static_cast<uint16_t>(AsciiWidths::faceOf(run.styleId, context));
+            found[slot] = static_cast<uint16_t>(CharWidths::faceOf(run.styleId, context));
         }
         if (faces.empty() || faces.back().styleId != found[slot])
             faces.push_back(StyleRun{faces.empty() ? 0 : run.column, found[slot]});
     }
     if (faces.empty())
-        faces.push_back(StyleRun{0, static_cast<uint16_t>(AsciiWidths::faceOf(0, context))});
+        faces.push_back(StyleRun{0, static_cast<uint16_t>(CharWidths::faceOf(0, context))});
     // Each chunk measured against what the runs give it; past the last run every chunk is in
     // its face alone. Past the last run and the chunks known to be in that face, none
     // changes: a parse of a long line does not walk the whole line.
@@ -547,38 +556,83 @@ bool LongLineIndex::restyled(const std::vector<StyleRun>& runs, afUnicodeContext
     return true;
 }
 
-AsciiWidths::AsciiWidths() : m_scratch(new afUnicode()) {
+CharWidths::CharWidths() : m_scratch(new afUnicode()) {
     std::fill(std::begin(m_uniform), std::end(m_uniform), -1);
 }
 
-AsciiWidths::~AsciiWidths() = default;
+CharWidths::~CharWidths() = default;
 
-uint32_t AsciiWidths::faceOf(uint16_t styleId, afUnicodeContext& context) {
+namespace {
+
+// The units past printable ASCII whose widths are their own: the Latin-1 and Latin Extended
+// letters and signs but the no-break blank and the soft hyphen, Greek and Cyrillic but their
+// combining marks and the places no character is given, and a few punctuation marks. Each
+// takes a slot of the table of widths measured.
+const wchar_t BLOCKS_START = 0xA1;
+const wchar_t BLOCKS_END = 0x530;
+const wchar_t PUNCTUATION[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC};
+const size_t OTHER_SLOTS = (BLOCKS_END - BLOCKS_START) + sizeof(PUNCTUATION) / sizeof(PUNCTUATION[0]);
+
+// The slot of a unit whose width is its own, or -1.
+int otherSlot(wchar_t c) {
+    if (c >= BLOCKS_START && c < BLOCKS_END) {
+        const bool own = (c <= 0x24F && c != 0xAD) ||
+                         (c >= 0x384 && c <= 0x3CE && c != 0x38B && c != 0x38D && c != 0x3A2) ||
+                         (c >= 0x400 && (c < 0x483 || c > 0x489));
+        return own ? c - BLOCKS_START : -1;
+    }
+    const wchar_t* found = std::find(std::begin(PUNCTUATION), std::end(PUNCTUATION), c);
+    return found == std::end(PUNCTUATION) ? -1 : static_cast<int>(BLOCKS_END - BLOCKS_START + (found - PUNCTUATION));
+}
+
+} // namespace
+
+uint32_t CharWidths::faceOf(uint16_t styleId, afUnicodeContext& context) {
     // The face follows from the style's variant alone.
     return context.styleFor(styleId).flags & (VARIANTS - 1);
 }
 
-const int* AsciiWidths::forStyle(uint16_t styleId, afUnicodeContext& context, uint32_t* face) {
+bool CharWidths::hasOwnWidth(wchar_t c) {
+    return isPrintableAscii(c) || otherSlot(c) >= 0;
+}
+
+int CharWidths::measureAlone(wchar_t c, uint16_t styleId, afUnicodeContext& context) {
+    afUnicodeStyleCell cell;
+    cell.styleId = styleId;
+    m_scratch->reset();
+    m_scratch->text().assign(1, c);
+    m_scratch->cells().assign(1, cell);
+    m_scratch->setLogicalLength(1);
+    m_scratch->process(context);
+    return m_scratch->lineWidth();
+}
+
+const int* CharWidths::forStyle(uint16_t styleId, afUnicodeContext& context, uint32_t* face) {
     const uint32_t variant = faceOf(styleId, context);
     if (face)
         *face = variant;
     std::vector<int>& widths = m_widths[variant];
     if (widths.empty()) {
-        afUnicodeStyleCell cell;
-        cell.styleId = styleId;
-        for (wchar_t c = 0x20; c <= 0x7E; ++c) {
-            m_scratch->reset();
-            m_scratch->text().assign(1, c);
-            m_scratch->cells().assign(1, cell);
-            m_scratch->setLogicalLength(1);
-            m_scratch->process(context);
-            widths.push_back(m_scratch->lineWidth());
-        }
+        for (wchar_t c = 0x20; c <= 0x7E; ++c)
+            widths.push_back(measureAlone(c, styleId, context));
     }
     return widths.data();
 }
 
-int AsciiWidths::uniformWidth(uint16_t styleId, afUnicodeContext& context) {
+int CharWidths::otherWidth(wchar_t c, uint32_t face, uint16_t styleId, afUnicodeContext& context) {
+    const int slot = otherSlot(c);
+    if (slot < 0 || face >= VARIANTS)
+        return -1;
+    std::vector<int>& widths = m_others[face];
+    if (widths.empty())
+        widths.assign(OTHER_SLOTS, -1);
+    int& width = widths[static_cast<size_t>(slot)];
+    if (width < 0)
+        width = measureAlone(c, styleId, context);
+    return width;
+}
+
+int CharWidths::uniformWidth(uint16_t styleId, afUnicodeContext& context) {
     uint32_t face = 0;
     const int* widths = forStyle(styleId, context, &face);
     int& uniform = m_uniform[face];
@@ -590,8 +644,10 @@ int AsciiWidths::uniformWidth(uint16_t styleId, afUnicodeContext& context) {
     return uniform;
 }
 
-void AsciiWidths::clear() {
+void CharWidths::clear() {
     for (std::vector<int>& widths : m_widths)
+        widths.clear();
+    for (std::vector<int>& widths : m_others)
         widths.clear();
     std::fill(std::begin(m_uniform), std::end(m_uniform), -1);
 }

@@ -83,7 +83,9 @@ public:
                 const size_t runEnd = m_run + 1 < m_runs.size()
                                           ? std::min(count, static_cast<size_t>(m_runs[m_run + 1].column - at))
                                           : count;
-                const int* widths = m_measure.ascii ? m_measure.ascii->forStyle(style, m_measure.context) : nullptr;
+                uint32_t face = 0;
+                const int* widths =
+                    m_measure.widths ? m_measure.widths->forStyle(style, m_measure.context, &face) : nullptr;
                 if (!widths) {
                     m_xs.resize(before + i);
                     m_units.append(text, 0, i);
@@ -93,10 +95,14 @@ public:
                     const wchar_t c = text[i];
                     const unsigned printable = static_cast<unsigned>(c) - 0x20u;
                     // Blanks after a tab are laid out as items of their own, not as sums.
+                    int other = -1;
                     if (printable < 0x5Fu && !(c == L' ' && last == L'\t')) {
                         x += widths[printable];
                     } else if (c == L'\t') {
                         x += m_tabUnit - x % m_tabUnit;
+                    } else if (c > 0x7E &&
+                               (other = m_measure.widths->otherWidth(c, face, style, m_measure.context)) >= 0) {
+                        x += other;
                     } else {
                         failedAt = at + static_cast<int32_t>(i);
                         m_xs.resize(before + i);
@@ -278,17 +284,20 @@ int32_t LongLineIndex::xAtColumn(int32_t column, LongLineMeasure& measure) {
     const std::wstring& text = piece.text();
     const int* widths = nullptr;
     uint16_t lastStyle = 0;
+    uint32_t face = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const uint16_t style = i < piece.cells().size() ? piece.cells()[i].styleId : 0;
         if (!widths || style != lastStyle) {
             lastStyle = style;
-            widths = measure.ascii ? measure.ascii->forStyle(style, measure.context) : nullptr;
+            widths = measure.widths ? measure.widths->forStyle(style, measure.context, &face) : nullptr;
         }
         const wchar_t c = text[i];
         if (c == L'\t')
             x += tabUnit - x % tabUnit;
         else if (widths && c >= 0x20 && c <= 0x7E)
             x += widths[c - 0x20];
+        else if (widths)
+            x += std::max(0, measure.widths->otherWidth(c, face, style, measure.context));
     }
     return x;
 }
@@ -384,7 +393,7 @@ bool LongLineIndex::allSummed(LongLineMeasure& measure, bool& tabs) {
         m_source.readRange(m_line, startOf(k), chunk.length, piece);
         const std::wstring& text = piece.text();
         size_t i = 0;
-        while (i < text.size() && ((text[i] >= 0x20 && text[i] <= 0x7E) || text[i] == L'\t') &&
+        while (i < text.size() && (CharWidths::hasOwnWidth(text[i]) || text[i] == L'\t') &&
                !(text[i] == L'\t' && i + 1 < text.size() && text[i + 1] == L' '))
             ++i;
         m_unsummableAt = startOf(k) + static_cast<int32_t>(std::min(i, text.size()));

@@ -17,9 +17,10 @@ const int32_t READ_BEFORE = 256;
 // How far past a row's start the chunks are looked at when one is: a few rows.
 const int32_t PLAIN_AHEAD = 4096;
 
-// A chunk whose widths are sums holds printable ASCII and tabs only.
+// Only printable ASCII is counted: other characters whose widths are their own may be drawn in
+// another face, or be wider, in a monospaced one too.
 bool plain(const LongLineIndex::Chunk& chunk) {
-    return chunk.measured && chunk.summed && !chunk.hasTab;
+    return chunk.measured && chunk.summed && chunk.ascii && !chunk.hasTab;
 }
 
 } // namespace
@@ -31,7 +32,7 @@ UniformRows::UniformRows(LongLineIndex& index, LineTextSource& source, LongLineM
 }
 
 bool UniformRows::rowEnd(int32_t start, int32_t x, int32_t room, int32_t& end, int32_t& endX) {
-    if (!m_measure.ascii)
+    if (!m_measure.widths)
         return false;
     m_unreadable = false;
     int32_t over = 0;
@@ -161,8 +162,8 @@ const UniformRows::Face& UniformRows::faceAt(int32_t column, int32_t* runEnd) {
         *runEnd = m_runTo;
     if (!m_face.widths || style != m_style) {
         m_style = style;
-        m_face.widths = m_measure.ascii->forStyle(style, m_measure.context);
-        m_face.uniform = m_measure.ascii->uniformWidth(style, m_measure.context);
+        m_face.widths = m_measure.widths->forStyle(style, m_measure.context);
+        m_face.uniform = m_measure.widths->uniformWidth(style, m_measure.context);
     }
     return m_face;
 }

@@ -191,7 +191,7 @@ private:
     int32_t m_longLine = LONG_LINE;
     int32_t m_chunkSize = CHUNK_SIZE;
     std::vector<std::unique_ptr<LongLineIndex>> m_longLines; // few: one per long line seen
-    AsciiWidths m_asciiWidths;
+    CharWidths m_charWidths;
     afUnicode m_scratch;               // measures chunks
     afUnicode m_check;                 // what a cached window is compared with
     afUnicode m_probe;                 // asks the context for rows' rooms

@@ -18,21 +18,31 @@ class afUnicode;
 class afUnicodeContext;
 struct afUnicodeStyleCell;
 
-// The widths of the printable ASCII characters (0x20..0x7E) in each face a style can pick
-// (its variant: bold, italic, underline), each character measured alone on first need: a
-// run of them in one face is as wide as the sum of theirs.
-class AsciiWidths {
+// The widths of the characters whose width in a run is their own, in each face a style can
+// pick (its variant: bold, italic, underline), each character measured alone on first need:
+// a run of them in one face is as wide as the sum of theirs. Those are the printable ASCII
+// characters (0x20..0x7E), and the letters, digits and signs of the Latin, Greek and Cyrillic
+// blocks and a few common punctuation marks: none of them joins a neighbour into one
+// cluster, is a blank or a break of its own, or needs shaping. A minified file with a few
+// accented names is no longer laid out whole when wrapped.
+class CharWidths {
 public:
-    AsciiWidths();
-    ~AsciiWidths();
-    AsciiWidths(const AsciiWidths&) = delete;
-    AsciiWidths& operator=(const AsciiWidths&) = delete;
+    CharWidths();
+    ~CharWidths();
+    CharWidths(const CharWidths&) = delete;
+    CharWidths& operator=(const CharWidths&) = delete;
 
-    // The widths in the face the style is drawn in (and that face, when asked).
+    // The printable ASCII characters' widths in the face the style is drawn in (and that
+    // face, when asked).
     const int* forStyle(uint16_t styleId, afUnicodeContext& context, uint32_t* face = nullptr);
     // The width every printable ASCII character has in the style's face, or 0 when they
     // differ (a face that is not monospaced).
     int uniformWidth(uint16_t styleId, afUnicodeContext& context);
+    // Whether a unit's width in a run is its own (printable ASCII among them).
+    static bool hasOwnWidth(wchar_t c);
+    // The width of a unit that is not printable ASCII in the style's face (`face`, as
+    // forStyle gave it), or -1 when its width is not its own.
+    int otherWidth(wchar_t c, uint32_t face, uint16_t styleId, afUnicodeContext& context);
     // The face a style is drawn in: what a character's width follows from.
     static uint32_t faceOf(uint16_t styleId, afUnicodeContext& context);
     // Fonts or styles changed.
@@ -40,17 +50,19 @@ public:
 
 private:
     static constexpr unsigned VARIANTS = 16;
+    int measureAlone(wchar_t c, uint16_t styleId, afUnicodeContext& context);
     std::vector<int> m_widths[VARIANTS];
+    std::vector<int> m_others[VARIANTS]; // by otherSlot(); -1: not measured yet
     int m_uniform[VARIANTS]; // -1: not yet known
     std::unique_ptr<afUnicode> m_scratch;
 };
 
 // What measuring needs: the context lines are laid out in, a layout to measure in, and the
-// widths of the printable ASCII characters (null: measure by layout).
+// widths of the characters whose widths are their own (null: measure by layout).
 struct LongLineMeasure {
     afUnicodeContext& context;
     afUnicode& scratch;
-    AsciiWidths* ascii;
+    CharWidths* widths;
 };
 
 class LongLineIndex {
@@ -71,6 +83,7 @@ public:
         uint64_t faces = 0;
         bool hasTab = false;
         bool summed = false;
+        bool ascii = false; // summed, of printable ASCII and tabs only
         bool measured = false;
     };
 
@@ -136,8 +149,8 @@ public:
     // back to where they started but no more than rowsAhead rows past that row: the rows
     // after keep their old starts, moved with the text, and are provisional until settled
     // (a keystroke in the middle of a long line may move every row after it). Only for a
-    // line of printable ASCII and tabs, whose widths are sums of its characters' (false for
-    // others: they are laid out whole). New rooms (the first wrap, a change of width) wrap no
+    // line of tabs and characters whose widths are their own, whose widths are sums of its
+    // characters' (false for others: they are laid out whole). New rooms (the first wrap, a change of width) wrap no
     // row at once: every row is estimated from the chunks' widths and provisional, and is
     // wrapped when someone needs it exact (a paint, the caret's row) or when settled.
     bool wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, LongLineMeasure& measure);
