@@ -33,6 +33,19 @@ for _ in $(seq 600); do
 done
 grep -q ready "$hold_dir/stdout" || { echo "Wine did not start its desktop within 60 s" >&2; exit 1; }
 
+# Without a window manager Wine waits up to 2 s for one to withdraw each managed window that is
+# hidden, as a dialog is when it closes: most of the test programs' time went on it. Their own
+# windows are left unmanaged; the program itself, driven as a user drives it, keeps managed ones.
+unmanaged="$hold_dir/unmanaged.reg"
+{
+    echo "REGEDIT4"
+    find "$CORVEL_BUILD" -name '*_tests.exe' -printf '%f\n' | sort -u | while read -r program; do
+        printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s\\X11 Driver]\n"Managed"="N"\n' "$program"
+    done
+} >"$unmanaged"
+wine reg import "$(winepath -w "$unmanaged")" >/dev/null 2>&1 ||
+    echo "Could not leave the test programs' windows unmanaged; dialogs close slowly" >&2
+
 cd "$CORVEL_BUILD"
 # A program that hangs on the shared virtual display is stopped and run once more, but never
 # silently: the run ends by naming every program that needed its second try.
