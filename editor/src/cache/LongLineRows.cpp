@@ -91,25 +91,34 @@ public:
                     m_units.append(text, 0, i);
                     return false;
                 }
-                for (; i < runEnd; ++i) {
+                while (i < runEnd) {
+                    // Printable ASCII and tabs in a loop of their own: a call in it for the
+                    // other units made the whole of it a third slower.
+                    for (; i < runEnd; ++i) {
+                        const wchar_t c = text[i];
+                        const unsigned printable = static_cast<unsigned>(c) - 0x20u;
+                        // Blanks after a tab are laid out as items of their own, not as sums.
+                        if (printable < 0x5Fu && !(c == L' ' && last == L'\t'))
+                            x += widths[printable];
+                        else if (c == L'\t')
+                            x += m_tabUnit - x % m_tabUnit;
+                        else
+                            break;
+                        out[i] = x;
+                        last = c;
+                    }
+                    if (i >= runEnd)
+                        break;
                     const wchar_t c = text[i];
-                    const unsigned printable = static_cast<unsigned>(c) - 0x20u;
-                    // Blanks after a tab are laid out as items of their own, not as sums.
-                    int other = -1;
-                    if (printable < 0x5Fu && !(c == L' ' && last == L'\t')) {
-                        x += widths[printable];
-                    } else if (c == L'\t') {
-                        x += m_tabUnit - x % m_tabUnit;
-                    } else if (c > 0x7E &&
-                               (other = m_measure.widths->otherWidth(c, face, style, m_measure.context)) >= 0) {
-                        x += other;
-                    } else {
+                    const int other = c > 0x7E ? m_measure.widths->otherWidth(c, face, style, m_measure.context) : -1;
+                    if (other < 0) {
                         failedAt = at + static_cast<int32_t>(i);
                         m_xs.resize(before + i);
                         m_units.append(text, 0, i);
                         return false;
                     }
-                    out[i] = x;
+                    x += other;
+                    out[i++] = x;
                     last = c;
                 }
             }
