@@ -6,9 +6,10 @@
 // stretch of it, or read only its first units and leave the rest in one style, and leave
 // its text as it was (now and then two of those, the line looked at between them before the
 // caches are told of either, as a paint may come between a worker's stores and its reports);
-// in a proportional face (the system's fallback
-// face where it has none), or in the made monospaced face whose bold characters are a pixel
-// wider than the others.
+// in a proportional face (the first of a few that is
+// installed), or in the made monospaced face whose bold characters are a pixel
+// wider than the others. Only the monospaced face's long lines are laid out in windows: a
+// proportional face may kern pairs of characters inside an item of the whole line.
 // After the line is made and after every edit, each column's x, the column under an x, the
 // character and row moves and the text and styles every window holds must be the same as
 // the whole line's; wrapped, also the rows, each column's row and x in it, and the column
@@ -132,7 +133,7 @@ public:
 using Bytes = fuzz::InputBytes;
 
 struct Layouts {
-    explicit Layouts(bool made) {
+    explicit Layouts(bool made) : monospaced(made) {
         if (made) {
             corvel::afUnicodeFontManager& fonts = uitest::monoFontManager();
             context.reset(new corvel::afUnicodeContext(&fonts));
@@ -140,7 +141,13 @@ struct Layouts {
         } else {
             static corvel::afUnicodeFontManager* fonts = new corvel::afUnicodeFontManager();
             context.reset(new corvel::afUnicodeContext(fonts));
-            context->setFontFamily(fonts->getFontGroup({L"Tahoma", L"Arial"}, 10), 0, 0);
+            // A face missing from the system is replaced by a monospaced one: the first installed.
+            static const wchar_t* proportional = nullptr;
+            for (const wchar_t* name : {L"Tahoma", L"Arial", L"Liberation Sans", L"DejaVu Sans"}) {
+                if (!proportional && fonts->hasFont(name))
+                    proportional = name;
+            }
+            context->setFontFamily(fonts->getFontGroup({proportional ? proportional : L"Tahoma"}, 10), 0, 0);
         }
         context->setStyleProvider(&styles);
         whole.reset(new corvel::LineCache(*context));
@@ -172,6 +179,8 @@ struct Layouts {
         windowed->invalidateRange(0, 0);
     }
 
+    // Whether long lines are laid out a window at a time.
+    const bool monospaced;
     Styles styles;
     OneLine line;
     std::unique_ptr<corvel::afUnicodeContext> context;
@@ -236,7 +245,8 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
         }
     }
     layouts.windowed->getLine(0);
-    if (length > 40 && !layouts.windowed->longLine(0) && (!layouts.context->wrapEnabled() || summed(text)))
+    if (layouts.monospaced && length > 40 && !layouts.windowed->longLine(0) &&
+        (!layouts.context->wrapEnabled() || summed(text)))
         return "the line of " + std::to_string(length) + " units is not laid out in windows";
     // What wrapping reads of the chunks instead of walking them.
     if (layouts.windowed->longLine(0) && !layouts.windowed->longLine(0)->chunkCountsHold())
@@ -303,7 +313,7 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
     const int32_t rows = layouts.whole->getSubLineCount(0, false);
     if (layouts.windowed->getSubLineCount(0, false) != rows)
         return at("rows of the line", 0, layouts.windowed->getSubLineCount(0, false), rows);
-    if (summed(text) && !layouts.windowed->longLine(0))
+    if (layouts.monospaced && summed(text) && !layouts.windowed->longLine(0))
         return "the wrapped line of " + std::to_string(length) + " units is laid out whole";
     if (layouts.windowed->rowsPending())
         return "rows are still provisional after every column was looked up";
@@ -560,7 +570,7 @@ std::string longLineRows(Bytes& bytes, bool made) {
         if (!differs.empty())
             return differs + " settled";
         const corvel::LongLineIndex* index = layouts->windowed->longLine(0);
-        if (summed(line.text) && !index)
+        if (layouts->monospaced && summed(line.text) && !index)
             return "the wrapped line of " + std::to_string(length) + " units is laid out whole";
         const int32_t rows = whole->rowCount();
         if (layouts->windowed->getSubLineCount(0, false) != rows)

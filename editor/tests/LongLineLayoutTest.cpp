@@ -61,6 +61,15 @@ std::wstring summedLine(std::mt19937& random, size_t units) {
     return line;
 }
 
+// A proportional face: the first of a few that is installed, or empty.
+std::wstring proportionalFace() {
+    for (const wchar_t* name : {L"Tahoma", L"Arial", L"Liberation Sans", L"DejaVu Sans", L"MS Sans Serif"}) {
+        if (uitest::monoFontManager().hasFont(name))
+            return name;
+    }
+    return std::wstring();
+}
+
 class LongLineLayoutTest : public edtest::CacheFixture {
 protected:
     void SetUp() override {
@@ -252,6 +261,61 @@ TEST_F(LongLineLayoutTest, WindowsAgreeWithTheWholeLine) {
     for (int round = 0; round < 6; ++round) {
         bindBoth(makeLine(random, 120 + 37 * round, true));
         ASSERT_TRUE(agrees(false)) << "round " << round << " with surrogates, wide characters and marks";
+    }
+}
+
+// A proportional face's layout may move a glyph by the kerning of its pair ("Ta", "AV" and
+// "LT" are narrower than their letters in some faces) inside an item of the whole line, from
+// which a window cut inside that item would start afresh; it may join letters into one
+// glyph ("fi"). Its long lines, wrapped or not, are where the whole line has them.
+TEST_F(LongLineLayoutTest, AProportionalFaceAgreesWithTheWholeLine) {
+    const std::wstring name = proportionalFace();
+    ASSERT_FALSE(name.empty()) << "no proportional face is installed";
+    corvel::afUnicodeContext face(&uitest::monoFontManager());
+    face.setFontFamily(uitest::monoFontManager().getFontGroup({name}, 10), 0, 0);
+    face.setStyleProvider(&styles);
+    ASSERT_EQ(0, corvel::CharWidths().uniformWidth(0, face)) << "the face is monospaced";
+    LineCache whole(face), windows(face);
+    windows.setLongLineLimits(40, 16);
+    EditorPositionMap wholeMap(whole), windowsMap(windows);
+    const std::wstring pairs = L"AV To Ta LT Yo P. fi Wa \x00C1V \x0422\x043E \x00A0Te\tAV";
+    const struct {
+        std::wstring line;
+        int wrap; // pixels; 0: not wrapped
+    } cases[] = {{L"T" + std::wstring(60, L'a'), 0},
+                 {pairs + pairs + pairs + pairs, 0},
+                 {L"x,\x00E9_f\tx\x2014\x0151\x0142\x01FF\x00A0il  \":m-T" + std::wstring(40, L'a'), 0},
+                 {pairs + pairs + pairs + pairs + pairs + pairs, 120}};
+    for (const auto& c : cases) {
+        const std::string where = "case " + std::to_string(&c - cases);
+        text.lines = {c.line, L"short"};
+        face.setWrap(c.wrap > 0, c.wrap);
+        whole.setSource(&text);
+        windows.setSource(&text);
+        const int32_t length = static_cast<int32_t>(c.line.size());
+        int32_t widest = 0;
+        for (int32_t column = 0; column <= length; ++column) {
+            for (bool unwrapped : {true, false}) {
+                int32_t wholeRow = -1, windowRow = -1;
+                const TextPosition at(0, column);
+                const int32_t x = wholeMap.getXAtPosition(at, unwrapped, &wholeRow);
+                ASSERT_EQ(x, windowsMap.getXAtPosition(at, unwrapped, &windowRow))
+                    << where << ": x of column " << column << (unwrapped ? "" : " in its row");
+                ASSERT_EQ(wholeRow, windowRow) << where << ": the row of column " << column;
+                widest = std::max(widest, x);
+            }
+        }
+        const int32_t rows = whole.getSubLineCount(0, false);
+        ASSERT_EQ(rows, windows.getSubLineCount(0, false)) << where;
+        for (int32_t row = 0; row < rows; ++row) {
+            for (int32_t x = 0; x <= widest + 10; ++x) {
+                TextPosition inWhole, inWindows;
+                wholeMap.getPositionAtX(x, 0, row, inWhole, true, false);
+                windowsMap.getPositionAtX(x, 0, row, inWindows, true, false);
+                ASSERT_EQ(inWhole.offset, inWindows.offset)
+                    << where << ": the column under x " << x << " in row " << row;
+            }
+        }
     }
 }
 
@@ -1201,11 +1265,7 @@ TEST_F(LongLineLayoutTest, RowsCountedAreTheRowsScanned) {
     for (uint16_t id = 0; id < 5; ++id)
         styles.styles[id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, flags[id]};
     // A face missing from the system is replaced by a monospaced one: the first installed.
-    std::wstring proportionalName;
-    for (const wchar_t* name : {L"Tahoma", L"Arial", L"Liberation Sans", L"DejaVu Sans", L"MS Sans Serif"}) {
-        if (proportionalName.empty() && uitest::monoFontManager().hasFont(name))
-            proportionalName = name;
-    }
+    const std::wstring proportionalName = proportionalFace();
     ASSERT_FALSE(proportionalName.empty()) << "no proportional face is installed";
     corvel::afUnicodeContext proportional(&uitest::monoFontManager());
     proportional.setFontFamily(uitest::monoFontManager().getFontGroup({proportionalName}, 10), 0, 0);

@@ -124,7 +124,12 @@ LongLineIndex* LineCache::indexFor(int32_t line, bool make) {
     LongLineIndex* index = findIndex(line);
     if (!index && make) {
         const int32_t length = m_source->getLineLength(line);
-        if (length > m_longLine) {
+        // Only in a monospaced face. In another, the layout may move a glyph by the kerning
+        // of its pair (Wine's does, inside an item, while the item keeps the width of its
+        // characters alone) or join characters into a ligature: a window that starts inside
+        // an item of the whole line, or a sum of widths, would put the characters after it
+        // a pixel or so from where the whole line has them. Such a line is laid out whole.
+        if (length > m_longLine && m_charWidths.uniformWidth(0, m_context) > 0) {
             m_longLines.emplace_back(new LongLineIndex(*m_source, line, length, m_chunkSize));
             index = m_longLines.back().get();
             index->setRowShortcut(m_rowShortcut);

@@ -45,7 +45,7 @@ public:
 
     // Lines longer than this are laid out a window at a time (wrapped: a few rows at a
     // time, when their widths are sums of their characters'); their chunks hold about
-    // chunkSize units.
+    // chunkSize units. Only in a monospaced plain face: in another they are laid out whole.
     static constexpr int32_t LONG_LINE = 4096;
     static constexpr int32_t CHUNK_SIZE = 256;
     void setLongLineLimits(int32_t longLine, int32_t chunkSize);
