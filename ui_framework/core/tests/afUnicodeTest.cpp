@@ -440,6 +440,34 @@ TEST_F(LayoutTest, RightToLeftRunsAreOrderedVisually) {
 
 namespace {
 
+TEST(LayoutKerningTest, ALineEndsWhereItsLastCharacterDoes) {
+    // A proportional face that moves letters by the kerning of their pairs ("Ta", "AV", "LT").
+    corvel::afUnicodeFontManager fonts;
+    const wchar_t* name = nullptr;
+    for (const wchar_t* face : {L"Liberation Sans", L"DejaVu Sans", L"Tahoma", L"Arial"}) {
+        if (!name && fonts.hasFont(face))
+            name = face;
+    }
+    ASSERT_NE(nullptr, name) << "no proportional face is installed";
+    corvel::afUnicodeContext context(&fonts);
+    context.setFontFamily(fonts.getFontGroup({name}, 10), 0, 0);
+    for (const wchar_t* text : {L"Ta", L"AVATAR LT To Wa", L"Ta\tLT x"}) {
+        corvel::afUnicode line;
+        line.setText(text);
+        line.cells().resize(line.text().size());
+        const int length = static_cast<int>(line.text().size());
+        line.setLogicalLength(length);
+        ASSERT_TRUE(line.process(context));
+        EXPECT_EQ(line.getXFromOffset(length, false, 0), line.lineWidth()) << "in " << std::string(text, text + length);
+        for (const afUnicodeItem& item : line.items()) {
+            EXPECT_EQ(line.getXFromOffset(item.firstChar + item.charCount, false, 0) -
+                          line.getXFromOffset(item.firstChar, false, 0),
+                      item.width)
+                << "the item at " << item.firstChar << " in " << std::string(text, text + length);
+        }
+    }
+}
+
 TEST(LayoutFallbackTest, ScriptsTheFacesLackStillLayOutWhole) {
     uitest::MadeFontSpec spec;
     spec.family = L"CorvelLatinOnly";

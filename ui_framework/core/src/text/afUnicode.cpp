@@ -318,7 +318,14 @@ bool afUnicode::placeItem(afUnicodeContext& context, afUnicodeItem& item) {
     }
     if (FAILED(result))
         return false;
-    item.width = abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
+    // The advances, not the ABC width: Wine moves glyphs by the kerning of their pairs in the
+    // advances alone, and an item as wide as its glyphs unkerned ended a pixel past where its
+    // last character did, so the caret stood apart at the end of the item and at the start of
+    // the next. Where the two agree, as they do on Windows, this is the same width.
+    int width = 0;
+    for (int i = 0; i < item.glyphCount; ++i)
+        width += m_advances[item.firstGlyph + i];
+    item.width = width;
     return true;
 }
 
