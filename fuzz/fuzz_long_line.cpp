@@ -142,11 +142,7 @@ struct Layouts {
             static corvel::afUnicodeFontManager* fonts = new corvel::afUnicodeFontManager();
             context.reset(new corvel::afUnicodeContext(fonts));
             // A face missing from the system is replaced by a monospaced one: the first installed.
-            static const wchar_t* proportional = nullptr;
-            for (const wchar_t* name : {L"Tahoma", L"Arial", L"Liberation Sans", L"DejaVu Sans"}) {
-                if (!proportional && fonts->hasFont(name))
-                    proportional = name;
-            }
+            static const wchar_t* proportional = uitest::proportionalFace(*fonts);
             context->setFontFamily(fonts->getFontGroup({proportional ? proportional : L"Tahoma"}, 10), 0, 0);
         }
         context->setStyleProvider(&styles);

@@ -63,11 +63,8 @@ std::wstring summedLine(std::mt19937& random, size_t units) {
 
 // A proportional face: the first of a few that is installed, or empty.
 std::wstring proportionalFace() {
-    for (const wchar_t* name : {L"Tahoma", L"Arial", L"Liberation Sans", L"DejaVu Sans", L"MS Sans Serif"}) {
-        if (uitest::monoFontManager().hasFont(name))
-            return name;
-    }
-    return std::wstring();
+    const wchar_t* name = uitest::proportionalFace(uitest::monoFontManager());
+    return name ? name : L"";
 }
 
 class LongLineLayoutTest : public edtest::CacheFixture {

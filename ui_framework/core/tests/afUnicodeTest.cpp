@@ -443,11 +443,7 @@ namespace {
 TEST(LayoutKerningTest, ALineEndsWhereItsLastCharacterDoes) {
     // A proportional face that moves letters by the kerning of their pairs ("Ta", "AV", "LT").
     corvel::afUnicodeFontManager fonts;
-    const wchar_t* name = nullptr;
-    for (const wchar_t* face : {L"Liberation Sans", L"DejaVu Sans", L"Tahoma", L"Arial"}) {
-        if (!name && fonts.hasFont(face))
-            name = face;
-    }
+    const wchar_t* name = uitest::proportionalFace(fonts);
     ASSERT_NE(nullptr, name) << "no proportional face is installed";
     corvel::afUnicodeContext context(&fonts);
     context.setFontFamily(fonts.getFontGroup({name}, 10), 0, 0);

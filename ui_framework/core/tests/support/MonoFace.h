@@ -26,4 +26,14 @@ inline corvel::afUnicodeFontManager& monoFontManager() {
     return *manager;
 }
 
+// A proportional face the system has, the first installed of a few (Wine has neither Tahoma
+// nor Arial), or null.
+inline const wchar_t* proportionalFace(const corvel::afUnicodeFontManager& fonts) {
+    for (const wchar_t* name : {L"Tahoma", L"Arial", L"Liberation Sans", L"DejaVu Sans", L"MS Sans Serif"}) {
+        if (fonts.hasFont(name))
+            return name;
+    }
+    return nullptr;
+}
+
 } // namespace uitest
