@@ -61,12 +61,6 @@ std::wstring summedLine(std::mt19937& random, size_t units) {
     return line;
 }
 
-// A proportional face: the first of a few that is installed, or empty.
-std::wstring proportionalFace() {
-    const wchar_t* name = uitest::proportionalFace(uitest::monoFontManager());
-    return name ? name : L"";
-}
-
 class LongLineLayoutTest : public edtest::CacheFixture {
 protected:
     void SetUp() override {
@@ -266,8 +260,8 @@ TEST_F(LongLineLayoutTest, WindowsAgreeWithTheWholeLine) {
 // which a window cut inside that item would start afresh; it may join letters into one
 // glyph ("fi"). Its long lines, wrapped or not, are where the whole line has them.
 TEST_F(LongLineLayoutTest, AProportionalFaceAgreesWithTheWholeLine) {
-    const std::wstring name = proportionalFace();
-    ASSERT_FALSE(name.empty()) << "no proportional face is installed";
+    const wchar_t* name = uitest::proportionalFace(uitest::monoFontManager());
+    ASSERT_NE(nullptr, name) << "no proportional face is installed";
     corvel::afUnicodeContext face(&uitest::monoFontManager());
     face.setFontFamily(uitest::monoFontManager().getFontGroup({name}, 10), 0, 0);
     face.setStyleProvider(&styles);
@@ -1262,8 +1256,8 @@ TEST_F(LongLineLayoutTest, RowsCountedAreTheRowsScanned) {
     for (uint16_t id = 0; id < 5; ++id)
         styles.styles[id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, flags[id]};
     // A face missing from the system is replaced by a monospaced one: the first installed.
-    const std::wstring proportionalName = proportionalFace();
-    ASSERT_FALSE(proportionalName.empty()) << "no proportional face is installed";
+    const wchar_t* proportionalName = uitest::proportionalFace(uitest::monoFontManager());
+    ASSERT_NE(nullptr, proportionalName) << "no proportional face is installed";
     corvel::afUnicodeContext proportional(&uitest::monoFontManager());
     proportional.setFontFamily(uitest::monoFontManager().getFontGroup({proportionalName}, 10), 0, 0);
     proportional.setStyleProvider(&styles);
@@ -1272,7 +1266,7 @@ TEST_F(LongLineLayoutTest, RowsCountedAreTheRowsScanned) {
         ASSERT_EQ(uitest::MONO_CELL, widths.uniformWidth(0, *context)) << "the made face is not monospaced";
         ASSERT_NE(widths.uniformWidth(0, *context), widths.uniformWidth(1, *context)) << "bold is as wide as plain";
         ASSERT_EQ(0, proportionalWidths.uniformWidth(0, proportional))
-            << "the face " << std::string(proportionalName.begin(), proportionalName.end()) << " is monospaced";
+            << "the face " << ::testing::PrintToString(std::wstring(proportionalName)) << " is monospaced";
     }
     std::mt19937 random(20250);
     auto pick = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(std::max(1, n))); };

@@ -20,7 +20,7 @@ const int32_t PLAIN_AHEAD = 4096;
 // Only printable ASCII is counted: other characters whose widths are their own may be drawn in
 // another face, or be wider, in a monospaced one too.
 bool plain(const LongLineIndex::Chunk& chunk) {
-    return chunk.measured && chunk.summed && chunk.ascii && !chunk.hasTab;
+    return chunk.measured && chunk.ascii && !chunk.hasTab;
 }
 
 } // namespace

@@ -454,12 +454,12 @@ TEST(LayoutKerningTest, ALineEndsWhereItsLastCharacterDoes) {
         const int length = static_cast<int>(line.text().size());
         line.setLogicalLength(length);
         ASSERT_TRUE(line.process(context));
-        EXPECT_EQ(line.getXFromOffset(length, false, 0), line.lineWidth()) << "in " << std::string(text, text + length);
+        EXPECT_EQ(line.getXFromOffset(length, false, 0), line.lineWidth()) << "in " << ::testing::PrintToString(std::wstring(text));
         for (const afUnicodeItem& item : line.items()) {
             EXPECT_EQ(line.getXFromOffset(item.firstChar + item.charCount, false, 0) -
                           line.getXFromOffset(item.firstChar, false, 0),
                       item.width)
-                << "the item at " << item.firstChar << " in " << std::string(text, text + length);
+                << "the item at " << item.firstChar << " in " << ::testing::PrintToString(std::wstring(text));
         }
     }
 }

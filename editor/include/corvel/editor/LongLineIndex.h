@@ -83,7 +83,7 @@ public:
         uint64_t faces = 0;
         bool hasTab = false;
         bool summed = false;
-        bool ascii = false; // summed, of printable ASCII and tabs only
+        bool ascii = false; // summed, and of printable ASCII and tabs only
         bool measured = false;
     };
 
@@ -150,9 +150,10 @@ public:
     // after keep their old starts, moved with the text, and are provisional until settled
     // (a keystroke in the middle of a long line may move every row after it). Only for a
     // line of tabs and characters whose widths are their own, whose widths are sums of its
-    // characters' (false for others: they are laid out whole). New rooms (the first wrap, a change of width) wrap no
-    // row at once: every row is estimated from the chunks' widths and provisional, and is
-    // wrapped when someone needs it exact (a paint, the caret's row) or when settled.
+    // characters' (false for others: they are laid out whole). New rooms (the first wrap, a
+    // change of width) wrap no row at once: every row is estimated from the chunks' widths
+    // and provisional, and is wrapped when someone needs it exact (a paint, the caret's row)
+    // or when settled.
     bool wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, LongLineMeasure& measure);
     // The row count, provisional while rows are.
     int32_t rowCount() const { return static_cast<int32_t>(m_rowStarts.size()); }
