@@ -4,18 +4,28 @@
 
 namespace bench {
 
+// What the strings of the JSON are written in: ASCII with the tag's accented letters escaped,
+// those letters as they are, or Chinese (a name and a sentence in each object, as a locale
+// file has them).
+enum class JsonText { ESCAPED, ACCENTED, CHINESE };
+
 // At least `units` units of minified JSON, objects with numbers, strings, escapes and
 // literals; with `lineLength` > 0 a line break follows the first comma after every
 // lineLength units (the same text in short lines); with `tabs` a tab follows every
-// object's comma; `accented`, the tag's letters are written as they are, not escaped.
-inline std::wstring makeJson(size_t units, size_t lineLength = 0, bool tabs = false, bool accented = false) {
-    const wchar_t* tag = accented ? L"\x00E9t\x00E9" : L"\\u00e9t\\u00e9";
+// object's comma.
+inline std::wstring makeJson(size_t units, size_t lineLength = 0, bool tabs = false,
+                             JsonText strings = JsonText::ESCAPED) {
+    const bool chinese = strings == JsonText::CHINESE;
+    const wchar_t* tag = strings == JsonText::ACCENTED ? L"\x00E9t\x00E9"
+                         : chinese ? L"\x4FDD\x5B58\x6587\x4EF6\x5931\x8D25\xFF0C\x8BF7\x7A0D\x540E\x91CD\x8BD5\x3002"
+                                   : L"\\u00e9t\\u00e9";
+    const wchar_t* item = chinese ? L"\x9879\x76EE " : L"item ";
     std::wstring text = L"[";
     text.reserve(units + 256);
     size_t lineStart = 0;
     for (unsigned n = 0; text.size() < units; ++n) {
         const std::wstring id = std::to_wstring(n);
-        text += L"{\"id\":" + id + L",\"name\":\"item " + id + L"\",\"ok\":" + (n % 2 ? L"true" : L"false") +
+        text += L"{\"id\":" + id + L",\"name\":\"" + item + id + L"\",\"ok\":" + (n % 2 ? L"true" : L"false") +
                 L",\"v\":[" + id + L".5,-" + id + L"e3,null],\"tag\":\"" + tag + L"\"},";
         if (tabs)
             text += L'\t';

@@ -1,7 +1,7 @@
 // Keystroke to painted line in a document that is one long line (a minified JSON file), 1 MB
 // and 10 MB of it, as plain text, highlighted by the shipped JSON grammar, plain with a tab
 // after every object (tab stops follow from the line's start), and wrapped to the window,
-// plain and highlighted, and highlighted with accented letters in every object. The document
+// plain and highlighted, and highlighted with accented letters or Chinese strings in every object. The document
 // is bound to an editor in a visible 1000 x 700 window; the caret is put at the line's end,
 // at its middle and near its start (inside the part the parser reads; scrolled in and
 // painted, untimed), and 100 letters are typed at each, posted as WM_CHAR: the time to the key handled and painted
@@ -249,11 +249,14 @@ void measureFirstWrap(corvel::DocumentControllerManager& controllers, size_t uni
 }
 
 void measure(corvel::DocumentControllerManager& controllers, size_t units, const wchar_t* language, bool tabs,
-             bool wrapped, bool accented = false) {
-    const std::wstring oneLine = makeJson(units, 0, tabs, accented);
-    const std::wstring shortLines = makeJson(units, 100, tabs, accented);
+             bool wrapped, bench::JsonText strings = bench::JsonText::ESCAPED) {
+    const std::wstring oneLine = makeJson(units, 0, tabs, strings);
+    const std::wstring shortLines = makeJson(units, 100, tabs, strings);
     std::printf("%.0f MB of JSON%s%s, %s%s\n", static_cast<double>(units) / 1e6,
-                tabs ? " with a tab after every object" : "", accented ? " with accented letters in every object" : "",
+                tabs ? " with a tab after every object" : "",
+                strings == bench::JsonText::ACCENTED  ? " with accented letters in every object"
+                : strings == bench::JsonText::CHINESE ? " with Chinese strings in every object"
+                                                      : "",
                 language ? "highlighted by the shipped grammar" : "plain", wrapped ? ", wrapped to the window" : "");
     Typed endLong, middleLong, startLong, endShort, middleShort, startShort;
     {
@@ -313,7 +316,8 @@ int main(int argc, char** argv) {
             if (wrappedRows && !firstWrapOnly) {
                 measure(controllers, units, nullptr, false, true);
                 measure(controllers, units, L"source.json", false, true);
-                measure(controllers, units, L"source.json", false, true, true);
+                measure(controllers, units, L"source.json", false, true, bench::JsonText::ACCENTED);
+                measure(controllers, units, L"source.json", false, true, bench::JsonText::CHINESE);
             }
         }
         corvel::EditorContext::get().themes = nullptr;
