@@ -1,7 +1,7 @@
 // A long line laid out a window at a time against the same line laid out whole, wrapped or
 // not: the input's bytes choose the wrapping (its width, indented rows), the line's pieces
-// (letters, punctuation, blanks, tabs, accented Latin, Greek and Cyrillic
-// words, a Han character, a combining mark), its style runs (faces of their
+// (letters, punctuation, blanks, tabs, accented Latin, Greek and Cyrillic words, Chinese,
+// Japanese and Korean words and punctuation, a combining mark), its style runs (faces of their
 // own: bold, italic, underline) and edits made to it afterwards, and parses that restyle a
 // stretch of it, or read only its first units and leave the rest in one style, and leave
 // its text as it was (now and then two of those, the line looked at between them before the
@@ -52,8 +52,10 @@ namespace {
 using corvel::EditorPositionMap;
 using corvel::TextPosition;
 
-// Past ASCII: accented Latin, Greek and Cyrillic words and punctuation, whose widths are
-// their own, and a Han character, a combining mark and a no-break blank, whose are not.
+// Past ASCII: accented Latin, Greek and Cyrillic words and punctuation, ideographs, kana
+// (small ones, the prolonged sound mark), an iteration mark, Hangul, fullwidth and halfwidth
+// forms and CJK punctuation, whose widths are their own, and an ideographic blank, a combining
+// mark and a no-break blank, whose are not.
 const wchar_t* const PIECES[] = {L"a",
                                  L"W",
                                  L"il",
@@ -83,6 +85,21 @@ const wchar_t* const PIECES[] = {L"a",
                                  L"5\x20AC",
                                  L"\x0151\x0142\x01FF",
                                  L"\x6F22",
+                                 L"\x4FDD\x5B58\x6587\x4EF6",
+                                 L"\x4E2D\x6587",
+                                 L"\x3002",
+                                 L"\x3001",
+                                 L"\x300C",
+                                 L"\x300D",
+                                 L"\xFF0C",
+                                 L"\x30E6\x30FC\x30B6\x30FC",
+                                 L"\x3061\x3087\x3063\x3068",
+                                 L"\x3042",
+                                 L"\x4EBA\x3005",
+                                 L"\xFF21\xFF11\xFF12",
+                                 L"\xD55C\xAE00",
+                                 L"\xFF71\xFF67\xFF9E",
+                                 L"\x3000",
                                  L"e\x0301",
                                  L"\x00A0"};
 const size_t PIECE_COUNT = sizeof(PIECES) / sizeof(PIECES[0]);
@@ -479,11 +496,11 @@ std::string longLineRows(Bytes& bytes, bool made) {
             line.text += summed(PIECES[kind % PIECE_COUNT]) ? PIECES[kind % PIECE_COUNT] : L"e";
     }
     // A blank after a tab is laid out as an item of its own, whose width is not a sum: one
-    // line in eight keeps one somewhere, or a Han character, and is laid out whole.
+    // line in eight keeps one somewhere, or an ideographic blank, and is laid out whole.
     for (size_t at = line.text.find(L"\t "); at != std::wstring::npos; at = line.text.find(L"\t ", at))
         line.text[at + 1] = L'x';
     if (seed % 8 == 0)
-        line.text.insert(random() % line.text.size(), seed % 16 ? L"\t " : L"\x6F22");
+        line.text.insert(random() % line.text.size(), seed % 16 ? L"\t " : L"\x3000");
     line.runs.clear();
     // Now and then a start highlighted as a parser does, a run every few units, and the rest
     // in runs far apart.

@@ -556,8 +556,11 @@ TEST_F(LongLineLayoutTest, ALongLineWrapsAsTheWholeLineAtEveryWidth) {
     // line's rows follow the width too. So with accented Latin, Greek and Cyrillic words and
     // punctuation along it, whose characters' widths are their own, as in a minified file
     // with a few names not in English; with a character whose width is not a sum far along
-    // it (a Han character, a combining mark, an emoji), it is laid out whole, as the whole
-    // line is. Not wrapped, each column's x is the whole line's.
+    // it (an ideographic blank, a combining mark, an emoji), it is laid out whole, as the whole
+    // line is. So too with Chinese and Japanese sentences longer than a row along it, whose
+    // rows end between two ideographs or two kana: the line was laid out whole for them, and
+    // each key typed in a locale file cost the whole line's layout. Not wrapped, each column's
+    // x is the whole line's.
     const uint32_t flags[] = {0, 1, 2, 8};
     for (uint16_t id = 0; id < 4; ++id)
         styles.styles[id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, flags[id]};
@@ -576,18 +579,31 @@ TEST_F(LongLineLayoutTest, ALongLineWrapsAsTheWholeLineAtEveryWidth) {
     const struct {
         const wchar_t* inserted;
         bool windowed;
+        int times = 1; // one after another
     } cases[] = {
         {L"", true},
         {L"\x00E9t\x00E9 \x0416\x0438\x0437\x043D\x044C \x03BB\x03CC\x03B3\x03BF\x03C2 \x2014 5\x20AC\x2026 \x0151",
          true},
-        {L"\x4E2D", false},
+        {L"\"\x4FDD\x5B58\x6587\x4EF6\x5931\x8D25\xFF0C\x8BF7\x7A0D\x540E\x91CD\x8BD5\x3002\x6587\x4EF6\x540D\x300C"
+         L"\x8BBE\x7F6E\x300D\x5DF2\x7ECF\x88AB\x5176\x4ED6\x7A0B\x5E8F\x6253\x5F00\xFF0C\x65E0\x6CD5\x5199\x5165\x3002"
+         L"\"",
+         true, 5},
+        {L"\x30E6\x30FC\x30B6\x30FC\x8A2D\x5B9A\x3092\x4FDD\x5B58\x3057\x307E\x3057\x305F\x3002\x3061\x3087\x3063\x3068"
+         L"\x5F85\x3063\x3066\x304F\x3060\x3055\x3044\x3001\x4EBA\x3005\x304C\xFF21\xFF22\xFF23\xFF11\xFF12\x3092\x30C1"
+         L"\x30A7\x30C3\x30AF\x4E2D\xD55C\xAD6D\xC5B4\xBB38\xC7A5",
+         true, 4},
+        {L"\x3000", false},
         {L"e\x0301", false},
         {L"\xD83D\xDE00", false}};
     for (const auto& entry : cases) {
         std::wstring made = line;
-        // Far along the line; words of characters of their own width in several places.
+        // Far along the line; words of characters of their own width in several places, the
+        // CJK sentences longer than the widest row.
+        std::wstring inserted;
+        for (int time = 0; time < entry.times; ++time)
+            inserted += entry.inserted;
         for (size_t at : {17234, 9001, 3000, 64}) {
-            made.insert(at, entry.inserted);
+            made.insert(at, inserted);
             if (!entry.windowed)
                 break;
         }
@@ -631,6 +647,36 @@ TEST_F(LongLineLayoutTest, ALongLineWrapsAsTheWholeLineAtEveryWidth) {
             const TextPosition at(0, column);
             ASSERT_EQ(plainMap->getXAtPosition(at, true, nullptr), windowMap->getXAtPosition(at, true, nullptr))
                 << "column " << column;
+        }
+    }
+}
+
+TEST_F(LongLineLayoutTest, RowsOfCjkTextEndWhereTheWholeLineEndsThem) {
+    // A row may end between two ideographs, two kana, two Hangul syllables or two fullwidth
+    // letters, and beside punctuation, but not before a small kana, a prolonged sound mark or
+    // an iteration mark, nor where one script meets another without punctuation between:
+    // rows wrapped from the characters' widths end where the whole line's layout ends them,
+    // at widths that put each place at a row's end somewhere along the line.
+    const struct {
+        const wchar_t* text;
+        const char* what;
+    } cases[] = {
+        {L"\x4E2D\x6587\x5B57\x7B26\x4E32", "ideographs"},
+        {L"\x4EBA\x3005\x6642\x3005\x5DE6\x3005\x4E2D", "iteration marks"},
+        {L"\x30E6\x30FC\x30B6\x30FC\x30C1\x30A7\x30C3\x30AF\x3061\x3087\x3063\x3068\x30FD", "small kana"},
+        {L"\x6F22\x5B57\x304B\x306A\x30AB\x30CA\x4E2D\xD55C\xAE00\x6587", "scripts meeting"},
+        {L"\xFF21\xFF22\xFF23\xFF11\xFF12\xFF13\xFF41\xFF42\xFF71\xFF67\xFF9E", "fullwidth and halfwidth forms"},
+        {L"\x300C\x4FDD\x5B58\x300D\x3001\x3002\xFF0C\x8BF7\xFF08\x7A0D\xFF09\x30FB", "punctuation"},
+        {L"\"\x540D\x524D\":\"abc\x4E2D\x6587"
+         L"def\x00E9\x4E2D 12\x4E2D\x3042_\x3042\",",
+         "beside Latin"}};
+    for (const auto& entry : cases) {
+        std::wstring line;
+        while (line.size() < 160)
+            line += entry.text;
+        for (int columns : {7, 8, 9, 11, 13}) {
+            bindBoth(line, columns);
+            ASSERT_TRUE(agreesWrapped()) << entry.what << ", " << columns << " columns";
         }
     }
 }
@@ -846,10 +892,9 @@ TEST_F(LongLineLayoutTest, AFirstWrapAndANewWidthWrapOnlyTheRowsLookedAt) {
             const int32_t known = std::min(index->exactRows() + 1, index->rowCount());
             for (int32_t row = 0; row < known; ++row) {
                 if (row >= whole->rowCount() || index->rowStart(row) != whole->getRowStart(row))
-                    return ::testing::AssertionFailure() << "exact row " << row << " starts at "
-                                                         << index->rowStart(row) << ", laid out whole at "
-                                                         << (row < whole->rowCount() ? whole->getRowStart(row) : -1)
-                                                         << " " << when;
+                    return ::testing::AssertionFailure()
+                           << "exact row " << row << " starts at " << index->rowStart(row) << ", laid out whole at "
+                           << (row < whole->rowCount() ? whole->getRowStart(row) : -1) << " " << when;
             }
             if (!index->chunkCountsHold())
                 return ::testing::AssertionFailure() << "the chunks counted are not those walked " << when;

@@ -1,5 +1,6 @@
 #include "corvel/editor/LongLineIndex.h"
 
+#include "RowBreaks.h"
 #include "corvel/editor/LineTextSource.h"
 #include "corvel/text/StringUtils.h"
 #include "corvel/ui/afUnicode.h"
@@ -566,12 +567,42 @@ namespace {
 
 // The units past printable ASCII whose widths are their own: the Latin-1 and Latin Extended
 // letters and signs but the no-break blank and the soft hyphen, Greek and Cyrillic but their
-// combining marks and the places no character is given, and a few punctuation marks. Each
-// takes a slot of the table of widths measured.
+// combining marks and the places no character is given, and a few punctuation marks; and the
+// ideographs, kana, Hangul syllables, fullwidth letters and digits whose breaks the row scan
+// knows, and the CJK and fullwidth punctuation, which no word runs through (not the
+// ideographic blank, the combining marks or the places no character is given). Each takes a
+// slot of the table of widths measured.
 const wchar_t BLOCKS_START = 0xA1;
 const wchar_t BLOCKS_END = 0x530;
 const wchar_t PUNCTUATION[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC};
-const size_t OTHER_SLOTS = (BLOCKS_END - BLOCKS_START) + sizeof(PUNCTUATION) / sizeof(PUNCTUATION[0]);
+const size_t PUNCTUATION_COUNT = sizeof(PUNCTUATION) / sizeof(PUNCTUATION[0]);
+// The CJK blocks, each its own run of slots after the ones above.
+constexpr struct {
+    wchar_t first;
+    wchar_t last;
+} CJK_BLOCKS[] = {{0x3001, 0x30FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}, {0xFF01, 0xFFEE}};
+// The punctuation of those blocks.
+const struct {
+    wchar_t first;
+    wchar_t last;
+} CJK_PUNCTUATION[] = {{0x3001, 0x3004}, {0x3008, 0x3020}, {0x3030, 0x3030}, {0x3036, 0x3037}, {0x303D, 0x303F},
+                       {0x309B, 0x309C}, {0x30A0, 0x30A0}, {0x30FB, 0x30FB}, {0xFF01, 0xFF0F}, {0xFF1A, 0xFF20},
+                       {0xFF3B, 0xFF40}, {0xFF5B, 0xFF65}, {0xFFE0, 0xFFE6}, {0xFFE8, 0xFFEE}};
+
+constexpr size_t cjkSlots() {
+    size_t slots = 0;
+    for (const auto& block : CJK_BLOCKS)
+        slots += static_cast<size_t>(block.last - block.first) + 1;
+    return slots;
+}
+const size_t OTHER_SLOTS = (BLOCKS_END - BLOCKS_START) + PUNCTUATION_COUNT + cjkSlots();
+
+bool isCjkOwnWidth(wchar_t c) {
+    if (rowbreaks::kindOf(c) != rowbreaks::NONE)
+        return true;
+    return std::any_of(std::begin(CJK_PUNCTUATION), std::end(CJK_PUNCTUATION),
+                       [c](const auto& range) { return c >= range.first && c <= range.last; });
+}
 
 // The slot of a unit whose width is its own, or -1.
 int otherSlot(wchar_t c) {
@@ -580,6 +611,17 @@ int otherSlot(wchar_t c) {
                          (c >= 0x384 && c <= 0x3CE && c != 0x38B && c != 0x38D && c != 0x3A2) ||
                          (c >= 0x400 && (c < 0x483 || c > 0x489));
         return own ? c - BLOCKS_START : -1;
+    }
+    if (c >= CJK_BLOCKS[0].first) {
+        if (!isCjkOwnWidth(c))
+            return -1;
+        int slot = static_cast<int>(BLOCKS_END - BLOCKS_START + PUNCTUATION_COUNT);
+        for (const auto& block : CJK_BLOCKS) {
+            if (c <= block.last)
+                return slot + (c - block.first);
+            slot += block.last - block.first + 1;
+        }
+        return -1;
     }
     const wchar_t* found = std::find(std::begin(PUNCTUATION), std::end(PUNCTUATION), c);
     return found == std::end(PUNCTUATION) ? -1 : static_cast<int>(BLOCKS_END - BLOCKS_START + (found - PUNCTUATION));

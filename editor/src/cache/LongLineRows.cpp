@@ -22,7 +22,6 @@ const int32_t READ_UNITS = 4096;
 const int32_t READ_AFTER_JUMP = 256;
 
 using rowbreaks::isBlank;
-using rowbreaks::wordClass;
 
 // The line's units from a place on, read as far as asked, with the x where each starts: a
 // buffer that forgets what lies before the row being wrapped. Whether a word starts at a unit
@@ -49,11 +48,9 @@ public:
         while (m_run > 0 && m_runs[m_run].column > from)
             --m_run;
         m_last = 0;
-        m_classBefore = 0;
         if (from > 0) {
             m_source.readText(m_line, from - 1, 1, m_piece);
             m_last = m_piece.empty() ? 0 : m_piece[0];
-            m_classBefore = wordClass(m_last);
         }
     }
 
@@ -135,9 +132,11 @@ public:
     int32_t xAt(int32_t at) const { return m_xs[at - m_base]; }
     int32_t width(int32_t at) const { return xAt(at + 1) - xAt(at); }
     bool blank(int32_t at) const { return isBlank(m_units[at - m_base]); }
+    // Whether a row may end before the unit: a word or a blank starts there, or the layout's
+    // line breaking puts a break there.
     bool wordStart(int32_t at) const {
-        const uint16_t before = at > m_base ? wordClass(m_units[at - m_base - 1]) : m_classBefore;
-        return rowbreaks::startsWord(m_units[at - m_base], before);
+        const wchar_t before = at > m_base ? m_units[at - m_base - 1] : m_last;
+        return rowbreaks::mayEndBefore(before, m_units[at - m_base]);
     }
     // Where a width that is not a sum was met.
     int32_t failedAt = -1;
@@ -146,7 +145,6 @@ public:
         const int32_t drop = at - m_base;
         if (drop < READ_UNITS * 4)
             return;
-        m_classBefore = wordClass(m_units[drop - 1]);
         m_last = m_units[drop - 1];
         m_units.erase(0, drop);
         m_xs.erase(m_xs.begin(), m_xs.begin() + drop);
@@ -160,9 +158,8 @@ private:
     int32_t m_length;
     int32_t m_base;
     int32_t m_tabUnit;
-    // The unit before the first one held, and its class (none before the scan's start).
+    // The unit before the first one held (none before the scan's start).
     wchar_t m_last = 0;
-    uint16_t m_classBefore = 0;
     const std::vector<StyleRun>& m_runs;
     size_t m_run = 0; // the run the units read last are in
     int32_t m_readUnits = READ_UNITS;

@@ -62,7 +62,7 @@ bool UniformRows::rowEnd(int32_t start, int32_t x, int32_t room, int32_t& end, i
             if (sum > room)
                 break;
             const wchar_t c = unit(k);
-            if (rowbreaks::isBlank(c) || rowbreaks::startsWord(c, rowbreaks::wordClass(unit(k - 1)))) {
+            if (rowbreaks::isBlank(c) || rowbreaks::mayEndBefore(unit(k - 1), c)) {
                 end = k;
                 endAt = overX + overWidth - sum;
                 break;

@@ -21,10 +21,13 @@ struct afUnicodeStyleCell;
 // The widths of the characters whose width in a run is their own, in each face a style can
 // pick (its variant: bold, italic, underline), each character measured alone on first need:
 // a run of them in one face is as wide as the sum of theirs. Those are the printable ASCII
-// characters (0x20..0x7E), and the letters, digits and signs of the Latin, Greek and Cyrillic
-// blocks and a few common punctuation marks: none of them joins a neighbour into one
-// cluster, is a blank or a break of its own, or needs shaping. A minified file with a few
-// accented names is no longer laid out whole when wrapped.
+// characters (0x20..0x7E), the letters, digits and signs of the Latin, Greek and Cyrillic
+// blocks and a few common punctuation marks, and the ideographs, kana, Hangul syllables,
+// fullwidth forms and CJK punctuation: none of them joins a neighbour into one cluster, is a
+// blank, or needs shaping, and where a row may end among them the row scan knows (the
+// ideographs and kana have breaks of their own, drawn from a fallback face as wide alone as
+// in a run). A minified file with accented names, or whose strings are Chinese or Japanese,
+// is not laid out whole when wrapped.
 class CharWidths {
 public:
     CharWidths();
