@@ -1396,3 +1396,67 @@ TEST_F(LongLineLayoutTest, RowsCountedAreTheRowsScanned) {
     }
     EXPECT_GT(counted, 200) << "few rows were wrapped in the monospaced face: counting was hardly tried";
 }
+
+namespace {
+
+// Counts the units read from its lines, however they are asked for.
+class CountedLines : public edtest::TextLines {
+public:
+    void readRange(int32_t line, int32_t start, int32_t count, corvel::afUnicode& record) override {
+        edtest::TextLines::readRange(line, start, count, record);
+        unitsRead += static_cast<int64_t>(record.text().size());
+    }
+    int64_t unitsRead = 0;
+};
+
+} // namespace
+
+// After a change near a wrapped line's start, settling its rows reads the rest of the line about
+// once, wherever its tabs stand, and leaves the rows a fresh wrap finds. Caught: with a tab
+// before the change and none after it, each row that met an old one read every unit from the
+// change to it again, and indenting a wrapped line of 10 MB with the caret at its end never
+// ended.
+TEST_F(LongLineLayoutTest, SettlingAfterAChangeReadsTheLineAboutOnce) {
+    struct Case {
+        const char* name;
+        int32_t tabAt; // -1: no tab
+        int32_t editAt;
+    };
+    const Case cases[] = {
+        {"a tab at the start, the change after it", 0, 100},
+        {"a tab at the start, the change in the middle", 0, 100000},
+        {"a tab after the change", 150000, 100},
+        {"no tab", -1, 100},
+    };
+    std::mt19937 random(4711);
+    const std::wstring words = rowsLine(random, 200000, false, false);
+    const int32_t room = 80 * uitest::MONO_CELL;
+    for (const Case& c : cases) {
+        CountedLines lines;
+        lines.lines = {words};
+        if (c.tabAt >= 0)
+            lines.lines[0].insert(static_cast<size_t>(c.tabAt), L"\tx");
+        corvel::CharWidths widths;
+        corvel::afUnicode scratch;
+        corvel::LongLineMeasure measure{*context, scratch, &widths};
+        corvel::LongLineIndex index(lines, 0, static_cast<int32_t>(lines.lines[0].size()), LineCache::CHUNK_SIZE);
+        ASSERT_TRUE(index.wrap(room, room, 0, measure)) << c.name;
+        ASSERT_TRUE(index.settleRow(INT32_MAX, measure)) << c.name;
+        lines.lines[0].insert(static_cast<size_t>(c.editAt), L"Word ");
+        index.inserted(c.editAt, 5);
+        // As a paint does after the change, then as the caret's row at the line's end does.
+        ASSERT_TRUE(index.wrap(room, room, 0, measure)) << c.name;
+        lines.unitsRead = 0;
+        ASSERT_TRUE(index.settleRow(INT32_MAX, measure)) << c.name;
+        const int64_t length = static_cast<int64_t>(lines.lines[0].size());
+        EXPECT_LE(lines.unitsRead, 3 * length)
+            << c.name << ": " << lines.unitsRead << " units read for a line of " << length;
+        corvel::CharWidths freshWidths;
+        corvel::afUnicode freshScratch;
+        corvel::LongLineMeasure freshMeasure{*context, freshScratch, &freshWidths};
+        corvel::LongLineIndex fresh(lines, 0, static_cast<int32_t>(length), LineCache::CHUNK_SIZE);
+        ASSERT_TRUE(fresh.wrap(room, room, 0, freshMeasure)) << c.name;
+        ASSERT_TRUE(fresh.settleRow(INT32_MAX, freshMeasure)) << c.name;
+        EXPECT_TRUE(sameRows(index, fresh)) << c.name;
+    }
+}

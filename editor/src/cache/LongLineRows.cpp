@@ -457,6 +457,13 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
     int32_t at = start;
     int32_t rest = -1; // where the old rows are met again
     bool stopped = false;
+    // Whether a tab lies between the changes' end and `tabsReadTo`: read on from where the last
+    // row met left off, not from the changes again at every row met. With a tab before the
+    // changes and none after, each row met read every unit since the changes once more, and
+    // indenting a wrapped line of 10 MB with the caret at its end froze the editor for minutes.
+    bool tabSinceChanges = !tabs;
+    int32_t tabsReadTo = m_dirtyEnd;
+    std::wstring since;
     for (int32_t r = row;; ++r) {
         const int32_t room = r == 0 ? m_firstRoom : m_room;
         int32_t end = 0;
@@ -492,14 +499,12 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
         if (at >= m_dirtyEnd && (m_estimatedAt < 0 || at < m_estimatedAt) && (!tabs || at > m_dirtyEnd)) {
             auto old = std::lower_bound(m_rowStarts.begin() + row + 1, m_rowStarts.end(), at);
             if (old != m_rowStarts.end() && *old == at) {
-                bool tabBetween = !tabs;
-                if (!tabBetween) {
-                    afUnicode& piece = measure.scratch;
-                    piece.reset();
-                    m_source.readRange(m_line, m_dirtyEnd, at - m_dirtyEnd, piece);
-                    tabBetween = piece.text().find(L'\t') != std::wstring::npos;
+                if (!tabSinceChanges && at > tabsReadTo) {
+                    m_source.readText(m_line, tabsReadTo, at - tabsReadTo, since);
+                    tabSinceChanges = since.find(L'\t') != std::wstring::npos;
+                    tabsReadTo = at;
                 }
-                if (tabBetween) {
+                if (tabSinceChanges) {
                     rest = static_cast<int32_t>(old - m_rowStarts.begin());
                     break;
                 }
