@@ -10,11 +10,15 @@
 #include "corvel/document/SpanContext.h"
 #include "corvel/document/TextChunk.h"
 #include "corvel/document/UndoContext.h"
+#include "corvel/text/StringUtils.h"
 #include "support/ControllerFixture.h"
 #include "zem/base/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,6 +218,65 @@ TEST_F(DocumentControllerTest, IndentationCommands) {
     EXPECT_EQ(-1, controller->getLineIndentWidth(1, -1, false));
     EXPECT_EQ(0, controller->getLineIndentWidth(99, -1, true)) << "a missing line counts as empty";
     controller->endEdit();
+}
+
+// A line's indent and leading blanks are read from its start only as far as they go: checked
+// against the same measures of the whole line over generated lines whose blanks end on
+// either side of where each piece read ends, or never, before a zero unit, a letter, a
+// no-break blank or nothing.
+TEST_F(DocumentControllerTest, IndentsReadFromALinesStartAreThoseOfTheWholeLine) {
+    std::mt19937 random(1207);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const wchar_t BLANKS[] = {L' ', L'\t', 0x0B, 0x1F};
+    const wchar_t ENDS[] = {0, L'a', L'{', 0xA0, 0x2003};
+    const int RUNS[] = {0, 1, 3, 63, 64, 65, 191, 192, 193, 447, 448, 449, 2000};
+    for (int round = 0; round < 40; ++round) {
+        const bool softTabs = round % 2 == 1;
+        std::vector<std::wstring> lines;
+        for (int i = 0; i < 12; ++i) {
+            std::wstring line;
+            for (int n = RUNS[pick(static_cast<int>(std::size(RUNS)))]; n > 0; --n)
+                line += BLANKS[pick(4)];
+            if (pick(4) != 0) {
+                line += ENDS[pick(static_cast<int>(std::size(ENDS)))];
+                for (int n = pick(3) == 0 ? 3000 : pick(20); n > 0; --n)
+                    line += pick(3) == 0 ? BLANKS[pick(4)] : static_cast<wchar_t>(L'a' + pick(26));
+            }
+            lines.push_back(line);
+        }
+        std::wstring all;
+        for (size_t i = 0; i < lines.size(); ++i)
+            all += (i ? L"\n" : L"") + lines[i];
+        setText(all);
+        controller->setIndentation(softTabs ? 3 : 4, softTabs);
+        const int width = softTabs ? 3 : 4;
+        std::wstring expected;
+        controller->beginEdit(DocumentController::EDIT_WRITE);
+        for (int32_t line = 0; line < static_cast<int32_t>(lines.size()); ++line) {
+            const std::wstring& whole = lines[line];
+            const int length = static_cast<int>(whole.size());
+            const std::string where = "round " + std::to_string(round) + ", line " + std::to_string(line) + " of " +
+                                      std::to_string(length) + " units";
+            const int limits[] = {-1, 0, 1, 64, 65, 200, length, length + 5, pick(length + 1), -3};
+            for (int maxUnits : limits) {
+                const int count = maxUnits == -1 ? length : std::max(0, std::min(length, maxUnits));
+                for (bool force : {false, true})
+                    ASSERT_EQ(corvel::measureIndent(count, whole.c_str(), width, force),
+                              controller->getLineIndentWidth(line, maxUnits, force))
+                        << where << ", at most " << maxUnits << " units" << (force ? ", forced" : "");
+            }
+            const int blanks = corvel::countLeadingBlanks(whole.c_str(), length);
+            ASSERT_EQ(blanks, controller->getLineIndentPosition(line, true).offset) << where;
+            const int columns = pick(3) * width + pick(2);
+            std::wstring indent;
+            controller->makeIndentString(columns, indent);
+            expected +=
+                (line ? L"\n" : L"") + (length > 0 ? indent + whole.substr(static_cast<size_t>(blanks)) : whole);
+            controller->setLineIndent(columns, line);
+        }
+        controller->endEdit();
+        ASSERT_EQ(expected, text()) << "round " << round << ": the lines indented anew";
+    }
 }
 
 TEST_F(DocumentControllerTest, TransformSelectionNeedsADelegateAndReplacesEachRange) {

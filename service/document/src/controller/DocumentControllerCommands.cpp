@@ -20,6 +20,28 @@
 
 namespace corvel {
 
+namespace {
+
+// A line's units from its start up to its first unit above 32 or of code 0 (read with it),
+// within `limit` units: all that its indent and its leading blanks depend on. Read a piece at
+// a time: reading the whole of a 10 MB line to indent it, or to break it with Enter, cost
+// about 0.1 s each time.
+std::wstring readLineStart(const Document& document, int32_t line, int32_t limit) {
+    std::wstring text;
+    const int32_t start = document.getLineStart(line);
+    const size_t length = static_cast<size_t>(std::max(0, std::min(limit, document.getLineTextLength(line))));
+    for (size_t piece = 64; text.size() < length; piece *= 2) {
+        const size_t at = text.size();
+        text += document.getText(start + static_cast<int32_t>(at), static_cast<int32_t>(std::min(piece, length - at)));
+        if (std::any_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+                        [](wchar_t unit) { return unit == 0 || unit > 32; }))
+            break;
+    }
+    return text;
+}
+
+} // namespace
+
 // --- Reading -------------------------------------------------------------------------------
 
 int32_t DocumentController::getLineCount() const {
@@ -165,9 +187,8 @@ std::pair<int32_t, int32_t> DocumentController::getLineRange(int32_t fromOffset,
 TextPosition DocumentController::getLineIndentPosition(int32_t line, bool measure) const {
     if (!measure || line < 0 || line >= m_document->getLineCount())
         return TextPosition(line, 0);
-    const int32_t length = m_document->getLineTextLength(line);
-    const std::wstring text = m_document->getText(m_document->getLineStart(line), length);
-    return TextPosition(line, countLeadingBlanks(text.c_str(), length));
+    const std::wstring text = readLineStart(*m_document, line, INT32_MAX);
+    return TextPosition(line, countLeadingBlanks(text.c_str(), static_cast<int>(text.size())));
 }
 
 TextPosition DocumentController::getLineEndPosition(int32_t line, bool trimmed, bool nextLine) const {
@@ -401,11 +422,8 @@ bool DocumentController::transformSelection(void* object, TransformFunction func
 int32_t DocumentController::getLineIndentWidth(int32_t line, int32_t maxUnits, bool force) const {
     std::wstring text;
     if (line >= 0 && line < m_document->getLineCount())
-        text = m_document->getText(m_document->getLineStart(line), m_document->getLineTextLength(line));
-    int32_t count = static_cast<int32_t>(text.size());
-    if (maxUnits != -1)
-        count = std::max(0, std::min(count, maxUnits));
-    return measureIndent(count, text.c_str(), m_settings.indentation.getWidth(), force);
+        text = readLineStart(*m_document, line, maxUnits == -1 ? INT32_MAX : maxUnits);
+    return measureIndent(static_cast<int>(text.size()), text.c_str(), m_settings.indentation.getWidth(), force);
 }
 
 int32_t DocumentController::getIndentWidthAtOffset(int32_t offset) const {
@@ -447,8 +465,8 @@ void DocumentController::setLineIndent(int32_t columns, int32_t line) {
     if (length <= 0)
         return;
     const int32_t start = m_document->getLineStart(line);
-    const std::wstring text = m_document->getText(start, length);
-    const int32_t blanks = countLeadingBlanks(text.c_str(), length);
+    const std::wstring text = readLineStart(*m_document, line, length);
+    const int32_t blanks = countLeadingBlanks(text.c_str(), static_cast<int>(text.size()));
     std::wstring indent;
     makeIndentString(columns, indent);
     beginChangeBatch();
