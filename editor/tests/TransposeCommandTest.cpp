@@ -4,6 +4,11 @@
 #include "support/ControllerFixture.h"
 #include "support/MarkedText.h"
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 using corvel::TransposeCommand;
@@ -95,3 +100,52 @@ TEST_F(TransposeCommandTest, AnEmptyRectangleSwapsOnEveryRow) {
 }
 
 } // namespace
+
+namespace {
+
+// The plain swap the command is held to: each caret's pair found in the whole of its line,
+// from the last caret back.
+std::wstring swappedInWholeLines(std::wstring text, std::vector<int32_t> carets) {
+    std::sort(carets.rbegin(), carets.rend());
+    for (int32_t caret : carets) {
+        const size_t lineStart = text.rfind(L'\n', caret == 0 ? std::wstring::npos : static_cast<size_t>(caret - 1));
+        const size_t start = lineStart == std::wstring::npos || caret == 0 ? 0 : lineStart + 1;
+        const size_t end = std::min(text.find(L'\n', start), text.size());
+        const std::wstring line = text.substr(start, end - start);
+        TransposeCommand::Pair pair;
+        if (!TransposeCommand::findPair(line, caret - static_cast<int32_t>(start), pair))
+            continue;
+        const std::wstring swapped =
+            line.substr(pair.middle, pair.end - pair.middle) + line.substr(pair.first, pair.middle - pair.first);
+        text.replace(start + pair.first, swapped.size(), swapped);
+    }
+    return text;
+}
+
+} // namespace
+
+// The pair is found in the few units about each caret: checked against the whole line's pair
+// over generated lines of letters, surrogate pairs and lone halves, with carets anywhere.
+TEST_F(TransposeCommandTest, APairReadNearTheCaretIsTheWholeLinesPair) {
+    const wchar_t* const PIECES[] = {L"a", L"b", L"\xD83D\xDE00", L"\xD83D\xDE01", L"\xD83D", L"\xDE00", L"\n"};
+    std::mt19937 random(31);
+    for (int round = 0; round < 300; ++round) {
+        std::wstring text;
+        for (int n = static_cast<int>(random() % 40); n > 0; --n)
+            text += PIECES[random() % (round % 3 == 0 ? 7 : 6)];
+        std::vector<int32_t> carets;
+        for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n) {
+            const int32_t at = static_cast<int32_t>(random() % (text.size() + 1));
+            if (std::find(carets.begin(), carets.end(), at) == carets.end())
+                carets.push_back(at);
+        }
+        setText(text);
+        std::vector<corvel::SelectionRange> ranges;
+        for (int32_t at : carets)
+            ranges.emplace_back(at, at, static_cast<int32_t>(ranges.size()));
+        select(ranges);
+        TransposeCommand::apply(*controller);
+        ASSERT_EQ(swappedInWholeLines(text, carets), this->text())
+            << "round " << round << ": " << testing::PrintToString(text);
+    }
+}

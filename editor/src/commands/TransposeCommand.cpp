@@ -28,6 +28,9 @@ int32_t nextEnd(const std::wstring& line, int32_t offset) {
     return offset + 1;
 }
 
+// Units read on either side of a caret: a pair of two surrogate pairs reaches four back.
+const int32_t NEAR_UNITS = 4;
+
 } // namespace
 
 bool TransposeCommand::findPair(const std::wstring& line, int32_t column, Pair& pair) {
@@ -87,20 +90,25 @@ void TransposeCommand::swapCharacters(DocumentController& controller) {
         if (!range.isEmpty())
             continue;
         const TextPosition caret = controller.offsetToPosition(range.caret);
-        std::wstring line;
-        controller.getLineText(caret.line, line, false);
+        // The pair lies within two characters (four units) on either side of the caret: only
+        // those are read, not a whole line of megabytes at each caret.
+        const int32_t length = controller.getLineTextLength(caret.line);
+        const int32_t column = std::min(caret.offset, length);
+        const int32_t from = std::max(0, column - NEAR_UNITS);
+        const int32_t lineStart = controller.positionToOffset(TextPosition(caret.line, 0));
+        std::wstring near;
+        controller.getText(near, std::min(length, column + NEAR_UNITS) - from, lineStart + from);
         Pair pair;
-        if (!findPair(line, caret.offset, pair))
+        if (!findPair(near, column - from, pair))
             continue;
         const std::wstring swapped =
-            line.substr(static_cast<size_t>(pair.middle), static_cast<size_t>(pair.end - pair.middle)) +
-            line.substr(static_cast<size_t>(pair.first), static_cast<size_t>(pair.middle - pair.first));
-        const int32_t lineStart = controller.positionToOffset(TextPosition(caret.line, 0));
-        controller.removeAt(pair.end - pair.first, lineStart + pair.first);
-        controller.insertAt(lineStart + pair.first, static_cast<int32_t>(swapped.size()), swapped.c_str());
+            near.substr(static_cast<size_t>(pair.middle), static_cast<size_t>(pair.end - pair.middle)) +
+            near.substr(static_cast<size_t>(pair.first), static_cast<size_t>(pair.middle - pair.first));
+        controller.removeAt(pair.end - pair.first, lineStart + from + pair.first);
+        controller.insertAt(lineStart + from + pair.first, static_cast<int32_t>(swapped.size()), swapped.c_str());
         // The caret goes on past the pair, so that repeating the command carries a
         // character along the line.
-        range.anchor = range.caret = lineStart + pair.end;
+        range.anchor = range.caret = lineStart + from + pair.end;
         changed = true;
     }
     if (changed)
