@@ -220,11 +220,11 @@ TEST_F(DocumentControllerTest, IndentationCommands) {
     controller->endEdit();
 }
 
-// A line's indent and leading blanks are read from its start only as far as they go: checked
-// against the same measures of the whole line over generated lines whose blanks end on
-// either side of where each piece read ends, or never, before a zero unit, a letter, a
-// no-break blank or nothing.
-TEST_F(DocumentControllerTest, IndentsReadFromALinesStartAreThoseOfTheWholeLine) {
+// A line's indent and leading blanks are read from its start only as far as they go, and its
+// trailing blanks from its end: checked against the same measures of the whole line over
+// generated lines whose blanks end on either side of where each piece read ends, or never,
+// before a zero unit, a letter, a no-break blank or nothing.
+TEST_F(DocumentControllerTest, ALinesBlanksReadInPiecesAreThoseOfTheWholeLine) {
     std::mt19937 random(1207);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const wchar_t BLANKS[] = {L' ', L'\t', 0x0B, 0x1F};
@@ -241,6 +241,8 @@ TEST_F(DocumentControllerTest, IndentsReadFromALinesStartAreThoseOfTheWholeLine)
                 line += ENDS[pick(static_cast<int>(std::size(ENDS)))];
                 for (int n = pick(3) == 0 ? 3000 : pick(20); n > 0; --n)
                     line += pick(3) == 0 ? BLANKS[pick(4)] : static_cast<wchar_t>(L'a' + pick(26));
+                for (int n = pick(2) ? RUNS[pick(static_cast<int>(std::size(RUNS)))] : 0; n > 0; --n)
+                    line += BLANKS[pick(4)];
             }
             lines.push_back(line);
         }
@@ -267,6 +269,10 @@ TEST_F(DocumentControllerTest, IndentsReadFromALinesStartAreThoseOfTheWholeLine)
             }
             const int blanks = corvel::countLeadingBlanks(whole.c_str(), length);
             ASSERT_EQ(blanks, controller->getLineIndentPosition(line, true).offset) << where;
+            int trimmed = length;
+            while (trimmed > 0 && whole[static_cast<size_t>(trimmed - 1)] <= 32)
+                --trimmed;
+            ASSERT_EQ(trimmed, controller->getLineEndPosition(line, true, false).offset) << where;
             const int columns = pick(3) * width + pick(2);
             std::wstring indent;
             controller->makeIndentString(columns, indent);

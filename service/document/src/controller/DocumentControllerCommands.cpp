@@ -196,10 +196,19 @@ TextPosition DocumentController::getLineEndPosition(int32_t line, bool trimmed, 
         return TextPosition(line, 0);
     const int32_t length = m_document->getLineTextLength(line);
     if (trimmed) {
-        const std::wstring text = m_document->getText(m_document->getLineStart(line), length);
+        // Read back from the end a piece at a time, as far as the blanks there go.
+        const int32_t lineStart = m_document->getLineStart(line);
         int32_t end = length;
-        while (end > 0 && text[end - 1] <= 32)
-            --end;
+        for (int32_t piece = 64; end > 0; piece = std::min(piece * 2, 1 << 20)) {
+            const int32_t from = std::max(0, end - piece);
+            const std::wstring text = m_document->getText(lineStart + from, end - from);
+            int32_t kept = end - from;
+            while (kept > 0 && text[static_cast<size_t>(kept - 1)] <= 32)
+                --kept;
+            end = from + kept;
+            if (kept > 0)
+                break;
+        }
         return TextPosition(line, end);
     }
     if (nextLine && line + 1 < m_document->getLineCount())
