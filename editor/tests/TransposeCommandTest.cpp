@@ -3,6 +3,7 @@
 #include "corvel/editor/TransposeCommand.h"
 #include "support/ControllerFixture.h"
 #include "support/MarkedText.h"
+#include "support/TransposeReference.h"
 
 #include <algorithm>
 #include <random>
@@ -101,28 +102,6 @@ TEST_F(TransposeCommandTest, AnEmptyRectangleSwapsOnEveryRow) {
 
 } // namespace
 
-namespace {
-
-// The plain swap the command is held to: each caret's pair found in the whole of its line,
-// from the last caret back.
-std::wstring swappedInWholeLines(std::wstring text, std::vector<int32_t> carets) {
-    std::sort(carets.rbegin(), carets.rend());
-    for (int32_t caret : carets) {
-        const size_t lineStart = text.rfind(L'\n', caret == 0 ? std::wstring::npos : static_cast<size_t>(caret - 1));
-        const size_t start = lineStart == std::wstring::npos || caret == 0 ? 0 : lineStart + 1;
-        const size_t end = std::min(text.find(L'\n', start), text.size());
-        const std::wstring line = text.substr(start, end - start);
-        TransposeCommand::Pair pair;
-        if (!TransposeCommand::findPair(line, caret - static_cast<int32_t>(start), pair))
-            continue;
-        const std::wstring swapped =
-            line.substr(pair.middle, pair.end - pair.middle) + line.substr(pair.first, pair.middle - pair.first);
-        text.replace(start + pair.first, swapped.size(), swapped);
-    }
-    return text;
-}
-
-} // namespace
 
 // The pair is found in the few units about each caret: checked against the whole line's pair
 // over generated lines of letters, surrogate pairs and lone halves, with carets anywhere.
@@ -145,7 +124,7 @@ TEST_F(TransposeCommandTest, APairReadNearTheCaretIsTheWholeLinesPair) {
             ranges.emplace_back(at, at, static_cast<int32_t>(ranges.size()));
         select(ranges);
         TransposeCommand::apply(*controller);
-        ASSERT_EQ(swappedInWholeLines(text, carets), this->text())
+        ASSERT_EQ(edtest::swappedInWholeLines(text, carets), this->text())
             << "round " << round << ": " << testing::PrintToString(text);
     }
 }
