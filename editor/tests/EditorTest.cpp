@@ -819,6 +819,62 @@ TEST_F(EditorViewTest, TheCaretStaysWhereTypingPutItAsTheViewScrollsSideways) {
 // had been wrapped again: the row moves, Home and End of a row, the place under a click in
 // any row and the row of the line's end, near the edit and far past it. Left idle, the
 // editor settles the rows to the whole wrap's count.
+// Edits before the top row of a wrapped long line (an indent at its start with the view far
+// along) flow its rows again: the view keeps the text it showed at the top, not the row's
+// number, which came to hold text thousands of units further on.
+TEST_F(EditorViewTest, EditsBeforeTheTopRowOfAWrappedLongLineKeepItsText) {
+    std::mt19937 random(5);
+    const wchar_t* const pieces[] = {L"{\"id\":", L"12, ", L"name ", L"x", L"long_identifier_name", L"],"};
+    showWrappedLongLine(random, {std::begin(pieces), std::end(pieces)}, 20000);
+    corvel::LineCache& cache = editor->getLineCache();
+    // The caret stays above, where no edit moves it (or the view would follow it).
+    setCaret(0, 0);
+    editor->scrollTo(0, 1, 150, true);
+    ASSERT_EQ(1, editor->getTopIterator().line);
+    ASSERT_EQ(150, editor->getTopIterator().subLine);
+    const int32_t lineStart = controller->positionToOffset(corvel::TextPosition(1, 0));
+    const corvel::LongLineIndex* index = cache.longLine(1);
+    ASSERT_NE(nullptr, index);
+    int32_t shown = index->rowStart(150);
+    // The top row holds the column the text it showed starts at now.
+    auto holdsTop = [&](int32_t column) -> ::testing::AssertionResult {
+        const corvel::SubLineIterator& top = editor->getTopIterator();
+        const int32_t row = cache.longLineRowAt(1, column);
+        if (top.line != 1 || top.subLine != row)
+            return ::testing::AssertionFailure() << "the top is row " << top.subLine << " of line " << top.line
+                                                 << ", column " << column << " is in row " << row;
+        return ::testing::AssertionSuccess();
+    };
+    const struct {
+        const char* what;
+        int32_t at;    // from the line's start; -2: before the top row's start
+        int32_t count; // inserted, or removed when negative
+        int times;     // in one bracket, each further on
+    } edits[] = {
+        {"3,000 units removed at the start", 0, -3000, 1},
+        {"5,000 units inserted near the start", 10, 5000, 1},
+        {"a removal reaching past the top row's start", -2, -600, 1},
+        {"20 insertions in one bracket", 100, 7, 20},
+    };
+    for (const auto& edit : edits) {
+        const int32_t at = edit.at == -2 ? shown - 300 : edit.at;
+        controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
+        for (int time = 0; time < edit.times; ++time) {
+            const int32_t where = at + time * 50;
+            if (edit.count > 0)
+                controller->insertAt(lineStart + where, edit.count, std::wstring(edit.count, L'y').c_str());
+            else
+                controller->removeAt(-edit.count, lineStart + where);
+            if (where < shown)
+                shown = edit.count > 0 ? shown + edit.count : std::max(where, shown + edit.count);
+        }
+        controller->endEdit();
+        ASSERT_TRUE(holdsTop(shown)) << edit.what;
+        shown = cache.longLine(1)->rowStart(editor->getTopIterator().subLine);
+    }
+    ShowWindow(host->getHandle(), SW_HIDE);
+}
+
 TEST_F(EditorViewTest, AWrappedLongLineWithProvisionalRowsAnswersAsAWholeWrap) {
     std::mt19937 random(48);
     auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };

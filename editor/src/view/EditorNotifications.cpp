@@ -6,6 +6,7 @@
 #include "corvel/document/TextChange.h"
 #include "corvel/editor/EditorCaret.h"
 #include "corvel/editor/LineCache.h"
+#include "corvel/editor/LongLineIndex.h"
 #include "corvel/ui/afUnicodeContext.h"
 
 #include <algorithm>
@@ -87,13 +88,48 @@ void Editor::tellLineCache(const TextChange& change, bool inserted) {
     // A long line's measured chunks follow an edit inside it; a line break ends them.
     if (change.lineBreaks != 0) {
         m_cache->forgetLongLine(change.line);
+        if (change.line == m_topAnchorLine)
+            m_topAnchorLine = -1;
         return;
     }
     const int32_t column = change.offset - m_controller->positionToOffset(TextPosition(change.line, 0));
+    anchorTop(change.line, column, inserted ? change.count : -change.count);
     if (inserted)
         m_cache->textInserted(change.line, column, change.count);
     else
         m_cache->textRemoved(change.line, column, change.count);
+}
+
+void Editor::anchorTop(int32_t line, int32_t column, int32_t delta) {
+    // Rows before the top one flow again after an edit among them (an indent at the line's
+    // start with the caret at its end): the top row's number may then hold text thousands of
+    // rows further on, and the view jumped there.
+    if (!m_context->wrapEnabled() || line != m_top.line || m_top.subLine <= 0)
+        return;
+    if (m_topAnchorLine != line) {
+        const LongLineIndex* index = m_cache->longLine(line);
+        if (!index)
+            return;
+        m_topAnchorLine = line;
+        m_topAnchorColumn = index->rowStart(m_top.subLine);
+        m_topAnchorMoved = false;
+    }
+    if (column >= m_topAnchorColumn)
+        return;
+    m_topAnchorMoved = true;
+    m_topAnchorColumn = delta > 0 ? m_topAnchorColumn + delta : std::max(column, m_topAnchorColumn + delta);
+}
+
+void Editor::restoreTopAnchor() {
+    const int32_t line = m_topAnchorLine;
+    m_topAnchorLine = -1;
+    if (line < 0 || !m_topAnchorMoved || line != m_top.line || line >= m_lineCount)
+        return;
+    // Settles the rows up to there once for the whole update, not once an edit (a replace
+    // of every match before the top).
+    const int32_t row = m_cache->longLineRowAt(line, m_topAnchorColumn);
+    if (row >= 0 && row != m_top.subLine)
+        scrollTo(m_hscroll, line, row, false);
 }
 
 void Editor::onLinesInserted(int32_t line, int32_t count) {

@@ -46,6 +46,8 @@ void Editor::endUpdate() {
     if (m_depth <= 0)
         return;
     if (m_depth == 1 && m_controller) {
+        if (m_topAnchorLine >= 0)
+            restoreTopAnchor();
         if (m_rowsToCompare >= 0)
             compareRows();
         if (m_rowsMovedLine >= 0) {

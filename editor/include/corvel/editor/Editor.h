@@ -275,6 +275,11 @@ private:
     void onCaretMoved(const TextPosition& position, bool resetX);
     // Tells the line cache of an edit inside one line.
     void tellLineCache(const TextChange& change, bool inserted);
+    // An edit of `delta` units (removed when negative) at a column of a line, before the
+    // line cache hears of it: the text at the top of a wrapped long line is kept there.
+    void anchorTop(int32_t line, int32_t column, int32_t delta);
+    // The update ends: the view's top goes to the row that now holds the text it showed.
+    void restoreTopAnchor();
     void onLinesInserted(int32_t line, int32_t count);
     void onLinesRemoved(int32_t line, int32_t count);
     void onLineCountChanged(int32_t firstChangedLine);
@@ -437,6 +442,11 @@ private:
     afTimer m_settle;
     DWORD m_lastInputTick = 0; // when the editor last had key or mouse input (GetTickCount)
     int32_t m_rowsMovedLine = -1; // a line whose row count changed outside an update
+    // The column the top row of a wrapped long line started at when the open update first
+    // edited it, moved with the edits before it (m_topAnchorMoved: some were).
+    int32_t m_topAnchorLine = -1;
+    int32_t m_topAnchorColumn = 0;
+    bool m_topAnchorMoved = false;
     int m_autoScrollAxes = 0;     // 1 vertical, 2 horizontal, 3 both
     // Gutter.
     int32_t m_leftPadding = 0;
