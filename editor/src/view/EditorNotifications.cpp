@@ -6,7 +6,6 @@
 #include "corvel/document/TextChange.h"
 #include "corvel/editor/EditorCaret.h"
 #include "corvel/editor/LineCache.h"
-#include "corvel/editor/LongLineIndex.h"
 #include "corvel/ui/afUnicodeContext.h"
 
 #include <algorithm>
@@ -107,11 +106,12 @@ void Editor::anchorTop(int32_t line, int32_t column, int32_t delta) {
     if (!m_context->wrapEnabled() || line != m_top.line || m_top.subLine <= 0)
         return;
     if (m_topAnchorLine != line) {
-        const LongLineIndex* index = m_cache->longLine(line);
-        if (!index)
+        // The rows as they stand: the document holds the edit already, the cache not yet.
+        const int32_t start = m_cache->knownRowStart(line, m_top.subLine);
+        if (start < 0)
             return;
         m_topAnchorLine = line;
-        m_topAnchorColumn = index->rowStart(m_top.subLine);
+        m_topAnchorColumn = start;
         m_topAnchorMoved = false;
     }
     if (column >= m_topAnchorColumn)

@@ -83,6 +83,12 @@ public:
     LongLineIndex* longLine(int32_t line);
     // Whether the line is laid out a window at a time, not wrapping it to know.
     bool isLongLine(int32_t line) { return findIndex(line) != nullptr; }
+    // Where a row of a wrapped long line starts as its rows stand, not wrapping them (the
+    // text may hold an edit the cache has not been told of yet); -1 for a row not known.
+    int32_t knownRowStart(int32_t line, int32_t row) {
+        const LongLineIndex* index = findIndex(line);
+        return index && row >= 0 && row < index->rowCount() ? index->rowStart(row) : -1;
+    }
     // Text typed into or removed from one line (no line break involved): a long line's
     // index follows it instead of being measured anew.
     void textInserted(int32_t line, int32_t column, int32_t count);
