@@ -827,7 +827,8 @@ TEST_F(EditorViewTest, EditsBeforeTheTopRowOfAWrappedLongLineKeepItsText) {
     const wchar_t* const pieces[] = {L"{\"id\":", L"12, ", L"name ", L"x", L"long_identifier_name", L"],"};
     showWrappedLongLine(random, {std::begin(pieces), std::end(pieces)}, 20000);
     corvel::LineCache& cache = editor->getLineCache();
-    // The caret stays above, where no edit moves it (or the view would follow it).
+    // The caret stays above, put back there after every edit (or the view would follow it).
+    const corvel::TextPosition above(0, 0);
     setCaret(0, 0);
     editor->scrollTo(0, 1, 150, true);
     ASSERT_EQ(1, editor->getTopIterator().line);
@@ -868,9 +869,56 @@ TEST_F(EditorViewTest, EditsBeforeTheTopRowOfAWrappedLongLineKeepItsText) {
             if (where < shown)
                 shown = edit.count > 0 ? shown + edit.count : std::max(where, shown + edit.count);
         }
+        selection()->select(above, above, 1, corvel::Selection::ID_START_OVER);
         controller->endEdit();
         ASSERT_TRUE(holdsTop(shown)) << edit.what;
         shown = cache.longLine(1)->rowStart(editor->getTopIterator().subLine);
+    }
+    ShowWindow(host->getHandle(), SW_HIDE);
+}
+
+TEST_F(EditorViewTest, EditsBeforeTheTopOfAWrappedLongLineKeepTheMovedCaretInView) {
+    // Undoing an unindent of a wrapped long line shown at its end: the caret moves with the
+    // text put back at the start, whose rows then reach further down than the view.
+    std::mt19937 random(6);
+    const wchar_t* const pieces[] = {L"{\"id\":", L"12, ", L"name ", L"x", L"long_identifier_name", L"],"};
+    showWrappedLongLine(random, {std::begin(pieces), std::end(pieces)}, 20000);
+    HWND hwnd = editor->getHandle();
+    corvel::LineCache& cache = editor->getLineCache();
+    const int32_t lineStart = controller->positionToOffset(corvel::TextPosition(1, 0));
+    auto caretInView = [&]() -> ::testing::AssertionResult {
+        const corvel::TextPosition caret = this->caret();
+        const int32_t row = cache.longLineRowAt(1, caret.offset);
+        const corvel::SubLineIterator& top = editor->getTopIterator();
+        const int32_t rows = editor->getVisibleRows();
+        if (caret.line != 1 || top.line != 1 || row < top.subLine || row >= top.subLine + rows)
+            return ::testing::AssertionFailure() << "the caret is in row " << row << ", the view shows rows "
+                                                 << top.subLine << " to " << top.subLine + rows - 1;
+        return ::testing::AssertionSuccess();
+    };
+    const struct {
+        const char* what;
+        int32_t count; // inserted at the line's start, or removed there when negative
+    } edits[] = {
+        {"a long word put back at the start", 900},
+        {"the word taken away again", -900},
+        {"a tab put back", 1},
+    };
+    for (const auto& edit : edits) {
+        setCaret(1, controller->getLineTextLength(1));
+        editor->scrollToCaret();
+        UpdateWindow(hwnd);
+        ASSERT_TRUE(caretInView()) << edit.what << ", before";
+        controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
+        if (edit.count > 0)
+            controller->insertAt(lineStart, edit.count, std::wstring(edit.count, edit.count == 1 ? L'\t' : L'y').c_str());
+        else
+            controller->removeAt(-edit.count, lineStart);
+        const corvel::TextPosition end(1, controller->getLineTextLength(1));
+        selection()->select(end, end, 1, corvel::Selection::ID_START_OVER);
+        controller->endEdit();
+        UpdateWindow(hwnd);
+        EXPECT_TRUE(caretInView()) << edit.what;
     }
     ShowWindow(host->getHandle(), SW_HIDE);
 }

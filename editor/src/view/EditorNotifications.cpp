@@ -40,6 +40,8 @@ void Editor::onCaretNotice(void* self, DocumentController*, const TextPosition* 
 void Editor::onCaretMoved(const TextPosition& position, bool resetX) {
     beginUpdate();
     const int32_t oldLine = m_caret->getPosition().line;
+    if (!position.samePlace(m_caret->getPosition()))
+        m_caretMoved = true;
     if (oldLine != position.line) {
         invalidateLines(oldLine, oldLine, false, 0);
         invalidateLines(position.line, position.line, false, 0);
@@ -128,8 +130,13 @@ void Editor::restoreTopAnchor() {
     // Settles the rows up to there once for the whole update, not once an edit (a replace
     // of every match before the top).
     const int32_t row = m_cache->longLineRowAt(line, m_topAnchorColumn);
-    if (row >= 0 && row != m_top.subLine)
-        scrollTo(m_hscroll, line, row, false);
+    if (row < 0 || row == m_top.subLine)
+        return;
+    scrollTo(m_hscroll, line, row, false);
+    // A caret the update moved stays in view (an undo puts it back at the line's end, whose
+    // row the text put back before the top may push below the view).
+    if (m_caretMoved && m_followCaret)
+        scrollToCaret();
 }
 
 void Editor::onLinesInserted(int32_t line, int32_t count) {

@@ -35,6 +35,7 @@ void Editor::beginUpdate() {
         m_pullBackScroll = false;
         m_textChanged = false;
         m_followedCaret = false;
+        m_caretMoved = false;
         m_shiftColumns = 0;
         m_pendingFirst = 0;
         m_pendingLast = 0;

@@ -404,6 +404,7 @@ private:
     bool m_pullBackScroll = false;
     bool m_textChanged = false;   // an edit changed the text
     bool m_followedCaret = false; // the view scrolled to follow the caret
+    bool m_caretMoved = false;    // the caret moved in the open update
     int32_t m_shiftColumns = 0;   // scrolled sideways, the pixels not yet moved
     bool m_shiftOnScroll = true;
     int32_t m_pendingFirst = 0;
