@@ -923,6 +923,94 @@ TEST_F(EditorViewTest, EditsBeforeTheTopOfAWrappedLongLineKeepTheMovedCaretInVie
     ShowWindow(host->getHandle(), SW_HIDE);
 }
 
+TEST_F(EditorViewTest, AResizeKeepsTheTopsTextAndPullsBackOnlyAViewPastTheEnd) {
+    std::mt19937 random(7);
+    const wchar_t* const pieces[] = {L"{\"id\":", L"12, ", L"name ", L"x", L"long_identifier_name", L"],"};
+    std::wstring line;
+    while (line.size() < 20000)
+        line += pieces[random() % std::size(pieces)];
+    std::wstring shortLines;
+    for (int i = 0; i < 120; ++i)
+        shortLines += L"line " + std::to_wstring(i) + L" " + line.substr(static_cast<size_t>(i) * 7, 300) + L"\n";
+    const struct {
+        const char* what;
+        bool longLine;   // else 120 lines of 300 units
+        bool boundary;   // wrapped at the preset's column, not the window's width
+        bool atEnd;      // the view shows the last row at its bottom
+        int width;       // of the editor after the resize, from 600
+    } cases[] = {
+        {"a long line, narrower", true, false, false, 450},
+        {"a long line, wider", true, false, false, 800},
+        {"a long line wrapped at a column, narrower", true, true, false, 450},
+        {"a long line shown at its end, wider", true, false, true, 800},
+        {"short lines, narrower", false, false, false, 450},
+        {"short lines shown at their end, wider", false, false, true, 800},
+    };
+    HWND hwnd = editor->getHandle();
+    corvel::LineCache& cache = editor->getLineCache();
+    // Rows not in view are guessed after a wrap, until the idle editor settles them.
+    auto settle = [&]() {
+        for (const DWORD start = GetTickCount(); cache.rowsPending() && GetTickCount() - start < 10000;) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            pump();
+        }
+        return !cache.rowsPending();
+    };
+    for (const auto& test : cases) {
+        editor->setFrameRect(0, 0, 600, 400);
+        setText(test.longLine ? L"above\n" + line + L"\nbelow" : shortLines);
+        corvel::FacePreset preset = controller->getFacePreset();
+        preset.wordWrap = true;
+        preset.boundaryBreak = test.boundary;
+        preset.boundary = 60;
+        editor->applyFacePreset(preset);
+        ShowWindow(host->getHandle(), SW_SHOWNA);
+        UpdateWindow(hwnd);
+        setCaret(0, 0);
+        ASSERT_TRUE(settle()) << test.what;
+        const int32_t rows = editor->getVisibleRows();
+        const int32_t lastLine = controller->getLineCount() - 1;
+        const auto lastRow = [&]() { return cache.makeIterator(lastLine, cache.getSubLineCount(lastLine, true) - 1); };
+        const corvel::SubLineIterator shown =
+            test.atEnd ? lastRow().retreated(rows - 1) : cache.makeIterator(test.longLine ? 1 : 40, test.longLine ? 150 : 2);
+        editor->scrollTo(0, shown.line, shown.subLine, true);
+        UpdateWindow(hwnd);
+        ASSERT_EQ(shown, editor->getTopIterator()) << test.what;
+        corvel::TextPosition topText;
+        editor->positions().getPositionAtX(0, shown.line, shown.subLine, topText, false, false);
+
+        editor->setFrameRect(0, 0, test.width, 400);
+        UpdateWindow(hwnd);
+        // As the resize leaves it, and once the rows it guessed are settled (their count may
+        // then differ by a row).
+        for (const bool settled : {false, true}) {
+            if (settled) {
+                ASSERT_TRUE(settle()) << test.what;
+            }
+            const std::string when = std::string(test.what) + (settled ? ", settled" : "");
+            const corvel::SubLineIterator top = editor->getTopIterator();
+            const int32_t rowsNow = editor->getVisibleRows();
+            if (test.atEnd) {
+                const corvel::SubLineIterator bottom = top.advanced(rowsNow - 1);
+                if (!settled) {
+                    EXPECT_EQ(lastRow(), bottom) << when << ": the bottom is row " << bottom.subLine << " of line "
+                                                 << bottom.line << ", the last row " << lastRow().subLine;
+                }
+                EXPECT_TRUE(top <= lastRow() && lastRow() <= bottom) << when << ": the last row is out of view";
+                continue;
+            }
+            corvel::SubLineIterator holding;
+            ASSERT_TRUE(editor->positions().getSubLineIterator(topText, holding)) << when;
+            EXPECT_EQ(holding, top) << when << ": the top is row " << top.subLine << " of line " << top.line
+                                    << ", its text is in row " << holding.subLine << " of line " << holding.line;
+            if (test.boundary) {
+                EXPECT_EQ(shown, top) << when;
+            }
+        }
+    }
+    ShowWindow(host->getHandle(), SW_HIDE);
+}
+
 TEST_F(EditorViewTest, AWrappedLongLineWithProvisionalRowsAnswersAsAWholeWrap) {
     std::mt19937 random(48);
     auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };

@@ -4,9 +4,11 @@
 
 #include "corvel/document/Selection.h"
 #include "corvel/editor/EditorCaret.h"
+#include "corvel/editor/EditorPositionMap.h"
 #include "corvel/editor/LineCache.h"
 #include "corvel/ui/afCanvas.h"
 #include "corvel/ui/afResources.h"
+#include "corvel/ui/afUnicode.h"
 #include "corvel/ui/afUnicodeContext.h"
 
 #include <algorithm>
@@ -42,9 +44,7 @@ void Editor::updatePageSize(bool force) {
     bool scrolled = false;
     if (m_pullBackScroll && m_controller) {
         m_pullBackScroll = false;
-        const int32_t column = m_hrange < m_hscroll + m_columns ? m_hrange - m_columns : m_hscroll;
-        const int32_t top = m_lineCount < m_top.line + m_rows ? m_lineCount - m_rows : m_top.line;
-        scrolled = scrollTo(column, top, 0, false);
+        scrolled = pullBackScroll();
     }
     if (!scrolled)
         m_scrollBarsDirty = true;
@@ -245,9 +245,41 @@ void Editor::updateGutterWidth(int32_t lineCount) {
     endUpdate();
 }
 
+bool Editor::pullBackScroll() {
+    const int32_t column = m_hrange < m_hscroll + m_columns ? m_hrange - m_columns : m_hscroll;
+    // Counted in rows, not lines, and from the row that holds the top's text: a wrapped view
+    // went to its top line's first row, and near the end to the line as many lines before
+    // the end as it shows rows (in a one-line file, the start).
+    SubLineIterator top = m_top;
+    const TextPosition anchor = m_wrapAnchor;
+    m_wrapAnchor = TextPosition(-1, 0);
+    if (anchor.line >= 0 && anchor.line < m_lineCount && !m_positions->getSubLineIterator(anchor, top))
+        top = m_top;
+    if (top.line >= m_lineCount || top.advanced(std::max(0, m_rows - 1)).line >= m_lineCount) {
+        const int32_t last = std::max(0, m_lineCount - 1);
+        top = m_cache->makeIterator(last, m_cache->getSubLineCount(last, true) - 1).retreated(std::max(0, m_rows - 1));
+        top.normalise();
+    }
+    return scrollTo(column, top.line, top.subLine, false);
+}
+
+TextPosition Editor::topRowStart() {
+    const int32_t line = m_top.line;
+    if (!m_context->wrapEnabled() || m_top.subLine <= 0 || line < 0 || line >= m_lineCount)
+        return TextPosition(line, 0);
+    const int32_t known = m_cache->knownRowStart(line, m_top.subLine);
+    if (known >= 0)
+        return TextPosition(line, known);
+    afUnicode* record = m_cache->getLineForRows(line, m_top.subLine, m_top.subLine);
+    if (!record)
+        return TextPosition(line, 0);
+    return TextPosition(line, record->windowStart() + record->getRowStart(m_top.subLine - record->windowRow()));
+}
+
 void Editor::updateWrapLayout() {
     if (!m_cache)
         return;
+    m_wrapAnchor = m_controller ? topRowStart() : TextPosition(-1, 0);
     beginUpdate();
     m_leftPadding = 0;
     m_pullBackScroll = true;
@@ -276,6 +308,7 @@ void Editor::updateWrapLayout() {
         updatePageSize(true);
     }
     endUpdate();
+    m_wrapAnchor = TextPosition(-1, 0);
 }
 
 void Editor::forgetWidestLine() {

@@ -300,6 +300,12 @@ private:
     void setMaxColumns(int32_t columns);
     void updateGutterWidth(int32_t lineCount);
     void updateWrapLayout();
+    // Where the top row's text starts, for the view to keep it at the top when the rows flow
+    // again (a new wrap width).
+    TextPosition topRowStart();
+    // A resize or a new wrap keeps the top's text at the top, and a view that runs past the
+    // last row brings the last row to the bottom.
+    bool pullBackScroll();
     // Every line's rows laid out anew where only the wrap changed (its width, or wrapping on
     // or off): what long lines' characters measure stays, and a long line is not measured
     // again for each of the several such changes one preset or resize makes.
@@ -448,6 +454,7 @@ private:
     int32_t m_topAnchorLine = -1;
     int32_t m_topAnchorColumn = 0;
     bool m_topAnchorMoved = false;
+    TextPosition m_wrapAnchor{-1, 0}; // the top row's start before the wrap last changed
     int m_autoScrollAxes = 0;     // 1 vertical, 2 horizontal, 3 both
     // Gutter.
     int32_t m_leftPadding = 0;
