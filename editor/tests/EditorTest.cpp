@@ -236,6 +236,45 @@ TEST_F(EditorTest, TheVerticalPageFollowsTheHorizontalBarComingAndGoing) {
     }
 }
 
+TEST_F(EditorTest, TheCaretFollowsThePageAScrollBarGoingAwayMoved) {
+    // Widened at the end of the text, the window loses its horizontal bar once the widest
+    // line fits: the client grows by a row from inside the update, and the view is pulled
+    // back by that row after the caret was placed.
+    std::wstring all;
+    for (int i = 0; i < 60; ++i)
+        all += L"line " + std::to_wstring(i) + L"\n";
+    all += std::wstring(70, L'q') + L"\nend";
+    setText(all);
+    const int bar = GetSystemMetrics(SM_CYHSCROLL);
+    const int frameHeight = 10 * ROW + ROW - bar / 2 + bar; // the bar's height crosses a row
+    editor->setFrameRect(0, 0, hostWidth, frameHeight);
+    ShowWindow(host->getHandle(), SW_SHOWNA);
+    HWND hwnd = editor->getHandle();
+    SetFocus(hwnd);
+    pump();
+    ASSERT_TRUE(editor->hasFocus());
+    editor->scrollTo(0, 50, 0, true);
+    paint(); // lines are measured as they are painted: the widest line comes with it
+    editor->scrollTo(0, 50, 0, true);
+    pump();
+    ASSERT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & WS_HSCROLL) << "the widest line fits already";
+    setCaret(61, 3);
+    pump();
+    const int32_t top = editor->getTopIterator().line;
+    ASSERT_EQ(61, top + editor->getVisibleRows() - 1) << "the last line is not at the bottom";
+    editor->setFrameRect(0, 0, 2 * 70 * CELL, frameHeight);
+    ASSERT_FALSE(GetWindowLongW(hwnd, GWL_STYLE) & WS_HSCROLL) << "the horizontal bar stayed";
+    EXPECT_EQ(top - 1, editor->getTopIterator().line) << "the view was not pulled back by the row the bar left";
+    POINT expected{};
+    ASSERT_TRUE(editor->positionToPoint(caret(), expected));
+    POINT actual{};
+    GetCaretPos(&actual);
+    EXPECT_EQ(expected.x, actual.x);
+    EXPECT_EQ(expected.y, actual.y);
+    SetFocus(window.handle());
+    ShowWindow(host->getHandle(), SW_HIDE);
+}
+
 TEST_F(EditorTest, InsertingLinesAboveTheTopKeepsTheSameTextInView) {
     std::wstring all;
     for (int i = 0; i < 60; ++i)

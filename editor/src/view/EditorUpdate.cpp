@@ -64,7 +64,14 @@ void Editor::endUpdate() {
         // Before the caret is placed: scrolling a window moves a caret inside what it scrolls.
         shiftPixels();
         m_caret->update();
+        const SubLineIterator top = m_top;
+        const int32_t column = m_hscroll;
+        const int32_t left = m_leftPadding + m_gutterWidth;
         flushRepaint();
+        // A scroll bar shown or hidden there resized the client, and the page that came back
+        // may have moved the text under the caret (pulled back at the end of the text).
+        if (m_top != top || m_hscroll != column || m_leftPadding + m_gutterWidth != left)
+            m_caret->update();
         if (!m_settle.isRunning() && m_cache->rowsPending())
             m_settle.start();
     }
