@@ -1,5 +1,6 @@
 #include "corvel/ui/afUnicodeContext.h"
 
+#include "AsciiItemizer.h"
 #include "ScreenDC.h"
 #include "corvel/ui/afUnicode.h"
 #include "corvel/ui/afUnicodeFontManager.h"
@@ -31,6 +32,12 @@ bool afUnicodeContext::isComplexScript(int script) const {
 
 bool afUnicodeContext::isControlScript(int script) const {
     return script >= 0 && script < m_scriptCount && m_scriptProperties && m_scriptProperties[script]->fControl;
+}
+
+AsciiItemizer* afUnicodeContext::asciiItemizer() {
+    if (!m_asciiItemizer)
+        m_asciiItemizer.reset(new AsciiItemizer(m_control, m_state));
+    return m_asciiItemizer->madeFor(m_control, m_state) ? m_asciiItemizer.get() : nullptr;
 }
 
 bool afUnicodeContext::setFontFamily(afUnicodeFontFamily* family, int extraSpacing1, int extraSpacing2) {
