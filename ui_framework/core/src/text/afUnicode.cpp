@@ -1,6 +1,6 @@
 #include "corvel/ui/afUnicode.h"
 
-#include "AsciiItemizer.h"
+#include "SimpleScriptItemizer.h"
 #include "ControlLabel.h"
 #include "corvel/ui/afUnicodeContext.h"
 #include "corvel/ui/afUnicodeFontManager.h"
@@ -86,11 +86,11 @@ bool afUnicode::process(afUnicodeContext& context) {
 }
 
 bool afUnicode::itemize(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out) {
-    AsciiItemizer* ascii = m_plainPath ? nullptr : context.asciiItemizer();
-    if (ascii && !AsciiItemizer::takes(m_text))
-        ascii = nullptr;
-    if (ascii)
-        ascii->itemize(m_text, out);
+    SimpleScriptItemizer* simple = m_plainPath ? nullptr : context.simpleScriptItemizer();
+    if (simple && !SimpleScriptItemizer::takes(m_text))
+        simple = nullptr;
+    if (simple)
+        simple->itemize(m_text, out);
     else if (!itemizeText(context, out))
         return false;
     const int length = static_cast<int>(m_text.size());
@@ -99,8 +99,8 @@ bool afUnicode::itemize(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out
         int start = (*out)[i].iCharPos;
         int itemLength = (*out)[i + 1].iCharPos - start;
         int breakLength = std::min(itemLength, MAX_BREAK_RUN);
-        if (ascii)
-            ascii->breakItem(m_text.data() + start, breakLength, m_attrs.data() + start);
+        if (simple)
+            simple->breakItem(m_text.data() + start, breakLength, m_attrs.data() + start);
         else
             ScriptBreak(m_text.data() + start, breakLength, &(*out)[i].a,
                         reinterpret_cast<SCRIPT_LOGATTR*>(m_attrs.data() + start));

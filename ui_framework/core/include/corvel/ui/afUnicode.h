@@ -72,8 +72,8 @@ public:
     std::vector<int32_t>& givenRowStarts() { return m_givenRowStarts; }
     // Whether a row is the line's last.
     bool isLastRow(int row) const { return row == rowCount() - 1 && m_windowEndsLine; }
-    // Lays lines out through the itemizer and line breaker even where the shortcut for plain
-    // ASCII would serve: for the tests that hold the shortcut to them.
+    // Lays lines out through the itemizer and line breaker even where the shortcut for simple
+    // scripts would serve: for the tests that hold the shortcut to them.
     void setPlainPath(bool on) { m_plainPath = on; }
     bool needsRestyle() const { return m_restyle != 0; }
     void setRestyleMark(bool on) { m_restyle = on ? 1 : 0; }

@@ -14,7 +14,7 @@
 
 namespace corvel {
 
-class AsciiItemizer;
+class SimpleScriptItemizer;
 class afUnicode;
 class afUnicodeFontFamily;
 class afUnicodeFontManager;
@@ -68,9 +68,9 @@ public:
     SCRIPT_STATE* scriptState() { return &m_state; }
     bool isComplexScript(int script) const;
     bool isControlScript(int script) const;
-    // What lays out lines of printable ASCII and tabs without the itemizer and line breaker,
+    // What lays out lines in simple scripts without the itemizer and line breaker,
     // made on first use; null while the itemizer's settings are not those it was made for.
-    AsciiItemizer* asciiItemizer();
+    SimpleScriptItemizer* simpleScriptItemizer();
 
     void setCurrentLine(afUnicode* line) { m_currentLine = line; }
     afUnicode* currentLine() const { return m_currentLine; }
@@ -121,7 +121,7 @@ private:
     SCRIPT_STATE m_state{};
     const SCRIPT_PROPERTIES** m_scriptProperties = nullptr; // owned by Uniscribe
     int m_scriptCount = 0;
-    std::unique_ptr<AsciiItemizer> m_asciiItemizer;
+    std::unique_ptr<SimpleScriptItemizer> m_simpleItemizer;
     afUnicode* m_currentLine = nullptr; // set while a line is processed
     std::wstring m_fontFace;
     afUnicodeFontFamily* m_family = nullptr; // not owned

@@ -1,11 +1,12 @@
-// A line of printable ASCII and tabs laid out by the shortcut that skips the itemizer and the
-// line breaker against the same line laid out through them: the input's bytes choose the
-// line (units a byte at a time, or pieces of JSON, words, numbers, punctuation, blanks and
-// tabs, now and then repeated past the length the breaker takes at once, now and then with
-// a unit from outside the set, which sends the line the plain way), its style runs (faces of
-// their own: bold, italic, underline), the face (the made monospaced one or a proportional
-// one) and the wrapping. Every array the two layouts expose, their rows, the x of every
-// column, the column under every x, the caret stops and the first rows' pixels must agree.
+// A line in simple scripts (printable ASCII and tabs, accented Latin, Greek, Cyrillic, CJK)
+// laid out by the shortcut that skips the itemizer and the line breaker against the same line
+// laid out through them: the input's bytes choose the line (units a byte at a time, or pieces
+// of JSON, words in several scripts, numbers, punctuation, blanks and tabs, now and then
+// repeated past the length the breaker takes at once, now and then with a unit from outside
+// the set, which sends the line the plain way), its style runs (faces of their own: bold,
+// italic, underline), the face (the made monospaced one or a proportional one) and the
+// wrapping. Every array the two layouts expose, their rows, the x of every column, the column
+// under every x, the caret stops and the first rows' pixels must agree.
 #include "FuzzHarness.h"
 #include "InputBytes.h"
 #include "support/LayoutComparison.h"
@@ -22,14 +23,68 @@
 
 namespace {
 
-const wchar_t* const PIECES[] = {L"{\"",   L"\":",   L"\",\"", L"[",    L"]}", L"12345", L"0",   L"-3.5e+8",
-                                 L"null",  L"true",  L"word",  L"Ab",   L" ",  L"  ",    L"\t",  L"\t ",
-                                 L" \t",   L"-",     L"--",    L"(",    L")",  L"$",     L"%",   L"#1",
-                                 L"a-b",   L"x/y",   L"\\n",   L"'q'",  L"!?", L"<=>",   L"@_^", L"`~|",
-                                 L"1,2.3", L"a b c", L"{ }",   L"\"\"", L"+",  L";",     L"&*",  L"e"};
+const wchar_t* const PIECES[] = {L"{\"",
+                                 L"\":",
+                                 L"\",\"",
+                                 L"[",
+                                 L"]}",
+                                 L"12345",
+                                 L"0",
+                                 L"-3.5e+8",
+                                 L"null",
+                                 L"true",
+                                 L"word",
+                                 L"Ab",
+                                 L" ",
+                                 L"  ",
+                                 L"\t",
+                                 L"\t ",
+                                 L" \t",
+                                 L"-",
+                                 L"--",
+                                 L"(",
+                                 L")",
+                                 L"$",
+                                 L"%",
+                                 L"#1",
+                                 L"a-b",
+                                 L"x/y",
+                                 L"\\n",
+                                 L"'q'",
+                                 L"!?",
+                                 L"<=>",
+                                 L"@_^",
+                                 L"`~|",
+                                 L"1,2.3",
+                                 L"a b c",
+                                 L"{ }",
+                                 L"\"\"",
+                                 L"+",
+                                 L";",
+                                 L"&*",
+                                 L"e",
+                                 L"\x00E9t\x00E9",
+                                 L"\x00C5\x0151\x0142",
+                                 L"\x03BB\x03CC\x03B3\x03BF\x03C2",
+                                 L"\x0416\x0438\x0432",
+                                 L"\x4FDD\x5B58\x6587\x4EF6",
+                                 L"\x9879\x76EE ",
+                                 L"\xFF0C",
+                                 L"\x3002",
+                                 L"\x300C",
+                                 L"\x300D\x3001",
+                                 L"\x30E6\x30FC\x30B6\x30FC",
+                                 L"\x3061\x3087\x3063\x3068",
+                                 L"\x4EBA\x3005",
+                                 L"\xFF21\xFF11\xFF12",
+                                 L"\xD55C\xAE00",
+                                 L"\xFF1A\xFF1F",
+                                 L"\xFF08\xFF09"};
 constexpr size_t PIECE_COUNT = sizeof(PIECES) / sizeof(PIECES[0]);
-// Units outside the set: accented Latin, Hebrew (right to left), a control, a surrogate pair.
-const wchar_t* const OUTSIDE[] = {L"\x00E9", L"\x05D0\x05D1", L"\x0007", L"\xD83D\xDE00", L"\x007F"};
+// Units outside the set: a no-break blank, Hebrew (right to left), a control, a surrogate
+// pair, a combining mark, the ideographic blank, a dash.
+const wchar_t* const OUTSIDE[] = {L"\x00A0", L"\x05D0\x05D1", L"\x0007", L"\xD83D\xDE00",
+                                  L"\x007F", L"e\x0301",      L"\x3000", L"\x2014"};
 constexpr size_t OUTSIDE_COUNT = sizeof(OUTSIDE) / sizeof(OUTSIDE[0]);
 constexpr int MAX_BREAK_RUN = 32768;
 
@@ -73,14 +128,16 @@ struct Face {
 
 using Bytes = fuzz::InputBytes;
 
-// Units a byte at a time (95 printable characters and the tab), or pieces; a few bytes in
-// 256 put a unit from outside the set.
+// Units a byte at a time (95 printable characters and the tab, and now and then one of the
+// pieces past ASCII), or pieces; a few bytes in 256 put a unit from outside the set.
 std::wstring lineFrom(Bytes& bytes, bool unitwise, size_t length) {
     std::wstring text;
     while (text.size() < length && !bytes.done()) {
         const unsigned choice = bytes.next();
         if (choice >= 252) {
             text += OUTSIDE[bytes.next() % OUTSIDE_COUNT];
+        } else if (unitwise && choice >= 240) {
+            text += PIECES[PIECE_COUNT - 1 - choice % 17];
         } else if (unitwise) {
             const unsigned unit = choice % 96;
             text += unit == 95 ? L'\t' : static_cast<wchar_t>(0x20 + unit);
@@ -146,6 +203,6 @@ fuzz::Verdict run(const std::string& input) {
 } // namespace
 
 int main(int argc, char** argv) {
-    fuzz::Target target{"fuzz_ascii_layout", {std::string(1, '\0'), "\x02", "\x0f", "\x7f", "\xff", "\xfc"}, &run};
+    fuzz::Target target{"fuzz_simple_layout", {std::string(1, '\0'), "\x02", "\x0f", "\x7f", "\xff", "\xfc"}, &run};
     return fuzz::runFuzzer(argc, argv, target);
 }
