@@ -1,5 +1,6 @@
 #include "corvel/ui/afUnicode.h"
 
+#include "SimpleScriptItemizer.h"
 #include "ControlLabel.h"
 #include "corvel/ui/afUnicodeContext.h"
 #include "corvel/ui/afUnicodeFontManager.h"
@@ -85,6 +86,46 @@ bool afUnicode::process(afUnicodeContext& context) {
 }
 
 bool afUnicode::itemize(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out) {
+    SimpleScriptItemizer* simple = m_plainPath ? nullptr : context.simpleScriptItemizer();
+    if (simple && !SimpleScriptItemizer::takes(m_text))
+        simple = nullptr;
+    if (simple)
+        simple->itemize(m_text, out);
+    else if (!itemizeText(context, out))
+        return false;
+    const int length = static_cast<int>(m_text.size());
+    // Break data per item; an item longer than ScriptBreak takes is cut at a character stop.
+    for (size_t i = 0; i + 1 < out->size(); ++i) {
+        int start = (*out)[i].iCharPos;
+        int itemLength = (*out)[i + 1].iCharPos - start;
+        int breakLength = std::min(itemLength, MAX_BREAK_RUN);
+        if (simple)
+            simple->breakItem(m_text.data() + start, breakLength, m_attrs.data() + start);
+        else
+            ScriptBreak(m_text.data() + start, breakLength, &(*out)[i].a,
+                        reinterpret_cast<SCRIPT_LOGATTR*>(m_attrs.data() + start));
+        if (itemLength <= MAX_BREAK_RUN)
+            continue;
+        int cut = MAX_BREAK_RUN;
+        for (int at = MAX_BREAK_RUN - 1; at >= 1; --at) {
+            if (m_attrs[start + at] & CHAR_STOP) {
+                cut = at;
+                break;
+            }
+        }
+        SCRIPT_ITEM rest = (*out)[i];
+        rest.iCharPos = start + cut;
+        out->insert(out->begin() + static_cast<std::ptrdiff_t>(i) + 1, rest);
+    }
+    // A caret stop never falls between the halves of a surrogate pair.
+    for (int i = 1; i < length; ++i) {
+        if (isLowSurrogate(m_text[i]) && isHighSurrogate(m_text[i - 1]))
+            m_attrs[i] &= static_cast<uint8_t>(~(CHAR_STOP | WORD_STOP | SOFT_BREAK));
+    }
+    return true;
+}
+
+bool afUnicode::itemizeText(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out) {
     const int length = static_cast<int>(m_text.size());
     // Room for an item per character: an itemizer short of room does its work again with
     // more, and a window of a long line took a dozen tries.
@@ -107,31 +148,6 @@ bool afUnicode::itemize(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out
         break;
     }
     out->resize(count + 1); // the last entry is the end sentinel
-    // Break data per item; an item longer than ScriptBreak takes is cut at a character stop.
-    for (size_t i = 0; i + 1 < out->size(); ++i) {
-        int start = (*out)[i].iCharPos;
-        int itemLength = (*out)[i + 1].iCharPos - start;
-        int breakLength = std::min(itemLength, MAX_BREAK_RUN);
-        ScriptBreak(m_text.data() + start, breakLength, &(*out)[i].a,
-                    reinterpret_cast<SCRIPT_LOGATTR*>(m_attrs.data() + start));
-        if (itemLength <= MAX_BREAK_RUN)
-            continue;
-        int cut = MAX_BREAK_RUN;
-        for (int at = MAX_BREAK_RUN - 1; at >= 1; --at) {
-            if (m_attrs[start + at] & CHAR_STOP) {
-                cut = at;
-                break;
-            }
-        }
-        SCRIPT_ITEM rest = (*out)[i];
-        rest.iCharPos = start + cut;
-        out->insert(out->begin() + static_cast<std::ptrdiff_t>(i) + 1, rest);
-    }
-    // A caret stop never falls between the halves of a surrogate pair.
-    for (int i = 1; i < length; ++i) {
-        if (isLowSurrogate(m_text[i]) && isHighSurrogate(m_text[i - 1]))
-            m_attrs[i] &= static_cast<uint8_t>(~(CHAR_STOP | WORD_STOP | SOFT_BREAK));
-    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "corvel/ui/afUnicodeContext.h"
 
+#include "SimpleScriptItemizer.h"
 #include "ScreenDC.h"
 #include "corvel/ui/afUnicode.h"
 #include "corvel/ui/afUnicodeFontManager.h"
@@ -31,6 +32,12 @@ bool afUnicodeContext::isComplexScript(int script) const {
 
 bool afUnicodeContext::isControlScript(int script) const {
     return script >= 0 && script < m_scriptCount && m_scriptProperties && m_scriptProperties[script]->fControl;
+}
+
+SimpleScriptItemizer* afUnicodeContext::simpleScriptItemizer() {
+    if (!m_simpleItemizer)
+        m_simpleItemizer.reset(new SimpleScriptItemizer(m_control, m_state));
+    return m_simpleItemizer->madeFor(m_control, m_state) ? m_simpleItemizer.get() : nullptr;
 }
 
 bool afUnicodeContext::setFontFamily(afUnicodeFontFamily* family, int extraSpacing1, int extraSpacing2) {

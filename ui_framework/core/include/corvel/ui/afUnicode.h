@@ -72,6 +72,9 @@ public:
     std::vector<int32_t>& givenRowStarts() { return m_givenRowStarts; }
     // Whether a row is the line's last.
     bool isLastRow(int row) const { return row == rowCount() - 1 && m_windowEndsLine; }
+    // Lays lines out through the itemizer and line breaker even where the shortcut for simple
+    // scripts would serve: for the tests that hold the shortcut to them.
+    void setPlainPath(bool on) { m_plainPath = on; }
     bool needsRestyle() const { return m_restyle != 0; }
     void setRestyleMark(bool on) { m_restyle = on ? 1 : 0; }
 
@@ -111,6 +114,7 @@ private:
     struct ItemizerItem;
 
     bool itemize(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out);
+    bool itemizeText(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out);
     void merge(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* items);
     void splitRuns(afUnicodeContext& context, const std::vector<SCRIPT_ITEM>& items);
     void buildItems(afUnicodeContext& context);
@@ -168,6 +172,7 @@ private:
     int m_lineWidth = 0;
     int m_widestRow = 0;
     uint8_t m_restyle = 1;
+    bool m_plainPath = false;
 };
 
 } // namespace corvel

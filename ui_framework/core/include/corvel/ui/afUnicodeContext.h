@@ -8,11 +8,13 @@
 #include <windows.h>
 #include <usp10.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace corvel {
 
+class SimpleScriptItemizer;
 class afUnicode;
 class afUnicodeFontFamily;
 class afUnicodeFontManager;
@@ -66,6 +68,9 @@ public:
     SCRIPT_STATE* scriptState() { return &m_state; }
     bool isComplexScript(int script) const;
     bool isControlScript(int script) const;
+    // What lays out lines in simple scripts without the itemizer and line breaker,
+    // made on first use; null while the itemizer's settings are not those it was made for.
+    SimpleScriptItemizer* simpleScriptItemizer();
 
     void setCurrentLine(afUnicode* line) { m_currentLine = line; }
     afUnicode* currentLine() const { return m_currentLine; }
@@ -116,6 +121,7 @@ private:
     SCRIPT_STATE m_state{};
     const SCRIPT_PROPERTIES** m_scriptProperties = nullptr; // owned by Uniscribe
     int m_scriptCount = 0;
+    std::unique_ptr<SimpleScriptItemizer> m_simpleItemizer;
     afUnicode* m_currentLine = nullptr; // set while a line is processed
     std::wstring m_fontFace;
     afUnicodeFontFamily* m_family = nullptr; // not owned
