@@ -5,9 +5,14 @@
 namespace bench {
 
 // What the strings of the JSON are written in: ASCII with the tag's accented letters escaped,
-// those letters as they are, or Chinese (a name and a sentence in each object, as a locale
-// file has them).
-enum class JsonText { ESCAPED, ACCENTED, CHINESE };
+// those letters as they are, Chinese (a name and a sentence in each object, as a locale
+// file has them), or a chat message with an emoji, a different one from object to object.
+enum class JsonText { ESCAPED, ACCENTED, CHINESE, EMOJI };
+
+// Emoji as chat messages hold them, some an odd number of pixels wide in the fallback faces.
+const wchar_t* const JSON_EMOJI[] = {L"\xD83D\xDE00", L"\xD83D\xDE02", L"\xD83D\xDC4D", L"\xD83C\xDF89",
+                                     L"\xD83D\xDD25", L"\xD83E\xDD14", L"\xD83D\xDE80", L"\xD83D\xDE4F",
+                                     L"\xD83D\xDCAF", L"\xD83D\xDE0D", L"\xD83C\xDF1F", L"\xD83E\xDD73"};
 
 // At least `units` units of minified JSON, objects with numbers, strings, escapes and
 // literals; with `lineLength` > 0 a line break follows the first comma after every
@@ -25,8 +30,12 @@ inline std::wstring makeJson(size_t units, size_t lineLength = 0, bool tabs = fa
     size_t lineStart = 0;
     for (unsigned n = 0; text.size() < units; ++n) {
         const std::wstring id = std::to_wstring(n);
+        const std::wstring message = strings == JsonText::EMOJI
+                                         ? std::wstring(L"see you at ") + id + L" " +
+                                               JSON_EMOJI[n % (sizeof(JSON_EMOJI) / sizeof(JSON_EMOJI[0]))]
+                                         : tag;
         text += L"{\"id\":" + id + L",\"name\":\"" + item + id + L"\",\"ok\":" + (n % 2 ? L"true" : L"false") +
-                L",\"v\":[" + id + L".5,-" + id + L"e3,null],\"tag\":\"" + tag + L"\"},";
+                L",\"v\":[" + id + L".5,-" + id + L"e3,null],\"tag\":\"" + message + L"\"},";
         if (tabs)
             text += L'\t';
         if (lineLength > 0 && text.size() - lineStart >= lineLength) {

@@ -1,8 +1,8 @@
 // Keystroke to painted line in a document that is one long line (a minified JSON file), 1 MB
 // and 10 MB of it, as plain text, highlighted by the shipped JSON grammar, plain with a tab
 // after every object (tab stops follow from the line's start), and wrapped to the window,
-// plain and highlighted, and highlighted with accented letters or Chinese strings in every object. The document
-// is bound to an editor in a visible 1000 x 700 window; the caret is put at the line's end,
+// plain and highlighted, and highlighted with accented letters, Chinese strings or an emoji in
+// every object. The document is bound to an editor in a visible 1000 x 700 window; the caret is put at the line's end,
 // at its middle and near its start (inside the part the parser reads; scrolled in and
 // painted, untimed), and 100 letters are typed at each, posted as WM_CHAR: the time to the key handled and painted
 // ("shown", what the user sees first), and on until the queue is empty, the parse job (with a grammar) has parsed
@@ -256,6 +256,7 @@ void measure(corvel::DocumentControllerManager& controllers, size_t units, const
                 tabs ? " with a tab after every object" : "",
                 strings == bench::JsonText::ACCENTED  ? " with accented letters in every object"
                 : strings == bench::JsonText::CHINESE ? " with Chinese strings in every object"
+                : strings == bench::JsonText::EMOJI   ? " with an emoji in every object"
                                                       : "",
                 language ? "highlighted by the shipped grammar" : "plain", wrapped ? ", wrapped to the window" : "");
     Typed endLong, middleLong, startLong, endShort, middleShort, startShort;
@@ -318,6 +319,7 @@ int main(int argc, char** argv) {
                 measure(controllers, units, L"source.json", false, true);
                 measure(controllers, units, L"source.json", false, true, bench::JsonText::ACCENTED);
                 measure(controllers, units, L"source.json", false, true, bench::JsonText::CHINESE);
+                measure(controllers, units, L"source.json", false, true, bench::JsonText::EMOJI);
             }
         }
         corvel::EditorContext::get().themes = nullptr;

@@ -1,8 +1,9 @@
 // A long line laid out a window at a time against the same line laid out whole, wrapped or
 // not: the input's bytes choose the wrapping (its width, indented rows), the line's pieces
 // (letters, punctuation, blanks, tabs, accented Latin, Greek and Cyrillic words, Chinese,
-// Japanese and Korean words and punctuation, a combining mark), its style runs (faces of their
-// own: bold, italic, underline) and edits made to it afterwards, and parses that restyle a
+// Japanese and Korean words and punctuation, emoji, a combining mark, an emoji joined or
+// modified), its style runs (faces of their own: bold, italic, underline) and edits made to
+// it afterwards, and parses that restyle a
 // stretch of it, or read only its first units and leave the rest in one style, and leave
 // its text as it was (now and then two of those, the line looked at between them before the
 // caches are told of either, as a paint may come between a worker's stores and its reports);
@@ -54,8 +55,10 @@ using corvel::TextPosition;
 
 // Past ASCII: accented Latin, Greek and Cyrillic words and punctuation, ideographs, kana
 // (small ones, the prolonged sound mark), an iteration mark, Hangul, fullwidth and halfwidth
-// forms and CJK punctuation, whose widths are their own, and an ideographic blank, a combining
-// mark and a no-break blank, whose are not.
+// forms and CJK punctuation, emoji alone, in twos, in quotes and beside Han, some an odd number
+// of pixels wide, whose widths are their own, and an ideographic blank, a combining mark, a
+// no-break blank, an emoji with a skin tone or a presentation selector, two joined, a flag, a
+// keycap and a lone surrogate half, whose are not.
 const wchar_t* const PIECES[] = {L"a",
                                  L"W",
                                  L"il",
@@ -99,9 +102,21 @@ const wchar_t* const PIECES[] = {L"a",
                                  L"\xFF21\xFF11\xFF12",
                                  L"\xD55C\xAE00",
                                  L"\xFF71\xFF67\xFF9E",
+                                 L"\xD83D\xDE00",
+                                 L"\xD83C\xDF89\xD83D\xDD25",
+                                 L"\"\xD83D\xDE02\",",
+                                 L"\xD83D\xDC4D ",
+                                 L"\x4E2D\xD83D\xDE80\x6587",
+                                 L"\xD83E\xDD14\x3002",
                                  L"\x3000",
                                  L"e\x0301",
-                                 L"\x00A0"};
+                                 L"\x00A0",
+                                 L"\xD83D\xDC4D\xD83C\xDFFB",
+                                 L"\xD83D\xDE00\xFE0F",
+                                 L"\xD83D\xDC68\x200D\xD83D\xDCBB",
+                                 L"\xD83C\xDDEB\xD83C\xDDF7",
+                                 L"1\x20E3",
+                                 L"\xD83D"};
 const size_t PIECE_COUNT = sizeof(PIECES) / sizeof(PIECES[0]);
 const uint32_t FLAGS[] = {0, 1, 2, 8, 3, 4};
 const size_t STYLE_COUNT = sizeof(FLAGS) / sizeof(FLAGS[0]);
@@ -211,6 +226,10 @@ struct Layouts {
 bool summed(const std::wstring& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
+        if (i + 1 < text.size() && corvel::CharWidths::hasOwnWidth(c, text[i + 1])) {
+            ++i;
+            continue;
+        }
         if (!corvel::CharWidths::hasOwnWidth(c) && c != L'\t')
             return false;
         if (c == L' ' && i > 0 && text[i - 1] == L'\t')
@@ -496,11 +515,13 @@ std::string longLineRows(Bytes& bytes, bool made) {
             line.text += summed(PIECES[kind % PIECE_COUNT]) ? PIECES[kind % PIECE_COUNT] : L"e";
     }
     // A blank after a tab is laid out as an item of its own, whose width is not a sum: one
-    // line in eight keeps one somewhere, or an ideographic blank, and is laid out whole.
+    // line in eight keeps one somewhere, or an ideographic blank or an emoji with a skin tone,
+    // and is laid out whole.
     for (size_t at = line.text.find(L"\t "); at != std::wstring::npos; at = line.text.find(L"\t ", at))
         line.text[at + 1] = L'x';
     if (seed % 8 == 0)
-        line.text.insert(random() % line.text.size(), seed % 16 ? L"\t " : L"\x3000");
+        line.text.insert(random() % line.text.size(),
+                         seed % 16 ? L"\t " : (seed % 32 ? L"\x3000" : L"\xD83D\xDC4D\xD83C\xDFFB"));
     line.runs.clear();
     // Now and then a start highlighted as a parser does, a run every few units, and the rest
     // in runs far apart.

@@ -556,11 +556,13 @@ TEST_F(LongLineLayoutTest, ALongLineWrapsAsTheWholeLineAtEveryWidth) {
     // line's rows follow the width too. So with accented Latin, Greek and Cyrillic words and
     // punctuation along it, whose characters' widths are their own, as in a minified file
     // with a few names not in English; with a character whose width is not a sum far along
-    // it (an ideographic blank, a combining mark, an emoji), it is laid out whole, as the whole
-    // line is. So too with Chinese and Japanese sentences longer than a row along it, whose
-    // rows end between two ideographs or two kana: the line was laid out whole for them, and
-    // each key typed in a locale file cost the whole line's layout. Not wrapped, each column's
-    // x is the whole line's.
+    // it (an ideographic blank, a combining mark, an emoji with a skin tone or a presentation
+    // selector, two emoji joined, a flag, a lone surrogate half), it is laid out whole, as the
+    // whole line is. So too with Chinese and Japanese sentences longer than a row along it,
+    // whose rows end between two ideographs or two kana: the line was laid out whole for them,
+    // and each key typed in a locale file cost the whole line's layout; and with chat messages
+    // holding emoji, some an odd number of pixels wide, in every face. Not wrapped, each
+    // column's x is the whole line's.
     const uint32_t flags[] = {0, 1, 2, 8};
     for (uint16_t id = 0; id < 4; ++id)
         styles.styles[id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, flags[id]};
@@ -592,9 +594,17 @@ TEST_F(LongLineLayoutTest, ALongLineWrapsAsTheWholeLineAtEveryWidth) {
          L"\x5F85\x3063\x3066\x304F\x3060\x3055\x3044\x3001\x4EBA\x3005\x304C\xFF21\xFF22\xFF23\xFF11\xFF12\x3092\x30C1"
          L"\x30A7\x30C3\x30AF\x4E2D\xD55C\xAD6D\xC5B4\xBB38\xC7A5",
          true, 4},
+        {L"{\"text\":\"See you at 5 \xD83D\xDE00\xD83C\xDF89 "
+         L"\xD83D\xDD25\xD83D\xDD25\xD83D\xDD25!\",\"r\":\"\xD83D\xDC4D\","
+         L"\"m\":\"\x4E2D\xD83D\xDE80\x6587\xD83E\xDD14\x3002\xD83D\xDE02\xD83D\xDE02\"}",
+         true, 6},
         {L"\x3000", false},
         {L"e\x0301", false},
-        {L"\xD83D\xDE00", false}};
+        {L"\xD83D\xDC4D\xD83C\xDFFB", false},
+        {L"\xD83D\xDE00\xFE0F", false},
+        {L"\xD83D\xDC68\x200D\xD83D\xDCBB", false},
+        {L"\xD83C\xDDEB\xD83C\xDDF7", false},
+        {L"\xD83D", false}};
     for (const auto& entry : cases) {
         std::wstring made = line;
         // Far along the line; words of characters of their own width in several places, the
@@ -678,6 +688,74 @@ TEST_F(LongLineLayoutTest, RowsOfCjkTextEndWhereTheWholeLineEndsThem) {
             bindBoth(line, columns);
             ASSERT_TRUE(agreesWrapped()) << entry.what << ", " << columns << " columns";
         }
+    }
+}
+
+TEST_F(LongLineLayoutTest, RowsWithEmojiEndWhereTheWholeLineEndsThem) {
+    // A row may end before an emoji and after it, whatever stands beside it (a letter, an
+    // ideograph, punctuation, another emoji), never between the halves of its surrogate pair;
+    // an emoji is as wide as it is alone, in the fallback face it is drawn from (which draws
+    // several of these an odd number of pixels wide) and in bold. Every row start and every
+    // column's x and row are the whole line's at widths that put each place at a row's end.
+    const uint32_t flags[] = {0, 1};
+    for (uint16_t id = 0; id < 2; ++id)
+        styles.styles[id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, flags[id]};
+    const struct {
+        const wchar_t* text;
+        const char* what;
+    } cases[] = {
+        {L"ab\xD83D\xDE00"
+         L"cd \xD83D\xDE02x\xD83D\xDC4D"
+         L"1",
+         "beside letters and digits"},
+        {L"\xD83D\xDE00\xD83C\xDF89\xD83D\xDD25\xD83E\xDD14\xD83D\xDC4D\xD83D\xDE80", "emoji together"},
+        {L"\x4E2D\xD83D\xDE00\x6587\x3042\xD83D\xDE80\x30AB\xD55C\xD83E\xDD14\x3005", "beside Han, kana and Hangul"},
+        {L"\"\xD83D\xDE00\", \xD83C\xDF89. (\xD83D\xDD25) \xD83E\xDD14!\x3002\xD83D\xDE02\x300C\xD83D\xDC4D\x300D",
+         "punctuation, quotes and blanks"},
+        {L"\x00E9\xD83D\xDE00\x0416\xD83D\xDE02\x03BB_\xD83D\xDC4D\x2014\xD83E\xDD14\x2026",
+         "beside Latin, Cyrillic and Greek"}};
+    for (const auto& entry : cases) {
+        std::wstring line;
+        while (line.size() < 160)
+            line += entry.text;
+        for (bool bold : {false, true}) {
+            // Bold in stretches of 13 units: some start beside an emoji, some inside a word,
+            // some between the halves of a pair (the pair is drawn in its first half's face).
+            text.runs.clear();
+            for (int32_t column = 0; bold && column < static_cast<int32_t>(line.size()); column += 13)
+                text.runs.emplace_back(column, static_cast<uint16_t>(column / 13 % 2));
+            for (int columns : {7, 8, 9, 11, 13}) {
+                bindBoth(line, columns);
+                ASSERT_TRUE(agreesWrapped()) << entry.what << (bold ? ", bold" : "") << ", " << columns << " columns";
+            }
+        }
+    }
+}
+
+TEST_F(LongLineLayoutTest, AnEditThatMakesAPairWholeWrapsTheLineInRowsAgain) {
+    // A lone half of a surrogate pair has no width of its own, and the line is laid out whole
+    // until an edit there makes it a sum. The second half typed after the first, or a unit
+    // between the two removed, is such an edit: the line stayed laid out whole after it.
+    std::wstring words;
+    while (words.size() < 120)
+        words += L"word \xD83D\xDE00 \xD83C\xDF89x ";
+    const int32_t at = static_cast<int32_t>(words.size());
+    const struct {
+        const wchar_t* lone;
+        bool insert; // else the unit after the first half is removed
+        const char* what;
+    } cases[] = {{L"\xD83D", true, "the second half typed"},
+                 {L"\xD83D\xD83D\xDE02", false, "a first half between removed"},
+                 {L"\xD83Dx\xDE00", false, "a letter between removed"}};
+    for (const auto& entry : cases) {
+        bindBoth(words + entry.lone + words, 9);
+        ASSERT_NE(nullptr, windowed->getLine(0));
+        ASSERT_EQ(nullptr, windowed->longLine(0)) << entry.what;
+        if (entry.insert)
+            insert(at + 1, L"\xDE00");
+        else
+            remove(at + 1, 1);
+        ASSERT_TRUE(agreesWrapped()) << entry.what;
     }
 }
 

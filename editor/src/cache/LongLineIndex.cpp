@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 
 namespace corvel {
 
@@ -352,8 +353,9 @@ int32_t LongLineIndex::lastExactBefore(int32_t column) const {
 void LongLineIndex::unsummableMoved(int32_t column, int32_t inserted, int32_t removed) {
     if (m_unsummableAt < 0)
         return;
-    // An edit at the place (or just before it: a tab before a blank) may have made it a sum.
-    if (column + removed >= m_unsummableAt - 1 && column <= m_unsummableAt) {
+    // An edit at the place may have made it a sum, or one just before it (a tab before a
+    // blank) or just after it (the second half of a surrogate pair given to the first).
+    if (column + removed >= m_unsummableAt - 1 && column <= m_unsummableAt + 1) {
         m_unsummableAt = -1;
         m_firstRoom = m_room = -1;
     } else if (column < m_unsummableAt) {
@@ -462,7 +464,12 @@ bool LongLineIndex::measureFast(const wchar_t* chars, const afUnicodeStyleCell* 
             x += widths[c - 0x20];
             continue;
         }
-        const int width = measurer.widths->otherWidth(c, face, style, measurer.context);
+        // A pair's width was taken at its first unit, in that unit's face as the layout takes it.
+        if (i > 0 && CharWidths::hasOwnWidth(chars[i - 1], c))
+            continue;
+        const int width = i + 1 < count && rowbreaks::isHighSurrogate(c)
+                              ? measurer.widths->pairWidth(c, chars[i + 1], face, style, measurer.context)
+                              : measurer.widths->otherWidth(c, face, style, measurer.context);
         if (width < 0)
             return false;
         x += width;
@@ -595,7 +602,23 @@ constexpr size_t cjkSlots() {
         slots += static_cast<size_t>(block.last - block.first) + 1;
     return slots;
 }
-const size_t OTHER_SLOTS = (BLOCKS_END - BLOCKS_START) + PUNCTUATION_COUNT + cjkSlots();
+const size_t CJK_END = (BLOCKS_END - BLOCKS_START) + PUNCTUATION_COUNT + cjkSlots();
+// The emoji blocks whose code points stand alone, each a surrogate pair (the skin-tone
+// modifiers, which join the emoji before them, are among them but are not given widths).
+constexpr struct {
+    uint32_t first;
+    uint32_t last;
+} EMOJI_BLOCKS[] = {{0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F900, 0x1F9FF}};
+const uint32_t SKIN_TONES_FIRST = 0x1F3FB;
+const uint32_t SKIN_TONES_LAST = 0x1F3FF;
+
+constexpr size_t emojiSlots() {
+    size_t slots = 0;
+    for (const auto& block : EMOJI_BLOCKS)
+        slots += block.last - block.first + 1;
+    return slots;
+}
+const size_t OTHER_SLOTS = CJK_END + emojiSlots();
 
 bool isCjkOwnWidth(wchar_t c) {
     if (rowbreaks::kindOf(c) != rowbreaks::NONE)
@@ -627,6 +650,24 @@ int otherSlot(wchar_t c) {
     return found == std::end(PUNCTUATION) ? -1 : static_cast<int>(BLOCKS_END - BLOCKS_START + (found - PUNCTUATION));
 }
 
+// The slot of the character a surrogate pair makes, or -1.
+int pairSlot(wchar_t high, wchar_t low) {
+    if (!rowbreaks::isHighSurrogate(high) || !rowbreaks::isLowSurrogate(low))
+        return -1;
+    const uint32_t codePoint = 0x10000 + ((static_cast<uint32_t>(high) - 0xD800) << 10) + (low - 0xDC00);
+    if (codePoint >= SKIN_TONES_FIRST && codePoint <= SKIN_TONES_LAST)
+        return -1;
+    size_t slot = CJK_END;
+    for (const auto& block : EMOJI_BLOCKS) {
+        if (codePoint < block.first)
+            return -1;
+        if (codePoint <= block.last)
+            return static_cast<int>(slot + (codePoint - block.first));
+        slot += block.last - block.first + 1;
+    }
+    return -1;
+}
+
 } // namespace
 
 uint32_t CharWidths::faceOf(uint16_t styleId, afUnicodeContext& context) {
@@ -638,15 +679,49 @@ bool CharWidths::hasOwnWidth(wchar_t c) {
     return isPrintableAscii(c) || otherSlot(c) >= 0;
 }
 
-int CharWidths::measureAlone(wchar_t c, uint16_t styleId, afUnicodeContext& context) {
+bool CharWidths::hasOwnWidth(wchar_t high, wchar_t low) {
+    return pairSlot(high, low) >= 0;
+}
+
+size_t CharWidths::ownWidthUnits(const wchar_t* text, size_t count) {
+    size_t i = 0;
+    while (i < count) {
+        const wchar_t c = text[i];
+        if (c == L'\t') {
+            if (i + 1 < count && text[i + 1] == L' ')
+                break;
+            ++i;
+        } else if (hasOwnWidth(c)) {
+            ++i;
+        } else if (i + 1 < count && hasOwnWidth(c, text[i + 1])) {
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+int CharWidths::measureAlone(const wchar_t* units, size_t count, uint16_t styleId, afUnicodeContext& context) {
     afUnicodeStyleCell cell;
     cell.styleId = styleId;
     m_scratch->reset();
-    m_scratch->text().assign(1, c);
-    m_scratch->cells().assign(1, cell);
-    m_scratch->setLogicalLength(1);
+    m_scratch->text().assign(units, count);
+    m_scratch->cells().assign(count, cell);
+    m_scratch->setLogicalLength(static_cast<int>(count));
     m_scratch->process(context);
-    return m_scratch->lineWidth();
+    const int width = m_scratch->lineWidth();
+    // Where a row ends inside an item, the whole line's layout reads its characters' logical
+    // widths: a pair laid out as more than one item, or whose units' logical widths do not
+    // add up to its advance, would end rows elsewhere than its sum does.
+    if (count > 1) {
+        if (m_scratch->items().size() != 1)
+            return NOT_OWN;
+        const int* logical = m_scratch->getLogicalWidths(0);
+        if (std::accumulate(logical, logical + count, 0) != width)
+            return NOT_OWN;
+    }
+    return width;
 }
 
 const int* CharWidths::forStyle(uint16_t styleId, afUnicodeContext& context, uint32_t* face) {
@@ -656,22 +731,31 @@ const int* CharWidths::forStyle(uint16_t styleId, afUnicodeContext& context, uin
     std::vector<int>& widths = m_widths[variant];
     if (widths.empty()) {
         for (wchar_t c = 0x20; c <= 0x7E; ++c)
-            widths.push_back(measureAlone(c, styleId, context));
+            widths.push_back(measureAlone(&c, 1, styleId, context));
     }
     return widths.data();
 }
 
 int CharWidths::otherWidth(wchar_t c, uint32_t face, uint16_t styleId, afUnicodeContext& context) {
-    const int slot = otherSlot(c);
+    return slotWidth(otherSlot(c), &c, 1, face, styleId, context);
+}
+
+int CharWidths::pairWidth(wchar_t high, wchar_t low, uint32_t face, uint16_t styleId, afUnicodeContext& context) {
+    const wchar_t units[] = {high, low};
+    return slotWidth(pairSlot(high, low), units, 2, face, styleId, context);
+}
+
+int CharWidths::slotWidth(int slot, const wchar_t* units, size_t count, uint32_t face, uint16_t styleId,
+                          afUnicodeContext& context) {
     if (slot < 0 || face >= VARIANTS)
         return -1;
     std::vector<int>& widths = m_others[face];
     if (widths.empty())
-        widths.assign(OTHER_SLOTS, -1);
+        widths.assign(OTHER_SLOTS, UNMEASURED);
     int& width = widths[static_cast<size_t>(slot)];
-    if (width < 0)
-        width = measureAlone(c, styleId, context);
-    return width;
+    if (width == UNMEASURED)
+        width = measureAlone(units, count, styleId, context);
+    return std::max(-1, width);
 }
 
 int CharWidths::uniformWidth(uint16_t styleId, afUnicodeContext& context) {

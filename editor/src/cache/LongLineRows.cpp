@@ -59,7 +59,11 @@ public:
         end = std::min(end, m_length);
         while (heldEnd() < end) {
             const int32_t at = heldEnd();
-            m_source.readText(m_line, at, std::min(m_readUnits, m_length - at), m_piece);
+            const int32_t asked = std::min(m_readUnits, m_length - at);
+            m_source.readText(m_line, at, asked, m_piece);
+            // A surrogate pair is read whole: its width lies on its first unit.
+            if (!m_piece.empty() && rowbreaks::isHighSurrogate(m_piece.back()) && at + asked < m_length)
+                m_source.readText(m_line, at, asked + 1, m_piece);
             m_readUnits = std::min(READ_UNITS, m_readUnits * 2);
             const std::wstring& text = m_piece;
             if (text.empty())
@@ -107,7 +111,13 @@ public:
                     if (i >= runEnd)
                         break;
                     const wchar_t c = text[i];
-                    const int other = c > 0x7E ? m_measure.widths->otherWidth(c, face, style, m_measure.context) : -1;
+                    // A pair is measured in its first unit's face, and its second unit adds
+                    // nothing, even where a style run starts at it.
+                    const bool pair = i + 1 < count && rowbreaks::isHighSurrogate(c);
+                    const int other = c <= 0x7E ? -1
+                                      : pair
+                                          ? m_measure.widths->pairWidth(c, text[i + 1], face, style, m_measure.context)
+                                          : m_measure.widths->otherWidth(c, face, style, m_measure.context);
                     if (other < 0) {
                         failedAt = at + static_cast<int32_t>(i);
                         m_xs.resize(before + i);
@@ -116,7 +126,9 @@ public:
                     }
                     x += other;
                     out[i++] = x;
-                    last = c;
+                    if (pair)
+                        out[i++] = x;
+                    last = text[i - 1];
                 }
             }
             m_units += text;
@@ -298,12 +310,16 @@ int32_t LongLineIndex::xAtColumn(int32_t column, LongLineMeasure& measure) {
             widths = measure.widths ? measure.widths->forStyle(style, measure.context, &face) : nullptr;
         }
         const wchar_t c = text[i];
-        if (c == L'\t')
+        if (c == L'\t') {
             x += tabUnit - x % tabUnit;
-        else if (widths && c >= 0x20 && c <= 0x7E)
+        } else if (widths && c >= 0x20 && c <= 0x7E) {
             x += widths[c - 0x20];
-        else if (widths)
+        } else if (widths && i + 1 < text.size() && rowbreaks::isHighSurrogate(c)) {
+            x += std::max(0, measure.widths->pairWidth(c, text[i + 1], face, style, measure.context));
+            ++i; // the pair's second unit adds nothing
+        } else if (widths) {
             x += std::max(0, measure.widths->otherWidth(c, face, style, measure.context));
+        }
     }
     return x;
 }
@@ -398,10 +414,7 @@ bool LongLineIndex::allSummed(LongLineMeasure& measure, bool& tabs) {
         piece.reset();
         m_source.readRange(m_line, startOf(k), chunk.length, piece);
         const std::wstring& text = piece.text();
-        size_t i = 0;
-        while (i < text.size() && (CharWidths::hasOwnWidth(text[i]) || text[i] == L'\t') &&
-               !(text[i] == L'\t' && i + 1 < text.size() && text[i + 1] == L' '))
-            ++i;
+        const size_t i = CharWidths::ownWidthUnits(text.data(), text.size());
         m_unsummableAt = startOf(k) + static_cast<int32_t>(std::min(i, text.size()));
         if (i < text.size() && text[i] == L'\t')
             ++m_unsummableAt; // the blank after the tab

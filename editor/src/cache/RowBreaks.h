@@ -16,6 +16,14 @@ inline bool isBlank(wchar_t c) {
     return c == L' ' || c == L'\t';
 }
 
+inline bool isHighSurrogate(wchar_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+inline bool isLowSurrogate(wchar_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
 // Letters and digits, and blanks, form runs no word starts inside.
 inline uint16_t wordClass(wchar_t c) {
     return static_cast<uint16_t>(zem::getCharFlags(c) & (zem::CHAR_WORD | zem::CHAR_SPACE));
@@ -86,8 +94,12 @@ inline bool softBreak(wchar_t before, wchar_t c) {
     }
 }
 
-// Whether a row may end before a unit that is not a blank, given the unit before it.
+// Whether a row may end before a unit that is not a blank, given the unit before it. Never
+// between the halves of a surrogate pair, where the layout has no caret stop; a word starts
+// at an emoji and after it, since a surrogate is neither a letter nor a blank.
 inline bool mayEndBefore(wchar_t before, wchar_t c) {
+    if (isLowSurrogate(c) && isHighSurrogate(before))
+        return false;
     return startsWord(c, wordClass(before)) || softBreak(before, c);
 }
 

@@ -26,8 +26,9 @@ struct afUnicodeStyleCell;
 // fullwidth forms and CJK punctuation: none of them joins a neighbour into one cluster, is a
 // blank, or needs shaping, and where a row may end among them the row scan knows (the
 // ideographs and kana have breaks of their own, drawn from a fallback face as wide alone as
-// in a run). A minified file with accented names, or whose strings are Chinese or Japanese,
-// is not laid out whole when wrapped.
+// in a run), and single emoji, each a surrogate pair whose width lies on its first unit and
+// which a row never ends inside. A minified file with accented names, whose strings are
+// Chinese or Japanese, or whose messages hold emoji, is not laid out whole when wrapped.
 class CharWidths {
 public:
     CharWidths();
@@ -43,9 +44,17 @@ public:
     int uniformWidth(uint16_t styleId, afUnicodeContext& context);
     // Whether a unit's width in a run is its own (printable ASCII among them).
     static bool hasOwnWidth(wchar_t c);
+    // Whether the character a surrogate pair makes has a width of its own.
+    static bool hasOwnWidth(wchar_t high, wchar_t low);
+    // How many units at the text's start add up to their width: characters whose widths are
+    // their own (a surrogate pair whole or not at all) and tabs, but not a tab before a blank.
+    static size_t ownWidthUnits(const wchar_t* text, size_t count);
     // The width of a unit that is not printable ASCII in the style's face (`face`, as
     // forStyle gave it), or -1 when its width is not its own.
     int otherWidth(wchar_t c, uint32_t face, uint16_t styleId, afUnicodeContext& context);
+    // The width of the character a surrogate pair makes, likewise, in the face of the pair's
+    // first unit: it is taken there, and the second unit adds none.
+    int pairWidth(wchar_t high, wchar_t low, uint32_t face, uint16_t styleId, afUnicodeContext& context);
     // The face a style is drawn in: what a character's width follows from.
     static uint32_t faceOf(uint16_t styleId, afUnicodeContext& context);
     // Fonts or styles changed.
@@ -53,9 +62,14 @@ public:
 
 private:
     static constexpr unsigned VARIANTS = 16;
-    int measureAlone(wchar_t c, uint16_t styleId, afUnicodeContext& context);
+    // A slot's width before it is measured, and where it was found not to be a sum.
+    static constexpr int UNMEASURED = -1;
+    static constexpr int NOT_OWN = -2;
+    int measureAlone(const wchar_t* units, size_t count, uint16_t styleId, afUnicodeContext& context);
+    int slotWidth(int slot, const wchar_t* units, size_t count, uint32_t face, uint16_t styleId,
+                  afUnicodeContext& context);
     std::vector<int> m_widths[VARIANTS];
-    std::vector<int> m_others[VARIANTS]; // by otherSlot(); -1: not measured yet
+    std::vector<int> m_others[VARIANTS]; // by slot: UNMEASURED, NOT_OWN or the width
     int m_uniform[VARIANTS]; // -1: not yet known
     std::unique_ptr<afUnicode> m_scratch;
 };

@@ -423,10 +423,41 @@ const int* afUnicode::getLogicalWidths(size_t index) {
             zem::logMessage(1, UI_LOG_SOURCE,
                             L"afUnicodeItem::getLogicalWidths(): Cannot get logical glyph widths for the item.");
             std::fill_n(m_logicalWidths.begin() + item.firstChar, item.charCount, 0);
+        } else {
+            keepClusterAdvances(item);
         }
         item.flags |= afUnicodeItem::LOGICAL_WIDTHS;
     }
     return m_logicalWidths.data() + item.firstChar;
+}
+
+// Wine splits a cluster's advance evenly among its characters and drops the rest: the two
+// units of an emoji 21 pixels wide got 10 each. A row ending inside an item then fitted a
+// pixel more per such cluster than its glyphs take, and the part of the item split off after
+// the row's end took the pixels the part before it lost. The rest goes to the cluster's first
+// character, so that an item is as wide as its characters.
+void afUnicode::keepClusterAdvances(const afUnicodeItem& item) {
+    const WORD* clusters = m_clusters.data() + item.firstChar;
+    const int* advances = m_advances.data() + item.firstGlyph;
+    int* widths = m_logicalWidths.data() + item.firstChar;
+    for (int i = 0; i < item.charCount;) {
+        int end = i + 1;
+        while (end < item.charCount && clusters[end] == clusters[i])
+            ++end;
+        const int firstGlyph = clusters[i];
+        const int endGlyph = end < item.charCount ? clusters[end] : item.glyphCount;
+        if (end - i > 1 && firstGlyph < endGlyph && endGlyph <= item.glyphCount) {
+            int advance = 0;
+            for (int g = firstGlyph; g < endGlyph; ++g)
+                advance += advances[g];
+            int logical = 0;
+            for (int c = i; c < end; ++c)
+                logical += widths[c];
+            if (logical < advance)
+                widths[i] += advance - logical;
+        }
+        i = end;
+    }
 }
 
 int afUnicode::itemAt(int offset) const {

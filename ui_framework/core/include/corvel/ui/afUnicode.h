@@ -121,6 +121,7 @@ private:
     bool shapeItem(afUnicodeContext& context, afUnicodeItem& item, const wchar_t* chars);
     bool placeItem(afUnicodeContext& context, afUnicodeItem& item);
     void setSpecialWidths(afUnicodeContext& context);
+    void keepClusterAdvances(const afUnicodeItem& item);
     void orderRows();
     void wrapRows(afUnicodeContext& context);
     void cutGivenRows();
