@@ -25,6 +25,8 @@
 // units a run), and it is wrapped at several widths in turn, restyled between two of them;
 // beside the windowed cache, which counts rows where the characters are all as wide, a cache
 // told and asked the same reads every unit of its rows, and the two must hold the same rows.
+#include "FlagStyles.h"
+#include "LayoutContext.h"
 #include "FuzzHarness.h"
 #include "InputBytes.h"
 #include "support/MonoFace.h"
@@ -118,22 +120,8 @@ const wchar_t* const PIECES[] = {L"a",
                                  L"1\x20E3",
                                  L"\xD83D"};
 const size_t PIECE_COUNT = sizeof(PIECES) / sizeof(PIECES[0]);
-const uint32_t FLAGS[] = {0, 1, 2, 8, 3, 4};
-const size_t STYLE_COUNT = sizeof(FLAGS) / sizeof(FLAGS[0]);
-
-class Styles : public corvel::afUnicodeStyleProvider {
-public:
-    Styles() {
-        for (uint16_t id = 0; id < STYLE_COUNT; ++id)
-            m_styles[id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, FLAGS[id]};
-    }
-    const corvel::afUnicodeStyle& styleFor(uint16_t styleId) override {
-        return m_styles[styleId < STYLE_COUNT ? styleId : 0];
-    }
-
-private:
-    corvel::afUnicodeStyle m_styles[STYLE_COUNT];
-};
+using fuzz::STYLE_COUNT;
+using Styles = fuzz::FlagStyles;
 
 // One line and its style runs (first column, style), sorted.
 class OneLine : public corvel::LineTextSource {
@@ -166,17 +154,7 @@ using Bytes = fuzz::InputBytes;
 
 struct Layouts {
     explicit Layouts(bool made) : monospaced(made) {
-        if (made) {
-            corvel::afUnicodeFontManager& fonts = uitest::monoFontManager();
-            context.reset(new corvel::afUnicodeContext(&fonts));
-            context->setFontFamily(fonts.getFontGroup({L"CorvelMono"}, uitest::MONO_POINTS), 0, 0);
-        } else {
-            static corvel::afUnicodeFontManager* fonts = new corvel::afUnicodeFontManager();
-            context.reset(new corvel::afUnicodeContext(fonts));
-            // A face missing from the system is replaced by a monospaced one: the first installed.
-            static const wchar_t* proportional = uitest::proportionalFace(*fonts);
-            context->setFontFamily(fonts->getFontGroup({proportional ? proportional : L"Tahoma"}, 10), 0, 0);
-        }
+        context = fuzz::makeLayoutContext(made);
         context->setStyleProvider(&styles);
         whole.reset(new corvel::LineCache(*context));
         windowed.reset(new corvel::LineCache(*context));

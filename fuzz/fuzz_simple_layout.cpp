@@ -7,6 +7,8 @@
 // italic, underline), the face (the made monospaced one or a proportional one) and the
 // wrapping. Every array the two layouts expose, their rows, the x of every column, the column
 // under every x, the caret stops and the first rows' pixels must agree.
+#include "FlagStyles.h"
+#include "LayoutContext.h"
 #include "FuzzHarness.h"
 #include "InputBytes.h"
 #include "support/LayoutComparison.h"
@@ -88,35 +90,12 @@ const wchar_t* const OUTSIDE[] = {L"\x00A0", L"\x05D0\x05D1", L"\x0007", L"\xD83
 constexpr size_t OUTSIDE_COUNT = sizeof(OUTSIDE) / sizeof(OUTSIDE[0]);
 constexpr int MAX_BREAK_RUN = 32768;
 
-const uint32_t FLAGS[] = {0, 1, 2, 8, 3, 4};
-constexpr uint16_t STYLE_COUNT = sizeof(FLAGS) / sizeof(FLAGS[0]);
-
-class Styles : public corvel::afUnicodeStyleProvider {
-public:
-    Styles() {
-        for (uint16_t id = 0; id < STYLE_COUNT; ++id)
-            m_styles[id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, FLAGS[id]};
-    }
-    const corvel::afUnicodeStyle& styleFor(uint16_t styleId) override {
-        return m_styles[styleId < STYLE_COUNT ? styleId : 0];
-    }
-
-private:
-    corvel::afUnicodeStyle m_styles[STYLE_COUNT];
-};
+using fuzz::STYLE_COUNT;
+using Styles = fuzz::FlagStyles;
 
 struct Face {
     explicit Face(bool made) {
-        if (made) {
-            corvel::afUnicodeFontManager& fonts = uitest::monoFontManager();
-            context.reset(new corvel::afUnicodeContext(&fonts));
-            context->setFontFamily(fonts.getFontGroup({L"CorvelMono"}, uitest::MONO_POINTS), 0, 0);
-        } else {
-            static corvel::afUnicodeFontManager* fonts = new corvel::afUnicodeFontManager();
-            context.reset(new corvel::afUnicodeContext(fonts));
-            static const wchar_t* proportional = uitest::proportionalFace(*fonts);
-            context->setFontFamily(fonts->getFontGroup({proportional ? proportional : L"Tahoma"}, 10), 0, 0);
-        }
+        context = fuzz::makeLayoutContext(made);
         context->setStyleProvider(&styles);
         plain.setPlainPath(true);
     }
