@@ -36,7 +36,7 @@ const CharClass CLASSES[] = {
     {L"\x3001\x3002\xFF0C\x300C\x300D\xFF1A\xFF1F\xFF08\xFF09", 2},
 };
 
-// Faces the style ids draw in: plain, bold, italic, underlined, bold italic, strikeout.
+// Faces the style ids draw in: plain, bold, italic, a fresh style's flags, bold italic, underlined.
 const uint32_t STYLE_FLAGS[] = {0, 1, 2, 8, 3, 4};
 constexpr uint16_t STYLE_COUNT = sizeof(STYLE_FLAGS) / sizeof(STYLE_FLAGS[0]);
 
