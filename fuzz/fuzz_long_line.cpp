@@ -357,6 +357,13 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
     return std::string();
 }
 
+// A style number from a byte: mostly the first few, and now and then one that a table of 64
+// slots keyed by number puts where one of them goes, in another face.
+uint16_t styleNumber(unsigned byte) {
+    const uint16_t id = static_cast<uint16_t>(byte % STYLE_COUNT);
+    return byte >= 224 ? static_cast<uint16_t>(id + 64 * (1 + byte % 3)) : id;
+}
+
 // A parse that gives the units [from, to) styles of their own and leaves the text and the
 // other units' styles as they were.
 void restyle(OneLine& line, int32_t from, int32_t to, Bytes& bytes, std::mt19937* random = nullptr) {
@@ -373,7 +380,7 @@ void restyle(OneLine& line, int32_t from, int32_t to, Bytes& bytes, std::mt19937
     }
     const int32_t step = random ? 1 + static_cast<int32_t>((to - from) / 8) : 1;
     for (int32_t at = from; at < to; at += step * static_cast<int32_t>(1 + next() % 30))
-        runs.emplace_back(at, static_cast<uint16_t>(next() % STYLE_COUNT));
+        runs.emplace_back(at, styleNumber(next()));
     if (to < length)
         runs.emplace_back(to, after);
     for (const auto& run : line.runs) {

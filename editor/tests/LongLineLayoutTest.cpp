@@ -312,20 +312,26 @@ TEST_F(LongLineLayoutTest, AProportionalFaceAgreesWithTheWholeLine) {
 
 TEST_F(LongLineLayoutTest, StyledWindowsAgreeWithTheWholeLine) {
     // Styles in faces of their own (bold, italic, underline, and the flags a fresh theme
-    // record carries) are measured in their own face.
-    const uint32_t flags[] = {0, 1, 2, 8, 3, 4};
-    for (uint16_t id = 0; id < 6; ++id)
-        styles.styles[id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, flags[id]};
+    // record carries) are measured in their own face, wrapped or not; so are styles whose
+    // numbers lie 64 apart, in other faces (a scan keeps the faces it met by number).
+    const struct {
+        uint16_t id;
+        uint32_t flags;
+    } faces[] = {{0, 0}, {1, 1}, {2, 2}, {3, 8}, {4, 3}, {5, 4}, {64, 1}, {65, 0}, {129, 4}, {131, 1}, {194, 3}};
+    for (const auto& face : faces)
+        styles.styles[face.id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, face.flags};
     std::mt19937 random(470);
     for (int round = 0; round < 8; ++round) {
-        const std::wstring line = makeLine(random, 150 + 41 * round, false);
+        const bool wrapped = round % 2 == 1;
+        const std::wstring line =
+            wrapped ? summedLine(random, 300 + 41 * round) : makeLine(random, 150 + 41 * round, false);
         text.runs.clear();
         std::uniform_int_distribution<int32_t> step(1, 30);
-        std::uniform_int_distribution<int> style(0, 5);
+        std::uniform_int_distribution<size_t> style(0, std::size(faces) - 1);
         for (int32_t column = 0; column < static_cast<int32_t>(line.size()); column += step(random))
-            text.runs.emplace_back(column, static_cast<uint16_t>(style(random)));
-        bindBoth(line);
-        ASSERT_TRUE(agrees()) << "round " << round;
+            text.runs.emplace_back(column, faces[style(random)].id);
+        bindBoth(line, wrapped ? 23 + round : 0);
+        ASSERT_TRUE(wrapped ? agreesWrapped() : agrees()) << "round " << round;
     }
 }
 

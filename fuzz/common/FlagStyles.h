@@ -1,5 +1,7 @@
 // The styles the layout fuzzers give their lines' runs: the font variants a run can pick
-// (plain, bold, italic, bold italic, underlined) and the flags a fresh style carries.
+// (plain, bold, italic, bold italic, underlined) and the flags a fresh style carries. A style
+// number past them takes the variant its remainder picks, so that numbers far apart can share
+// a face or not.
 #pragma once
 #include "corvel/ui/afUnicodeStyle.h"
 
@@ -18,7 +20,7 @@ public:
             m_styles[id] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, STYLE_FLAGS[id]};
     }
     const corvel::afUnicodeStyle& styleFor(uint16_t styleId) override {
-        return m_styles[styleId < STYLE_COUNT ? styleId : 0];
+        return m_styles[styleId % STYLE_COUNT];
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "corvel/editor/LongLineIndex.h"
 
 #include "RowBreaks.h"
+#include "ScanStyles.h"
 #include "corvel/editor/LineTextSource.h"
 #include "corvel/text/StringUtils.h"
 #include "corvel/ui/afUnicode.h"
@@ -427,6 +428,7 @@ bool LongLineIndex::measureFast(const wchar_t* chars, const afUnicodeStyleCell* 
     chunk.ascii = false;
     if (!measurer.widths)
         return false;
+    ScanStyles styles(measurer);
     const int* widths = nullptr;
     uint16_t lastStyle = 0;
     uint32_t face = 0;
@@ -441,7 +443,7 @@ bool LongLineIndex::measureFast(const wchar_t* chars, const afUnicodeStyleCell* 
         const uint16_t style = cells[i].styleId;
         if (!widths || style != lastStyle) {
             lastStyle = style;
-            widths = measurer.widths->forStyle(style, measurer.context, &face);
+            widths = styles.widths(style, &face);
             if (!widths)
                 return false;
             faces.at(static_cast<int32_t>(i), face);

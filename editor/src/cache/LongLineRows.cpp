@@ -5,6 +5,7 @@
 #include "corvel/editor/LongLineIndex.h"
 
 #include "RowBreaks.h"
+#include "ScanStyles.h"
 #include "UniformRows.h"
 #include "corvel/editor/LineTextSource.h"
 #include "corvel/ui/afUnicode.h"
@@ -85,8 +86,7 @@ public:
                                           ? std::min(count, static_cast<size_t>(m_runs[m_run + 1].column - at))
                                           : count;
                 uint32_t face = 0;
-                const int* widths =
-                    m_measure.widths ? m_measure.widths->forStyle(style, m_measure.context, &face) : nullptr;
+                const int* widths = m_styles.widths(style, &face);
                 if (!widths) {
                     m_xs.resize(before + i);
                     m_units.append(text, 0, i);
@@ -173,6 +173,7 @@ private:
     // The unit before the first one held (none before the scan's start).
     wchar_t m_last = 0;
     const std::vector<StyleRun>& m_runs;
+    ScanStyles m_styles{m_measure};
     size_t m_run = 0; // the run the units read last are in
     int32_t m_readUnits = READ_UNITS;
     // m_xs[i]: the x where unit m_base + i starts, one more than the units held.
@@ -300,6 +301,7 @@ int32_t LongLineIndex::xAtColumn(int32_t column, LongLineMeasure& measure) {
     piece.reset();
     m_source.readRange(m_line, start, column - start, piece);
     const std::wstring& text = piece.text();
+    ScanStyles styles(measure);
     const int* widths = nullptr;
     uint16_t lastStyle = 0;
     uint32_t face = 0;
@@ -307,7 +309,7 @@ int32_t LongLineIndex::xAtColumn(int32_t column, LongLineMeasure& measure) {
         const uint16_t style = i < piece.cells().size() ? piece.cells()[i].styleId : 0;
         if (!widths || style != lastStyle) {
             lastStyle = style;
-            widths = measure.widths ? measure.widths->forStyle(style, measure.context, &face) : nullptr;
+            widths = styles.widths(style, &face);
         }
         const wchar_t c = text[i];
         if (c == L'\t') {

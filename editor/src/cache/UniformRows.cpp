@@ -162,8 +162,8 @@ const UniformRows::Face& UniformRows::faceAt(int32_t column, int32_t* runEnd) {
         *runEnd = m_runTo;
     if (!m_face.widths || style != m_style) {
         m_style = style;
-        m_face.widths = m_measure.widths->forStyle(style, m_measure.context);
-        m_face.uniform = m_measure.widths->uniformWidth(style, m_measure.context);
+        m_face.widths = m_styles.widths(style);
+        m_face.uniform = m_styles.uniform(style);
     }
     return m_face;
 }

@@ -6,6 +6,7 @@
 // past the blanks that hang after it. The chunks' knowledge tells which stretches hold only
 // such characters; elsewhere the caller scans the row unit by unit.
 #pragma once
+#include "ScanStyles.h"
 #include "corvel/editor/LongLineIndex.h"
 
 #include <cstdint>
@@ -61,6 +62,7 @@ private:
     size_t m_run = 0;     // the style run looked at last
     uint16_t m_style = 0; // the style m_face is for (m_face.widths null: none yet)
     Face m_face;
+    ScanStyles m_styles{m_measure};
     bool m_unreadable = false; // the source gave fewer units than the index knows of
 };
 

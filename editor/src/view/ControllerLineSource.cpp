@@ -134,19 +134,28 @@ void ControllerLineSource::readStyleRuns(int32_t line, std::vector<StyleRun>& ru
     uint32_t scopes[64];
     uint16_t found[64];
     std::fill(std::begin(scopes), std::end(scopes), NONE);
-    for (int32_t i = 0; i < styles.cursor->count; ++i) {
-        const ScopeRun& run = styles.cursor->runs[i];
+    // Written through a plain pointer into room for every run: read again after every key
+    // and parse of a long line (thousands of runs), the vector's own bookkeeping was most
+    // of the time.
+    const ScopeRun* in = styles.cursor->runs;
+    const int32_t count = styles.cursor->count;
+    runs.resize(static_cast<size_t>(std::max(0, count)) + 1);
+    StyleRun* out = runs.data();
+    size_t used = 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const ScopeRun run = in[i];
         const unsigned slot = run.scope % 64;
         if (scopes[slot] != run.scope) {
             scopes[slot] = run.scope;
             found[slot] = styles.of(run.scope);
         }
         const uint16_t style = found[slot];
-        if (runs.back().column == run.column)
-            runs.pop_back();
-        if (runs.empty() || runs.back().styleId != style)
-            runs.push_back(StyleRun{run.column, style});
+        if (used > 0 && out[used - 1].column == run.column)
+            --used;
+        if (used == 0 || out[used - 1].styleId != style)
+            out[used++] = StyleRun{run.column, style};
     }
+    runs.resize(used);
 }
 
 uint32_t ControllerLineSource::getStyleChanges() {
