@@ -357,13 +357,16 @@ void DocumentController::onTextRemoved(Document*, const TextChange& change) {
 }
 
 void DocumentController::onEditBegin(Document*, const LineRange&) {
-    beginChangeBatch();
     editBegun.invoke(this);
+    beginChangeBatch();
 }
 
 void DocumentController::onEditEnd(Document*, const LineRange&) {
-    editEnded.invoke(this);
+    // The selection's change goes out while the edit's listeners still hold their update
+    // open: an editor then repaints what the edit and the caret's move changed at once,
+    // where it asked the window system twice a keystroke.
     endChangeBatch();
+    editEnded.invoke(this);
 }
 
 void DocumentController::onStateChanged(Document*, const DocumentState& state, uint32_t mask) {
