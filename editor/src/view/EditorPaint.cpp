@@ -38,7 +38,9 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
     const int firstRow = std::max<LONG>(0, area.top) / height;
     const int lastRow = (area.bottom - 1) / height;
     const int scroll = -(getSpaceWidth() * m_hscroll);
-    afCanvasBuffer* buffer = rowBuffer(*canvas, std::max<LONG>(1, client.right), height);
+    const bool wholeClient = area.left <= client.left && area.top <= client.top && area.right >= client.right &&
+                             area.bottom >= client.bottom;
+    afCanvasBuffer* buffer = rowBuffer(*canvas, std::max<LONG>(1, client.right), height, wholeClient);
     // Each paint starts from the buffer's state as it was made, in the font of the paint.
     struct SavedState {
         HDC dc;
@@ -170,11 +172,17 @@ bool Editor::rowSpan(const std::vector<RECT>& parts, int top, int bottom, int& l
     return left < right;
 }
 
-afCanvasBuffer* Editor::rowBuffer(afCanvas& target, int width, int height) {
+afCanvasBuffer* Editor::rowBuffer(afCanvas& target, int width, int height, bool wholeClient) {
     // Making a memory DC and its bitmap for every paint cost more than painting a typed line.
-    const int bits = GetDeviceCaps(target.getDC(), BITSPIXEL) * GetDeviceCaps(target.getDC(), PLANES);
-    if (!m_rowBuffer || m_rowBuffer->getRect().width() != width || m_rowBuffer->getRect().height() != height ||
-        bits != m_rowBufferBits) {
+    // The display's depth is asked only when a paint covers the whole client, as every
+    // window's does after the display changes: under Wine each ask is three requests to the
+    // server, a good part of a typed key's paint.
+    const bool sized =
+        m_rowBuffer && m_rowBuffer->getRect().width() == width && m_rowBuffer->getRect().height() == height;
+    const int bits = sized && !wholeClient ? m_rowBufferBits
+                                           : GetDeviceCaps(target.getDC(), BITSPIXEL) *
+                                                 GetDeviceCaps(target.getDC(), PLANES);
+    if (!sized || bits != m_rowBufferBits) {
         m_rowBuffer.reset();
         m_rowBuffer = afCanvas::createBuffer(afRect(0, 0, width, height), target, false);
         m_rowBufferBits = bits;

@@ -348,7 +348,7 @@ private:
     // The columns the rectangles ask of the rows from top to bottom; false when none.
     static bool rowSpan(const std::vector<RECT>& parts, int top, int bottom, int& left, int& right);
     // The row buffer for painting onto target, made anew when the size or depth changed.
-    afCanvasBuffer* rowBuffer(afCanvas& target, int width, int height);
+    afCanvasBuffer* rowBuffer(afCanvas& target, int width, int height, bool wholeClient);
     bool paintThemedBorder(afMessage* message);
     void makeDropTarget();
     static int onDragDecide(void* self, afDropTarget* target, afEvent* event, int allowed, int last);
