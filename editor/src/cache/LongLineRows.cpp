@@ -346,6 +346,7 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
         // a slice at a time.
         clearRows();
         m_rowStarts.push_back(0);
+        xOf(chunkCount(), measure); // the guesses read every chunk's x
         estimateRows();
         m_pendingAt = m_estimatedAt = 0;
         return true;
@@ -402,8 +403,15 @@ bool LongLineIndex::settleSome(int32_t units, LongLineMeasure& measure) {
 }
 
 bool LongLineIndex::allSummed(LongLineMeasure& measure, bool& tabs) {
-    // Each chunk knows whether it holds a tab, and whether its widths are sums, once measured.
-    xOf(chunkCount(), measure);
+    // Each chunk knows whether it holds a tab, and whether its widths are sums, once measured:
+    // the chunks not measured (those an edit touched) are, at their x. Whether a chunk's
+    // widths are sums does not depend on where its tabs stop, so the x of the chunks after
+    // them is left to be added up when asked for: after every key near the start of a long
+    // line, adding up every chunk's cost 100 us in a line of 1 MB, and ten times that in 10.
+    for (int32_t k = 0; k < chunkCount(); ++k) {
+        if (!m_chunks[k].measured)
+            xOf(k + 1, measure);
+    }
     tabs = m_tabChunks > 0;
     if (m_unsummedChunks == 0)
         return true;
