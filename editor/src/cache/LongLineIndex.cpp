@@ -240,7 +240,7 @@ void LongLineIndex::inserted(int32_t column, int32_t count) {
     // clean character it was, and a combining mark stays with the character it marks.
     int32_t k = column == 0 ? 0 : chunkAtColumn(column - 1);
     m_chunks[k].length += count;
-    m_chunks[k].measured = false;
+    unmeasure(m_chunks[k]);
     m_length += count;
     // The chunks after the column move on with their faces.
     if (column < m_tailFrom)
@@ -292,7 +292,7 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
         m_chunks[first].length = 0;
         --first;
     }
-    m_chunks[first].measured = false;
+    unmeasure(m_chunks[first]);
     // Only the chunks the removal reached can have been emptied.
     const auto reached = m_chunks.begin() + k;
     for (auto it = m_chunks.begin() + first + 1; it != reached; ++it) {
@@ -380,12 +380,12 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
     if (m_chunks[k].length > 4 * m_chunkSize)
         splitLong(k);
     Chunk& chunk = m_chunks[k];
-    chunk.measured = true;
     chunk.phase = phase;
     const wchar_t* chars = nullptr;
     const afUnicodeStyleCell* cells = nullptr;
     const size_t count = readAhead(startOf(k), chunk.length, readTo, chars, cells);
     countChunk(chunk, -1);
+    chunk.measured = true;
     chunk.hasTab = std::find(chars, chars + count, L'\t') != chars + count;
     chunk.summed = measureFast(chars, cells, count, measurer, chunk);
     countChunk(chunk, 1);
@@ -411,11 +411,13 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
 bool LongLineIndex::chunkCountsHold() const {
     int32_t tabs = 0;
     int32_t unsummed = 0;
+    int32_t unmeasured = 0;
     for (const Chunk& chunk : m_chunks) {
         tabs += chunk.hasTab ? 1 : 0;
         unsummed += chunk.summed ? 0 : 1;
+        unmeasured += chunk.measured ? 0 : 1;
     }
-    return tabs == m_tabChunks && unsummed == m_unsummedChunks;
+    return tabs == m_tabChunks && unsummed == m_unsummedChunks && unmeasured == m_unmeasuredChunks;
 }
 
 void LongLineIndex::tailMeasured(int32_t k) {
@@ -545,7 +547,7 @@ bool LongLineIndex::restyled(const std::vector<StyleRun>& runs, afUnicodeContext
         }
         if (now == chunk.faces)
             continue;
-        chunk.measured = false;
+        unmeasure(chunk);
         first = first < 0 ? k : first;
         last = k;
     }

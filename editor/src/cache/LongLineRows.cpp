@@ -329,7 +329,6 @@ int32_t LongLineIndex::xAtColumn(int32_t column, LongLineMeasure& measure) {
 bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, LongLineMeasure& measure) {
     if (m_unsummableAt >= 0 && firstRoom == m_firstRoom && room == m_room)
         return false;
-    applyShift();
     if (m_rowStarts.empty() || firstRoom != m_firstRoom || room != m_room) {
         m_firstRoom = firstRoom;
         m_room = room;
@@ -404,11 +403,12 @@ bool LongLineIndex::settleSome(int32_t units, LongLineMeasure& measure) {
 
 bool LongLineIndex::allSummed(LongLineMeasure& measure, bool& tabs) {
     // Each chunk knows whether it holds a tab, and whether its widths are sums, once measured:
-    // the chunks not measured (those an edit touched) are, at their x. Whether a chunk's
-    // widths are sums does not depend on where its tabs stop, so the x of the chunks after
-    // them is left to be added up when asked for: after every key near the start of a long
-    // line, adding up every chunk's cost 100 us in a line of 1 MB, and ten times that in 10.
-    for (int32_t k = 0; k < chunkCount(); ++k) {
+    // the chunks not measured (those an edit touched, counted) are, at their x. Whether a
+    // chunk's widths are sums does not depend on where its tabs stop, so the x of the chunks
+    // after them is left to be added up when asked for: after every key near the start of a
+    // long line, adding up every chunk's cost 100 us in a line of 1 MB, and ten times that in
+    // 10, and walking them to find those not measured 57 us in 10 MB.
+    for (int32_t k = 0; m_unmeasuredChunks > 0 && k < chunkCount(); ++k) {
         if (!m_chunks[k].measured)
             xOf(k + 1, measure);
     }
@@ -464,8 +464,10 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
     bool tabs = false;
     if (!allSummed(measure, tabs))
         return false;
-    applyShift();
-    const int32_t start = m_rowStarts[row];
+    // The rows an edit moved are left moved in the tree of shifts: putting every row's shift
+    // in place cost a pass over all the rows after each key near the start of a long line
+    // (90,000 rows in 10 MB). They are put in place only where rows come or go below.
+    const int32_t start = rowStart(row);
     // The styles once, not a style per unit read: the units' widths follow from the runs'.
     m_source.readStyleRuns(m_line, m_scanRuns);
     int32_t x = xAtColumn(start, measure);
@@ -520,15 +522,15 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
         // rows did, unless tabs after the changes now stand elsewhere between two stops:
         // a tab from there on brings them back.
         if (at >= m_dirtyEnd && (m_estimatedAt < 0 || at < m_estimatedAt) && (!tabs || at > m_dirtyEnd)) {
-            auto old = std::lower_bound(m_rowStarts.begin() + row + 1, m_rowStarts.end(), at);
-            if (old != m_rowStarts.end() && *old == at) {
+            const int32_t old = std::max(row + 1, firstRowFrom(at));
+            if (old < rowCount() && rowStart(old) == at) {
                 if (!tabSinceChanges && at > tabsReadTo) {
                     m_source.readText(m_line, tabsReadTo, at - tabsReadTo, since);
                     tabSinceChanges = since.find(L'\t') != std::wstring::npos;
                     tabsReadTo = at;
                 }
                 if (tabSinceChanges) {
-                    rest = static_cast<int32_t>(old - m_rowStarts.begin());
+                    rest = old;
                     break;
                 }
             }
@@ -540,17 +542,22 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
     }
     // The rows made take the place of those after `row` up to the old row met, or up to
     // where wrapping stopped (all of them when it reached the line's end), in place.
-    const auto first = m_rowStarts.begin() + row + 1;
-    const auto last = rest >= 0 ? m_rowStarts.begin() + rest + 1
-                      : stopped ? std::upper_bound(first, m_rowStarts.end(), at)
-                                : m_rowStarts.end();
-    const size_t replaced = static_cast<size_t>(last - first);
+    const int32_t firstIndex = row + 1;
+    const int32_t lastIndex = rest >= 0 ? rest + 1 : stopped ? std::max(firstIndex, firstRowAfter(at)) : rowCount();
+    const size_t replaced = static_cast<size_t>(lastIndex - firstIndex);
     const size_t common = std::min(replaced, made.size());
-    std::copy(made.begin(), made.begin() + common, first);
+    // The tree of shifts counts rows by their place: rows that come or go move the places.
+    if (made.size() != replaced)
+        applyShift();
+    for (size_t j = 0; j < common; ++j) {
+        const int32_t i = firstIndex + static_cast<int32_t>(j);
+        m_rowStarts[static_cast<size_t>(i)] = made[j] - (m_shifted ? shiftAt(i) : 0);
+    }
+    const auto first = m_rowStarts.begin() + firstIndex;
     if (made.size() > replaced)
         m_rowStarts.insert(first + common, made.begin() + common, made.end());
     else
-        m_rowStarts.erase(first + common, last);
+        m_rowStarts.erase(first + common, m_rowStarts.begin() + lastIndex);
     if (stopped) {
         // The row from `at` on is provisional: the old rows after it are met again only past it.
         m_pendingAt = at;

@@ -146,9 +146,9 @@ public:
     // Off, every row is found by reading its units and adding up their x: the path that
     // counting a row's units where they are all as wide is checked against.
     void setRowShortcut(bool on) { m_rowShortcut = on; }
-    // Whether the counts of the chunks that hold a tab and of those whose widths are not sums
-    // are those of a walk over every chunk: the check of what wrapping reads instead of
-    // walking them.
+    // Whether the counts of the chunks that hold a tab, of those whose widths are not sums and
+    // of those not measured are those of a walk over every chunk: the check of what wrapping
+    // reads instead of walking them.
     bool chunkCountsHold() const;
     // The source's count of style changes the chunks' faces were last compared with.
     uint32_t styleChanges() const { return m_styleChanges; }
@@ -223,6 +223,13 @@ private:
     void countChunk(const Chunk& chunk, int32_t by) {
         m_tabChunks += chunk.hasTab ? by : 0;
         m_unsummedChunks += chunk.summed ? 0 : by;
+        m_unmeasuredChunks += chunk.measured ? 0 : by;
+    }
+    // A chunk's text or faces changed: it is measured again when next asked.
+    void unmeasure(Chunk& chunk) {
+        countChunk(chunk, -1);
+        chunk.measured = false;
+        countChunk(chunk, 1);
     }
     // The indent and the leading blanks, read from the line's start as far as they go.
     void readIndent();
@@ -284,6 +291,7 @@ private:
     // line cost more than the slice's rows.
     int32_t m_tabChunks = 0;
     int32_t m_unsummedChunks = 0;
+    int32_t m_unmeasuredChunks = 0;
     std::vector<int32_t> m_starts; // m_starts[k]: offset of chunk k; valid below m_startsValid
     std::vector<int32_t> m_xs;     // m_xs[k]: x of chunk k; valid below m_xsValid
     int32_t m_startsValid = 1;
