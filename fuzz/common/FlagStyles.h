@@ -27,4 +27,24 @@ private:
     corvel::afUnicodeStyle m_styles[STYLE_COUNT];
 };
 
+// The same faces in a few colours, for the checks of what is drawn: id = face + STYLE_COUNT *
+// colour. The first two colours differ by one byte.
+constexpr uint32_t STYLE_COLOURS[] = {0xFF202020, 0xFF212020, 0xFF1010C0, 0xFF00A000};
+constexpr uint16_t PAINTED_STYLE_COUNT = STYLE_COUNT * (sizeof(STYLE_COLOURS) / sizeof(STYLE_COLOURS[0]));
+
+class PaintedStyles : public corvel::afUnicodeStyleProvider {
+public:
+    PaintedStyles() {
+        for (uint16_t id = 0; id < PAINTED_STYLE_COUNT; ++id)
+            m_styles[id] =
+                corvel::afUnicodeStyle{0xFFF8F8F0, STYLE_COLOURS[id / STYLE_COUNT], 0, STYLE_FLAGS[id % STYLE_COUNT]};
+    }
+    const corvel::afUnicodeStyle& styleFor(uint16_t styleId) override {
+        return m_styles[styleId < PAINTED_STYLE_COUNT ? styleId : 0];
+    }
+
+private:
+    corvel::afUnicodeStyle m_styles[PAINTED_STYLE_COUNT];
+};
+
 } // namespace fuzz

@@ -1,6 +1,7 @@
 #include "corvel/ui/afUnicodeRenderer.h"
 
 #include "ControlLabel.h"
+#include "GlyphBatch.h"
 #include "corvel/ui/afCanvas.h"
 #include "corvel/ui/afUnicode.h"
 #include "corvel/ui/afUnicodeContext.h"
@@ -21,7 +22,8 @@ struct afUnicodeRenderer::Pass {
     int needFrom;            // what ends at or left of it is passed by width
 };
 
-afUnicodeRenderer::afUnicodeRenderer(afUnicodeContext* context) : m_context(context), m_colors(new Colors()) {
+afUnicodeRenderer::afUnicodeRenderer(afUnicodeContext* context)
+    : m_context(context), m_colors(new Colors()), m_batch(new GlyphBatch()) {
     m_colors->colors[0] = ColorF(0, 0, 0, 1);
     m_colors->colors[1] = ColorF(1, 1, 1, 1);
 }
@@ -112,12 +114,15 @@ void afUnicodeRenderer::drawLine(const Request& request) {
         const afUnicodeItem& item = items[order[position]];
         switch (item.kind) {
         case afUnicodeItem::TAB:
-            if (m_showWhitespace)
+            if (m_showWhitespace) {
+                m_batch->flush(pass.dc);
                 drawTabArrow(pass, item, x);
+            }
             break;
         case afUnicodeItem::LINE_BREAK:
             break;
         case afUnicodeItem::CONTROL:
+            m_batch->flush(pass.dc);
             drawControlBox(pass, item, x);
             break;
         default:
@@ -128,6 +133,7 @@ void afUnicodeRenderer::drawLine(const Request& request) {
         if (x > request.rightClip)
             break;
     }
+    m_batch->flush(pass.dc);
     SelectObject(pass.dc, previousFont);
     SetTextAlign(pass.dc, previousAlign);
     SetBkMode(pass.dc, previousMode);
@@ -265,9 +271,14 @@ void afUnicodeRenderer::drawItemText(Pass& pass, const afUnicodeItem& item, int 
     const Request& request = pass.request;
     const int y = request.rowTop + m_context->extraSpacing1();
     const int glyphTop = y + m_context->ascent() - item.font->metrics().tmAscent;
+    const bool rightToLeft = item.rightToLeft();
+    // Pieces join the batch left to right only; it is drawn before the font or alignment changes.
+    const bool batching = !m_plainPath && !rightToLeft;
+    GlyphBatch& batch = *m_batch;
+    if (!batching || !batch.continuedBy(item.font, x))
+        batch.flush(dc);
     if (GetCurrentObject(dc, OBJ_FONT) != item.font->handle())
         SelectObject(dc, item.font->handle());
-    const bool rightToLeft = item.rightToLeft();
     const UINT align = rightToLeft ? TA_RIGHT : TA_LEFT;
     if ((GetTextAlign(dc) & (TA_RIGHT | TA_CENTER)) != align)
         SetTextAlign(dc, align);
@@ -323,11 +334,21 @@ void afUnicodeRenderer::drawItemText(Pass& pass, const afUnicodeItem& item, int 
         int width = 0;
         for (int g = firstGlyph; g <= lastGlyph; ++g)
             width += advances[g];
-        if (count > 0 && coloured) {
+        const WORD* glyphs = line.glyphs() + item.firstGlyph + firstGlyph;
+        const GOFFSET* offsets = line.glyphOffsets() + item.firstGlyph + firstGlyph;
+        // A blank piece draws nothing: it joins the batch only to keep it going.
+        if (count > 0 && batching && (coloured || batch.continuedBy(item.font, pen)) &&
+            !hasGlyphOffsets(offsets, count)) {
+            if (!batch.continuedBy(item.font, pen) || (coloured && color.toColorRef() != batch.color())) {
+                batch.flush(dc);
+                batch.start(item.font, &item.analysis, color.toColorRef(), pen, glyphTop);
+            }
+            batch.add(glyphs, advances + firstGlyph, count);
+        } else if (count > 0 && coloured) {
+            batch.flush(dc);
             SetTextColor(dc, color.toColorRef());
-            ScriptTextOut(dc, item.font->scriptCache(), pen, glyphTop, 0, nullptr, &item.analysis, nullptr, 0,
-                          line.glyphs() + item.firstGlyph + firstGlyph, count, advances + firstGlyph, nullptr,
-                          line.glyphOffsets() + item.firstGlyph + firstGlyph);
+            ScriptTextOut(dc, item.font->scriptCache(), pen, glyphTop, 0, nullptr, &item.analysis, nullptr, 0, glyphs,
+                          count, advances + firstGlyph, nullptr, offsets);
         }
         int pieceLeft = rightToLeft ? pen - width : pen;
         pen = rightToLeft ? pen - width : pen + width;
@@ -340,6 +361,7 @@ void afUnicodeRenderer::drawItemText(Pass& pass, const afUnicodeItem& item, int 
             int cx = spaceLeft + advance / 2;
             int cy = glyphTop + pass.lineHeight / 2;
             COLORREF dot = markOver(pass, space);
+            batch.flush(dc);
             const POINT plus[5] = {{cx, cy}, {cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}};
             for (const POINT& p : plus)
                 SetPixel(dc, p.x, p.y, dot);

@@ -1,6 +1,7 @@
 // A memory DC over a 32-bit top-down DIB, for drawing tests that read back pixels.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <windows.h>
 
 namespace corveltest {
@@ -56,6 +57,14 @@ public:
         for (int y = 0; y < m_height; ++y)
             for (int x = 0; x < m_width; ++x)
                 n += pixel(x, y) != other.pixel(x, y);
+        return n;
+    }
+    // Pixels, over this bitmap's size, that differ from the other's in any byte, alpha included.
+    int differingBytesFrom(const DibTarget& other) const {
+        GdiFlush();
+        int n = 0;
+        for (int i = 0; i < m_width * m_height; ++i)
+            n += std::memcmp(m_bits + i * 4, other.m_bits + i * 4, 4) != 0;
         return n;
     }
     void fill_(COLORREF color) {

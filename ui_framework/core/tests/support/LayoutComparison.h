@@ -9,6 +9,7 @@
 #include "corvel/ui/afUnicodeRenderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -151,6 +152,57 @@ inline void draw(afUnicodeContext& context, afUnicode& layout, int row, corvelte
     request.layout = &layout;
     renderer.drawLine(request);
     GdiFlush();
+}
+
+// Where and how a row is shown, besides its line.
+struct RowView {
+    int scroll = 0;
+    int leftClip = INT_MIN;
+    int rightClip = LAYOUT_DRAWN_WIDTH;
+    corvel::ColorF overlay;
+    bool whitespace = false; // dots, arrows and control boxes everywhere
+};
+
+inline void drawRow(afUnicodeContext& context, afUnicode& layout, int row, const RowView& view, bool pieceByPiece,
+                    corveltest::DibTarget& target) {
+    corvel::afUnicodeRenderer renderer(&context);
+    renderer.setPlainPath(pieceByPiece);
+    renderer.setWhitespace(view.whitespace, view.whitespace, view.whitespace);
+    corvel::afUnicodeRenderer::Colors colors = renderer.colors();
+    colors.colors[2] = corvel::ColorF(0.8f, 0.1f, 0.1f, 1); // marks
+    renderer.setColors(colors);
+    std::unique_ptr<corvel::afCanvas> canvas = corvel::afCanvas::create(target.dc());
+    corvel::afUnicodeRenderer::Request request;
+    request.canvas = canvas.get();
+    request.row = row;
+    request.scroll = view.scroll;
+    request.rightClip = view.rightClip;
+    request.leftClip = view.leftClip;
+    request.rowBottom = context.lineHeight();
+    request.background = RECT{0, 0, LAYOUT_DRAWN_WIDTH, context.lineHeight()};
+    request.overlay = view.overlay;
+    request.layout = &layout;
+    renderer.drawLine(request);
+    GdiFlush();
+}
+
+// The first of the first rows whose pixels, the text drawn in batches, differ in any byte
+// from the same row drawn a piece at a time.
+inline std::string batchesDiffer(afUnicodeContext& context, afUnicode& layout, const RowView& view, int rows) {
+    rows = std::min(layout.rowCount(), rows);
+    for (int row = 0; row < rows; ++row) {
+        corveltest::DibTarget batched(LAYOUT_DRAWN_WIDTH, context.lineHeight());
+        corveltest::DibTarget pieces(LAYOUT_DRAWN_WIDTH, context.lineHeight());
+        drawRow(context, layout, row, view, false, batched);
+        drawRow(context, layout, row, view, true, pieces);
+        const int differing = batched.differingBytesFrom(pieces);
+        if (differing != 0)
+            return "row " + std::to_string(row) + ": " + std::to_string(differing) +
+                   " pixels differ from the text drawn a piece at a time (scroll " + std::to_string(view.scroll) +
+                   ", clips " + std::to_string(view.leftClip) + " to " + std::to_string(view.rightClip) +
+                   (view.whitespace ? ", whitespace shown" : "") + ")";
+    }
+    return std::string();
 }
 
 // The pixels of the first rows as the renderer draws them.

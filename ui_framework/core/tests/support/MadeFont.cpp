@@ -199,7 +199,7 @@ std::vector<uint8_t> buildCmap(const MadeFontSpec& spec) {
 
 std::vector<uint8_t> buildTrueType(const MadeFontSpec& spec) {
     const int em = spec.unitsPerEm;
-    const int boxLeft = spec.advance / 12, boxRight = spec.advance - spec.advance / 12;
+    const int boxLeft = spec.advance / 12, boxRight = spec.advance - spec.advance / 12 + spec.overhang;
     const int boxTop = spec.ascender - em / 20, boxBottom = -spec.descender + em / 20;
     std::vector<Table> tables;
 

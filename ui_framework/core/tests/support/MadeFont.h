@@ -25,6 +25,7 @@ struct MadeFontSpec {
     bool windowsPlatform = true; // false: the same subtables under the Unicode platform only
     int unitsPerEm = 1000;
     int advance = 600; // every glyph's advance, in font units
+    int overhang = 0;  // how far the box reaches right past the glyph's own cell, in font units
     int ascender = 800;
     int descender = 200;
 };

@@ -16,6 +16,7 @@ class afCanvas;
 class afUnicode;
 class afUnicodeContext;
 struct afUnicodeItem;
+class GlyphBatch;
 
 class afUnicodeRenderer {
 public:
@@ -29,8 +30,8 @@ public:
     struct Request {
         afCanvas* canvas = nullptr;
         int row = 0;
-        int scroll = 0;    // horizontal scroll offset, added to x
-        int textLeft = 0;  // x of the text area
+        int scroll = 0;   // horizontal scroll offset, added to x
+        int textLeft = 0; // x of the text area
         int rowTop = 0;
         int rightClip = 0;
         // Where a caller that paints only some columns needs pixels from; what lies far
@@ -54,6 +55,9 @@ public:
     bool showsWhitespace() const { return m_showWhitespace; }
     void setMargin(int x) { m_margin = x; }
     void setShowIndentGuides(bool on) { m_showIndentGuides = on; }
+    // Draws the text a piece at a time, never in batches: for the checks that hold the batches
+    // to it.
+    void setPlainPath(bool on) { m_plainPath = on; }
 
     void drawLine(const Request& request);
 
@@ -72,6 +76,8 @@ private:
 
     afUnicodeContext* m_context; // not owned
     std::unique_ptr<Colors> m_colors;
+    std::unique_ptr<GlyphBatch> m_batch; // empty between drawLine calls
+    bool m_plainPath = false;
     bool m_showIndentGuides = false;
     bool m_showWhitespace = false;
     bool m_leading = false;
