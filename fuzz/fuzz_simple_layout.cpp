@@ -127,15 +127,6 @@ std::wstring lineFrom(Bytes& bytes, bool unitwise, size_t length) {
     return text;
 }
 
-void fill(corvel::afUnicode& layout, const std::wstring& text, const std::vector<uint16_t>& styleIds) {
-    layout.reset();
-    layout.setText(text);
-    layout.cells().assign(text.size(), corvel::afUnicodeStyleCell());
-    for (size_t i = 0; i < text.size(); ++i)
-        layout.cells()[i].styleId = styleIds[i];
-    layout.setLogicalLength(static_cast<int>(text.size()));
-}
-
 fuzz::Verdict run(const std::string& input) {
     Bytes bytes(input);
     const unsigned shape = bytes.next();
@@ -163,8 +154,8 @@ fuzz::Verdict run(const std::string& input) {
     context.setKeepIndent(wrap % 8 >= 5);
     for (int width : {0, 120 + static_cast<int>(wrap) * 3}) {
         context.setWrap(width > 0, width);
-        fill(face.shortcut, text, styleIds);
-        fill(face.plain, text, styleIds);
+        uitest::setStyledText(face.shortcut, text, styleIds);
+        uitest::setStyledText(face.plain, text, styleIds);
         if (!face.shortcut.process(context) || !face.plain.process(context))
             throw fuzz::Changed{"the line was not laid out"};
         std::string differs = uitest::arraysDiffer(face.shortcut, face.plain);

@@ -162,15 +162,9 @@ fuzz::Verdict run(const std::string& input) {
     const int width = shape & 32 ? 150 + static_cast<int>(bytes.next()) * 2 : 0;
     context.setWrap(width > 0, width);
     corvel::afUnicode& line = face.line;
-    line.reset();
-    line.setText(text);
-    line.cells().assign(text.size(), corvel::afUnicodeStyleCell());
-    for (size_t i = 0; i < text.size(); ++i) {
-        line.cells()[i].styleId = styleIds[i];
-        if (selectFrom <= i && i < selectTo)
-            line.cells()[i].layerMask = face.selection.mask();
-    }
-    line.setLogicalLength(static_cast<int>(text.size()));
+    uitest::setStyledText(line, text, styleIds);
+    for (size_t i = selectFrom; i < selectTo && i < text.size(); ++i)
+        line.cells()[i].layerMask = face.selection.mask();
     line.setEndOfLineColor(0xFFFFFFFF);
     if (!line.process(context))
         throw fuzz::Changed{"the line was not laid out"};

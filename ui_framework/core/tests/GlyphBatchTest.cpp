@@ -123,12 +123,7 @@ protected:
 
     // The line laid out in the context, styled by the runs, with the selection marked.
     bool layStyled(corvel::afUnicodeContext& on, const std::wstring& text, const std::vector<uint16_t>& styleIds) {
-        line.reset();
-        line.setText(text);
-        line.cells().assign(text.size(), corvel::afUnicodeStyleCell());
-        for (size_t i = 0; i < text.size(); ++i)
-            line.cells()[i].styleId = styleIds[i];
-        line.setLogicalLength(static_cast<int>(text.size()));
+        uitest::setStyledText(line, text, styleIds);
         line.setEndOfLineColor(0xFFFFFFFF);
         if (!line.process(on))
             return false;

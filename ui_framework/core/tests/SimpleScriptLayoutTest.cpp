@@ -90,12 +90,7 @@ protected:
     bool layBoth(const std::wstring& text, const std::vector<uint16_t>& styleIds) {
         bool laid = true;
         for (afUnicode* layout : {&line, &plain}) {
-            layout->reset();
-            layout->setText(text);
-            layout->cells().assign(text.size(), corvel::afUnicodeStyleCell());
-            for (size_t i = 0; i < text.size(); ++i)
-                layout->cells()[i].styleId = styleIds.empty() ? 0 : styleIds[i % styleIds.size()];
-            layout->setLogicalLength(static_cast<int>(text.size()));
+            uitest::setStyledText(*layout, text, styleIds);
             laid = layout->process(*context) && laid;
         }
         return laid;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace uitest {
 
@@ -22,6 +23,17 @@ using corvel::afUnicodeContext;
 using corvel::afUnicodeItem;
 
 constexpr int LAYOUT_DRAWN_WIDTH = 700;
+
+// The layout emptied and given the text, each unit in the style of its place in the style
+// numbers (taken again from their start when they are fewer; style 0 when there are none).
+inline void setStyledText(afUnicode& layout, const std::wstring& text, const std::vector<uint16_t>& styleIds) {
+    layout.reset();
+    layout.setText(text);
+    layout.cells().assign(text.size(), corvel::afUnicodeStyleCell());
+    for (size_t i = 0; i < text.size(); ++i)
+        layout.cells()[i].styleId = styleIds.empty() ? 0 : styleIds[i % styleIds.size()];
+    layout.setLogicalLength(static_cast<int>(text.size()));
+}
 
 inline std::string differ(const char* what, long long where, long long fast, long long plain) {
     std::ostringstream out;
