@@ -6,8 +6,13 @@ namespace bench {
 
 // What the strings of the JSON are written in: ASCII with the tag's accented letters escaped,
 // those letters as they are, Chinese (a name and a sentence in each object, as a locale
-// file has them), or a chat message with an emoji, a different one from object to object.
-enum class JsonText { ESCAPED, ACCENTED, CHINESE, EMOJI };
+// file has them), a chat message with an emoji, a different one from object to object, or
+// text whose characters' widths are not their own: an Arabic word, two emoji joined or an
+// accent written as a combining mark, in turn.
+enum class JsonText { ESCAPED, ACCENTED, CHINESE, EMOJI, SHAPED };
+
+const wchar_t* const JSON_SHAPED[] = {L"\x0645\x0631\x062D\x0628\x0627", L"\xD83D\xDC68\x200D\xD83D\xDCBB",
+                                      L"cafe\x0301"};
 
 // Emoji as chat messages hold them, some an odd number of pixels wide in the fallback faces.
 const wchar_t* const JSON_EMOJI[] = {L"\xD83D\xDE00", L"\xD83D\xDE02", L"\xD83D\xDC4D", L"\xD83C\xDF89",
@@ -33,6 +38,9 @@ inline std::wstring makeJson(size_t units, size_t lineLength = 0, bool tabs = fa
         const std::wstring message = strings == JsonText::EMOJI
                                          ? std::wstring(L"see you at ") + id + L" " +
                                                JSON_EMOJI[n % (sizeof(JSON_EMOJI) / sizeof(JSON_EMOJI[0]))]
+                                     : strings == JsonText::SHAPED
+                                         ? std::wstring(L"see you at ") + id + L" " +
+                                               JSON_SHAPED[n % (sizeof(JSON_SHAPED) / sizeof(JSON_SHAPED[0]))]
                                          : tag;
         text += L"{\"id\":" + id + L",\"name\":\"" + item + id + L"\",\"ok\":" + (n % 2 ? L"true" : L"false") +
                 L",\"v\":[" + id + L".5,-" + id + L"e3,null],\"tag\":\"" + message + L"\"},";

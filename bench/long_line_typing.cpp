@@ -257,6 +257,8 @@ void measure(corvel::DocumentControllerManager& controllers, size_t units, const
                 strings == bench::JsonText::ACCENTED  ? " with accented letters in every object"
                 : strings == bench::JsonText::CHINESE ? " with Chinese strings in every object"
                 : strings == bench::JsonText::EMOJI   ? " with an emoji in every object"
+                : strings == bench::JsonText::SHAPED
+                    ? " with an Arabic word, joined emoji or a combining accent in every object"
                                                       : "",
                 language ? "highlighted by the shipped grammar" : "plain", wrapped ? ", wrapped to the window" : "");
     Typed endLong, middleLong, startLong, endShort, middleShort, startShort;
@@ -287,12 +289,14 @@ void measure(corvel::DocumentControllerManager& controllers, size_t units, const
 } // namespace
 
 // An argument gives the largest size typed into, in MB (1: the 1 MB documents only); a second,
-// "wrapped" or "unwrapped", types only into those, "first-wrap" times only the first wraps.
+// "wrapped" or "unwrapped", types only into those, "first-wrap" times only the first wraps,
+// "shaped" types only into the wrapped lines of text whose widths are not their own.
 int main(int argc, char** argv) {
     const size_t largest = argc > 1 ? static_cast<size_t>(std::max(1, std::atoi(argv[1]))) * 1000000 : 10000000;
     const std::string only = argc > 2 ? argv[2] : "";
     const bool firstWrapOnly = only == "first-wrap";
-    const bool unwrappedRows = only != "wrapped" && !firstWrapOnly;
+    const bool shapedOnly = only == "shaped";
+    const bool unwrappedRows = only != "wrapped" && !firstWrapOnly && !shapedOnly;
     const bool wrappedRows = only != "unwrapped";
     {
         bench::EditorBenchRun run(L"corvel-long-line-bench");
@@ -307,12 +311,16 @@ int main(int argc, char** argv) {
         for (size_t units : {size_t(1000000), size_t(10000000)}) {
             if (units > largest)
                 break;
-            if (wrappedRows)
+            if (wrappedRows && !shapedOnly)
                 measureFirstWrap(controllers, units);
             if (unwrappedRows) {
                 measure(controllers, units, nullptr, false, false);
                 measure(controllers, units, L"source.json", false, false);
                 measure(controllers, units, nullptr, true, false);
+            }
+            if (shapedOnly) {
+                measure(controllers, units, L"source.json", false, true, bench::JsonText::SHAPED);
+                continue;
             }
             if (wrappedRows && !firstWrapOnly) {
                 measure(controllers, units, nullptr, false, true);
@@ -320,6 +328,7 @@ int main(int argc, char** argv) {
                 measure(controllers, units, L"source.json", false, true, bench::JsonText::ACCENTED);
                 measure(controllers, units, L"source.json", false, true, bench::JsonText::CHINESE);
                 measure(controllers, units, L"source.json", false, true, bench::JsonText::EMOJI);
+                measure(controllers, units, L"source.json", false, true, bench::JsonText::SHAPED);
             }
         }
         corvel::EditorContext::get().themes = nullptr;

@@ -120,6 +120,24 @@ const wchar_t* const PIECES[] = {L"a",
                                  L"1\x20E3",
                                  L"\xD83D"};
 const size_t PIECE_COUNT = sizeof(PIECES) / sizeof(PIECES[0]);
+
+// Right-to-left words (Arabic, Hebrew), with digits and punctuation beside them, and other
+// shaped text (Thai, Devanagari) and symbols with a presentation selector: only in wrapped
+// lines, whose rows are ordered one at a time as the whole line's are. Not wrapped, a window
+// orders what it holds alone. No Arabic or Hebrew points: left alone by an edit, one crashes
+// the system's shaping in the made face (not in the program's faces).
+const wchar_t* const SHAPED_PIECES[] = {L"\x0645\x0631\x062D\x0628\x0627",
+                                        L"\x0627\x0644\x0633\x0644\x0627\x0645 12",
+                                        L"\x0634\x0643\x0631\x0627",
+                                        L"(\x05E9\x05DC\x05D5\x05DD)",
+                                        L"\x05E2\x05D1\x05E8\x05D9\x05EA, 3.5",
+                                        L"\"\x0639\x0631\x0628\x064A\": 7",
+                                        L"\x0E2A\x0E27\x0E31\x0E2A\x0E14\x0E35",
+                                        L"\x0928\x092E\x0938\x094D\x0924\x0947",
+                                        L"\x2764\xFE0F",
+                                        L"\x200F!",
+                                        L"\x0661\x0662\x0663"};
+const size_t SHAPED_COUNT = sizeof(SHAPED_PIECES) / sizeof(SHAPED_PIECES[0]);
 using fuzz::STYLE_COUNT;
 using Styles = fuzz::FlagStyles;
 
@@ -216,6 +234,19 @@ bool summed(const std::wstring& text) {
     return true;
 }
 
+// Whether a wrapped line is wrapped a few rows at a time: its widths are sums, or it has no
+// tab and what is not a sum is measured in the stretch around it.
+bool stretched(const std::wstring& text) {
+    return summed(text) || text.find(L'\t') == std::wstring::npos;
+}
+
+bool rightToLeft(const std::wstring& text) {
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) {
+        return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+               c == 0x200F;
+    });
+}
+
 std::string at(const char* what, int32_t where, int32_t windowed, int32_t whole) {
     return std::string(what) + " " + std::to_string(where) + ": " + std::to_string(windowed) + " in windows, " +
            std::to_string(whole) + " laid out whole";
@@ -256,7 +287,7 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
     }
     layouts.windowed->getLine(0);
     if (layouts.monospaced && length > 40 && !layouts.windowed->longLine(0) &&
-        (!layouts.context->wrapEnabled() || summed(text)))
+        (!layouts.context->wrapEnabled() || stretched(text)))
         return "the line of " + std::to_string(length) + " units is not laid out in windows";
     // What wrapping reads of the chunks instead of walking them.
     if (layouts.windowed->longLine(0) && !layouts.windowed->longLine(0)->chunkCountsHold())
@@ -284,7 +315,10 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
                        std::to_string(start + i);
         }
     }
-    for (int32_t column = 0; column <= length + 2; ++column) {
+    // A line's x as if not wrapped orders right-to-left text within the rows laid out: only
+    // the rows' own x are the whole line's there.
+    const bool ordered = !layouts.context->wrapEnabled() || !rightToLeft(text);
+    for (int32_t column = 0; ordered && column <= length + 2; ++column) {
         const TextPosition position(0, column);
         const int32_t whole = layouts.wholeMap->getXAtPosition(position, true, nullptr);
         const int32_t windowed = layouts.windowMap->getXAtPosition(position, true, nullptr);
@@ -296,7 +330,7 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
     if (layouts.windowed->getLineEntry(0).width != entryWidth)
         return at("the width of line", 0, layouts.windowed->getLineEntry(0).width, entryWidth);
     const int32_t width = layouts.wholeMap->getXAtPosition(TextPosition(0, length), true, nullptr);
-    for (int32_t x = 0; x <= width + 40; x += 3) {
+    for (int32_t x = 0; ordered && x <= width + 40; x += 3) {
         TextPosition whole, windowed;
         layouts.wholeMap->getPositionAtX(x, 0, 0, whole, true, false);
         layouts.windowMap->getPositionAtX(x, 0, 0, windowed, true, false);
@@ -323,7 +357,7 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
     const int32_t rows = layouts.whole->getSubLineCount(0, false);
     if (layouts.windowed->getSubLineCount(0, false) != rows)
         return at("rows of the line", 0, layouts.windowed->getSubLineCount(0, false), rows);
-    if (layouts.monospaced && summed(text) && !layouts.windowed->longLine(0))
+    if (layouts.monospaced && stretched(text) && !layouts.windowed->longLine(0))
         return "the wrapped line of " + std::to_string(length) + " units is laid out whole";
     if (layouts.windowed->rowsPending())
         return "rows are still provisional after every column was looked up";
@@ -408,10 +442,11 @@ void parseStart(OneLine& line, int32_t to, Bytes& bytes) {
 // Wrapped lines are made mostly of characters whose widths are their own: only those are
 // wrapped a few rows at a time.
 // Some have no tab: rows made again after an edit meet the old ones sooner without.
-std::wstring piecesFrom(Bytes& bytes, size_t units, bool ascii, bool tabs = true) {
+std::wstring piecesFrom(Bytes& bytes, size_t units, bool ascii, bool tabs = true, bool shaped = false) {
     std::wstring made;
     while (made.size() < units) {
-        const wchar_t* piece = PIECES[bytes.next() % PIECE_COUNT];
+        const unsigned pick = bytes.next();
+        const wchar_t* piece = shaped && pick % 8 == 0 ? SHAPED_PIECES[pick / 8 % SHAPED_COUNT] : PIECES[pick % PIECE_COUNT];
         if ((!ascii || summed(piece)) && (tabs || !wcschr(piece, L'\t')))
             made += piece;
         else
@@ -589,7 +624,7 @@ std::string longLineRows(Bytes& bytes, bool made) {
         if (!differs.empty())
             return differs + " settled";
         const corvel::LongLineIndex* index = layouts->windowed->longLine(0);
-        if (layouts->monospaced && summed(line.text) && !index)
+        if (layouts->monospaced && stretched(line.text) && !index)
             return "the wrapped line of " + std::to_string(length) + " units is laid out whole";
         const int32_t rows = whole->rowCount();
         if (layouts->windowed->getSubLineCount(0, false) != rows)
@@ -641,12 +676,14 @@ fuzz::Verdict run(const std::string& input) {
     const unsigned wrap = bytes.next();
     const bool wrapped = wrap % 2 == 1;
     const bool ascii = wrapped && wrap % 8 != 7;
-    const bool tabs = !ascii || wrap % 16 < 9;
+    const bool tabs = ascii ? wrap % 16 < 9 : !wrapped || wrap % 16 == 7;
     // Narrow enough for a line of many rows, whose rows after an edit stay provisional.
     layouts->context->setWrap(wrapped, 120 + static_cast<int>(wrap));
     layouts->context->setContinuationIndent(wrap % 4 == 3);
     layouts->context->setKeepIndent(wrap % 8 >= 5);
-    line.text = piecesFrom(bytes, (wrapped ? 160 : 60) + bytes.next() % 200, ascii, tabs);
+    // Shaped text mostly among pieces without tabs: with one, the line is laid out whole.
+    const bool shaped = wrapped && !ascii;
+    line.text = piecesFrom(bytes, (wrapped ? 160 : 60) + bytes.next() % 200, ascii, tabs, shaped);
     line.runs.clear();
     for (int32_t column = 0; column < static_cast<int32_t>(line.text.size()); column += 1 + bytes.next() % 40)
         line.runs.emplace_back(column, static_cast<uint16_t>(bytes.next() % STYLE_COUNT));
@@ -688,7 +725,7 @@ fuzz::Verdict run(const std::string& input) {
                 }
             }
         } else {
-            const std::wstring units = piecesFrom(bytes, 1 + bytes.next() % 4, ascii, tabs);
+            const std::wstring units = piecesFrom(bytes, 1 + bytes.next() % 4, ascii, tabs, shaped);
             layouts->insert(column, units);
         }
         layouts->changed();

@@ -739,12 +739,12 @@ TEST_F(LongLineLayoutTest, RowsWithEmojiEndWhereTheWholeLineEndsThem) {
 }
 
 TEST_F(LongLineLayoutTest, AnEditThatMakesAPairWholeWrapsTheLineInRowsAgain) {
-    // A lone half of a surrogate pair has no width of its own, and the line is laid out whole
-    // until an edit there makes it a sum. The second half typed after the first, or a unit
-    // between the two removed, is such an edit: the line stayed laid out whole after it.
+    // A lone half of a surrogate pair has no width of its own, and a line with a tab is laid
+    // out whole until an edit there makes it a sum. The second half typed after the first, or
+    // a unit between the two removed, is such an edit: the line stayed laid out whole after it.
     std::wstring words;
     while (words.size() < 120)
-        words += L"word \xD83D\xDE00 \xD83C\xDF89x ";
+        words += L"word \xD83D\xDE00 \xD83C\xDF89x\t";
     const int32_t at = static_cast<int32_t>(words.size());
     const struct {
         const wchar_t* lone;
@@ -762,6 +762,47 @@ TEST_F(LongLineLayoutTest, AnEditThatMakesAPairWholeWrapsTheLineInRowsAgain) {
         else
             remove(at + 1, 1);
         ASSERT_TRUE(agreesWrapped()) << entry.what;
+    }
+}
+
+TEST_F(LongLineLayoutTest, WrappedRowsAroundShapedTextAgreeWithTheWholeLine) {
+    // Characters whose widths are not their own are measured in the stretch laid out around
+    // them, between two letters: one right-to-left word or joined emoji in a long wrapped
+    // line laid the whole line out at every key. Each piece stands once in a line of JSON
+    // wrapped at 9 columns, is edited beside and inside, and the rows, x, hits and moves must
+    // be the whole line's; the line is wrapped in rows all along.
+    const struct {
+        const wchar_t* piece;
+        const char* what;
+    } cases[] = {{L"\x0645\x0631\x062D\x0628\x0627 12", "an Arabic word and digits after it"},
+                 {L"(\x05E9\x05DC\x05D5\x05DD)", "a Hebrew word in brackets"},
+                 {L"\"\x0639\x0631\x0628\x064A\": \"\x0645\x0631\x062D\x0628\x0627\"", "two Arabic strings"},
+                 {L"cafe\x0301", "a combining acute"},
+                 {L"\xD83D\xDC68\x200D\xD83D\xDCBB", "two emoji joined"},
+                 {L"\xD83D\xDC4D\xD83C\xDFFB", "an emoji with a skin tone"},
+                 {L"\x2764\xFE0F", "a heart with a presentation selector"},
+                 {L"\x0E2A\x0E27\x0E31\x0E2A\x0E14\x0E35", "a Thai word"},
+                 {L"\x0928\x092E\x0938\x094D\x0924\x0947", "a Devanagari word"},
+                 {L"\x0001", "a control"}};
+    std::wstring json;
+    for (int n = 0; json.size() < 400; ++n)
+        json += L"{\"id\":" + std::to_wstring(n) + L",\"name\":\"item " + std::to_wstring(n) + L"\"},";
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        const int32_t at = 203;
+        const int32_t length = static_cast<int32_t>(wcslen(entry.piece));
+        bindBoth(json.substr(0, at) + entry.piece + json.substr(at), 9);
+        ASSERT_TRUE(agreesWrapped());
+        ASSERT_NE(nullptr, windowed->longLine(0));
+        insert(at, L"ab");
+        ASSERT_TRUE(agreesWrapped()) << "letters typed before it";
+        insert(at + 2 + length, L"\x0627");
+        ASSERT_TRUE(agreesWrapped()) << "an Arabic letter typed after it";
+        remove(at + 3, 1);
+        ASSERT_TRUE(agreesWrapped()) << "its second unit removed";
+        remove(at, 2);
+        ASSERT_TRUE(agreesWrapped()) << "the letters before it removed";
+        ASSERT_NE(nullptr, windowed->longLine(0));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "corvel/editor/LineCache.h"
 
+#include "Stretches.h"
+
 #include "corvel/editor/LineTextSource.h"
 #include "corvel/text/StringUtils.h"
 #include "corvel/ui/afUnicodeContext.h"
@@ -340,9 +342,15 @@ bool LineCache::fillRows(LongLineIndex& index, const Want& want, afUnicode& reco
     if (!index.settleRow(last, measure))
         return false;
     rowsMoved(index);
+    const int32_t settled = index.rowCount();
+    first = std::max(0, std::min(first, settled - 1));
+    last = std::max(first, std::min(last, settled - 1));
+    // Rows laid out from a place inside a stretch around characters whose widths are not
+    // their own may be ordered or shaped otherwise than in the whole line: the window takes
+    // the rows before and after as far as places outside any.
+    if (index.hasUnsummed() && !clearRows(index, first, last, measure))
+        return false;
     const int32_t rows = index.rowCount();
-    first = std::max(0, std::min(first, rows - 1));
-    last = std::max(first, std::min(last, rows - 1));
     const int32_t start = index.rowStart(first);
     const int32_t end = index.rowStart(last + 1);
     readWindow(index, start, end, record);
@@ -361,6 +369,25 @@ bool LineCache::fillRows(LongLineIndex& index, const Want& want, afUnicode& reco
             return false;
     }
     reportWidth(record.widestRow());
+    return true;
+}
+
+bool LineCache::clearRows(LongLineIndex& index, int32_t& first, int32_t& last, LongLineMeasure& measure) {
+    const int32_t length = index.length();
+    const int32_t line = index.line();
+    for (int32_t taken = 0; !stretches::isClear(*m_source, line, length, index.rowStart(first), m_stretchText);
+         ++taken) {
+        if (taken == CLEAR_ROWS)
+            return false;
+        --first;
+    }
+    for (int32_t taken = 0; !stretches::isClear(*m_source, line, length, index.rowStart(last + 1), m_stretchText);
+         ++taken) {
+        if (taken == CLEAR_ROWS || !index.settleRow(last + 1, measure))
+            return false;
+        ++last;
+    }
+    rowsMoved(index);
     return true;
 }
 

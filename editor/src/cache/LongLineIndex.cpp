@@ -2,6 +2,7 @@
 
 #include "RowBreaks.h"
 #include "ScanStyles.h"
+#include "Stretches.h"
 #include "corvel/editor/LineTextSource.h"
 #include "corvel/text/StringUtils.h"
 #include "corvel/ui/afUnicode.h"
@@ -394,6 +395,14 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
         return;
     }
     afUnicode& scratch = measurer.scratch;
+    if (!chunk.hasTab) {
+        std::vector<int>& widths = m_unitWidths;
+        unitWidths(k, measurer, widths);
+        chunk.width = std::accumulate(widths.begin(), widths.end(), 0);
+        chunk.faces = facesOfCells(scratch.cells(), widths.size(), measurer.context);
+        tailMeasured(k);
+        return;
+    }
     scratch.reset();
     m_source.readRange(m_line, startOf(k), chunk.length, scratch);
     const int length = static_cast<int>(scratch.text().size());
@@ -406,6 +415,34 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
     chunk.width = scratch.lineWidth();
     chunk.faces = facesOfCells(scratch.cells(), static_cast<size_t>(length), measurer.context);
     tailMeasured(k);
+}
+
+void LongLineIndex::unitWidths(int32_t k, LongLineMeasure& measure, std::vector<int>& widths) {
+    const int32_t start = startOf(k);
+    const int32_t end = start + m_chunks[k].length;
+    Stretch chunk;
+    chunk.start = start;
+    chunk.end = end;
+    stretches::layOut(m_source, m_line, measure.context, measure.scratch, chunk);
+    widths.swap(chunk.widths);
+    // A chunk's end inside a stretch laid out around characters whose widths are not their
+    // own (right-to-left words joined across it) gives the units near it other widths alone:
+    // those take the stretch's. The chunk's own layout is read first: its cells give its faces.
+    std::vector<int> chunkWidths = widths;
+    for (const int32_t edge : {start, end}) {
+        if (stretches::isClear(m_source, m_line, m_length, edge, m_stretchText))
+            continue;
+        Stretch around;
+        if (!stretches::find(m_source, m_line, m_length, std::max(0, edge - 1), m_stretchText, around.start,
+                             around.end))
+            continue;
+        afUnicode layout;
+        stretches::layOut(m_source, m_line, measure.context, layout, around);
+        const int32_t from = std::max(start, around.start);
+        const int32_t to = std::min(end, around.end);
+        for (int32_t i = from; i < to && static_cast<size_t>(i - start) < widths.size(); ++i)
+            widths[static_cast<size_t>(i - start)] = around.widths[static_cast<size_t>(i - around.start)];
+    }
 }
 
 bool LongLineIndex::chunkCountsHold() const {

@@ -6,12 +6,15 @@
 
 #include "RowBreaks.h"
 #include "ScanStyles.h"
+#include "Stretches.h"
 #include "UniformRows.h"
 #include "corvel/editor/LineTextSource.h"
 #include "corvel/ui/afUnicode.h"
 #include "corvel/ui/afUnicodeContext.h"
 
 #include <algorithm>
+#include <memory>
+#include <numeric>
 
 namespace corvel {
 
@@ -55,83 +58,31 @@ public:
         }
     }
 
-    // Reads up to `end` (or the line's end); false where a width is not a sum.
+    // Reads up to `end` (or the line's end); false where a width is neither a sum nor found
+    // in the stretch laid out around it.
     bool fill(int32_t end) {
         end = std::min(end, m_length);
         while (heldEnd() < end) {
             const int32_t at = heldEnd();
-            const int32_t asked = std::min(m_readUnits, m_length - at);
+            int32_t asked = std::min(m_readUnits, m_length - at);
+            // A stretch met in the block read last reaches past it: read on to its end.
+            asked = std::max(asked, std::min(m_length, m_readTo) - at);
             m_source.readText(m_line, at, asked, m_piece);
             // A surrogate pair is read whole: its width lies on its first unit.
             if (!m_piece.empty() && rowbreaks::isHighSurrogate(m_piece.back()) && at + asked < m_length)
                 m_source.readText(m_line, at, asked + 1, m_piece);
             m_readUnits = std::min(READ_UNITS, m_readUnits * 2);
-            const std::wstring& text = m_piece;
-            if (text.empty())
+            if (m_piece.empty())
                 return false;
-            const size_t count = text.size();
-            const size_t before = m_xs.size();
-            m_xs.resize(before + count);
-            int32_t* out = m_xs.data() + before; // the x after each unit read
-            int32_t x = m_xs[before - 1];
-            wchar_t last = m_units.empty() ? m_last : m_units.back();
-            // A style run at a time: a highlighted line changes style every few units, a
-            // plain one never.
-            for (size_t i = 0; i < count;) {
-                const int32_t column = at + static_cast<int32_t>(i);
-                while (m_run + 1 < m_runs.size() && m_runs[m_run + 1].column <= column)
-                    ++m_run;
-                const uint16_t style = m_run < m_runs.size() ? m_runs[m_run].styleId : 0;
-                const size_t runEnd = m_run + 1 < m_runs.size()
-                                          ? std::min(count, static_cast<size_t>(m_runs[m_run + 1].column - at))
-                                          : count;
-                uint32_t face = 0;
-                const int* widths = m_styles.widths(style, &face);
-                if (!widths) {
-                    m_xs.resize(before + i);
-                    m_units.append(text, 0, i);
-                    return false;
-                }
-                while (i < runEnd) {
-                    // Printable ASCII and tabs in a loop of their own: a call in it for the
-                    // other units made the whole of it a third slower.
-                    for (; i < runEnd; ++i) {
-                        const wchar_t c = text[i];
-                        const unsigned printable = static_cast<unsigned>(c) - 0x20u;
-                        // Blanks after a tab are laid out as items of their own, not as sums.
-                        if (printable < 0x5Fu && !(c == L' ' && last == L'\t'))
-                            x += widths[printable];
-                        else if (c == L'\t')
-                            x += m_tabUnit - x % m_tabUnit;
-                        else
-                            break;
-                        out[i] = x;
-                        last = c;
-                    }
-                    if (i >= runEnd)
-                        break;
-                    const wchar_t c = text[i];
-                    // A pair is measured in its first unit's face, and its second unit adds
-                    // nothing, even where a style run starts at it.
-                    const bool pair = i + 1 < count && rowbreaks::isHighSurrogate(c);
-                    const int other = c <= 0x7E ? -1
-                                      : pair
-                                          ? m_measure.widths->pairWidth(c, text[i + 1], face, style, m_measure.context)
-                                          : m_measure.widths->otherWidth(c, face, style, m_measure.context);
-                    if (other < 0) {
-                        failedAt = at + static_cast<int32_t>(i);
-                        m_xs.resize(before + i);
-                        m_units.append(text, 0, i);
-                        return false;
-                    }
-                    x += other;
-                    out[i++] = x;
-                    if (pair)
-                        out[i++] = x;
-                    last = text[i - 1];
-                }
+            const size_t run = m_run;
+            const Block block = readBlock(at);
+            if (block == FAILED)
+                return false;
+            if (block == SHORT) {
+                m_run = run;
+                continue;
             }
-            m_units += text;
+            m_units += m_piece;
         }
         return true;
     }
@@ -143,15 +94,38 @@ public:
     const int32_t* xsFrom(int32_t at) const { return m_xs.data() + (at - m_base); }
     int32_t xAt(int32_t at) const { return m_xs[at - m_base]; }
     int32_t width(int32_t at) const { return xAt(at + 1) - xAt(at); }
-    bool blank(int32_t at) const { return isBlank(m_units[at - m_base]); }
+    bool blank(int32_t at) const {
+        if (const Stretch* stretch = stretchAt(at))
+            return stretch->attributes[at - stretch->start] & afUnicode::WHITE_SPACE;
+        return isBlank(m_units[at - m_base]);
+    }
     // Whether a row may end before the unit: a word or a blank starts there, or the layout's
     // line breaking puts a break there.
     bool wordStart(int32_t at) const {
+        if (const Stretch* stretch = stretchAt(at))
+            return stretch->attributes[at - stretch->start] & (afUnicode::SOFT_BREAK | afUnicode::WORD_STOP);
         const wchar_t before = at > m_base ? m_units[at - m_base - 1] : m_last;
         return rowbreaks::mayEndBefore(before, m_units[at - m_base]);
     }
-    // Where a width that is not a sum was met.
+    // Whether the caret may stop before the unit (a row takes whole clusters).
+    bool charStop(int32_t at) const {
+        if (const Stretch* stretch = stretchAt(at))
+            return stretch->attributes[at - stretch->start] & afUnicode::CHAR_STOP;
+        const wchar_t before = at > m_base ? m_units[at - m_base - 1] : m_last;
+        return !(rowbreaks::isLowSurrogate(m_units[at - m_base]) && rowbreaks::isHighSurrogate(before));
+    }
+    // Where a width that is not a sum was met, and no stretch around it was found.
     int32_t failedAt = -1;
+    // The end of the stretches met that start at or before the place (0: none): the rows
+    // wrapped before an edit there, inside them, may have other widths after it.
+    int32_t stretchesReach(int32_t at) const {
+        int32_t reach = 0;
+        for (const Stretch& stretch : m_stretches) {
+            if (stretch.start <= at)
+                reach = std::max(reach, stretch.end);
+        }
+        return reach;
+    }
     // What lies before `at` is not looked at again.
     void forget(int32_t at) {
         const int32_t drop = at - m_base;
@@ -164,6 +138,124 @@ public:
     }
 
 private:
+    enum Block { READ, FAILED, SHORT };
+
+    // The stretch met that holds the unit (a stretch's first unit is the letter after a cut,
+    // whose attributes follow from the letter before it), or null.
+    const Stretch* stretchAt(int32_t at) const {
+        for (auto it = m_stretches.rbegin(); it != m_stretches.rend(); ++it) {
+            if (at > it->start && at < it->end)
+                return &*it;
+        }
+        return nullptr;
+    }
+
+    // The stretch around a unit whose width is not a sum, laid out when first met; null where
+    // none is found.
+    const Stretch* stretchFor(int32_t at) {
+        for (const Stretch& stretch : m_stretches) {
+            if (at >= stretch.start && at < stretch.end)
+                return &stretch;
+        }
+        Stretch stretch;
+        if (!stretches::find(m_source, m_line, m_length, at, m_around, stretch.start, stretch.end))
+            return nullptr;
+        if (!m_layout)
+            m_layout.reset(new afUnicode());
+        stretches::layOut(m_source, m_line, m_measure.context, *m_layout, stretch);
+        if (static_cast<int32_t>(stretch.widths.size()) != stretch.end - stretch.start)
+            return nullptr;
+        m_stretches.push_back(std::move(stretch));
+        return &m_stretches.back();
+    }
+
+    // Adds up the x of the block read at `at`; SHORT where a stretch met reaches past it (read
+    // again as far), FAILED where a width is not a sum and no stretch was found.
+    Block readBlock(int32_t at) {
+        const std::wstring& text = m_piece;
+        const size_t count = text.size();
+        const size_t before = m_xs.size();
+        m_xs.resize(before + count);
+        int32_t* out = m_xs.data() + before; // the x after each unit read
+        int32_t x = m_xs[before - 1];
+        wchar_t last = m_units.empty() ? m_last : m_units.back();
+        // A style run at a time: a highlighted line changes style every few units, a
+        // plain one never.
+        for (size_t i = 0; i < count;) {
+            const int32_t column = at + static_cast<int32_t>(i);
+            while (m_run + 1 < m_runs.size() && m_runs[m_run + 1].column <= column)
+                ++m_run;
+            const uint16_t style = m_run < m_runs.size() ? m_runs[m_run].styleId : 0;
+            const size_t runEnd = m_run + 1 < m_runs.size()
+                                      ? std::min(count, static_cast<size_t>(m_runs[m_run + 1].column - at))
+                                      : count;
+            uint32_t face = 0;
+            const int* widths = m_styles.widths(style, &face);
+            if (!widths) {
+                m_xs.resize(before + i);
+                m_units.append(text, 0, i);
+                return FAILED;
+            }
+            while (i < runEnd) {
+                // Printable ASCII and tabs in a loop of their own: a call in it for the
+                // other units made the whole of it a third slower.
+                for (; i < runEnd; ++i) {
+                    const wchar_t c = text[i];
+                    const unsigned printable = static_cast<unsigned>(c) - 0x20u;
+                    // Blanks after a tab are laid out as items of their own, not as sums.
+                    if (printable < 0x5Fu && !(c == L' ' && last == L'\t'))
+                        x += widths[printable];
+                    else if (c == L'\t')
+                        x += m_tabUnit - x % m_tabUnit;
+                    else
+                        break;
+                    out[i] = x;
+                    last = c;
+                }
+                if (i >= runEnd)
+                    break;
+                const wchar_t c = text[i];
+                // A pair is measured in its first unit's face, and its second unit adds
+                // nothing, even where a style run starts at it.
+                const bool pair = i + 1 < count && rowbreaks::isHighSurrogate(c);
+                const int other = c <= 0x7E ? -1
+                                  : pair ? m_measure.widths->pairWidth(c, text[i + 1], face, style, m_measure.context)
+                                         : m_measure.widths->otherWidth(c, face, style, m_measure.context);
+                if (other >= 0) {
+                    x += other;
+                    out[i++] = x;
+                    if (pair)
+                        out[i++] = x;
+                    last = text[i - 1];
+                    continue;
+                }
+                const int32_t unit = at + static_cast<int32_t>(i);
+                const Stretch* stretch = m_stretched ? stretchFor(unit) : nullptr;
+                if (!stretch) {
+                    failedAt = unit;
+                    m_xs.resize(before + i);
+                    m_units.append(text, 0, i);
+                    return FAILED;
+                }
+                if (stretch->end > at + static_cast<int32_t>(count)) {
+                    m_xs.resize(before);
+                    m_readTo = stretch->end;
+                    return SHORT;
+                }
+                // The units of the stretch from the first held, as its layout has them.
+                const int32_t first = std::max(stretch->start, m_base);
+                int32_t* xs = m_xs.data() + (first - m_base);
+                x = *xs;
+                for (int32_t v = first; v < stretch->end; ++v)
+                    *++xs = x += stretch->widths[static_cast<size_t>(v - stretch->start)];
+                i = static_cast<size_t>(stretch->end - at);
+                last = text[i - 1];
+                break;
+            }
+        }
+        return READ;
+    }
+
     LineTextSource& m_source;
     LongLineMeasure& m_measure;
     int32_t m_line;
@@ -180,6 +272,16 @@ private:
     std::vector<int32_t>& m_xs;
     std::wstring& m_units;
     std::wstring& m_piece;
+    // The stretches met, laid out, and where the next read must reach to hold the last one.
+    std::vector<Stretch> m_stretches;
+    std::unique_ptr<afUnicode> m_layout;
+    std::wstring m_around;
+    int32_t m_readTo = 0;
+
+public:
+    // Whether widths that are not sums are found from stretches laid out around them: only
+    // in a line without tabs, whose stops would follow from x the stretches do not give.
+    bool m_stretched = false;
 };
 
 // Where the row that starts at `start` with `room` ends (the next row's start; the line's
@@ -207,9 +309,10 @@ int32_t rowEnd(RowScanner& scan, int32_t start, int32_t room, int32_t length) {
     int32_t end = j;
     if (!scan.blank(j) && j > 0) {
         // Back from the overflowing character, within a row's room, to where a word or a
-        // blank starts.
+        // blank starts, else to the last place before it that cuts no cluster.
         int32_t sum = 0;
         int32_t found = -1;
+        int32_t stop = -1;
         for (int32_t k = j; k >= start; --k) {
             sum += scan.width(k);
             if (sum > room)
@@ -218,8 +321,10 @@ int32_t rowEnd(RowScanner& scan, int32_t start, int32_t room, int32_t length) {
                 found = k;
                 break;
             }
+            if (stop < 0 && scan.charStop(k))
+                stop = k;
         }
-        end = found > start ? found : j;
+        end = found > start ? found : stop >= 0 ? stop : j;
     }
     for (;; ++end) {
         if (end >= length)
@@ -229,9 +334,15 @@ int32_t rowEnd(RowScanner& scan, int32_t start, int32_t room, int32_t length) {
         if (!scan.blank(end))
             break;
     }
-    // A row holds at least one character.
-    if (end <= start)
-        end = start + 1;
+    // A row holds at least one cluster.
+    if (end <= start) {
+        for (end = start + 1; end < length; ++end) {
+            if (!scan.has(end) && !scan.fill(end + READ_UNITS))
+                return -1;
+            if (scan.charStop(end))
+                break;
+        }
+    }
     return end;
 }
 
@@ -296,8 +407,14 @@ int32_t LongLineIndex::xAtColumn(int32_t column, LongLineMeasure& measure) {
     const int32_t start = startOf(k);
     if (column <= start)
         return x;
-    const int32_t tabUnit = std::max(1, measure.context.tabWidth() * measure.context.spaceWidth());
     afUnicode& piece = measure.scratch;
+    if (m_chunks[k].measured && !m_chunks[k].summed && !m_chunks[k].hasTab) {
+        // The units before the column as wide as its width was measured.
+        unitWidths(k, measure, m_unitWidths);
+        const size_t before = std::min(m_unitWidths.size(), static_cast<size_t>(column - start));
+        return std::accumulate(m_unitWidths.begin(), m_unitWidths.begin() + before, x);
+    }
+    const int32_t tabUnit = std::max(1, measure.context.tabWidth() * measure.context.spaceWidth());
     piece.reset();
     m_source.readRange(m_line, start, column - start, piece);
     const std::wstring& text = piece.text();
@@ -413,7 +530,9 @@ bool LongLineIndex::allSummed(LongLineMeasure& measure, bool& tabs) {
             xOf(k + 1, measure);
     }
     tabs = m_tabChunks > 0;
-    if (m_unsummedChunks == 0)
+    // Without tabs the units whose widths are not sums are measured in the stretches around
+    // them as the rows are wrapped.
+    if (m_unsummedChunks == 0 || !tabs)
         return true;
     for (int32_t k = 0; k < chunkCount(); ++k) {
         const Chunk& chunk = m_chunks[k];
@@ -472,6 +591,7 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
     m_source.readStyleRuns(m_line, m_scanRuns);
     int32_t x = xAtColumn(start, measure);
     RowScanner scan(m_source, measure, m_line, m_length, start, x, m_scanRuns, m_scanXs, m_scanUnits, m_scanPiece);
+    scan.m_stretched = !tabs;
     // Reading every unit of a row, and adding up its x, cost 2.5 ns a unit: Ctrl+End after a
     // change of width took 40 ms in a line of 10 MB. Where the row's characters are all as
     // wide, its end is counted instead, and the scan takes over where they are not.
@@ -521,7 +641,8 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
         // A row that starts where an old one did, past the changes, goes on as the old
         // rows did, unless tabs after the changes now stand elsewhere between two stops:
         // a tab from there on brings them back.
-        if (at >= m_dirtyEnd && (m_estimatedAt < 0 || at < m_estimatedAt) && (!tabs || at > m_dirtyEnd)) {
+        if (at >= m_dirtyEnd && (m_estimatedAt < 0 || at < m_estimatedAt) && (!tabs || at > m_dirtyEnd) &&
+            at >= scan.stretchesReach(m_dirtyEnd)) {
             const int32_t old = std::max(row + 1, firstRowFrom(at));
             if (old < rowCount() && rowStart(old) == at) {
                 if (!tabSinceChanges && at > tabsReadTo) {

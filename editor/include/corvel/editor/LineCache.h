@@ -151,6 +151,10 @@ private:
     void fillWindow(LongLineIndex& index, const Want& want, afUnicode& record);
     // A wrapped line's rows; false when they are not what a layout makes.
     bool fillRows(LongLineIndex& index, const Want& want, afUnicode& record);
+    // Widens the rows first..last to rows that start and end outside any stretch laid out
+    // around characters whose widths are not their own, within CLEAR_ROWS rows either way.
+    bool clearRows(LongLineIndex& index, int32_t& first, int32_t& last, LongLineMeasure& measure);
+    static constexpr int32_t CLEAR_ROWS = 64;
     // Finds a long line's rows when lines wrap; false when it is laid out whole.
     bool wrapIndex(LongLineIndex& index);
     bool holds(LongLineIndex& index, const afUnicode& record, const Want& want);
@@ -199,6 +203,7 @@ private:
     std::vector<std::unique_ptr<LongLineIndex>> m_longLines; // few: one per long line seen
     CharWidths m_charWidths;
     afUnicode m_scratch;               // measures chunks
+    std::wstring m_stretchText;        // what finding a window's clear ends reads
     afUnicode m_check;                 // what a cached window is compared with
     afUnicode m_probe;                 // asks the context for rows' rooms
     std::vector<StyleRun> m_styleRuns; // a long line's styles, read to find what a change restyled

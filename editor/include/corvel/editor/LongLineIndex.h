@@ -150,6 +150,8 @@ public:
     // of those not measured are those of a walk over every chunk: the check of what wrapping
     // reads instead of walking them.
     bool chunkCountsHold() const;
+    // Whether a chunk measured has widths that are not sums of its characters'.
+    bool hasUnsummed() const { return m_unsummedChunks > 0; }
     // The source's count of style changes the chunks' faces were last compared with.
     uint32_t styleChanges() const { return m_styleChanges; }
     void setStyleChanges(uint32_t changes) { m_styleChanges = changes; }
@@ -247,6 +249,9 @@ private:
                      const afUnicodeStyleCell*& cells);
     void forgetReadAhead() { m_aheadStart = -1; }
     void splitLong(int32_t k);
+    // The widths of chunk k's units (one without tabs), as the whole line has them where the
+    // chunk's ends lie in stretches laid out around characters whose widths are not their own.
+    void unitWidths(int32_t k, LongLineMeasure& measure, std::vector<int>& widths);
     // The place of a width that is not a sum follows an edit, or is forgotten when the edit
     // is there.
     void unsummableMoved(int32_t column, int32_t inserted, int32_t removed);
@@ -305,6 +310,8 @@ private:
     // each without walking them all.
     std::vector<int32_t> m_rowStarts;
     std::vector<int32_t> m_shifts;
+    std::vector<int> m_unitWidths;
+    std::wstring m_stretchText;
     bool m_shifted = false;
     int32_t m_firstRoom = -1;
     int32_t m_room = -1;

@@ -1,0 +1,123 @@
+#include "Stretches.h"
+
+#include "RowBreaks.h"
+#include "corvel/editor/LineTextSource.h"
+#include "corvel/editor/LongLineIndex.h"
+#include "corvel/ui/afUnicode.h"
+#include "corvel/ui/afUnicodeContext.h"
+
+#include <algorithm>
+
+namespace corvel {
+namespace stretches {
+
+namespace {
+
+bool isStrongLetter(wchar_t c) {
+    if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'))
+        return true;
+    const rowbreaks::Kind kind = rowbreaks::kindOf(c);
+    return kind == rowbreaks::IDEOGRAPH || kind == rowbreaks::KANA || kind == rowbreaks::HANGUL;
+}
+
+// What is read back first to find a cut.
+constexpr int32_t FIRST_READ = 32;
+
+bool isExplicitDirection(wchar_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// A unit that is drawn alone, as wide as it is by itself, and is no right-to-left letter.
+// Surrogates are not taken for such: a pair may be laid out as more than one item.
+bool isPlain(wchar_t c) {
+    return c == L'\t' || (CharWidths::hasOwnWidth(c) && !rowbreaks::isHighSurrogate(c) && !rowbreaks::isLowSurrogate(c));
+}
+
+} // namespace
+
+bool isCut(wchar_t before, wchar_t after) {
+    return isStrongLetter(before) && isStrongLetter(after);
+}
+
+bool find(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text, int32_t& start,
+          int32_t& end) {
+    const int32_t from = std::max(0, at - REACH);
+    const int32_t to = std::min(length, at + REACH + 1);
+    source.readText(line, from, to - from, text);
+    const int32_t held = from + static_cast<int32_t>(text.size());
+    if (at >= held)
+        return false;
+    start = -1;
+    for (int32_t p = at; p > from; --p) {
+        if (isCut(text[p - 1 - from], text[p - from])) {
+            start = p;
+            break;
+        }
+    }
+    if (start < 0 && from == 0)
+        start = 0;
+    end = -1;
+    for (int32_t q = at + 1; q < held; ++q) {
+        if (isCut(text[q - 1 - from], text[q - from])) {
+            end = q;
+            break;
+        }
+    }
+    if (end < 0 && held == length)
+        end = length;
+    if (start < 0 || end < 0)
+        return false;
+    for (int32_t i = start; i < end; ++i) {
+        if (isExplicitDirection(text[i - from]))
+            return false;
+    }
+    return true;
+}
+
+void layOut(LineTextSource& source, int32_t line, afUnicodeContext& context, afUnicode& layout, Stretch& stretch) {
+    layout.reset();
+    source.readRange(line, stretch.start, stretch.end - stretch.start, layout);
+    const int count = static_cast<int>(layout.text().size());
+    layout.setLogicalLength(count);
+    if (layout.cells().size() < static_cast<size_t>(count))
+        layout.cells().resize(count);
+    // One row: a row start at the end cuts nothing.
+    layout.givenRowStarts().assign(1, count);
+    layout.process(context);
+    stretch.widths.assign(static_cast<size_t>(count), 0);
+    stretch.attributes.assign(static_cast<size_t>(count), 0);
+    for (size_t k = 0; k < layout.items().size(); ++k) {
+        const afUnicodeItem& item = layout.items()[k];
+        const int* widths = layout.getLogicalWidths(k);
+        std::copy(widths, widths + item.charCount, stretch.widths.begin() + item.firstChar);
+    }
+    for (int i = 0; i < count; ++i)
+        stretch.attributes[static_cast<size_t>(i)] = layout.attributes(i);
+}
+
+bool isClear(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text) {
+    if (at <= 0 || at >= length)
+        return true;
+    // A cut lies a few units back in most text: a little is read first, and more when not.
+    for (int32_t reach = FIRST_READ;; reach = REACH) {
+        const int32_t from = std::max(0, at - reach);
+        source.readText(line, from, at + 1 - from, text);
+        if (static_cast<int32_t>(text.size()) != at + 1 - from)
+            return false;
+        // Back from the place to a cut, over plain units only: a unit that is not plain
+        // before any cut makes a stretch that reaches past the place.
+        for (int32_t p = at; p > from; --p) {
+            if (isCut(text[p - 1 - from], text[p - from]))
+                return true;
+            if (!isPlain(text[p - 1 - from]))
+                return false;
+        }
+        if (from == 0)
+            return true;
+        if (reach == REACH)
+            return false;
+    }
+}
+
+} // namespace stretches
+} // namespace corvel

@@ -1,0 +1,52 @@
+// The characters of a long line whose widths are not their own (a combining mark, an emoji
+// joined or modified, right-to-left or other shaped text, a control) are measured by laying
+// out the stretch of the line around them, from a cut to a cut: a place where laying the line
+// out in two pieces gives each piece what the whole line gives it. Such a place lies between
+// two strong left-to-right letters that a monospaced face draws alone whatever stands beside
+// them (ASCII letters, ideographs, kana, Hangul syllables), or at the line's ends: the
+// bidirectional levels, the shaping, the clusters and the line breaking on one side of it do
+// not reach the other. A wrapped line with one Arabic word or one joined emoji in a megabyte
+// of JSON was laid out whole after every key, a second a key.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvel {
+
+class LineTextSource;
+class afUnicode;
+class afUnicodeContext;
+
+struct Stretch {
+    int32_t start = 0;
+    int32_t end = 0;
+    // Each unit's logical width and break attributes (afUnicode's), as a layout of the whole
+    // line gives them; the first unit's attributes are not: they follow from the letter
+    // before it.
+    std::vector<int> widths;
+    std::vector<uint8_t> attributes;
+};
+
+namespace stretches {
+
+// How far either side of a unit a cut is looked for; past that the line is laid out whole.
+constexpr int32_t REACH = 1024;
+
+bool isCut(wchar_t before, wchar_t after);
+
+// The stretch around the unit `at` (its start and end); false where no cut lies within
+// reach, or where the stretch holds an explicit bidirectional embedding, override or
+// isolate, whose reach no cut ends. `text` is scratch.
+bool find(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text, int32_t& start,
+          int32_t& end);
+
+// The stretch laid out, in no more than one row, for its widths and attributes.
+void layOut(LineTextSource& source, int32_t line, afUnicodeContext& context, afUnicode& layout, Stretch& stretch);
+
+// Whether a place lies inside no stretch: rows laid out from there order and shape their text
+// as the whole line does. False where that is not known within reach.
+bool isClear(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text);
+
+} // namespace stretches
+} // namespace corvel
