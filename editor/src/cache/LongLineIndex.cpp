@@ -427,8 +427,8 @@ void LongLineIndex::unitWidths(int32_t k, LongLineMeasure& measure, std::vector<
     widths.swap(chunk.widths);
     // A chunk's end inside a stretch laid out around characters whose widths are not their
     // own (right-to-left words joined across it) gives the units near it other widths alone:
-    // those take the stretch's. The chunk's own layout is read first: its cells give its faces.
-    std::vector<int> chunkWidths = widths;
+    // those take the stretch's. The stretches are laid out apart: the chunk's layout's cells
+    // give its faces.
     for (const int32_t edge : {start, end}) {
         if (stretches::isClear(m_source, m_line, m_length, edge, m_stretchText))
             continue;

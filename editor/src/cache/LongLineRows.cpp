@@ -114,6 +114,9 @@ public:
         const wchar_t before = at > m_base ? m_units[at - m_base - 1] : m_last;
         return !(rowbreaks::isLowSurrogate(m_units[at - m_base]) && rowbreaks::isHighSurrogate(before));
     }
+    // Whether widths that are not sums are found from stretches laid out around them: only
+    // in a line without tabs, whose stops would follow from x the stretches do not give.
+    void measureStretches(bool on) { m_stretched = on; }
     // Where a width that is not a sum was met, and no stretch around it was found.
     int32_t failedAt = -1;
     // The end of the stretches met that start at or before the place (0: none): the rows
@@ -277,10 +280,6 @@ private:
     std::unique_ptr<afUnicode> m_layout;
     std::wstring m_around;
     int32_t m_readTo = 0;
-
-public:
-    // Whether widths that are not sums are found from stretches laid out around them: only
-    // in a line without tabs, whose stops would follow from x the stretches do not give.
     bool m_stretched = false;
 };
 
@@ -591,7 +590,7 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
     m_source.readStyleRuns(m_line, m_scanRuns);
     int32_t x = xAtColumn(start, measure);
     RowScanner scan(m_source, measure, m_line, m_length, start, x, m_scanRuns, m_scanXs, m_scanUnits, m_scanPiece);
-    scan.m_stretched = !tabs;
+    scan.measureStretches(!tabs);
     // Reading every unit of a row, and adding up its x, cost 2.5 ns a unit: Ctrl+End after a
     // change of width took 40 ms in a line of 10 MB. Where the row's characters are all as
     // wide, its end is counted instead, and the scan takes over where they are not.
