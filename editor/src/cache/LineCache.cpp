@@ -13,7 +13,10 @@
 
 namespace corvel {
 
-LineCache::LineCache(afUnicodeContext& context) : m_context(context), m_records(new LineRecordCache()) {}
+LineCache::LineCache(afUnicodeContext& context)
+    : m_context(context), m_records(new LineRecordCache()), m_stretchCache(new StretchCache()) {}
+
+LineCache::~LineCache() = default;
 
 void LineCache::setSource(LineTextSource* source) {
     m_source = source;
@@ -251,7 +254,7 @@ int32_t LineCache::longLineXBefore(int32_t line, int32_t column) {
 }
 
 LongLineMeasure LineCache::measurer() {
-    return LongLineMeasure{m_context, m_scratch, &m_charWidths};
+    return LongLineMeasure{m_context, m_scratch, &m_charWidths, m_stretchCache.get()};
 }
 
 bool LineCache::holds(LongLineIndex& index, const afUnicode& record, const Want& want) {
@@ -665,6 +668,7 @@ void LineCache::invalidateAll() {
     // Fonts, tabs or wrapping changed: every width measured is void.
     m_longLines.clear();
     m_charWidths.clear();
+    m_stretchCache->clear();
     zeroEntries(0, getLineCount() - 1);
 }
 
@@ -678,6 +682,7 @@ void LineCache::reset(int32_t lineCount) {
     m_records->clear();
     m_longLines.clear();
     m_charWidths.clear();
+    m_stretchCache->clear();
 }
 
 void LineCache::insertLines(int32_t line, int32_t count) {

@@ -397,8 +397,7 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
     afUnicode& scratch = measurer.scratch;
     if (!chunk.hasTab) {
         std::vector<int>& widths = m_unitWidths;
-        unitWidths(k, measurer, widths);
-        chunk.width = std::accumulate(widths.begin(), widths.end(), 0);
+        chunk.width = unitWidths(k, measurer, widths);
         chunk.faces = facesOfCells(scratch.cells(), widths.size(), measurer.context);
         tailMeasured(k);
         return;
@@ -417,18 +416,23 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
     tailMeasured(k);
 }
 
-void LongLineIndex::unitWidths(int32_t k, LongLineMeasure& measure, std::vector<int>& widths) {
+int32_t LongLineIndex::unitWidths(int32_t k, LongLineMeasure& measure, std::vector<int>& widths) {
     const int32_t start = startOf(k);
     const int32_t end = start + m_chunks[k].length;
     Stretch chunk;
     chunk.start = start;
     chunk.end = end;
-    stretches::layOut(m_source, m_line, measure.context, measure.scratch, chunk);
+    stretches::layOut(m_source, m_line, measure.context, measure.scratch, chunk, measure.stretches);
     widths.swap(chunk.widths);
-    // A chunk's end inside a stretch laid out around characters whose widths are not their
-    // own (right-to-left words joined across it) gives the units near it other widths alone:
-    // those take the stretch's. The stretches are laid out apart: the chunk's layout's cells
-    // give its faces.
+    // A chunk's end inside a stretch of right-to-left text laid out around characters whose
+    // widths are not their own (a word joined across it) gives the units near it other widths
+    // alone: those take the stretch's, and the chunk's width is made of the stretches' units,
+    // the part between them laid out alone (it lies between two cuts), and what a stretch's
+    // layout is wider than its units (a right-to-left item's advances), in the chunk that
+    // ends the stretch: the chunks are as wide together as the line.
+    int32_t clearFrom = start; // the units between the stretches: [clearFrom, clearTo)
+    int32_t clearTo = end;
+    int32_t rest = 0;
     for (const int32_t edge : {start, end}) {
         if (stretches::isClear(m_source, m_line, m_length, edge, m_stretchText))
             continue;
@@ -437,12 +441,38 @@ void LongLineIndex::unitWidths(int32_t k, LongLineMeasure& measure, std::vector<
                              around.end))
             continue;
         afUnicode layout;
-        stretches::layOut(m_source, m_line, measure.context, layout, around);
+        stretches::layOut(m_source, m_line, measure.context, layout, around, measure.stretches);
+        // Elsewhere a chunk's own layout is the line's: it starts and ends between clusters.
+        if (!stretches::holdsRightToLeft(layout.text()))
+            continue;
         const int32_t from = std::max(start, around.start);
         const int32_t to = std::min(end, around.end);
         for (int32_t i = from; i < to && static_cast<size_t>(i - start) < widths.size(); ++i)
             widths[static_cast<size_t>(i - start)] = around.widths[static_cast<size_t>(i - around.start)];
+        if (edge == start) {
+            clearFrom = to;
+            if (around.end <= end)
+                rest += around.width - std::accumulate(around.widths.begin(), around.widths.end(), 0);
+        } else {
+            clearTo = std::max(clearFrom, from);
+        }
     }
+    if (clearFrom == start && clearTo == end)
+        return chunk.width;
+    int32_t width = rest;
+    for (int32_t i = start; i < end && static_cast<size_t>(i - start) < widths.size(); ++i) {
+        if (i < clearFrom || i >= clearTo)
+            width += widths[static_cast<size_t>(i - start)];
+    }
+    if (clearFrom < clearTo) {
+        Stretch between;
+        between.start = clearFrom;
+        between.end = clearTo;
+        afUnicode layout;
+        stretches::layOut(m_source, m_line, measure.context, layout, between, measure.stretches);
+        width += between.width;
+    }
+    return width;
 }
 
 bool LongLineIndex::chunkCountsHold() const {

@@ -165,7 +165,7 @@ private:
             return nullptr;
         if (!m_layout)
             m_layout.reset(new afUnicode());
-        stretches::layOut(m_source, m_line, m_measure.context, *m_layout, stretch);
+        stretches::layOut(m_source, m_line, m_measure.context, *m_layout, stretch, m_measure.stretches);
         if (static_cast<int32_t>(stretch.widths.size()) != stretch.end - stretch.start)
             return nullptr;
         m_stretches.push_back(std::move(stretch));

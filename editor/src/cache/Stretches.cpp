@@ -39,6 +39,15 @@ bool isCut(wchar_t before, wchar_t after) {
     return isStrongLetter(before) && isStrongLetter(after);
 }
 
+bool holdsRightToLeft(const std::wstring& text) {
+    for (const wchar_t c : text) {
+        if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+            c == 0x200F)
+            return true;
+    }
+    return false;
+}
+
 bool find(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text, int32_t& start,
           int32_t& end) {
     const int32_t from = std::max(0, at - REACH);
@@ -68,19 +77,22 @@ bool find(LineTextSource& source, int32_t line, int32_t length, int32_t at, std:
     if (start < 0 || end < 0)
         return false;
     for (int32_t i = start; i < end; ++i) {
-        if (isExplicitDirection(text[i - from]))
+        if (isExplicitDirection(text[i - from]) || text[i - from] == L'\t')
             return false;
     }
     return true;
 }
 
-void layOut(LineTextSource& source, int32_t line, afUnicodeContext& context, afUnicode& layout, Stretch& stretch) {
+void layOut(LineTextSource& source, int32_t line, afUnicodeContext& context, afUnicode& layout, Stretch& stretch,
+            StretchCache* cache) {
     layout.reset();
     source.readRange(line, stretch.start, stretch.end - stretch.start, layout);
     const int count = static_cast<int>(layout.text().size());
     layout.setLogicalLength(count);
     if (layout.cells().size() < static_cast<size_t>(count))
         layout.cells().resize(count);
+    if (cache && cache->find(layout, context, stretch))
+        return;
     // One row: a row start at the end cuts nothing.
     layout.givenRowStarts().assign(1, count);
     layout.process(context);
@@ -93,6 +105,9 @@ void layOut(LineTextSource& source, int32_t line, afUnicodeContext& context, afU
     }
     for (int i = 0; i < count; ++i)
         stretch.attributes[static_cast<size_t>(i)] = layout.attributes(i);
+    stretch.width = layout.lineWidth();
+    if (cache)
+        cache->keep(layout, stretch);
 }
 
 bool isClear(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text) {
@@ -120,4 +135,57 @@ bool isClear(LineTextSource& source, int32_t line, int32_t length, int32_t at, s
 }
 
 } // namespace stretches
+
+void StretchCache::key(const afUnicode& read, afUnicodeContext& context) {
+    const std::wstring& text = read.text();
+    const std::vector<afUnicodeStyleCell>& cells = read.cells();
+    m_faces.resize(text.size());
+    uint64_t hash = 14695981039346656037ULL;
+    uint16_t lastStyle = 0;
+    uint8_t face = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint16_t style = i < cells.size() ? cells[i].styleId : 0;
+        if (i == 0 || style != lastStyle) {
+            lastStyle = style;
+            face = static_cast<uint8_t>(CharWidths::faceOf(style, context));
+        }
+        m_faces[i] = face;
+        hash = (hash ^ static_cast<uint64_t>(text[i]) ^ (static_cast<uint64_t>(face) << 16)) * 1099511628211ULL;
+    }
+    m_hash = hash;
+}
+
+bool StretchCache::find(const afUnicode& read, afUnicodeContext& context, Stretch& stretch) {
+    key(read, context);
+    for (Entry& entry : m_entries) {
+        if (entry.hash != m_hash || entry.text != read.text() || entry.faces != m_faces)
+            continue;
+        entry.used = ++m_clock;
+        stretch.widths = entry.widths;
+        stretch.attributes = entry.attributes;
+        stretch.width = entry.width;
+        return true;
+    }
+    return false;
+}
+
+// After find, which made the key, missed.
+void StretchCache::keep(const afUnicode& read, const Stretch& stretch) {
+    Entry* slot = nullptr;
+    if (m_entries.size() < CAPACITY) {
+        m_entries.emplace_back();
+        slot = &m_entries.back();
+    } else {
+        slot = &*std::min_element(m_entries.begin(), m_entries.end(),
+                                  [](const Entry& a, const Entry& b) { return a.used < b.used; });
+    }
+    slot->hash = m_hash;
+    slot->text = read.text();
+    slot->faces = m_faces;
+    slot->widths = stretch.widths;
+    slot->attributes = stretch.attributes;
+    slot->width = stretch.width;
+    slot->used = ++m_clock;
+}
+
 } // namespace corvel

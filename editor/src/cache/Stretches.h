@@ -26,6 +26,38 @@ struct Stretch {
     // before it.
     std::vector<int> widths;
     std::vector<uint8_t> attributes;
+    int width = 0; // the layout's, which may differ from the sum of its units' (a control's box)
+};
+
+// Stretches laid out lately, found again by their text and the faces it is drawn in
+// wherever they stand in the line: after a key, only the stretch the key changed is laid out
+// again, not those the rows wrapped again and the windows painted read. Cleared when the
+// fonts change; a style's face follows from the style when the stretch is looked up.
+class StretchCache {
+public:
+    // Fills the stretch's widths and attributes from one laid out with the same text in the
+    // same faces; false when none is kept.
+    bool find(const afUnicode& read, afUnicodeContext& context, Stretch& stretch);
+    void keep(const afUnicode& read, const Stretch& stretch);
+    void clear() { m_entries.clear(); }
+
+private:
+    static constexpr size_t CAPACITY = 128;
+    struct Entry {
+        uint64_t hash = 0;
+        std::wstring text;
+        std::vector<uint8_t> faces;
+        std::vector<int> widths;
+        std::vector<uint8_t> attributes;
+        int width = 0;
+        uint64_t used = 0;
+    };
+    // The faces of the units read last, and their hash with the text's.
+    void key(const afUnicode& read, afUnicodeContext& context);
+    std::vector<Entry> m_entries;
+    std::vector<uint8_t> m_faces;
+    uint64_t m_hash = 0;
+    uint64_t m_clock = 0;
 };
 
 namespace stretches {
@@ -35,14 +67,21 @@ constexpr int32_t REACH = 1024;
 
 bool isCut(wchar_t before, wchar_t after);
 
+// Whether the text holds a right-to-left letter or mark.
+bool holdsRightToLeft(const std::wstring& text);
+
 // The stretch around the unit `at` (its start and end); false where no cut lies within
 // reach, or where the stretch holds an explicit bidirectional embedding, override or
-// isolate, whose reach no cut ends. `text` is scratch.
+// isolate, whose reach no cut ends, or a tab, whose width follows from where it stands.
+// `text` is scratch.
 bool find(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text, int32_t& start,
           int32_t& end);
 
 // The stretch laid out, in no more than one row, for its widths and attributes.
-void layOut(LineTextSource& source, int32_t line, afUnicodeContext& context, afUnicode& layout, Stretch& stretch);
+// `layout` holds the stretch's units and styles after (laid out only when not found in
+// `cache`, which may be null).
+void layOut(LineTextSource& source, int32_t line, afUnicodeContext& context, afUnicode& layout, Stretch& stretch,
+            StretchCache* cache);
 
 // Whether a place lies inside no stretch: rows laid out from there order and shape their text
 // as the whole line does. False where that is not known within reach.

@@ -27,6 +27,7 @@ public:
     typedef void (*RowsCallback)(void* data, int32_t line);
 
     explicit LineCache(afUnicodeContext& context);
+    ~LineCache();
     LineCache(const LineCache&) = delete;
     LineCache& operator=(const LineCache&) = delete;
 
@@ -204,6 +205,7 @@ private:
     CharWidths m_charWidths;
     afUnicode m_scratch;               // measures chunks
     std::wstring m_stretchText;        // what finding a window's clear ends reads
+    std::unique_ptr<StretchCache> m_stretchCache;
     afUnicode m_check;                 // what a cached window is compared with
     afUnicode m_probe;                 // asks the context for rows' rooms
     std::vector<StyleRun> m_styleRuns; // a long line's styles, read to find what a change restyled

@@ -17,6 +17,7 @@ namespace corvel {
 class afUnicode;
 class afUnicodeContext;
 struct afUnicodeStyleCell;
+class StretchCache;
 
 // The widths of the characters whose width in a run is their own, in each face a style can
 // pick (its variant: bold, italic, underline), each character measured alone on first need:
@@ -80,6 +81,8 @@ struct LongLineMeasure {
     afUnicodeContext& context;
     afUnicode& scratch;
     CharWidths* widths;
+    // Stretches around characters whose widths are not their own, laid out lately (may be null).
+    StretchCache* stretches = nullptr;
 };
 
 class LongLineIndex {
@@ -250,8 +253,9 @@ private:
     void forgetReadAhead() { m_aheadStart = -1; }
     void splitLong(int32_t k);
     // The widths of chunk k's units (one without tabs), as the whole line has them where the
-    // chunk's ends lie in stretches laid out around characters whose widths are not their own.
-    void unitWidths(int32_t k, LongLineMeasure& measure, std::vector<int>& widths);
+    // chunk's ends lie in stretches laid out around characters whose widths are not their own;
+    // the chunk's width.
+    int32_t unitWidths(int32_t k, LongLineMeasure& measure, std::vector<int>& widths);
     // The place of a width that is not a sum follows an edit, or is forgotten when the edit
     // is there.
     void unsummableMoved(int32_t column, int32_t inserted, int32_t removed);
