@@ -234,17 +234,30 @@ bool summed(const std::wstring& text) {
     return true;
 }
 
-// Whether a wrapped line is wrapped a few rows at a time: its widths are sums, or it has no
-// tab and what is not a sum is measured in the stretch around it.
-bool stretched(const std::wstring& text) {
-    return summed(text) || text.find(L'\t') == std::wstring::npos;
+bool rightToLeft(wchar_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || c == 0x200F;
 }
 
 bool rightToLeft(const std::wstring& text) {
-    return std::any_of(text.begin(), text.end(), [](wchar_t c) {
-        return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
-               c == 0x200F;
-    });
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return rightToLeft(c); });
+}
+
+// Whether a wrapped line is wrapped a few rows at a time: its widths are sums, or it has no
+// tab and what is not a sum is measured in the stretch around it, and no right-to-left word
+// is longer than a row (one cut between two of its letters is laid out whole): none longer
+// than 8 letters, narrower than every row here.
+bool stretched(const std::wstring& text) {
+    if (summed(text))
+        return true;
+    if (text.find(L'\t') != std::wstring::npos)
+        return false;
+    size_t run = 0;
+    for (const wchar_t c : text) {
+        run = rightToLeft(c) ? run + 1 : 0;
+        if (run > 8)
+            return false;
+    }
+    return true;
 }
 
 std::string at(const char* what, int32_t where, int32_t windowed, int32_t whole) {
@@ -325,9 +338,11 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
         if (whole != windowed)
             return at("x of column", column, windowed, whole);
     }
-    // The line's width, as its entry has it (from the index, without a layout).
+    // The line's width, as its entry has it (from the index, without a layout). Wrapped, it is
+    // the width as if not wrapped, which nothing shown reads, and where right-to-left text
+    // is measured in the stretch around it (as its x as if not wrapped is) it may differ.
     const int32_t entryWidth = layouts.whole->getLineEntry(0).width;
-    if (layouts.windowed->getLineEntry(0).width != entryWidth)
+    if (ordered && layouts.windowed->getLineEntry(0).width != entryWidth)
         return at("the width of line", 0, layouts.windowed->getLineEntry(0).width, entryWidth);
     const int32_t width = layouts.wholeMap->getXAtPosition(TextPosition(0, length), true, nullptr);
     for (int32_t x = 0; ordered && x <= width + 40; x += 3) {

@@ -182,11 +182,13 @@ protected:
     // Wrapped: the same rows, each column's row and x in it (before and after a row's
     // end), the column under every x of every row, and the moves by character, row and
     // Smart Home and End; the line is laid out a few rows at a time.
-    ::testing::AssertionResult agreesWrapped() {
+    // `mayBeWhole`: the line may be laid out whole, and must agree all the same.
+    ::testing::AssertionResult agreesWrapped(bool mayBeWhole = false) {
         const std::wstring& line = text.lines[0];
         const int32_t length = static_cast<int32_t>(line.size());
         // An edit may leave a blank after a tab: that line is laid out whole.
-        if (!windowed->getLine(0) || (!windowed->longLine(0) && line.find(L"\t ") == std::wstring::npos))
+        if (!windowed->getLine(0) ||
+            (!mayBeWhole && !windowed->longLine(0) && line.find(L"\t ") == std::wstring::npos))
             return ::testing::AssertionFailure() << "the line of " << length << " units is laid out whole";
         const int32_t rows = cache->getSubLineCount(0, false);
         if (rows < 3)
@@ -804,6 +806,28 @@ TEST_F(LongLineLayoutTest, WrappedRowsAroundShapedTextAgreeWithTheWholeLine) {
         ASSERT_TRUE(agreesWrapped()) << "the letters before it removed";
         ASSERT_NE(nullptr, windowed->longLine(0));
     }
+}
+
+TEST_F(LongLineLayoutTest, ARightToLeftWordLongerThanARowAgreesWithTheWholeLine) {
+    // A word of Arabic longer than a row, which rows end between two of its letters, at
+    // several widths and through an edit inside it: the rows, x, hits and moves are the
+    // whole line's (such a line may be laid out whole); a word that fits a row is wrapped in
+    // rows.
+    std::wstring longWord;
+    while (longWord.size() < 280)
+        longWord += L"\x0645\x0631\x062D\x0628\x0627";
+    for (int columns : {9, 13, 17, 23, 31}) {
+        SCOPED_TRACE(columns);
+        bindBoth(L"\x300D\x4E2D\xD83D\xDE80\x6587" L"e\x0301" + longWord, columns);
+        ASSERT_TRUE(agreesWrapped(true));
+        insert(160, L"\x0628");
+        ASSERT_TRUE(agreesWrapped(true)) << "a letter typed inside the word";
+    }
+    std::wstring json;
+    for (int n = 0; json.size() < 300; ++n)
+        json += L"{\"id\":" + std::to_wstring(n) + L",\"name\":\"item " + std::to_wstring(n) + L"\"},";
+    bindBoth(json.substr(0, 150) + L"\x0645\x0631\x062D\x0628\x0627" + json.substr(150), 9);
+    ASSERT_TRUE(agreesWrapped());
 }
 
 TEST_F(LongLineLayoutTest, AWrappedLineIsLaidOutOnlyInTheRowsAsked) {

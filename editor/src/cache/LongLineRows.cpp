@@ -117,6 +117,13 @@ public:
     // Whether widths that are not sums are found from stretches laid out around them: only
     // in a line without tabs, whose stops would follow from x the stretches do not give.
     void measureStretches(bool on) { m_stretched = on; }
+    // Whether a row ending before the unit would cut a right-to-left word (the unit and the
+    // one before it are right-to-left letters).
+    bool cutsRightToLeft(int32_t at) const {
+        if (at <= m_base || at >= heldEnd())
+            return false;
+        return stretches::isRightToLeft(m_units[at - m_base - 1]) && stretches::isRightToLeft(m_units[at - m_base]);
+    }
     // Where a width that is not a sum was met, and no stretch around it was found.
     int32_t failedAt = -1;
     // The end of the stretches met that start at or before the place (0: none): the rows
@@ -621,6 +628,13 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
             end = rowEnd(scan, at, room, m_length);
             if (end < 0) {
                 m_unsummableAt = std::max(0, scan.failedAt);
+                return false;
+            }
+            // A right-to-left word longer than a row, cut between two of its letters, is laid
+            // out whole: its rows' order and shaping at the cut were not found the whole
+            // line's.
+            if (end < m_length && scan.cutsRightToLeft(end)) {
+                m_unsummableAt = end;
                 return false;
             }
             endX = end < m_length ? scan.xAt(end) : 0;

@@ -39,13 +39,13 @@ bool isCut(wchar_t before, wchar_t after) {
     return isStrongLetter(before) && isStrongLetter(after);
 }
 
+bool isRightToLeft(wchar_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+           c == 0x200F;
+}
+
 bool holdsRightToLeft(const std::wstring& text) {
-    for (const wchar_t c : text) {
-        if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
-            c == 0x200F)
-            return true;
-    }
-    return false;
+    return std::any_of(text.begin(), text.end(), isRightToLeft);
 }
 
 bool find(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text, int32_t& start,

@@ -67,7 +67,8 @@ constexpr int32_t REACH = 1024;
 
 bool isCut(wchar_t before, wchar_t after);
 
-// Whether the text holds a right-to-left letter or mark.
+// Whether a unit is a right-to-left letter or mark; whether the text holds one.
+bool isRightToLeft(wchar_t c);
 bool holdsRightToLeft(const std::wstring& text);
 
 // The stretch around the unit `at` (its start and end); false where no cut lies within
