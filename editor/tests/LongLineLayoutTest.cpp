@@ -257,6 +257,22 @@ TEST_F(LongLineLayoutTest, WindowsAgreeWithTheWholeLine) {
     }
 }
 
+TEST_F(LongLineLayoutTest, ChunksOfTextWithoutAsciiKeepEmojiWithTheirSkinTones) {
+    // Where no ASCII character stands near a chunk's nominal end, a chunk was cut anywhere but
+    // inside a surrogate pair: between an emoji and its skin tone, which laid out alone is a
+    // swatch as wide as an emoji, and every x after it was off. Lines of ideographs and emoji
+    // with skin tones, not wrapped and wrapped.
+    const wchar_t* const pieces[] = {L"\x4E2D", L"\xD83D\xDC4D\xD83C\xDFFB", L"\x6587", L"\x3002"};
+    std::mt19937 random(83);
+    for (int round = 0; round < 8; ++round) {
+        std::wstring line;
+        while (line.size() < 300)
+            line += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
+        bindBoth(line, round % 2 ? 9 : 0);
+        ASSERT_TRUE(round % 2 ? agreesWrapped() : agrees()) << "round " << round;
+    }
+}
+
 // A proportional face's layout may move a glyph by the kerning of its pair ("Ta", "AV" and
 // "LT" are narrower than their letters in some faces) inside an item of the whole line, from
 // which a window cut inside that item would start afresh; it may join letters into one

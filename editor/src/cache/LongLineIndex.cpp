@@ -34,6 +34,24 @@ bool startsCleanly(wchar_t c) {
     return (isPrintableAscii(c) && c != L' ') || c == L'\t';
 }
 
+bool isSurrogate(wchar_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// Whether a character whose width is its own starts at text[i] (a surrogate pair whole).
+bool startsOwnCharacter(const wchar_t* text, size_t i, size_t count) {
+    if (!isSurrogate(text[i]))
+        return CharWidths::hasOwnWidth(text[i]);
+    return i + 1 < count && CharWidths::hasOwnWidth(text[i], text[i + 1]);
+}
+
+// Whether a character whose width is its own ends before text[i] (i > 0).
+bool endsOwnCharacter(const wchar_t* text, size_t i) {
+    if (!isSurrogate(text[i - 1]))
+        return CharWidths::hasOwnWidth(text[i - 1]);
+    return i >= 2 && CharWidths::hasOwnWidth(text[i - 2], text[i - 1]);
+}
+
 int32_t nextTabStop(int32_t x, int32_t tabUnit) {
     return x - (x % tabUnit) + tabUnit;
 }
@@ -148,7 +166,14 @@ int32_t LongLineIndex::boundaryNear(int32_t at, int32_t limit) {
         if (startsCleanly(text[i]))
             return at + static_cast<int32_t>(i);
     }
-    // No ASCII near: at least no surrogate pair is cut.
+    // No ASCII near: between two characters whose widths are their own, which join no
+    // neighbour; a skin tone, a joiner or a mark after an emoji or a letter is not cut off it
+    // (laid out alone a skin tone is a swatch as wide as an emoji).
+    for (size_t i = 1; i < count; ++i) {
+        if (endsOwnCharacter(text, i) && startsOwnCharacter(text, i, count))
+            return at + static_cast<int32_t>(i);
+    }
+    // Else at least no surrogate pair is cut.
     for (size_t i = 0; i < count; ++i) {
         if (text[i] < 0xDC00 || text[i] > 0xDFFF)
             return at + static_cast<int32_t>(i);
