@@ -273,6 +273,38 @@ TEST_F(LongLineLayoutTest, ChunksOfTextWithoutAsciiKeepEmojiWithTheirSkinTones) 
     }
 }
 
+TEST_F(LongLineLayoutTest, NoChunkStartsAfterAJoiner) {
+    // A joiner joins an emoji to what follows it into one cluster, whose x inside the emoji
+    // the whole line's layout has halfway; a window cut after the joiner had the emoji's x at
+    // its start. The line is cut so, or an edit leaves a joiner before a chunk's start
+    // (chunks of 16 units over ASCII start every 16 units).
+    const std::wstring man = L"\xD83D\xDC68\x200D";
+    const std::wstring laptop = L"\xD83D\xDCBB";
+    const std::wstring as(100, L'a');
+    const struct {
+        std::wstring line;
+        int32_t column; // where the edit is made
+        std::wstring inserted;
+        int32_t removed;
+    } cases[] = {
+        {as.substr(0, 29) + man + as, 0, L"", 0},                   // cut so
+        {as, 32, man, 0},                                           // text put before a chunk's start
+        {as.substr(0, 27) + man + laptop + as, 30, L"", 2},         // a removal up to a chunk's start
+        {as.substr(0, 27) + man + laptop + L"bc" + as, 30, L"", 4}, // one reaching into the next chunk
+    };
+    for (const auto& c : cases) {
+        for (int wrap : {0, 9}) {
+            bindBoth(c.line, wrap);
+            windowed->getLine(0);
+            if (!c.inserted.empty())
+                insert(c.column, c.inserted);
+            if (c.removed > 0)
+                remove(c.column, c.removed);
+            ASSERT_TRUE(wrap ? agreesWrapped() : agrees()) << "case " << &c - cases << ", wrapped at " << wrap;
+        }
+    }
+}
+
 // A proportional face's layout may move a glyph by the kerning of its pair ("Ta", "AV" and
 // "LT" are narrower than their letters in some faces) inside an item of the whole line, from
 // which a window cut inside that item would start afresh; it may join letters into one

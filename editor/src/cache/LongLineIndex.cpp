@@ -34,6 +34,12 @@ bool startsCleanly(wchar_t c) {
     return (isPrintableAscii(c) && c != L' ') || c == L'\t';
 }
 
+// A joiner joins the characters on both sides of it into one cluster (an emoji and what
+// follows its joiner): no chunk starts after one.
+bool isJoiner(wchar_t c) {
+    return c == 0x200C || c == 0x200D;
+}
+
 bool isSurrogate(wchar_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
 }
@@ -161,9 +167,16 @@ int32_t LongLineIndex::boundaryNear(int32_t at, int32_t limit) {
     const int32_t end = std::min(limit, at + BOUNDARY_SEARCH);
     const wchar_t* text = nullptr;
     const afUnicodeStyleCell* cells = nullptr;
-    const size_t count = readAhead(at, end - at, m_length, text, cells);
+    // From the unit before `at`: whether a joiner stands before a place.
+    const int32_t from = std::max(0, at - 1);
+    const size_t read = readAhead(from, end - from, m_length, text, cells);
+    const size_t before = static_cast<size_t>(at - from);
+    if (read <= before)
+        return end;
+    text += before;
+    const size_t count = read - before;
     for (size_t i = 0; i < count; ++i) {
-        if (startsCleanly(text[i]))
+        if (startsCleanly(text[i]) && !(i + before > 0 && isJoiner(text[static_cast<ptrdiff_t>(i) - 1])))
             return at + static_cast<int32_t>(i);
     }
     // No ASCII near: between two characters whose widths are their own, which join no
@@ -273,6 +286,9 @@ void LongLineIndex::inserted(int32_t column, int32_t count) {
         m_tailFrom = m_tailFrom > INT32_MAX - count ? INT32_MAX : m_tailFrom + count;
     m_edited = true;
     changedFrom(k);
+    // Text that ends with a joiner before the next chunk joins that chunk's first character.
+    if (k + 1 < chunkCount() && startOf(k + 1) == column + count && joinerBefore(column + count))
+        joinNext(k);
     unsummableMoved(column, count, 0);
     if (!m_rowStarts.empty()) {
         const int32_t row = rowAtColumn(column);
@@ -338,6 +354,9 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
         m_tailFrom = std::max(column, m_tailFrom - count);
     m_edited = true;
     changedFrom(first);
+    // A removal that ends where the next chunk starts may leave a joiner before it.
+    if (first + 1 < chunkCount() && startOf(first + 1) == column && joinerBefore(column))
+        joinNext(first);
     unsummableMoved(column, 0, count);
     if (!m_rowStarts.empty()) {
         const int32_t row = rowAtColumn(column);
@@ -388,6 +407,28 @@ void LongLineIndex::unsummableMoved(int32_t column, int32_t inserted, int32_t re
     } else if (column < m_unsummableAt) {
         m_unsummableAt += inserted - removed;
     }
+}
+
+bool LongLineIndex::joinerBefore(int32_t column) {
+    if (column <= 0)
+        return false;
+    std::wstring unit;
+    m_source.readText(m_line, column - 1, 1, unit);
+    return !unit.empty() && isJoiner(unit[0]);
+}
+
+void LongLineIndex::joinNext(int32_t k) {
+    Chunk& chunk = m_chunks[k];
+    countChunk(chunk, -1);
+    countChunk(m_chunks[k + 1], -1);
+    chunk.length += m_chunks[k + 1].length;
+    chunk.hasTab = chunk.hasTab || m_chunks[k + 1].hasTab;
+    chunk.summed = chunk.summed && m_chunks[k + 1].summed;
+    chunk.ascii = chunk.ascii && m_chunks[k + 1].ascii;
+    chunk.measured = false;
+    countChunk(chunk, 1);
+    m_chunks.erase(m_chunks.begin() + k + 1);
+    changedFrom(k);
 }
 
 void LongLineIndex::splitLong(int32_t k) {

@@ -286,6 +286,10 @@ private:
     }
     // Where a chunk may start near `at`: a place that cuts no cluster or surrogate pair.
     int32_t boundaryNear(int32_t at, int32_t limit);
+    // Whether the unit before the column is a joiner.
+    bool joinerBefore(int32_t column);
+    // Chunk k + 1 becomes part of chunk k, measured again.
+    void joinNext(int32_t k);
 
     LineTextSource& m_source;
     int32_t m_line;
