@@ -60,7 +60,7 @@ using corvel::TextPosition;
 // forms and CJK punctuation, emoji alone, in twos, in quotes and beside Han, some an odd number
 // of pixels wide, whose widths are their own, and an ideographic blank, a combining mark, a
 // no-break blank, an emoji with a skin tone or a presentation selector, two joined, a flag, a
-// keycap and a lone surrogate half, whose are not.
+// keycap, controls (drawn as boxes) and a lone surrogate half, whose are not.
 const wchar_t* const PIECES[] = {L"a",
                                  L"W",
                                  L"il",
@@ -118,6 +118,8 @@ const wchar_t* const PIECES[] = {L"a",
                                  L"\xD83D\xDC68\x200D\xD83D\xDCBB",
                                  L"\xD83C\xDDEB\xD83C\xDDF7",
                                  L"1\x20E3",
+                                 L"\x0001",
+                                 L"x\x001Fy",
                                  L"\xD83D"};
 const size_t PIECE_COUNT = sizeof(PIECES) / sizeof(PIECES[0]);
 

@@ -87,9 +87,8 @@ private:
     uint32_t m_face = UINT32_MAX;
 };
 
-uint64_t facesOfCells(const std::vector<afUnicodeStyleCell>& cells, size_t count, afUnicodeContext& context) {
+uint64_t facesOfCells(const afUnicodeStyleCell* cells, size_t count, afUnicodeContext& context) {
     FaceSignature faces;
-    count = std::min(count, cells.size());
     for (size_t i = 0; i < count; ++i) {
         if (i == 0 || cells[i].styleId != cells[i - 1].styleId)
             faces.at(static_cast<int32_t>(i), CharWidths::faceOf(cells[i].styleId, context));
@@ -462,9 +461,8 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
     }
     afUnicode& scratch = measurer.scratch;
     if (!chunk.hasTab) {
-        std::vector<int>& widths = m_unitWidths;
-        chunk.width = unitWidths(k, measurer, widths);
-        chunk.faces = facesOfCells(scratch.cells(), widths.size(), measurer.context);
+        chunk.faces = facesOfCells(cells, count, measurer.context);
+        chunk.width = unitWidths(k, measurer, m_unitWidths);
         tailMeasured(k);
         return;
     }
@@ -478,11 +476,88 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
     scratch.setWindow(0, phase);
     scratch.process(measurer.context);
     chunk.width = scratch.lineWidth();
-    chunk.faces = facesOfCells(scratch.cells(), static_cast<size_t>(length), measurer.context);
+    chunk.faces = facesOfCells(scratch.cells().data(), static_cast<size_t>(length), measurer.context);
     tailMeasured(k);
 }
 
+bool LongLineIndex::widthsAroundStretches(int32_t k, LongLineMeasure& measure, std::vector<int>& widths,
+                                          int32_t& width) {
+    if (!measure.widths)
+        return false;
+    const int32_t start = startOf(k);
+    const int32_t end = start + m_chunks[k].length;
+    const wchar_t* chars = nullptr;
+    const afUnicodeStyleCell* cells = nullptr;
+    const size_t count = readAhead(start, end - start, m_length, chars, cells);
+    if (static_cast<int32_t>(count) != end - start)
+        return false;
+    widths.assign(count, 0);
+    if (!m_stretchLayout)
+        m_stretchLayout.reset(new afUnicode());
+    // What the layouts of the stretches that end in the chunk are wider than their units.
+    int32_t rest = 0;
+    // Takes the widths of the stretch around the unit (laid out, or found kept) for the units
+    // of it in the chunk; where the walk goes on.
+    auto around = [&](int32_t unit, int32_t& next) {
+        Stretch stretch;
+        if (!stretches::find(m_source, m_line, m_length, unit, m_stretchText, stretch.start, stretch.end))
+            return false;
+        stretches::layOut(m_source, m_line, measure.context, *m_stretchLayout, stretch, measure.stretches);
+        if (static_cast<int32_t>(stretch.widths.size()) != stretch.end - stretch.start)
+            return false;
+        next = std::min(end, stretch.end);
+        for (int32_t i = std::max(start, stretch.start); i < next; ++i)
+            widths[static_cast<size_t>(i - start)] = stretch.widths[static_cast<size_t>(i - stretch.start)];
+        if (stretch.end <= end && stretch.end > start)
+            rest += stretch.width - std::accumulate(stretch.widths.begin(), stretch.widths.end(), 0);
+        return true;
+    };
+    int32_t at = start;
+    // A stretch around the last units of the chunk before may reach into this one.
+    if (!stretches::isClear(m_source, m_line, m_length, start, m_stretchText) && !around(start - 1, at))
+        return false;
+    at = std::max(at, start);
+    ScanStyles styles(measure);
+    const int* ascii = nullptr;
+    uint16_t lastStyle = 0;
+    uint32_t face = 0;
+    while (at < end) {
+        const size_t i = static_cast<size_t>(at - start);
+        const wchar_t c = chars[i];
+        const uint16_t style = cells[i].styleId;
+        if (!ascii || style != lastStyle) {
+            lastStyle = style;
+            ascii = styles.widths(style, &face);
+            if (!ascii)
+                return false;
+        }
+        if (isPrintableAscii(c)) {
+            widths[i] = ascii[c - 0x20];
+            ++at;
+            continue;
+        }
+        if (c == L'\t')
+            return false;
+        // A pair's width lies on its first unit, in that unit's face as the layout takes it.
+        const bool pair = i + 1 < count && rowbreaks::isHighSurrogate(c);
+        const int own = pair ? measure.widths->pairWidth(c, chars[i + 1], face, style, measure.context)
+                             : measure.widths->otherWidth(c, face, style, measure.context);
+        if (own >= 0) {
+            widths[i] = own;
+            at += pair ? 2 : 1;
+            continue;
+        }
+        if (!around(at, at))
+            return false;
+    }
+    width = std::accumulate(widths.begin(), widths.end(), rest);
+    return true;
+}
+
 int32_t LongLineIndex::unitWidths(int32_t k, LongLineMeasure& measure, std::vector<int>& widths) {
+    int32_t summed = 0;
+    if (widthsAroundStretches(k, measure, widths, summed))
+        return summed;
     const int32_t start = startOf(k);
     const int32_t end = start + m_chunks[k].length;
     Stretch chunk;

@@ -256,6 +256,9 @@ private:
     // chunk's ends lie in stretches laid out around characters whose widths are not their own;
     // the chunk's width.
     int32_t unitWidths(int32_t k, LongLineMeasure& measure, std::vector<int>& widths);
+    // The same without laying the chunk out: its units' own widths, and for those without,
+    // the widths of the stretches laid out around them. False where a stretch is not found.
+    bool widthsAroundStretches(int32_t k, LongLineMeasure& measure, std::vector<int>& widths, int32_t& width);
     // The place of a width that is not a sum follows an edit, or is forgotten when the edit
     // is there.
     void unsummableMoved(int32_t column, int32_t inserted, int32_t removed);
@@ -310,6 +313,7 @@ private:
     int32_t m_startsValid = 1;
     int32_t m_xsValid = 1;
     std::unique_ptr<afUnicode> m_ahead; // read ahead; its units start at m_aheadStart (-1: none)
+    std::unique_ptr<afUnicode> m_stretchLayout;
     int32_t m_aheadStart = -1;
     // Rows of the wrapped line: their starts, for these rooms, as stored; since then each has
     // moved by the sum of the moves of the rows up to it, kept as a tree of partial sums
