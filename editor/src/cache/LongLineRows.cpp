@@ -129,12 +129,8 @@ public:
     // The end of the stretches met that start at or before the place (0: none): the rows
     // wrapped before an edit there, inside them, may have other widths after it.
     int32_t stretchesReach(int32_t at) const {
-        int32_t reach = 0;
-        for (const Stretch& stretch : m_stretches) {
-            if (stretch.start <= at)
-                reach = std::max(reach, stretch.end);
-        }
-        return reach;
+        const auto after = firstAfter(at);
+        return after == m_stretches.begin() ? 0 : std::prev(after)->end;
     }
     // What lies before `at` is not looked at again.
     void forget(int32_t at) {
@@ -153,20 +149,26 @@ private:
     // The stretch met that holds the unit (a stretch's first unit is the letter after a cut,
     // whose attributes follow from the letter before it), or null.
     const Stretch* stretchAt(int32_t at) const {
-        for (auto it = m_stretches.rbegin(); it != m_stretches.rend(); ++it) {
-            if (at > it->start && at < it->end)
-                return &*it;
-        }
-        return nullptr;
+        const auto after = firstAfter(at - 1);
+        if (after == m_stretches.begin())
+            return nullptr;
+        const Stretch& stretch = *std::prev(after);
+        return at > stretch.start && at < stretch.end ? &stretch : nullptr;
+    }
+
+    // The stretches met lie apart from one another (each from a cut to the next), kept in
+    // order: the first that starts past the place.
+    std::vector<Stretch>::const_iterator firstAfter(int32_t at) const {
+        return std::upper_bound(m_stretches.begin(), m_stretches.end(), at,
+                                [](int32_t place, const Stretch& stretch) { return place < stretch.start; });
     }
 
     // The stretch around a unit whose width is not a sum, laid out when first met; null where
     // none is found.
     const Stretch* stretchFor(int32_t at) {
-        for (const Stretch& stretch : m_stretches) {
-            if (at >= stretch.start && at < stretch.end)
-                return &stretch;
-        }
+        const auto after = firstAfter(at);
+        if (after != m_stretches.begin() && at < std::prev(after)->end)
+            return &*std::prev(after);
         Stretch stretch;
         if (!stretches::find(m_source, m_line, m_length, at, m_around, stretch.start, stretch.end))
             return nullptr;
@@ -175,8 +177,7 @@ private:
         stretches::layOut(m_source, m_line, m_measure.context, *m_layout, stretch, m_measure.stretches);
         if (static_cast<int32_t>(stretch.widths.size()) != stretch.end - stretch.start)
             return nullptr;
-        m_stretches.push_back(std::move(stretch));
-        return &m_stretches.back();
+        return &*m_stretches.insert(firstAfter(stretch.start), std::move(stretch));
     }
 
     // Adds up the x of the block read at `at`; SHORT where a stretch met reaches past it (read

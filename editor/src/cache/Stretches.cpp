@@ -157,27 +157,41 @@ void StretchCache::key(const afUnicode& read, afUnicodeContext& context) {
 
 bool StretchCache::find(const afUnicode& read, afUnicodeContext& context, Stretch& stretch) {
     key(read, context);
-    for (Entry& entry : m_entries) {
-        if (entry.hash != m_hash || entry.text != read.text() || entry.faces != m_faces)
-            continue;
-        entry.used = ++m_clock;
-        stretch.widths = entry.widths;
-        stretch.attributes = entry.attributes;
-        stretch.width = entry.width;
-        return true;
-    }
-    return false;
+    const auto found = m_slots.find(m_hash);
+    if (found == m_slots.end())
+        return false;
+    Entry& entry = m_entries[found->second];
+    if (entry.text != read.text() || entry.faces != m_faces)
+        return false;
+    entry.found = true;
+    stretch.widths = entry.widths;
+    stretch.attributes = entry.attributes;
+    stretch.width = entry.width;
+    return true;
 }
 
 // After find, which made the key, missed.
 void StretchCache::keep(const afUnicode& read, const Stretch& stretch) {
+    if (read.text().size() > LONGEST)
+        return;
+    // One entry a hash: another text of the same hash takes its place.
+    const auto found = m_slots.find(m_hash);
     Entry* slot = nullptr;
-    if (m_entries.size() < CAPACITY) {
+    if (found != m_slots.end()) {
+        slot = &m_entries[found->second];
+    } else if (m_entries.size() < CAPACITY) {
+        m_slots[m_hash] = m_entries.size();
         m_entries.emplace_back();
         slot = &m_entries.back();
     } else {
-        slot = &*std::min_element(m_entries.begin(), m_entries.end(),
-                                  [](const Entry& a, const Entry& b) { return a.used < b.used; });
+        while (m_entries[m_hand].found) {
+            m_entries[m_hand].found = false;
+            m_hand = (m_hand + 1) % m_entries.size();
+        }
+        slot = &m_entries[m_hand];
+        m_slots.erase(slot->hash);
+        m_slots[m_hash] = m_hand;
+        m_hand = (m_hand + 1) % m_entries.size();
     }
     slot->hash = m_hash;
     slot->text = read.text();
@@ -185,7 +199,7 @@ void StretchCache::keep(const afUnicode& read, const Stretch& stretch) {
     slot->widths = stretch.widths;
     slot->attributes = stretch.attributes;
     slot->width = stretch.width;
-    slot->used = ++m_clock;
+    slot->found = false;
 }
 
 } // namespace corvel

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace corvel {
@@ -31,18 +32,26 @@ struct Stretch {
 
 // Stretches laid out lately, found again by their text and the faces it is drawn in
 // wherever they stand in the line: after a key, only the stretch the key changed is laid out
-// again, not those the rows wrapped again and the windows painted read. Cleared when the
-// fonts change; a style's face follows from the style when the stretch is looked up.
+// again, not those the rows wrapped again, the windows painted and the chunks a parse
+// restyled read. It holds as many as the 20,000 units a parse reads of a line hold in JSON
+// (with 128 a key near the line's start laid out 550 stretches again, each read in turn
+// pushing out the one read next); a stretch longer than a few rows is not kept. Cleared when
+// the fonts change; a style's face follows from the style when the stretch is looked up.
 class StretchCache {
 public:
     // Fills the stretch's widths and attributes from one laid out with the same text in the
     // same faces; false when none is kept.
     bool find(const afUnicode& read, afUnicodeContext& context, Stretch& stretch);
     void keep(const afUnicode& read, const Stretch& stretch);
-    void clear() { m_entries.clear(); }
+    void clear() {
+        m_entries.clear();
+        m_slots.clear();
+        m_hand = 0;
+    }
 
 private:
-    static constexpr size_t CAPACITY = 128;
+    static constexpr size_t CAPACITY = 2048;
+    static constexpr size_t LONGEST = 256; // units
     struct Entry {
         uint64_t hash = 0;
         std::wstring text;
@@ -50,14 +59,17 @@ private:
         std::vector<int> widths;
         std::vector<uint8_t> attributes;
         int width = 0;
-        uint64_t used = 0;
+        bool found = false; // since the hand last passed it
     };
     // The faces of the units read last, and their hash with the text's.
     void key(const afUnicode& read, afUnicodeContext& context);
     std::vector<Entry> m_entries;
+    std::unordered_map<uint64_t, size_t> m_slots; // by hash, the entry's index
     std::vector<uint8_t> m_faces;
     uint64_t m_hash = 0;
-    uint64_t m_clock = 0;
+    // The next entry to give way, unless found since: it goes round the entries as they are
+    // given to other stretches (each miss costs a layout, no search of every entry).
+    size_t m_hand = 0;
 };
 
 namespace stretches {
