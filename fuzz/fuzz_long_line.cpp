@@ -285,10 +285,21 @@ std::string exactRowsAgree(Layouts& layouts) {
     return std::string();
 }
 
+// Whether the system's itemizer, as Wine has it, levels the line's right-to-left text wrongly:
+// in a line whose first character has a combining mark after it ("e" and an acute), it gives
+// a Hebrew or Arabic word after it the level of left-to-right text, so the whole line's
+// layout, which the windows are compared with, is wrong.
+bool misleveled(const std::wstring& text) {
+    return text.size() > 1 && ((text[1] >= 0x0300 && text[1] <= 0x036F) || (text[1] >= 0x20D0 && text[1] <= 0x20FF)) &&
+           rightToLeft(text);
+}
+
 // The first way the windows differ from the whole line, or empty.
 std::string compare(Layouts& layouts, Bytes& bytes) {
     const std::wstring& text = layouts.line.text;
     const int32_t length = static_cast<int32_t>(text.size());
+    if (misleveled(text))
+        return std::string();
     if (layouts.context->wrapEnabled()) {
         // Settled a slice at a time, or not at all, before the lookups below settle them.
         for (unsigned slices = bytes.next() % 4;; --slices) {
