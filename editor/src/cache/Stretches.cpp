@@ -50,37 +50,45 @@ bool holdsRightToLeft(const std::wstring& text) {
 
 bool find(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text, int32_t& start,
           int32_t& end) {
-    const int32_t from = std::max(0, at - REACH);
-    const int32_t to = std::min(length, at + REACH + 1);
-    source.readText(line, from, to - from, text);
-    const int32_t held = from + static_cast<int32_t>(text.size());
-    if (at >= held)
-        return false;
-    start = -1;
-    for (int32_t p = at; p > from; --p) {
-        if (isCut(text[p - 1 - from], text[p - from])) {
-            start = p;
-            break;
-        }
-    }
-    if (start < 0 && from == 0)
-        start = 0;
-    end = -1;
-    for (int32_t q = at + 1; q < held; ++q) {
-        if (isCut(text[q - 1 - from], text[q - from])) {
-            end = q;
-            break;
-        }
-    }
-    if (end < 0 && held == length)
-        end = length;
-    if (start < 0 || end < 0)
-        return false;
-    for (int32_t i = start; i < end; ++i) {
-        if (isExplicitDirection(text[i - from]) || text[i - from] == L'\t')
+    // Cuts lie a few units away in most text: a little is read first, and the whole reach
+    // only where no cut lies in it on a side (reading 2,048 units for each stretch was a
+    // third of opening a megabyte of JSON with a shaped word in every object).
+    for (int32_t reach = FIRST_READ;; reach = REACH) {
+        const int32_t from = std::max(0, at - reach);
+        const int32_t to = std::min(length, at + reach + 1);
+        source.readText(line, from, to - from, text);
+        const int32_t held = from + static_cast<int32_t>(text.size());
+        if (at >= held)
             return false;
+        start = -1;
+        for (int32_t p = at; p > from; --p) {
+            if (isCut(text[p - 1 - from], text[p - from])) {
+                start = p;
+                break;
+            }
+        }
+        if (start < 0 && from == 0)
+            start = 0;
+        end = -1;
+        for (int32_t q = at + 1; q < held; ++q) {
+            if (isCut(text[q - 1 - from], text[q - from])) {
+                end = q;
+                break;
+            }
+        }
+        if (end < 0 && held == length)
+            end = length;
+        if (start < 0 || end < 0) {
+            if (reach == REACH)
+                return false;
+            continue;
+        }
+        for (int32_t i = start; i < end; ++i) {
+            if (isExplicitDirection(text[i - from]) || text[i - from] == L'\t')
+                return false;
+        }
+        return true;
     }
-    return true;
 }
 
 void layOut(LineTextSource& source, int32_t line, afUnicodeContext& context, afUnicode& layout, Stretch& stretch,
