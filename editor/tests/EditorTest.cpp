@@ -635,8 +635,9 @@ TEST_F(EditorViewTest, RepaintsWaitForTheOutermostBracketAndCoverOnlyTheirRows) 
 // A wrapped line long enough to be laid out a few rows at a time repaints only the rows an
 // edit, a selection or a caret move changed. After generated typing, deletions, tabs and
 // selections inside it, whatever the editor asked to repaint, painted over what the screen
-// showed, must match a paint of the whole client; and typing at the caret must not ask for
-// the whole client.
+// showed, must match a paint of the whole client; and typing at the caret must mostly ask for
+// a few rows: every row with a tab was taken for changed at every key (the layout painted
+// draws its tabs as blanks), and nearly the whole client was painted again.
 TEST_F(EditorViewTest, AWrappedLongLineRepaintsOnlyTheRowsAnEditChanged) {
     std::mt19937 random(47);
     auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
@@ -690,11 +691,11 @@ TEST_F(EditorViewTest, AWrappedLongLineRepaintsOnlyTheRowsAnEditChanged) {
             controller->endEdit();
         }
         const RECT dirty = repaint();
-        partial += kind <= 2 && dirty.bottom - dirty.top < all.bottom;
+        partial += kind <= 2 && dirty.bottom - dirty.top <= all.bottom / 3;
         std::unique_ptr<corveltest::DibTarget> whole = paint();
         ASSERT_EQ(0, whole->differingFrom(*screen)) << "step " << step << " (kind " << kind << ")";
     }
-    EXPECT_GT(partial, 10) << "typing repainted the whole client";
+    EXPECT_GT(partial, 10) << "typing repainted more than a few rows";
     ShowWindow(host->getHandle(), SW_HIDE);
 }
 

@@ -503,17 +503,20 @@ bool LineCache::rowSignatures(int32_t line, int32_t first, int32_t last, std::ve
     int32_t start = index->rowStart(first);
     const int32_t end = index->rowStart(last + 1);
     const afUnicode* from = painted;
+    m_check.reset();
     if (painted) {
         const int32_t held = static_cast<int32_t>(std::min(painted->text().size(), painted->cells().size()));
         if (start < painted->windowStart() || end > painted->windowStart() + held)
             return false;
+        // A layout draws its tabs as blanks: where the tabs stand is read from the line.
+        m_source->readText(line, start, end - start, m_checkText);
     } else {
-        m_check.reset();
         m_source->readRange(line, start, end - start, m_check);
         from = &m_check;
     }
     // Offsets into the text read count from its start.
     const int32_t base = painted ? painted->windowStart() : start;
+    const std::wstring& units = painted ? m_checkText : m_check.text(); // from `start`
     const std::wstring& text = from->text();
     const std::vector<afUnicodeStyleCell>& cells = from->cells();
     const int32_t read = static_cast<int32_t>(std::min(text.size(), cells.size()));
@@ -533,8 +536,10 @@ bool LineCache::rowSignatures(int32_t line, int32_t first, int32_t last, std::ve
         bool tab = false;
         mix(static_cast<uint64_t>(to - rowFrom));
         for (int32_t i = rowFrom; i < to; ++i) {
-            mix(text[i] | static_cast<uint64_t>(cells[i].styleId) << 16);
-            tab = tab || text[i] == L'\t';
+            const wchar_t c = text[i] == L'\t' ? L' ' : text[i];
+            mix(c | static_cast<uint64_t>(cells[i].styleId) << 16);
+            const size_t unit = static_cast<size_t>(i + base - start);
+            tab = tab || (unit < units.size() && units[unit] == L'\t');
         }
         // A tab is as wide as the way to the next stop, counted from the line's start.
         if (tab)

@@ -207,6 +207,7 @@ private:
     std::wstring m_stretchText;        // what finding a window's clear ends reads
     std::unique_ptr<StretchCache> m_stretchCache;
     afUnicode m_check;                 // what a cached window is compared with
+    std::wstring m_checkText;          // where the tabs stand in rows painted
     afUnicode m_probe;                 // asks the context for rows' rooms
     std::vector<StyleRun> m_styleRuns; // a long line's styles, read to find what a change restyled
 };
