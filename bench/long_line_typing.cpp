@@ -1,8 +1,8 @@
 // Keystroke to painted line in a document that is one long line (a minified JSON file), 1 MB
 // and 10 MB of it, as plain text, highlighted by the shipped JSON grammar, plain with a tab
 // after every object (tab stops follow from the line's start), and wrapped to the window,
-// plain and highlighted, and highlighted with accented letters, Chinese strings or an emoji in
-// every object. The document is bound to an editor in a visible 1000 x 700 window; the caret is put at the line's end,
+// plain and highlighted, and highlighted with accented letters, Chinese strings, an emoji or
+// a shaped word (with and without a tab after every object) in every object. The document is bound to an editor in a visible 1000 x 700 window; the caret is put at the line's end,
 // at its middle and near its start (inside the part the parser reads; scrolled in and
 // painted, untimed), and 100 letters are typed at each, posted as WM_CHAR: the time to the key handled and painted
 // ("shown", what the user sees first), and on until the queue is empty, the parse job (with a grammar) has parsed
@@ -320,6 +320,7 @@ int main(int argc, char** argv) {
             }
             if (shapedOnly) {
                 measure(controllers, units, L"source.json", false, true, bench::JsonText::SHAPED);
+                measure(controllers, units, L"source.json", true, true, bench::JsonText::SHAPED);
                 continue;
             }
             if (wrappedRows && !firstWrapOnly) {
@@ -329,6 +330,7 @@ int main(int argc, char** argv) {
                 measure(controllers, units, L"source.json", false, true, bench::JsonText::CHINESE);
                 measure(controllers, units, L"source.json", false, true, bench::JsonText::EMOJI);
                 measure(controllers, units, L"source.json", false, true, bench::JsonText::SHAPED);
+                measure(controllers, units, L"source.json", true, true, bench::JsonText::SHAPED);
             }
         }
         corvel::EditorContext::get().themes = nullptr;

@@ -244,15 +244,26 @@ bool rightToLeft(const std::wstring& text) {
     return std::any_of(text.begin(), text.end(), [](wchar_t c) { return rightToLeft(c); });
 }
 
-// Whether a wrapped line is wrapped a few rows at a time: its widths are sums, or it has no
-// tab and what is not a sum is measured in the stretch around it, and no right-to-left word
+// Whether a wrapped line is wrapped a few rows at a time: its widths are sums, or what is not
+// a sum is measured in the stretch around it, and no right-to-left word
 // is longer than a row (one cut between two of its letters is laid out whole): none longer
 // than 8 letters, narrower than every row here.
 bool stretched(const std::wstring& text) {
     if (summed(text))
         return true;
-    if (text.find(L'\t') != std::wstring::npos)
-        return false;
+    // Tabs cut the stretches, unless beside right-to-left text or before a blank or a mark.
+    if (text.find(L'\t') != std::wstring::npos) {
+        if (rightToLeft(text))
+            return false;
+        for (size_t i = 0; i + 1 < text.size(); ++i) {
+            const wchar_t after = text[i + 1];
+            const bool pair = after >= 0xD800 && after < 0xDC00 && i + 2 < text.size() && text[i + 2] >= 0xDC00 &&
+                              text[i + 2] < 0xE000;
+            if (text[i] == L'\t' && after != L'\t' &&
+                (after == L' ' || !(corvel::CharWidths::hasOwnWidth(after) || pair)))
+                return false;
+        }
+    }
     size_t run = 0;
     for (const wchar_t c : text) {
         run = rightToLeft(c) ? run + 1 : 0;

@@ -611,10 +611,11 @@ TEST_F(LongLineLayoutTest, ALongLineWrapsAsTheWholeLineAtEveryWidth) {
     // line's, what its characters measure kept from one width to the next, and a short
     // line's rows follow the width too. So with accented Latin, Greek and Cyrillic words and
     // punctuation along it, whose characters' widths are their own, as in a minified file
-    // with a few names not in English; with a character whose width is not a sum far along
-    // it (an ideographic blank, a combining mark, an emoji with a skin tone or a presentation
-    // selector, two emoji joined, a flag, a lone surrogate half), it is laid out whole, as the
-    // whole line is. So too with Chinese and Japanese sentences longer than a row along it,
+    // with a few names not in English; with a character whose width is not a sum along it
+    // (an ideographic blank, a combining mark, an emoji with a skin tone or a presentation
+    // selector, two emoji joined, a flag, a lone surrogate half), measured in the stretch
+    // laid out around it between its tabs; with a blank after a tab in such a stretch, it is
+    // laid out whole, as the whole line is. So too with Chinese and Japanese sentences longer than a row along it,
     // whose rows end between two ideographs or two kana: the line was laid out whole for them,
     // and each key typed in a locale file cost the whole line's layout; and with chat messages
     // holding emoji, some an odd number of pixels wide, in every face. Not wrapped, each
@@ -654,13 +655,14 @@ TEST_F(LongLineLayoutTest, ALongLineWrapsAsTheWholeLineAtEveryWidth) {
          L"\xD83D\xDD25\xD83D\xDD25\xD83D\xDD25!\",\"r\":\"\xD83D\xDC4D\","
          L"\"m\":\"\x4E2D\xD83D\xDE80\x6587\xD83E\xDD14\x3002\xD83D\xDE02\xD83D\xDE02\"}",
          true, 6},
-        {L"\x3000", false},
-        {L"e\x0301", false},
-        {L"\xD83D\xDC4D\xD83C\xDFFB", false},
-        {L"\xD83D\xDE00\xFE0F", false},
-        {L"\xD83D\xDC68\x200D\xD83D\xDCBB", false},
-        {L"\xD83C\xDDEB\xD83C\xDDF7", false},
-        {L"\xD83D", false}};
+        {L"\x3000", true},
+        {L"e\x0301", true},
+        {L"\xD83D\xDC4D\xD83C\xDFFB", true},
+        {L"\xD83D\xDE00\xFE0F", true},
+        {L"\xD83D\xDC68\x200D\xD83D\xDCBB", true},
+        {L"\xD83C\xDDEB\xD83C\xDDF7", true},
+        {L"\xD83D", true},
+        {L"\t e\x0301", false}};
     for (const auto& entry : cases) {
         std::wstring made = line;
         // Far along the line; words of characters of their own width in several places, the
@@ -789,9 +791,10 @@ TEST_F(LongLineLayoutTest, RowsWithEmojiEndWhereTheWholeLineEndsThem) {
 }
 
 TEST_F(LongLineLayoutTest, AnEditThatMakesAPairWholeWrapsTheLineInRowsAgain) {
-    // A lone half of a surrogate pair has no width of its own, and a line with a tab is laid
-    // out whole until an edit there makes it a sum. The second half typed after the first, or
-    // a unit between the two removed, is such an edit: the line stayed laid out whole after it.
+    // A lone half of a surrogate pair has no width of its own, and no stretch laid out around
+    // it starts after the tab before it (it is no character's start): the line is laid out
+    // whole until an edit there makes it a sum. The second half typed after the first, or a
+    // unit between the two removed, is such an edit: the line stayed laid out whole after it.
     std::wstring words;
     while (words.size() < 120)
         words += L"word \xD83D\xDE00 \xD83C\xDF89x\t";
@@ -805,7 +808,8 @@ TEST_F(LongLineLayoutTest, AnEditThatMakesAPairWholeWrapsTheLineInRowsAgain) {
                  {L"\xD83Dx\xDE00", false, "a letter between removed"}};
     for (const auto& entry : cases) {
         bindBoth(words + entry.lone + words, 9);
-        ASSERT_NE(nullptr, windowed->getLine(0));
+        // Rows are wrapped as far as they are looked at: the half's row fails them.
+        ASSERT_NE(nullptr, windowed->getLineAt(0, at));
         ASSERT_EQ(nullptr, windowed->longLine(0)) << entry.what;
         if (entry.insert)
             insert(at + 1, L"\xDE00");
@@ -853,6 +857,55 @@ TEST_F(LongLineLayoutTest, WrappedRowsAroundShapedTextAgreeWithTheWholeLine) {
         remove(at, 2);
         ASSERT_TRUE(agreesWrapped()) << "the letters before it removed";
         ASSERT_NE(nullptr, windowed->longLine(0));
+    }
+}
+
+TEST_F(LongLineLayoutTest, ShapedTextBesideTabsWrapsInRowsAsTheWholeLine) {
+    // A tab ends the stretch laid out around a character whose width is not its own, and one
+    // starts after it: its width follows from where it stands, which a stretch does not know.
+    // A line of JSON with a tab after every object and one shaped piece in it was laid out
+    // whole at every key. Tabs are typed before and after the piece and text before them
+    // moves their stops; the rows, x, hits and moves must be the whole line's, and the line
+    // is wrapped in rows, but where a tab stands between a right-to-left word and a digit or
+    // before a blank or a control: there it may be laid out whole, and agrees.
+    const struct {
+        const wchar_t* piece;
+        bool inRows;
+        const char* what;
+    } cases[] = {{L"cafe\x0301", true, "a combining acute"},
+                 {L"\xD83D\xDC68\x200D\xD83D\xDCBB", true, "two emoji joined"},
+                 {L"\xD83D\xDC4D\xD83C\xDFFB", true, "an emoji with a skin tone"},
+                 {L"\x0E2A\x0E27\x0E31\x0E2A\x0E14\x0E35", true, "a Thai word"},
+                 {L"\x0928\x092E\x0938\x094D\x0924\x0947", true, "a Devanagari word"},
+                 {L"\x0645\x0631\x062D\x0628\x0627 (\x05E9\x05DC\x05D5\x05DD)", true, "Arabic and Hebrew words"},
+                 {L"\x0001", false, "a control, which no stretch starts with after a tab"},
+                 {L"\x0645\x0631\x062D\x0628\x0627 12\t34 \x05E9\x05DC\x05D5\x05DD", false,
+                  "a tab between digits beside right-to-left words"},
+                 {L"\x0645\x0631\x062D\x0628\x0627 12", true, "an Arabic word and digits after it"},
+                 {L"\t \x2764\xFE0F", false, "a blank after a tab before a heart with its selector"}};
+    std::wstring json;
+    for (int n = 0; json.size() < 400; ++n)
+        json += L"{\"id\":" + std::to_wstring(n) + L",\"name\":\"item " + std::to_wstring(n) + L"\"},\t";
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        const int32_t at = 203;
+        const int32_t length = static_cast<int32_t>(wcslen(entry.piece));
+        bindBoth(json.substr(0, at) + entry.piece + json.substr(at), 9);
+        ASSERT_TRUE(agreesWrapped(!entry.inRows));
+        if (entry.inRows) {
+            ASSERT_NE(nullptr, windowed->longLine(0));
+        }
+        insert(at + length, L"\tx");
+        ASSERT_TRUE(agreesWrapped(!entry.inRows)) << "a tab typed after it";
+        insert(at, L"\t");
+        ASSERT_TRUE(agreesWrapped(!entry.inRows)) << "a tab typed before it";
+        insert(at - 20, L"abc");
+        ASSERT_TRUE(agreesWrapped(!entry.inRows)) << "letters typed before the tabs";
+        remove(at + 3, 1);
+        ASSERT_TRUE(agreesWrapped(!entry.inRows)) << "the tab before it removed";
+        if (entry.inRows) {
+            ASSERT_NE(nullptr, windowed->longLine(0));
+        }
     }
 }
 

@@ -262,6 +262,11 @@ int32_t LongLineIndex::chunkAtX(int32_t x, LongLineMeasure& measurer) {
 
 void LongLineIndex::changedFrom(int32_t k) {
     forgetReadAhead();
+    // The chunks from k on may have other text, or another place in the list.
+    for (KeptWidths& kept : m_keptWidths) {
+        if (kept.chunk >= k)
+            kept.chunk = -1;
+    }
     m_startsValid = std::min(m_startsValid, k + 1);
     m_xsValid = std::min(m_xsValid, k + 1);
     m_starts.resize(m_chunks.size() + 1, 0);
@@ -459,29 +464,14 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
         tailMeasured(k);
         return;
     }
-    afUnicode& scratch = measurer.scratch;
-    if (!chunk.hasTab) {
-        chunk.faces = facesOfCells(cells, count, measurer.context);
-        chunk.width = unitWidths(k, measurer, m_unitWidths);
-        tailMeasured(k);
-        return;
-    }
-    scratch.reset();
-    m_source.readRange(m_line, startOf(k), chunk.length, scratch);
-    const int length = static_cast<int>(scratch.text().size());
-    scratch.setLogicalLength(length);
-    if (scratch.cells().size() < static_cast<size_t>(length))
-        scratch.cells().resize(length);
-    // Laid out where it stands between two tab stops, its tabs are as wide as in the line.
-    scratch.setWindow(0, phase);
-    scratch.process(measurer.context);
-    chunk.width = scratch.lineWidth();
-    chunk.faces = facesOfCells(scratch.cells().data(), static_cast<size_t>(length), measurer.context);
+    // Before the widths are found, which read ahead again.
+    chunk.faces = facesOfCells(cells, count, measurer.context);
+    chunk.width = unitWidths(k, phase, measurer, m_unitWidths);
     tailMeasured(k);
 }
 
-bool LongLineIndex::widthsAroundStretches(int32_t k, LongLineMeasure& measure, std::vector<int>& widths,
-                                          int32_t& width) {
+bool LongLineIndex::widthsAroundStretches(int32_t k, int32_t phase, LongLineMeasure& measure,
+                                          std::vector<int>& widths, int32_t& width) {
     if (!measure.widths)
         return false;
     const int32_t start = startOf(k);
@@ -514,13 +504,17 @@ bool LongLineIndex::widthsAroundStretches(int32_t k, LongLineMeasure& measure, s
     };
     int32_t at = start;
     // A stretch around the last units of the chunk before may reach into this one.
-    if (!stretches::isClear(m_source, m_line, m_length, start, m_stretchText) && !around(start - 1, at))
+    if (!stretches::isClear(m_source, m_line, m_length, start, m_stretchText) &&
+        !stretches::isTabCut(m_source, m_line, m_length, start, m_stretchText) && !around(start - 1, at))
         return false;
     at = std::max(at, start);
     ScanStyles styles(measure);
     const int* ascii = nullptr;
     uint16_t lastStyle = 0;
     uint32_t face = 0;
+    const int32_t tabUnit = std::max(1, measure.context.tabWidth() * measure.context.spaceWidth());
+    int32_t x = phase; // where the unit at `at` starts, from the last tab stop before the chunk
+    int32_t xTo = start; // x is of the units up to here
     while (at < end) {
         const size_t i = static_cast<size_t>(at - start);
         const wchar_t c = chars[i];
@@ -531,13 +525,19 @@ bool LongLineIndex::widthsAroundStretches(int32_t k, LongLineMeasure& measure, s
             if (!ascii)
                 return false;
         }
-        if (isPrintableAscii(c)) {
+        // A blank after a tab is laid out apart: only its stretch is, which holds the tab.
+        if (isPrintableAscii(c) && !(c == L' ' && i > 0 && chars[i - 1] == L'\t')) {
             widths[i] = ascii[c - 0x20];
             ++at;
             continue;
         }
-        if (c == L'\t')
-            return false;
+        if (c == L'\t') {
+            for (; xTo < at; ++xTo)
+                x += widths[static_cast<size_t>(xTo - start)];
+            widths[i] = tabUnit - x % tabUnit;
+            ++at;
+            continue;
+        }
         // A pair's width lies on its first unit, in that unit's face as the layout takes it.
         const bool pair = i + 1 < count && rowbreaks::isHighSurrogate(c);
         const int own = pair ? measure.widths->pairWidth(c, chars[i + 1], face, style, measure.context)
@@ -554,12 +554,52 @@ bool LongLineIndex::widthsAroundStretches(int32_t k, LongLineMeasure& measure, s
     return true;
 }
 
-int32_t LongLineIndex::unitWidths(int32_t k, LongLineMeasure& measure, std::vector<int>& widths) {
+int32_t LongLineIndex::unitWidths(int32_t k, int32_t phase, LongLineMeasure& measure, std::vector<int>& widths) {
+    // The rows painted ask for the x where each starts at every key, twice (the rows changed,
+    // the rows painted): 40 chunks' widths found again a key where the rows shown hold tabs.
+    const uint32_t styles = m_source.getStyleChanges();
+    for (KeptWidths& kept : m_keptWidths) {
+        if (kept.chunk == k && kept.phase == phase && kept.styles == styles) {
+            widths = kept.widths;
+            return kept.width;
+        }
+    }
+    KeptWidths& kept = m_keptWidths[m_nextKept];
+    m_nextKept = (m_nextKept + 1) % m_keptWidths.size();
+    kept.chunk = -1;
+    kept.width = unitWidthsOf(k, phase, measure, kept.widths);
+    kept.chunk = k;
+    kept.phase = phase;
+    kept.styles = styles;
+    widths = kept.widths;
+    return kept.width;
+}
+
+int32_t LongLineIndex::unitWidthsOf(int32_t k, int32_t phase, LongLineMeasure& measure, std::vector<int>& widths) {
     int32_t summed = 0;
-    if (widthsAroundStretches(k, measure, widths, summed))
+    if (widthsAroundStretches(k, phase, measure, widths, summed))
         return summed;
     const int32_t start = startOf(k);
     const int32_t end = start + m_chunks[k].length;
+    if (m_chunks[k].hasTab) {
+        // Laid out where it stands between two tab stops, its tabs are as wide as in the line.
+        afUnicode& scratch = measure.scratch;
+        scratch.reset();
+        m_source.readRange(m_line, start, end - start, scratch);
+        const int length = static_cast<int>(scratch.text().size());
+        scratch.setLogicalLength(length);
+        if (scratch.cells().size() < static_cast<size_t>(length))
+            scratch.cells().resize(length);
+        scratch.setWindow(0, phase);
+        scratch.process(measure.context);
+        widths.assign(static_cast<size_t>(length), 0);
+        for (size_t item = 0; item < scratch.items().size(); ++item) {
+            const afUnicodeItem& run = scratch.items()[item];
+            const int* logical = scratch.getLogicalWidths(item);
+            std::copy(logical, logical + run.charCount, widths.begin() + run.firstChar);
+        }
+        return scratch.lineWidth();
+    }
     Stretch chunk;
     chunk.start = start;
     chunk.end = end;
@@ -893,25 +933,6 @@ bool CharWidths::hasOwnWidth(wchar_t c) {
 
 bool CharWidths::hasOwnWidth(wchar_t high, wchar_t low) {
     return pairSlot(high, low) >= 0;
-}
-
-size_t CharWidths::ownWidthUnits(const wchar_t* text, size_t count) {
-    size_t i = 0;
-    while (i < count) {
-        const wchar_t c = text[i];
-        if (c == L'\t') {
-            if (i + 1 < count && text[i + 1] == L' ')
-                break;
-            ++i;
-        } else if (hasOwnWidth(c)) {
-            ++i;
-        } else if (i + 1 < count && hasOwnWidth(c, text[i + 1])) {
-            i += 2;
-        } else {
-            break;
-        }
-    }
-    return i;
 }
 
 int CharWidths::measureAlone(const wchar_t* units, size_t count, uint16_t styleId, afUnicodeContext& context) {

@@ -58,6 +58,16 @@ public:
         }
     }
 
+    // Whether the unit is held, read with those after it where it is not: false where a width
+    // before it, or its own, is neither a sum nor found in the stretch laid out around it. Read
+    // ahead, such a width fails no row that ends before it: counted or read, the rows fail at
+    // the same place.
+    bool need(int32_t at) {
+        if (!has(at))
+            fill(at + READ_UNITS);
+        return has(at);
+    }
+
     // Reads up to `end` (or the line's end); false where a width is neither a sum nor found
     // in the stretch laid out around it.
     bool fill(int32_t end) {
@@ -114,9 +124,6 @@ public:
         const wchar_t before = at > m_base ? m_units[at - m_base - 1] : m_last;
         return !(rowbreaks::isLowSurrogate(m_units[at - m_base]) && rowbreaks::isHighSurrogate(before));
     }
-    // Whether widths that are not sums are found from stretches laid out around them: only
-    // in a line without tabs, whose stops would follow from x the stretches do not give.
-    void measureStretches(bool on) { m_stretched = on; }
     // Whether a row ending before the unit would cut a right-to-left word (the unit and the
     // one before it are right-to-left letters).
     bool cutsRightToLeft(int32_t at) const {
@@ -241,7 +248,7 @@ private:
                     continue;
                 }
                 const int32_t unit = at + static_cast<int32_t>(i);
-                const Stretch* stretch = m_stretched ? stretchFor(unit) : nullptr;
+                const Stretch* stretch = stretchFor(unit);
                 if (!stretch) {
                     failedAt = unit;
                     m_xs.resize(before + i);
@@ -288,7 +295,6 @@ private:
     std::unique_ptr<afUnicode> m_layout;
     std::wstring m_around;
     int32_t m_readTo = 0;
-    bool m_stretched = false;
 };
 
 // Where the row that starts at `start` with `room` ends (the next row's start; the line's
@@ -300,7 +306,7 @@ int32_t rowEnd(RowScanner& scan, int32_t start, int32_t room, int32_t length) {
     for (;;) {
         if (j >= length)
             return length;
-        if (!scan.has(j) && !scan.fill(j + READ_UNITS))
+        if (!scan.need(j))
             return -1;
         const int32_t limit = scan.xAt(start) + room;
         const int32_t held = std::min(scan.heldEnd(), length);
@@ -336,7 +342,7 @@ int32_t rowEnd(RowScanner& scan, int32_t start, int32_t room, int32_t length) {
     for (;; ++end) {
         if (end >= length)
             return length;
-        if (!scan.has(end) && !scan.fill(end + READ_UNITS))
+        if (!scan.need(end))
             return -1;
         if (!scan.blank(end))
             break;
@@ -344,7 +350,7 @@ int32_t rowEnd(RowScanner& scan, int32_t start, int32_t room, int32_t length) {
     // A row holds at least one cluster.
     if (end <= start) {
         for (end = start + 1; end < length; ++end) {
-            if (!scan.has(end) && !scan.fill(end + READ_UNITS))
+            if (!scan.need(end))
                 return -1;
             if (scan.charStop(end))
                 break;
@@ -415,13 +421,13 @@ int32_t LongLineIndex::xAtColumn(int32_t column, LongLineMeasure& measure) {
     if (column <= start)
         return x;
     afUnicode& piece = measure.scratch;
-    if (m_chunks[k].measured && !m_chunks[k].summed && !m_chunks[k].hasTab) {
+    const int32_t tabUnit = std::max(1, measure.context.tabWidth() * measure.context.spaceWidth());
+    if (m_chunks[k].measured && !m_chunks[k].summed) {
         // The units before the column as wide as its width was measured.
-        unitWidths(k, measure, m_unitWidths);
+        unitWidths(k, x % tabUnit, measure, m_unitWidths);
         const size_t before = std::min(m_unitWidths.size(), static_cast<size_t>(column - start));
         return std::accumulate(m_unitWidths.begin(), m_unitWidths.begin() + before, x);
     }
-    const int32_t tabUnit = std::max(1, measure.context.tabWidth() * measure.context.spaceWidth());
     piece.reset();
     m_source.readRange(m_line, start, column - start, piece);
     const std::wstring& text = piece.text();
@@ -459,11 +465,7 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
         m_dirtyRow = -1;
         m_dirtyEnd = 0;
         m_unsummableAt = -1;
-        bool tabs = false;
-        if (!allSummed(measure, tabs)) {
-            clearRows();
-            return false;
-        }
+        measureChunks(measure);
         // Wrapping a line of megabytes whole took longer than a frame at every change of
         // width: the rows are guessed, and wrapped as far as someone looks, the rest settled
         // a slice at a time.
@@ -477,11 +479,7 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
     if (m_dirtyRow >= 0) {
         const int32_t from = std::min(m_dirtyRow, rowCount() - 1);
         m_dirtyRow = -1;
-        bool tabs = false;
-        if (!allSummed(measure, tabs)) {
-            clearRows();
-            return false;
-        }
+        measureChunks(measure);
         // Rows past the first provisional one are wrapped when someone needs them.
         if (m_pendingAt >= 0 && exactRows() <= from)
             return true;
@@ -525,38 +523,18 @@ bool LongLineIndex::settleSome(int32_t units, LongLineMeasure& measure) {
     return wrapFrom(exactRows(), 0, m_pendingAt + std::max(1, units), measure);
 }
 
-bool LongLineIndex::allSummed(LongLineMeasure& measure, bool& tabs) {
-    // Each chunk knows whether it holds a tab, and whether its widths are sums, once measured:
-    // the chunks not measured (those an edit touched, counted) are, at their x. Whether a
-    // chunk's widths are sums does not depend on where its tabs stop, so the x of the chunks
-    // after them is left to be added up when asked for: after every key near the start of a
-    // long line, adding up every chunk's cost 100 us in a line of 1 MB, and ten times that in
-    // 10, and walking them to find those not measured 57 us in 10 MB.
+bool LongLineIndex::measureChunks(LongLineMeasure& measure) {
+    // Each chunk knows whether it holds a tab once measured: the chunks not measured (those an
+    // edit touched, counted) are, at their x. The x of the chunks after them is left to be
+    // added up when asked for: after every key near the start of a long line, adding up every
+    // chunk's cost 100 us in a line of 1 MB, and ten times that in 10, and walking them to
+    // find those not measured 57 us in 10 MB. The units whose widths are not sums are
+    // measured in the stretches around them as the rows are wrapped.
     for (int32_t k = 0; m_unmeasuredChunks > 0 && k < chunkCount(); ++k) {
         if (!m_chunks[k].measured)
             xOf(k + 1, measure);
     }
-    tabs = m_tabChunks > 0;
-    // Without tabs the units whose widths are not sums are measured in the stretches around
-    // them as the rows are wrapped.
-    if (m_unsummedChunks == 0 || !tabs)
-        return true;
-    for (int32_t k = 0; k < chunkCount(); ++k) {
-        const Chunk& chunk = m_chunks[k];
-        if (chunk.summed)
-            continue;
-        // Where in the chunk: an edit there may make it a sum again.
-        afUnicode& piece = measure.scratch;
-        piece.reset();
-        m_source.readRange(m_line, startOf(k), chunk.length, piece);
-        const std::wstring& text = piece.text();
-        const size_t i = CharWidths::ownWidthUnits(text.data(), text.size());
-        m_unsummableAt = startOf(k) + static_cast<int32_t>(std::min(i, text.size()));
-        if (i < text.size() && text[i] == L'\t')
-            ++m_unsummableAt; // the blank after the tab
-        return false;
-    }
-    return true;
+    return m_tabChunks > 0;
 }
 
 void LongLineIndex::estimateRows() {
@@ -587,9 +565,7 @@ void LongLineIndex::estimateRows() {
 }
 
 bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongLineMeasure& measure) {
-    bool tabs = false;
-    if (!allSummed(measure, tabs))
-        return false;
+    const bool tabs = measureChunks(measure);
     // The rows an edit moved are left moved in the tree of shifts: putting every row's shift
     // in place cost a pass over all the rows after each key near the start of a long line
     // (90,000 rows in 10 MB). They are put in place only where rows come or go below.
@@ -598,7 +574,6 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
     m_source.readStyleRuns(m_line, m_scanRuns);
     int32_t x = xAtColumn(start, measure);
     RowScanner scan(m_source, measure, m_line, m_length, start, x, m_scanRuns, m_scanXs, m_scanUnits, m_scanPiece);
-    scan.measureStretches(!tabs);
     // Reading every unit of a row, and adding up its x, cost 2.5 ns a unit: Ctrl+End after a
     // change of width took 40 ms in a line of 10 MB. Where the row's characters are all as
     // wide, its end is counted instead, and the scan takes over where they are not.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <windows.h>
+
 namespace corvel {
 namespace stretches {
 
@@ -33,6 +35,27 @@ bool isPlain(wchar_t c) {
     return c == L'\t' || (CharWidths::hasOwnWidth(c) && !rowbreaks::isHighSurrogate(c) && !rowbreaks::isLowSurrogate(c));
 }
 
+// Whether a character starts at `at` (not past `end`) that a stretch may start with after a
+// tab: not a blank, which is laid out apart after a tab, nor a control, nor anything that
+// belongs to the character before it (a mark, a joiner, a selector, a lone half of a pair).
+bool afterTab(const wchar_t* at, const wchar_t* end) {
+    const wchar_t c = *at;
+    if (rowbreaks::isHighSurrogate(c))
+        return at + 1 < end && rowbreaks::isLowSurrogate(at[1]);
+    if (c == L' ')
+        return false;
+    if (CharWidths::hasOwnWidth(c))
+        return true;
+    if (c < 0x20 || (c >= 0x7F && c <= 0xA0) || rowbreaks::isLowSurrogate(c) || (c >= 0x200B && c <= 0x200F) ||
+        (c >= 0xFE00 && c <= 0xFE0F) || c == 0x3000)
+        return false;
+    WORD kind = 0;
+    WORD marks = 0;
+    if (!GetStringTypeW(CT_CTYPE1, &c, 1, &kind) || !GetStringTypeW(CT_CTYPE3, &c, 1, &marks))
+        return false;
+    return !(kind & (C1_SPACE | C1_CNTRL)) && !(marks & (C3_NONSPACING | C3_DIACRITIC | C3_VOWELMARK));
+}
+
 } // namespace
 
 bool isCut(wchar_t before, wchar_t after) {
@@ -48,13 +71,19 @@ bool holdsRightToLeft(const std::wstring& text) {
     return std::any_of(text.begin(), text.end(), isRightToLeft);
 }
 
-bool find(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text, int32_t& start,
-          int32_t& end) {
+namespace {
+
+// The stretch around the unit `at` from a pair of letters to a pair of letters (or the line's
+// ends), in `text` read from `from`, and whether it holds a tab or right-to-left text; false
+// where no such pair lies within reach, or where it holds an explicit bidirectional
+// embedding, override or isolate.
+bool betweenLetters(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text,
+                    int32_t& from, int32_t& start, int32_t& end, bool& tab, bool& rightToLeft) {
     // Cuts lie a few units away in most text: a little is read first, and the whole reach
     // only where no cut lies in it on a side (reading 2,048 units for each stretch was a
     // third of opening a megabyte of JSON with a shaped word in every object).
     for (int32_t reach = FIRST_READ;; reach = REACH) {
-        const int32_t from = std::max(0, at - reach);
+        from = std::max(0, at - reach);
         const int32_t to = std::min(length, at + reach + 1);
         source.readText(line, from, to - from, text);
         const int32_t held = from + static_cast<int32_t>(text.size());
@@ -83,12 +112,92 @@ bool find(LineTextSource& source, int32_t line, int32_t length, int32_t at, std:
                 return false;
             continue;
         }
+        tab = false;
+        rightToLeft = false;
         for (int32_t i = start; i < end; ++i) {
-            if (isExplicitDirection(text[i - from]) || text[i - from] == L'\t')
+            const wchar_t c = text[i - from];
+            if (isExplicitDirection(c))
                 return false;
+            tab = tab || c == L'\t';
+            rightToLeft = rightToLeft || isRightToLeft(c);
         }
         return true;
     }
+}
+
+// Whether the tab at `tab` in the stretch [start, end) of `text` (read from `from`) cuts it:
+// no cluster, shaping or joining goes across a tab, and its width follows from where it
+// stands, but a neutral beside it (punctuation, a blank) takes its bidirectional level from
+// the strong text on both sides of it. Laid out apart, the neutrals on either side take the
+// level of left-to-right text: the whole line gives them that unless the text on both sides
+// is right-to-left (a digit counted so), which is looked for back to the first letter and on
+// to the next (the stretch ends in letters).
+bool tabCuts(const std::wstring& text, int32_t from, int32_t start, int32_t end, int32_t tab, bool rightToLeft) {
+    if (!rightToLeft)
+        return true;
+    auto leftToRight = [&](int32_t at, int32_t step, int32_t stop) {
+        for (; at != stop; at += step) {
+            const wchar_t c = text[at - from];
+            if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || isStrongLetter(c))
+                return true;
+            const bool neutral = c == L'\t' || (c >= 0x20 && c <= 0x7E && !(c >= L'0' && c <= L'9'));
+            if (!neutral)
+                return false;
+        }
+        return true;
+    };
+    return leftToRight(tab - 1, -1, start - 1) || leftToRight(tab + 1, 1, end);
+}
+
+} // namespace
+
+bool find(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text, int32_t& start,
+          int32_t& end) {
+    int32_t from = 0;
+    bool tab = false;
+    bool rightToLeft = false;
+    if (!betweenLetters(source, line, length, at, text, from, start, end, tab, rightToLeft))
+        return false;
+    if (!tab)
+        return true;
+    // Its tabs cut it too, where they do.
+    if (text[at - from] == L'\t')
+        return false;
+    const int32_t outer = start;
+    for (int32_t p = at; p > outer; --p) {
+        if (text[p - 1 - from] == L'\t') {
+            if (!afterTab(text.data() + (p - from), text.data() + text.size()) ||
+                !tabCuts(text, from, outer, end, p - 1, rightToLeft))
+                return false;
+            start = p;
+            break;
+        }
+    }
+    for (int32_t q = at + 1; q < end; ++q) {
+        if (text[q - from] == L'\t') {
+            if (!tabCuts(text, from, outer, end, q, rightToLeft))
+                return false;
+            end = q;
+            break;
+        }
+    }
+    return true;
+}
+
+bool isTabCut(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text) {
+    if (at <= 0 || at >= length)
+        return false;
+    int32_t from = 0, start = 0, end = 0;
+    bool tab = false;
+    bool rightToLeft = false;
+    if (!betweenLetters(source, line, length, at, text, from, start, end, tab, rightToLeft) || at <= start)
+        return false;
+    const wchar_t before = text[at - 1 - from];
+    const wchar_t after = text[at - from];
+    if (after == L'\t')
+        return tabCuts(text, from, start, end, at, rightToLeft);
+    return before == L'\t' && afterTab(text.data() + (at - from), text.data() + text.size()) &&
+           tabCuts(text, from, start, end, at - 1, rightToLeft);
 }
 
 void layOut(LineTextSource& source, int32_t line, afUnicodeContext& context, afUnicode& layout, Stretch& stretch,

@@ -5,8 +5,10 @@
 // two strong left-to-right letters that a monospaced face draws alone whatever stands beside
 // them (ASCII letters, ideographs, kana, Hangul syllables), or at the line's ends: the
 // bidirectional levels, the shaping, the clusters and the line breaking on one side of it do
-// not reach the other. A wrapped line with one Arabic word or one joined emoji in a megabyte
-// of JSON was laid out whole after every key, a second a key.
+// not reach the other. A tab cuts a stretch too, unless it stands between right-to-left text
+// and what takes its level from it: its width follows from where it stands, which a stretch
+// laid out alone does not know. A wrapped line with one Arabic word or one joined emoji in a
+// megabyte of JSON was laid out whole after every key, a second a key.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -85,10 +87,15 @@ bool holdsRightToLeft(const std::wstring& text);
 
 // The stretch around the unit `at` (its start and end); false where no cut lies within
 // reach, or where the stretch holds an explicit bidirectional embedding, override or
-// isolate, whose reach no cut ends, or a tab, whose width follows from where it stands.
-// `text` is scratch.
+// isolate, whose reach no cut ends. A stretch holds no tab, whose width follows from where
+// it stands: it ends at one, and starts after one unless a blank or a mark follows it (then,
+// or beside right-to-left text, none is found). `text` is scratch.
 bool find(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text, int32_t& start,
           int32_t& end);
+
+// Whether a tab cuts the line at the place (before the tab, or after it): no stretch reaches
+// across it.
+bool isTabCut(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text);
 
 // The stretch laid out, in no more than one row, for its widths and attributes.
 // `layout` holds the stretch's units and styles after (laid out only when not found in

@@ -7,6 +7,7 @@
 #include "corvel/editor/LineTextSource.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,9 +48,6 @@ public:
     static bool hasOwnWidth(wchar_t c);
     // Whether the character a surrogate pair makes has a width of its own.
     static bool hasOwnWidth(wchar_t high, wchar_t low);
-    // How many units at the text's start add up to their width: characters whose widths are
-    // their own (a surrogate pair whole or not at all) and tabs, but not a tab before a blank.
-    static size_t ownWidthUnits(const wchar_t* text, size_t count);
     // The width of a unit that is not printable ASCII in the style's face (`face`, as
     // forStyle gave it), or -1 when its width is not its own.
     int otherWidth(wchar_t c, uint32_t face, uint16_t styleId, afUnicodeContext& context);
@@ -170,9 +168,9 @@ public:
     // an edit the rows are wrapped again from the row before the edit, as far as they come
     // back to where they started but no more than rowsAhead rows past that row: the rows
     // after keep their old starts, moved with the text, and are provisional until settled
-    // (a keystroke in the middle of a long line may move every row after it). Only for a
-    // line of tabs and characters whose widths are their own, whose widths are sums of its
-    // characters' (false for others: they are laid out whole). New rooms (the first wrap, a
+    // (a keystroke in the middle of a long line may move every row after it). A unit whose
+    // width is not its own is measured in the stretch laid out around it; where none is
+    // found, false: the line is laid out whole. New rooms (the first wrap, a
     // change of width) wrap no row at once: every row is estimated from the chunks' widths
     // and provisional, and is wrapped when someone needs it exact (a paint, the caret's row)
     // or when settled.
@@ -188,9 +186,11 @@ public:
     bool settleRow(int32_t row, LongLineMeasure& measure);
     bool settleColumn(int32_t column, LongLineMeasure& measure);
     bool settleSome(int32_t units, LongLineMeasure& measure);
-    // The rows found do not match a layout's: the line is laid out whole from now on.
+    // The rows found do not match a layout's, or a width met in settling them is not a sum:
+    // the line is laid out whole from now on, or until an edit where that width stands.
     void giveUpWrapping() {
-        m_unsummableAt = 0;
+        if (m_unsummableAt < 0)
+            m_unsummableAt = 0;
         clearRows();
     }
     // Where a row starts (row = rowCount(): the line's length).
@@ -221,8 +221,8 @@ private:
     // reach each row's room, as if every row were filled to its last pixel: strictly
     // increasing, within the line, and never taken for exact ones. The chunks are measured.
     void estimateRows();
-    // False, with the place found, when a chunk's widths are not sums.
-    bool allSummed(LongLineMeasure& measure, bool& tabs);
+    // Measures the chunks an edit left unmeasured; whether any chunk holds a tab.
+    bool measureChunks(LongLineMeasure& measure);
     // A chunk joins the counts (by 1) or leaves them (by -1): each change of a chunk's flags,
     // and each chunk made or dropped, passes through here.
     void countChunk(const Chunk& chunk, int32_t by) {
@@ -252,13 +252,16 @@ private:
                      const afUnicodeStyleCell*& cells);
     void forgetReadAhead() { m_aheadStart = -1; }
     void splitLong(int32_t k);
-    // The widths of chunk k's units (one without tabs), as the whole line has them where the
-    // chunk's ends lie in stretches laid out around characters whose widths are not their own;
-    // the chunk's width.
-    int32_t unitWidths(int32_t k, LongLineMeasure& measure, std::vector<int>& widths);
-    // The same without laying the chunk out: its units' own widths, and for those without,
-    // the widths of the stretches laid out around them. False where a stretch is not found.
-    bool widthsAroundStretches(int32_t k, LongLineMeasure& measure, std::vector<int>& widths, int32_t& width);
+    // The widths of chunk k's units, starting at `phase` past a tab stop, as the whole line
+    // has them where the chunk's ends lie in stretches laid out around characters whose
+    // widths are not their own; the chunk's width.
+    int32_t unitWidths(int32_t k, int32_t phase, LongLineMeasure& measure, std::vector<int>& widths);
+    int32_t unitWidthsOf(int32_t k, int32_t phase, LongLineMeasure& measure, std::vector<int>& widths);
+    // The same without laying the chunk out: its units' own widths, its tabs' from where they
+    // stand, and for the other units the widths of the stretches laid out around them. False
+    // where a stretch is not found.
+    bool widthsAroundStretches(int32_t k, int32_t phase, LongLineMeasure& measure, std::vector<int>& widths,
+                               int32_t& width);
     // The place of a width that is not a sum follows an edit, or is forgotten when the edit
     // is there.
     void unsummableMoved(int32_t column, int32_t inserted, int32_t removed);
@@ -323,6 +326,18 @@ private:
     std::vector<int32_t> m_rowStarts;
     std::vector<int32_t> m_shifts;
     std::vector<int> m_unitWidths;
+    // The widths unitWidths found lately, for as many chunks as a view shows: of the chunk
+    // (-1: none) at the phase, in the source's styles after that many changes. Forgotten when
+    // their chunk changes; each gives way to a new one in turn.
+    struct KeptWidths {
+        int32_t chunk = -1;
+        int32_t phase = 0;
+        uint32_t styles = 0;
+        int32_t width = 0;
+        std::vector<int> widths;
+    };
+    std::array<KeptWidths, 64> m_keptWidths;
+    size_t m_nextKept = 0;
     std::wstring m_stretchText;
     bool m_shifted = false;
     int32_t m_firstRoom = -1;
