@@ -557,9 +557,10 @@ bool LongLineIndex::widthsAroundStretches(int32_t k, int32_t phase, LongLineMeas
 int32_t LongLineIndex::unitWidths(int32_t k, int32_t phase, LongLineMeasure& measure, std::vector<int>& widths) {
     // The rows painted ask for the x where each starts at every key, twice (the rows changed,
     // the rows painted): 40 chunks' widths found again a key where the rows shown hold tabs.
-    const uint32_t styles = m_source.getStyleChanges();
+    // A parse that leaves a chunk's faces as they were leaves its widths.
+    const uint64_t faces = m_chunks[k].faces;
     for (KeptWidths& kept : m_keptWidths) {
-        if (kept.chunk == k && kept.phase == phase && kept.styles == styles) {
+        if (kept.chunk == k && kept.phase == phase && kept.faces == faces) {
             widths = kept.widths;
             return kept.width;
         }
@@ -570,7 +571,7 @@ int32_t LongLineIndex::unitWidths(int32_t k, int32_t phase, LongLineMeasure& mea
     kept.width = unitWidthsOf(k, phase, measure, kept.widths);
     kept.chunk = k;
     kept.phase = phase;
-    kept.styles = styles;
+    kept.faces = faces;
     widths = kept.widths;
     return kept.width;
 }

@@ -327,12 +327,12 @@ private:
     std::vector<int32_t> m_shifts;
     std::vector<int> m_unitWidths;
     // The widths unitWidths found lately, for as many chunks as a view shows: of the chunk
-    // (-1: none) at the phase, in the source's styles after that many changes. Forgotten when
-    // their chunk changes; each gives way to a new one in turn.
+    // (-1: none) at the phase, measured in those faces. Forgotten when their chunk changes;
+    // each gives way to a new one in turn.
     struct KeptWidths {
         int32_t chunk = -1;
         int32_t phase = 0;
-        uint32_t styles = 0;
+        uint64_t faces = 0;
         int32_t width = 0;
         std::vector<int> widths;
     };
