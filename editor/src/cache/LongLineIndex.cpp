@@ -262,11 +262,15 @@ int32_t LongLineIndex::chunkAtX(int32_t x, LongLineMeasure& measurer) {
 
 void LongLineIndex::changedFrom(int32_t k) {
     forgetReadAhead();
-    // The chunks from k on may have other text, or another place in the list.
+    // Chunk k has other text; the chunks after it have other places in the list where chunks
+    // came or went, and else the text they had (a key in the middle of a long line kept
+    // none of the widths of the chunks shown after it).
+    const int32_t chunks = chunkCount();
     for (KeptWidths& kept : m_keptWidths) {
-        if (kept.chunk >= k)
+        if (kept.chunk == k || (chunks != m_keptChunks && kept.chunk >= k))
             kept.chunk = -1;
     }
+    m_keptChunks = chunks;
     m_startsValid = std::min(m_startsValid, k + 1);
     m_xsValid = std::min(m_xsValid, k + 1);
     m_starts.resize(m_chunks.size() + 1, 0);

@@ -338,6 +338,7 @@ private:
     };
     std::array<KeptWidths, 64> m_keptWidths;
     size_t m_nextKept = 0;
+    int32_t m_keptChunks = 0; // the chunk count when the chunks last changed
     std::wstring m_stretchText;
     bool m_shifted = false;
     int32_t m_firstRoom = -1;
