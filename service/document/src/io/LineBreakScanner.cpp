@@ -2,6 +2,7 @@
 
 #include "corvel/text/Utf8Decoder.h"
 
+#include <cstring>
 #include <new>
 
 namespace corvel {
@@ -60,9 +61,27 @@ size_t LineBreakScanner::putUtf8(const uint8_t* bytes, size_t count, bool final)
             if (m_pending != NONE)
                 flushPending();
             wchar_t* out = m_out;
-            do {
+            *out++ = bytes[pos++];
+            // Four bytes at a time while none is past ASCII or a line break: a byte at a time,
+            // loading 100 MB took 1.3-1.4 times a raw decode in a 32-bit build.
+            while (pos + 4 <= count) {
+                uint32_t word;
+                std::memcpy(&word, bytes + pos, 4);
+                const uint32_t lf = word ^ 0x0A0A0A0Au;
+                const uint32_t cr = word ^ 0x0D0D0D0Du;
+                // A byte of lf or cr is zero where a byte of the word is a line break.
+                if ((word & 0x80808080u) != 0 ||
+                    (((lf - 0x01010101u) & ~lf) | ((cr - 0x01010101u) & ~cr)) & 0x80808080u)
+                    break;
+                out[0] = bytes[pos];
+                out[1] = bytes[pos + 1];
+                out[2] = bytes[pos + 2];
+                out[3] = bytes[pos + 3];
+                out += 4;
+                pos += 4;
+            }
+            while (pos < count && bytes[pos] < 0x80 && bytes[pos] != '\r' && bytes[pos] != '\n')
                 *out++ = bytes[pos++];
-            } while (pos < count && bytes[pos] < 0x80 && bytes[pos] != '\r' && bytes[pos] != '\n');
             m_out = out;
             continue;
         }
