@@ -61,6 +61,14 @@ std::wstring summedLine(std::mt19937& random, size_t units) {
     return line;
 }
 
+// Minified JSON objects, at least `units` long, each followed by `after`.
+std::wstring jsonObjects(size_t units, const wchar_t* after = L",") {
+    std::wstring json;
+    for (int n = 0; json.size() < units; ++n)
+        json += L"{\"id\":" + std::to_wstring(n) + L",\"name\":\"item " + std::to_wstring(n) + L"\"}" + after;
+    return json;
+}
+
 class LongLineLayoutTest : public edtest::CacheFixture {
 protected:
     void SetUp() override {
@@ -838,9 +846,7 @@ TEST_F(LongLineLayoutTest, WrappedRowsAroundShapedTextAgreeWithTheWholeLine) {
                  {L"\x0E2A\x0E27\x0E31\x0E2A\x0E14\x0E35", "a Thai word"},
                  {L"\x0928\x092E\x0938\x094D\x0924\x0947", "a Devanagari word"},
                  {L"\x0001", "a control"}};
-    std::wstring json;
-    for (int n = 0; json.size() < 400; ++n)
-        json += L"{\"id\":" + std::to_wstring(n) + L",\"name\":\"item " + std::to_wstring(n) + L"\"},";
+    const std::wstring json = jsonObjects(400);
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.what);
         const int32_t at = 203;
@@ -883,9 +889,7 @@ TEST_F(LongLineLayoutTest, ShapedTextBesideTabsWrapsInRowsAsTheWholeLine) {
                   "a tab between digits beside right-to-left words"},
                  {L"\x0645\x0631\x062D\x0628\x0627 12", true, "an Arabic word and digits after it"},
                  {L"\t \x2764\xFE0F", false, "a blank after a tab before a heart with its selector"}};
-    std::wstring json;
-    for (int n = 0; json.size() < 400; ++n)
-        json += L"{\"id\":" + std::to_wstring(n) + L",\"name\":\"item " + std::to_wstring(n) + L"\"},\t";
+    const std::wstring json = jsonObjects(400, L",\t");
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.what);
         const int32_t at = 203;
@@ -924,9 +928,7 @@ TEST_F(LongLineLayoutTest, ARightToLeftWordLongerThanARowAgreesWithTheWholeLine)
         insert(160, L"\x0628");
         ASSERT_TRUE(agreesWrapped(true)) << "a letter typed inside the word";
     }
-    std::wstring json;
-    for (int n = 0; json.size() < 300; ++n)
-        json += L"{\"id\":" + std::to_wstring(n) + L",\"name\":\"item " + std::to_wstring(n) + L"\"},";
+    const std::wstring json = jsonObjects(300);
     bindBoth(json.substr(0, 150) + L"\x0645\x0631\x062D\x0628\x0627" + json.substr(150), 9);
     ASSERT_TRUE(agreesWrapped());
 }

@@ -68,9 +68,9 @@ public:
         return has(at);
     }
 
-    // Reads up to `end` (or the line's end); false where a width is neither a sum nor found
-    // in the stretch laid out around it.
-    bool fill(int32_t end) {
+    // Reads up to `end` (or the line's end), or as far as a width that is neither a sum nor
+    // found in the stretch laid out around it.
+    void fill(int32_t end) {
         end = std::min(end, m_length);
         while (heldEnd() < end) {
             const int32_t at = heldEnd();
@@ -83,18 +83,17 @@ public:
                 m_source.readText(m_line, at, asked + 1, m_piece);
             m_readUnits = std::min(READ_UNITS, m_readUnits * 2);
             if (m_piece.empty())
-                return false;
+                return;
             const size_t run = m_run;
             const Block block = readBlock(at);
             if (block == FAILED)
-                return false;
+                return;
             if (block == SHORT) {
                 m_run = run;
                 continue;
             }
             m_units += m_piece;
         }
-        return true;
     }
     // Where the units held end.
     int32_t heldEnd() const { return m_base + static_cast<int32_t>(m_units.size()); }
