@@ -854,6 +854,65 @@ TEST_F(EditorViewTest, TheCaretStaysWhereTypingPutItAsTheViewScrollsSideways) {
     ShowWindow(host->getHandle(), SW_HIDE);
 }
 
+// A word that filled its wrapped row put the caret in the view's last column, and the view
+// shifted sideways, cutting off the start of every row until the caret came back left.
+TEST_F(EditorViewTest, TypingIntoWrappedRowsThatFitTheViewNeverScrollsSideways) {
+    ShowWindow(host->getHandle(), SW_SHOWNA);
+    HWND hwnd = editor->getHandle();
+    SetFocus(hwnd);
+    pump();
+    ASSERT_TRUE(editor->hasFocus());
+    const std::wstring text = L"lorem ipsum dolor sit amet lorem ipsum dolor sit amet lorem ipsum";
+    struct Case {
+        const char* what;
+        bool boundary; // wrapped at 60 columns rather than at the view's width
+        int firstWidth;
+        int lastWidth;
+    };
+    // Widths one pixel apart: a full row ends at every distance from the view's edge.
+    const Case cases[] = {
+        {"wrapped to the view", false, 560, 575},
+        {"wrapped at a boundary narrower than the view", true, 600, 603},
+        {"wrapped at a boundary wider than the view", true, 300, 303},
+    };
+    for (const Case& c : cases) {
+        for (int width = c.firstWidth; width <= c.lastWidth; ++width) {
+            editor->setFrameRect(0, 0, width, 300);
+            setText(text);
+            corvel::FacePreset preset = controller->getFacePreset();
+            preset.wordWrap = true;
+            preset.boundaryBreak = c.boundary;
+            preset.boundary = 60;
+            editor->applyFacePreset(preset);
+            setCaret(0, static_cast<int32_t>(text.size()));
+            pump();
+            const bool fits = c.boundary ? 60 <= editor->getVisibleColumns() : true;
+            bool scrolled = false;
+            // Words of 19 letters, then blanks that hang past the last row's end.
+            for (int key = 0; key < 100; ++key) {
+                SendMessageW(hwnd, WM_CHAR, key < 80 && key % 20 != 19 ? L'a' + key % 26 : L' ', 0);
+                POINT expected{};
+                ASSERT_TRUE(editor->positionToPoint(caret(), expected)) << c.what << ", width " << width << ", key " << key;
+                POINT actual{};
+                GetCaretPos(&actual);
+                ASSERT_EQ(expected.x, actual.x) << c.what << ", width " << width << ", key " << key;
+                scrolled = scrolled || editor->getHorizontalColumn() != 0;
+                if (fits) {
+                    ASSERT_EQ(0, editor->getHorizontalColumn()) << c.what << ", width " << width << ", key " << key;
+                }
+            }
+            if (!fits) {
+                EXPECT_TRUE(scrolled) << c.what << ", width " << width;
+            }
+            // Back at the text's start the view shows the rows' starts.
+            setCaret(0, 0);
+            EXPECT_EQ(0, editor->getHorizontalColumn()) << c.what << ", width " << width;
+        }
+    }
+    SetFocus(window.handle());
+    ShowWindow(host->getHandle(), SW_HIDE);
+}
+
 // A keystroke in a wrapped long line wraps the rows after it again only as far as the view
 // needs; the rest stay provisional. Asked meanwhile, the editor answers as if the whole line
 // had been wrapped again: the row moves, Home and End of a row, the place under a click in

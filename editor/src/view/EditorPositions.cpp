@@ -101,6 +101,10 @@ bool Editor::positionToPoint(const TextPosition& position, POINT& out) {
     out.x = m_positions->getXAtPosition(position, false, &row) + m_leftPadding + m_gutterWidth -
             getSpaceWidth() * m_hscroll;
     out.y = rowTop(position.line, row);
+    // Wrapped rows that fit the view never scroll sideways: after a full row, or blanks
+    // hanging past it, the caret stands on the edge's last pixels.
+    if (out.x >= clientWidth() - m_caret->getWidth() && rowsFitView())
+        out.x = clientWidth() - std::max(1, m_caret->getWidth());
     return out.x >= 0 && out.x < clientWidth() && out.y >= 0 && out.y < clientHeight();
 }
 

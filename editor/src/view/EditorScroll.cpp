@@ -23,6 +23,10 @@ int Editor::clientWidth() const {
     return client.right;
 }
 
+bool Editor::rowsFitView() const {
+    return m_context->wrapEnabled() && m_context->wrapWidth() <= clientWidth() - m_gutterWidth - m_leftPadding;
+}
+
 int Editor::clientHeight() const {
     RECT client{0, 0, 0, 0};
     if (m_hwnd)
@@ -368,12 +372,19 @@ void Editor::scrollToCaret() {
     const TextPosition& caret = m_caret->getPosition();
     int32_t column = m_hscroll;
     const int32_t x = m_positions->getXAtPosition(caret, false, nullptr);
-    const int32_t inView = x / getSpaceWidth() - m_hscroll;
-    const int32_t margin = m_context->wrapEnabled() ? 1 : 5;
-    if (inView < margin)
-        column = std::max(0, m_hscroll - (margin - inView));
-    else if (inView >= m_columns - margin)
-        column = m_hscroll + (inView - (m_columns - margin) + 1);
+    if (rowsFitView()) {
+        // A word that fills its row puts the caret in the view's last column, and blanks
+        // typed after it hang past the edge; a view that followed would shift every row
+        // sideways, their starts cut off. The caret stands at the edge instead.
+        column = 0;
+    } else {
+        const int32_t inView = x / getSpaceWidth() - m_hscroll;
+        const int32_t margin = m_context->wrapEnabled() ? 1 : 5;
+        if (inView < margin)
+            column = std::max(0, m_hscroll - (margin - inView));
+        else if (inView >= m_columns - margin)
+            column = m_hscroll + (inView - (m_columns - margin) + 1);
+    }
     SubLineIterator row;
     if (!m_positions->getSubLineIterator(caret, row))
         row = m_cache->makeIterator(caret.line, 0);

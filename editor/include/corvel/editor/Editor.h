@@ -340,6 +340,8 @@ private:
     void onVScroll(int request, int position);
     int clientWidth() const;
     int clientHeight() const;
+    // Wrapped rows no wider than the text area: nothing in them is ever out of view sideways.
+    bool rowsFitView() const;
 
     // Painting.
     void paintMarkerIcon(afCanvas& buffer, int32_t line, int left, int rowHeight);
