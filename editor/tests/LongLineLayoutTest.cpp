@@ -831,15 +831,20 @@ TEST_F(LongLineLayoutTest, WrappedRowsAroundShapedTextAgreeWithTheWholeLine) {
     // Characters whose widths are not their own are measured in the stretch laid out around
     // them, between two letters: one right-to-left word or joined emoji in a long wrapped
     // line laid the whole line out at every key. Each piece stands once in a line of JSON
-    // wrapped at 9 columns, is edited beside and inside, and the rows, x, hits and moves must
-    // be the whole line's; the line is wrapped in rows all along.
+    // (plain, or bold) wrapped at 9 columns, is edited beside and inside, and the rows, x,
+    // hits and moves must be the whole line's; the line is wrapped in rows all along.
     const struct {
         const wchar_t* piece;
         const char* what;
+        bool bold = false;
     } cases[] = {{L"\x0645\x0631\x062D\x0628\x0627 12", "an Arabic word and digits after it"},
                  {L"(\x05E9\x05DC\x05D5\x05DD)", "a Hebrew word in brackets"},
                  {L"\"\x0639\x0631\x0628\x064A\": \"\x0645\x0631\x062D\x0628\x0627\"", "two Arabic strings"},
                  {L"cafe\x0301", "a combining acute"},
+                 {L"e\x0301 \x05E2\x05D1\x05E8\x05D9\x05EA, 3.5 \x0634\x0643\x0631\x0627",
+                  "a word with a combining acute, a window laid out from which ordered the Hebrew and Arabic words "
+                  "and digits after it left to right",
+                  true},
                  {L"\xD83D\xDC68\x200D\xD83D\xDCBB", "two emoji joined"},
                  {L"\xD83D\xDC4D\xD83C\xDFFB", "an emoji with a skin tone"},
                  {L"\x2764\xFE0F", "a heart with a presentation selector"},
@@ -847,10 +852,12 @@ TEST_F(LongLineLayoutTest, WrappedRowsAroundShapedTextAgreeWithTheWholeLine) {
                  {L"\x0928\x092E\x0938\x094D\x0924\x0947", "a Devanagari word"},
                  {L"\x0001", "a control"}};
     const std::wstring json = jsonObjects(400);
+    styles.styles[1] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 1};
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.what);
         const int32_t at = 203;
         const int32_t length = static_cast<int32_t>(wcslen(entry.piece));
+        text.runs.assign(1, std::make_pair(0, static_cast<uint16_t>(entry.bold ? 1 : 0)));
         bindBoth(json.substr(0, at) + entry.piece + json.substr(at), 9);
         ASSERT_TRUE(agreesWrapped());
         ASSERT_NE(nullptr, windowed->longLine(0));

@@ -56,10 +56,40 @@ bool afterTab(const wchar_t* at, const wchar_t* end) {
     return !(kind & (C1_SPACE | C1_CNTRL)) && !(marks & (C3_NONSPACING | C3_DIACRITIC | C3_VOWELMARK));
 }
 
+bool isLatinLetter(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
+           (c >= 0xC0 && c <= 0x2AF && c != 0xD7 && c != 0xF7) || (c >= 0x1E00 && c <= 0x1EFF) ||
+           (c >= 0x2C60 && c <= 0x2C7F) || (c >= 0xA720 && c <= 0xA7FF) || (c >= 0xAB30 && c <= 0xAB6F);
+}
+
+bool isCombiningMark(wchar_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+// Whether a layout that starts at `at` may level its right-to-left text otherwise than the
+// whole line does. The system's itemizer, as Wine has it, gives every right-to-left word of a
+// layout whose first word is of Latin letters with a combining mark after them ("e" and an
+// acute), and the digits and punctuation beside those words, the level of left-to-right
+// text, however far along they stand: laid out from there, a Hebrew word is ordered left to
+// right, an Arabic one is shaped and measured otherwise (a letter 8 pixels wider in a
+// proportional fallback face) and rows end elsewhere. Further along a line the same word
+// changes nothing. Where the units read (to `end`, the line's end or not) end inside that
+// first word, it may.
+bool misleveledFrom(const wchar_t* at, const wchar_t* end, bool lineEnds) {
+    const wchar_t* p = at;
+    while (p < end && isLatinLetter(*p))
+        ++p;
+    if (p == at)
+        return false;
+    return p == end ? !lineEnds : isCombiningMark(*p);
+}
+
 } // namespace
 
-bool isCut(wchar_t before, wchar_t after) {
-    return isStrongLetter(before) && isStrongLetter(after);
+bool isCut(const wchar_t* units, size_t at, size_t count, bool lineEnds) {
+    return isStrongLetter(units[at - 1]) && isStrongLetter(units[at]) &&
+           !misleveledFrom(units + at, units + count, lineEnds);
 }
 
 bool isRightToLeft(wchar_t c) {
@@ -89,9 +119,10 @@ bool betweenLetters(LineTextSource& source, int32_t line, int32_t length, int32_
         const int32_t held = from + static_cast<int32_t>(text.size());
         if (at >= held)
             return false;
+        const bool lineEnds = held == length;
         start = -1;
         for (int32_t p = at; p > from; --p) {
-            if (isCut(text[p - 1 - from], text[p - from])) {
+            if (isCut(text.data(), static_cast<size_t>(p - from), text.size(), lineEnds)) {
                 start = p;
                 break;
             }
@@ -100,7 +131,7 @@ bool betweenLetters(LineTextSource& source, int32_t line, int32_t length, int32_
             start = 0;
         end = -1;
         for (int32_t q = at + 1; q < held; ++q) {
-            if (isCut(text[q - 1 - from], text[q - from])) {
+            if (isCut(text.data(), static_cast<size_t>(q - from), text.size(), lineEnds)) {
                 end = q;
                 break;
             }
@@ -131,10 +162,15 @@ bool betweenLetters(LineTextSource& source, int32_t line, int32_t length, int32_
 // the strong text on both sides of it. Laid out apart, the neutrals on either side take the
 // level of left-to-right text: the whole line gives them that unless the text on both sides
 // is right-to-left (a digit counted so), which is looked for back to the first letter and on
-// to the next (the stretch ends in letters).
-bool tabCuts(const std::wstring& text, int32_t from, int32_t start, int32_t end, int32_t tab, bool rightToLeft) {
+// to the next (the stretch ends in letters). Nor does it cut where a layout from after it
+// would level the right-to-left text otherwise than the whole line does (`lineEnds`: the
+// units read end the line).
+bool tabCuts(const std::wstring& text, int32_t from, int32_t start, int32_t end, int32_t tab, bool rightToLeft,
+             bool lineEnds) {
     if (!rightToLeft)
         return true;
+    if (misleveledFrom(text.data() + (tab + 1 - from), text.data() + text.size(), lineEnds))
+        return false;
     auto leftToRight = [&](int32_t at, int32_t step, int32_t stop) {
         for (; at != stop; at += step) {
             const wchar_t c = text[at - from];
@@ -160,6 +196,7 @@ bool find(LineTextSource& source, int32_t line, int32_t length, int32_t at, std:
         return false;
     if (!tab)
         return true;
+    const bool lineEnds = from + static_cast<int32_t>(text.size()) == length;
     // Its tabs cut it too, where they do.
     if (text[at - from] == L'\t')
         return false;
@@ -167,7 +204,7 @@ bool find(LineTextSource& source, int32_t line, int32_t length, int32_t at, std:
     for (int32_t p = at; p > outer; --p) {
         if (text[p - 1 - from] == L'\t') {
             if (!afterTab(text.data() + (p - from), text.data() + text.size()) ||
-                !tabCuts(text, from, outer, end, p - 1, rightToLeft))
+                !tabCuts(text, from, outer, end, p - 1, rightToLeft, lineEnds))
                 return false;
             start = p;
             break;
@@ -175,7 +212,7 @@ bool find(LineTextSource& source, int32_t line, int32_t length, int32_t at, std:
     }
     for (int32_t q = at + 1; q < end; ++q) {
         if (text[q - from] == L'\t') {
-            if (!tabCuts(text, from, outer, end, q, rightToLeft))
+            if (!tabCuts(text, from, outer, end, q, rightToLeft, lineEnds))
                 return false;
             end = q;
             break;
@@ -192,12 +229,13 @@ bool isTabCut(LineTextSource& source, int32_t line, int32_t length, int32_t at, 
     bool rightToLeft = false;
     if (!betweenLetters(source, line, length, at, text, from, start, end, tab, rightToLeft) || at <= start)
         return false;
+    const bool lineEnds = from + static_cast<int32_t>(text.size()) == length;
     const wchar_t before = text[at - 1 - from];
     const wchar_t after = text[at - from];
     if (after == L'\t')
-        return tabCuts(text, from, start, end, at, rightToLeft);
+        return tabCuts(text, from, start, end, at, rightToLeft, lineEnds);
     return before == L'\t' && afterTab(text.data() + (at - from), text.data() + text.size()) &&
-           tabCuts(text, from, start, end, at - 1, rightToLeft);
+           tabCuts(text, from, start, end, at - 1, rightToLeft, lineEnds);
 }
 
 void layOut(LineTextSource& source, int32_t line, afUnicodeContext& context, afUnicode& layout, Stretch& stretch,
@@ -230,16 +268,24 @@ void layOut(LineTextSource& source, int32_t line, afUnicodeContext& context, afU
 bool isClear(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text) {
     if (at <= 0 || at >= length)
         return true;
-    // A cut lies a few units back in most text: a little is read first, and more when not.
+    // A cut lies a few units back in most text: a little is read first, and more when not;
+    // as far on, where the word that starts there ends.
     for (int32_t reach = FIRST_READ;; reach = REACH) {
         const int32_t from = std::max(0, at - reach);
-        source.readText(line, from, at + 1 - from, text);
-        if (static_cast<int32_t>(text.size()) != at + 1 - from)
+        const int32_t to = std::min(length, at + reach + 1);
+        source.readText(line, from, to - from, text);
+        if (static_cast<int32_t>(text.size()) != to - from)
             return false;
+        const bool lineEnds = to == length;
+        if (misleveledFrom(text.data() + (at - from), text.data() + text.size(), lineEnds)) {
+            if (reach == REACH)
+                return false;
+            continue;
+        }
         // Back from the place to a cut, over plain units only: a unit that is not plain
         // before any cut makes a stretch that reaches past the place.
         for (int32_t p = at; p > from; --p) {
-            if (isCut(text[p - 1 - from], text[p - from]))
+            if (isCut(text.data(), static_cast<size_t>(p - from), text.size(), lineEnds))
                 return true;
             if (!isPlain(text[p - 1 - from]))
                 return false;

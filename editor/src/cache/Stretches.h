@@ -5,11 +5,14 @@
 // two strong left-to-right letters that a monospaced face draws alone whatever stands beside
 // them (ASCII letters, ideographs, kana, Hangul syllables), or at the line's ends: the
 // bidirectional levels, the shaping, the clusters and the line breaking on one side of it do
-// not reach the other. A tab cuts a stretch too, unless it stands between right-to-left text
-// and what takes its level from it: its width follows from where it stands, which a stretch
-// laid out alone does not know. A wrapped line with one Arabic word or one joined emoji in a
-// megabyte of JSON was laid out whole after every key, a second a key.
+// not reach the other; but not before a word of Latin letters with a combining mark after
+// it, in a layout from which the system's itemizer levels right-to-left text wrongly. A tab
+// cuts a stretch too, unless it stands between right-to-left text and what takes its level
+// from it: its width follows from where it stands, which a stretch laid out alone does not
+// know. A wrapped line with one Arabic word or one joined emoji in a megabyte of JSON was
+// laid out whole after every key, a second a key.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -79,7 +82,10 @@ namespace stretches {
 // How far either side of a unit a cut is looked for; past that the line is laid out whole.
 constexpr int32_t REACH = 1024;
 
-bool isCut(wchar_t before, wchar_t after);
+// Whether a cut lies before units[at] (0 < at < count; `lineEnds`: the units read end the
+// line): between two strong letters, where a layout that starts there levels what follows as
+// the whole line does. No cut where the units read end before that is known.
+bool isCut(const wchar_t* units, size_t at, size_t count, bool lineEnds);
 
 // Whether a unit is a right-to-left letter or mark; whether the text holds one.
 bool isRightToLeft(wchar_t c);
