@@ -15,6 +15,7 @@
 
 #include <iterator>
 #include <random>
+#include <utility>
 #include <vector>
 
 using corvel::Editor;
@@ -650,8 +651,10 @@ TEST_F(EditorViewTest, AWrappedLongLineRepaintsOnlyTheRowsAnEditChanged) {
     std::unique_ptr<corveltest::DibTarget> screen(new corveltest::DibTarget(all.right, all.bottom, RGB(1, 2, 3)));
     std::unique_ptr<corvel::afCanvas> canvas = corvel::afCanvas::create(screen->dc());
     // The editor paints while keys arrive when input waits (a pointer moving over the window
-    // on a shared display): such a paint goes where the test's own go.
+    // on a shared display): such a paint goes where the test's own go. The window's pixels
+    // moved by a scroll are not these: a scroll paints the view whole here.
     PaintsInto into(*editor, *canvas);
+    editor->setShiftOnScroll(false);
     auto repaint = [&]() -> RECT {
         RECT dirty{};
         if (!GetUpdateRect(hwnd, &dirty, FALSE))
@@ -766,6 +769,113 @@ TEST_F(EditorViewTest, AViewScrolledSidewaysShowsWhatAWholePaintShows) {
         ASSERT_EQ(0, whole->differingFrom(*screen)) << "step " << step << " (kind " << kind << ")";
     }
     EXPECT_GT(partial, 5) << "typing at the edge repainted the whole client";
+    ShowWindow(host->getHandle(), SW_HIDE);
+}
+
+// Notes the tallest area each paint of a window covers, painting as usual.
+class PaintHeights {
+public:
+    explicit PaintHeights(HWND hwnd) : m_hwnd(hwnd) {
+        s_tallest = 0;
+        s_previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaintHeights::procedure)));
+    }
+    ~PaintHeights() { SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_previous)); }
+    PaintHeights(const PaintHeights&) = delete;
+    PaintHeights& operator=(const PaintHeights&) = delete;
+    // The tallest since the last call.
+    static int take() { return std::exchange(s_tallest, 0); }
+
+private:
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        RECT dirty{};
+        if (message == WM_PAINT && GetUpdateRect(hwnd, &dirty, FALSE))
+            s_tallest = std::max<int>(s_tallest, dirty.bottom - dirty.top);
+        return CallWindowProcW(s_previous, hwnd, message, wParam, lParam);
+    }
+    HWND m_hwnd;
+    static inline WNDPROC s_previous = nullptr;
+    static inline int s_tallest = 0;
+};
+
+// A view scrolled up or down a few rows moves the pixels already on screen and paints only
+// the rows uncovered and those an edit changed. After generated scrolls by the wheel, the
+// scroll bar and the caret (moved past the view's edges, typed at the last row, lines added
+// and removed there), with short lines and a wrapped long one, wrapped or not, the window must
+// show what a paint of the whole client shows; and a scroll of a row must not ask for it all.
+TEST_F(EditorViewTest, AViewScrolledUpOrDownShowsWhatAWholePaintShows) {
+    std::mt19937 random(4949);
+    auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+    const wchar_t* const pieces[] = {L"alpha ", L"\t", L"x", L"{\"id\":12, ", L"long_identifier_name ", L"\x00e9t\x00e9 "};
+    std::wstring all;
+    for (int line = 0; line < 80; ++line) {
+        for (int count = pick(12); count > 0; --count)
+            all += pieces[pick(static_cast<int>(std::size(pieces)))];
+        if (line == 40)
+            for (int count = 0; count < 400; ++count)
+                all += pieces[pick(static_cast<int>(std::size(pieces)))];
+        all += L"\n";
+    }
+    setText(all);
+    ShowWindow(host->getHandle(), SW_SHOWNA);
+    HWND hwnd = editor->getHandle();
+    auto settle = [&] {
+        for (int round = 0; round < 4; ++round) {
+            pump();
+            UpdateWindow(hwnd);
+        }
+    };
+    PaintHeights heights(hwnd);
+    int partial = 0;
+    for (const bool wrapped : {false, true}) {
+        corvel::FacePreset preset = controller->getFacePreset();
+        preset.wordWrap = wrapped;
+        preset.boundaryBreak = false;
+        editor->applyFacePreset(preset);
+        setCaret(0, 0);
+        settle();
+        for (int step = 0; step < 40; ++step) {
+            PaintHeights::take();
+            const int kind = pick(5);
+            const corvel::SubLineIterator top = editor->getTopIterator();
+            if (kind == 0) {
+                SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, pick(2) ? -120 : 120), 0);
+            } else if (kind == 1) {
+                for (int n = 1 + pick(3); n > 0; --n)
+                    SendMessageW(hwnd, WM_VSCROLL, MAKEWPARAM(pick(3) ? SB_LINEDOWN : SB_LINEUP, 0), 0);
+            } else if (kind == 2) {
+                // A row past the top or the bottom of the view.
+                for (int n = pick(2) ? editor->getVisibleRows() : 1; n > 0; --n)
+                    editor->moveCaret(corvel::Selection::ID_START_OVER,
+                                      pick(3) ? corvel::EditorPositionMap::ROW_DOWN : corvel::EditorPositionMap::ROW_UP, 0);
+            } else {
+                // At the last row shown: typed words and line breaks scroll it up; deletions at
+                // the top row pull lines back.
+                const corvel::SubLineIterator bottom = top.advanced(editor->getVisibleRows() - 1);
+                corvel::TextPosition at;
+                editor->positions().getPositionAtX(kind == 3 ? 100000 : 0, kind == 3 ? bottom.line : top.line,
+                                                   kind == 3 ? bottom.subLine : top.subLine, at, false, false);
+                setCaret(at.line, at.offset);
+                if (kind == 3) {
+                    for (int key = 1 + pick(4); key > 0; --key)
+                        SendMessageW(hwnd, WM_CHAR, pick(3) ? L'a' + pick(26) : L'\r', 0);
+                } else {
+                    controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
+                    controller->deleteBackwardOrSelection(1 + pick(3));
+                    controller->endEdit();
+                }
+            }
+            settle();
+            const corvel::SubLineIterator moved = editor->getTopIterator();
+            if (moved != top && (moved.advanced(1) == top || top.advanced(1) == moved))
+                partial += PaintHeights::take() < client().bottom / 2;
+            std::unique_ptr<corveltest::DibTarget> screen = shown();
+            std::unique_ptr<corveltest::DibTarget> whole = paint();
+            ASSERT_EQ(0, whole->differingFrom(*screen))
+                << (wrapped ? "wrapped" : "unwrapped") << ", step " << step << " (kind " << kind << ")";
+        }
+    }
+    EXPECT_GT(partial, 5) << "scrolling a row repainted the whole client";
     ShowWindow(host->getHandle(), SW_HIDE);
 }
 

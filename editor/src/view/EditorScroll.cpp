@@ -347,15 +347,20 @@ bool Editor::scrollTo(int32_t column, int32_t line, int32_t subLine, bool force)
         return false;
     const bool sideways = !force && line == m_top.line && subLine == m_top.subLine;
     const int32_t columns = column - m_hscroll;
+    const SubLineIterator previous = m_top;
     m_top = m_cache->makeIterator(line, subLine);
     m_bottom = m_top.advanced(std::max(0, m_rows - 1));
     m_hscroll = column;
+    // Rows moved up or down a few show what they showed, moved, and so do unwrapped rows
+    // moved sideways: the pixels are moved and only what they uncover is painted (a whole
+    // view of text costs 8-13 ms to paint under Wine). Wrapped rows moved sideways keep
+    // marks of what they show and are painted again.
+    const int32_t rows = !force && columns == 0 && m_shiftOnScroll ? rowsBetween(previous, m_top, m_rows / 2) : 0;
     beginUpdate();
-    // Unwrapped rows moved sideways show what they showed, moved: the pixels are moved
-    // and only the uncovered columns painted. Wrapped rows keep marks of what they show
-    // and are painted again.
     if (sideways && m_shiftOnScroll && !m_context->wrapEnabled())
         m_shiftColumns += columns;
+    else if (rows != 0)
+        m_shiftRows += rows;
     else
         m_relayoutPending = true;
     m_scrollBarsDirty = true;
@@ -364,6 +369,18 @@ bool Editor::scrollTo(int32_t column, int32_t line, int32_t subLine, bool force)
     if (m_hwnd && m_depth == 0)
         UpdateWindow(m_hwnd);
     return true;
+}
+
+int32_t Editor::rowsBetween(const SubLineIterator& from, const SubLineIterator& to, int32_t most) const {
+    SubLineIterator down = from;
+    SubLineIterator up = from;
+    for (int32_t rows = 1; rows <= most; ++rows) {
+        if (down.advance(1) == to)
+            return rows;
+        if (up.retreat(1) == to)
+            return -rows;
+    }
+    return 0;
 }
 
 void Editor::scrollToCaret() {

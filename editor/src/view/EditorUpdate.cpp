@@ -37,6 +37,7 @@ void Editor::beginUpdate() {
         m_followedCaret = false;
         m_caretMoved = false;
         m_shiftColumns = 0;
+        m_shiftRows = 0;
         m_pendingFirst = 0;
         m_pendingLast = 0;
     }
@@ -199,13 +200,16 @@ void Editor::invalidateRows() {
 
 void Editor::shiftPixels() {
     const int32_t columns = m_shiftColumns;
+    const int32_t rows = m_shiftRows;
     m_shiftColumns = 0;
-    if (columns == 0 || !m_hwnd || m_fullRepaint || m_relayoutPending)
+    m_shiftRows = 0;
+    if ((columns == 0 && rows == 0) || !m_hwnd || m_fullRepaint || m_relayoutPending)
         return;
     // Moving the pixels costs about as much as painting a few rows of text again (most of a
-    // millisecond under Wine): a view that shows only a few lines is painted whole.
+    // millisecond under Wine): a view that shows only a few lines is painted whole, and so is
+    // one scrolled both ways at once.
     const int32_t linesShown = std::min(m_bottom.line, m_lineCount - 1) - m_top.line + 1;
-    if (linesShown < MIN_LINES_TO_SHIFT) {
+    if ((columns != 0 && rows != 0) || (columns != 0 && linesShown < MIN_LINES_TO_SHIFT)) {
         m_fullRepaint = true;
         return;
     }
@@ -217,8 +221,11 @@ void Editor::shiftPixels() {
     RECT client;
     GetClientRect(m_hwnd, &client);
     const int dx = -columns * getSpaceWidth();
-    const RECT text{m_gutterWidth + m_leftPadding, 0, client.right, client.bottom};
-    if (!EqualRect(&before, &client) || m_fullRepaint || m_relayoutPending || text.right - text.left <= std::abs(dx)) {
+    const int dy = -rows * getLineHeight();
+    // Up or down the gutter moves with its rows; sideways only the text.
+    const RECT text{rows != 0 ? 0 : m_gutterWidth + m_leftPadding, 0, client.right, client.bottom};
+    if (!EqualRect(&before, &client) || m_fullRepaint || m_relayoutPending || text.right - text.left <= std::abs(dx) ||
+        text.bottom <= std::abs(dy)) {
         m_fullRepaint = true;
         return;
     }
@@ -226,9 +233,9 @@ void Editor::shiftPixels() {
     // do so too; twice does no harm).
     HRGN waiting = CreateRectRgn(0, 0, 0, 0);
     const bool someWaits = waiting && GetUpdateRgn(m_hwnd, waiting, FALSE) > NULLREGION;
-    ScrollWindowEx(m_hwnd, dx, 0, &text, &text, nullptr, nullptr, SW_INVALIDATE);
+    ScrollWindowEx(m_hwnd, dx, dy, &text, &text, nullptr, nullptr, SW_INVALIDATE);
     if (someWaits) {
-        OffsetRgn(waiting, dx, 0);
+        OffsetRgn(waiting, dx, dy);
         HRGN area = CreateRectRgnIndirect(&text);
         CombineRgn(waiting, waiting, area, RGN_AND);
         InvalidateRgn(m_hwnd, waiting, FALSE);

@@ -295,6 +295,8 @@ private:
     bool barMayWait(const SCROLLINFO& info, const SCROLLINFO& last) const;
     // Moves the pixels of the text area by the columns scrolled sideways in this bracket.
     void shiftPixels();
+    // Rows from one top to another a few rows away (down positive); 0 when farther apart.
+    int32_t rowsBetween(const SubLineIterator& from, const SubLineIterator& to, int32_t most) const;
     bool onScrollBarTimer(afTimer* timer);
     void setLineCount(int32_t count);
     void setMaxColumns(int32_t columns);
@@ -414,6 +416,7 @@ private:
     bool m_followedCaret = false; // the view scrolled to follow the caret
     bool m_caretMoved = false;    // the caret moved in the open update
     int32_t m_shiftColumns = 0;   // scrolled sideways, the pixels not yet moved
+    int32_t m_shiftRows = 0;      // scrolled up or down, the pixels not yet moved
     bool m_shiftOnScroll = true;
     int32_t m_pendingFirst = 0;
     int32_t m_pendingLast = 0; // -1: to the end
