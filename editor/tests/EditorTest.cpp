@@ -812,7 +812,7 @@ TEST_F(EditorViewTest, AViewScrolledUpOrDownShowsWhatAWholePaintShows) {
         for (int count = pick(12); count > 0; --count)
             all += pieces[pick(static_cast<int>(std::size(pieces)))];
         if (line == 40)
-            for (int count = 0; count < 400; ++count)
+            for (int count = 0; count < 1500; ++count)
                 all += pieces[pick(static_cast<int>(std::size(pieces)))];
         all += L"\n";
     }
@@ -834,9 +834,9 @@ TEST_F(EditorViewTest, AViewScrolledUpOrDownShowsWhatAWholePaintShows) {
         editor->applyFacePreset(preset);
         setCaret(0, 0);
         settle();
-        for (int step = 0; step < 40; ++step) {
+        for (int step = 0; step < 48; ++step) {
             PaintHeights::take();
-            const int kind = pick(5);
+            const int kind = pick(6);
             const corvel::SubLineIterator top = editor->getTopIterator();
             if (kind == 0) {
                 SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, pick(2) ? -120 : 120), 0);
@@ -848,6 +848,25 @@ TEST_F(EditorViewTest, AViewScrolledUpOrDownShowsWhatAWholePaintShows) {
                 for (int n = pick(2) ? editor->getVisibleRows() : 1; n > 0; --n)
                     editor->moveCaret(corvel::Selection::ID_START_OVER,
                                       pick(3) ? corvel::EditorPositionMap::ROW_DOWN : corvel::EditorPositionMap::ROW_UP, 0);
+            } else if (kind == 5) {
+                // Above the view (the text shown stays where it is): a line added or taken away
+                // before the top, words typed into a wrapped row before it.
+                const int32_t line = std::max(0, top.line - 1 - pick(3));
+                corvel::TextPosition at;
+                editor->positions().getPositionAtX(0, top.line, std::max(0, top.subLine - 2), at, false, false);
+                controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
+                const std::wstring added = top.subLine > 2 ? (pick(2) ? L"some words " : L"more words typed here ")
+                                                            : L"a new line\n";
+                if (top.subLine > 2)
+                    controller->insertAt(controller->positionToOffset(at), static_cast<int32_t>(added.size()),
+                                         added.c_str());
+                else if (pick(2) && line + 1 < top.line)
+                    controller->removeAt(controller->getLineTextLength(line) + 1,
+                                         controller->positionToOffset(corvel::TextPosition(line, 0)));
+                else
+                    controller->insertAt(controller->positionToOffset(corvel::TextPosition(line, 0)),
+                                         static_cast<int32_t>(added.size()), added.c_str());
+                controller->endEdit();
             } else {
                 // At the last row shown: typed words and line breaks scroll it up; deletions at
                 // the top row pull lines back.

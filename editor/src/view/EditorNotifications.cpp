@@ -132,7 +132,7 @@ void Editor::restoreTopAnchor() {
     const int32_t row = m_cache->longLineRowAt(line, m_topAnchorColumn);
     if (row < 0 || row == m_top.subLine)
         return;
-    scrollTo(m_hscroll, line, row, false);
+    scrollKeepingText(m_hscroll, line, row);
     // A caret the update moved stays in view (an undo puts it back at the line's end, whose
     // row the text put back before the top may push below the view).
     if (m_caretMoved && m_followCaret)
@@ -145,14 +145,14 @@ void Editor::onLinesInserted(int32_t line, int32_t count) {
         return;
     m_cache->insertLines(line, count);
     if (line < m_top.line)
-        scrollTo(m_hscroll, m_top.line + count, m_top.subLine, false);
+        scrollKeepingText(m_hscroll, m_top.line + count, m_top.subLine);
 }
 
 void Editor::onLinesRemoved(int32_t line, int32_t count) {
     if (count > 0) {
         m_cache->removeLines(line, count);
         if (line < m_top.line)
-            scrollTo(m_hscroll, std::max(line, m_top.line - count), m_top.subLine, false);
+            scrollKeepingText(m_hscroll, std::max(line, m_top.line - count), m_top.subLine);
     }
     invalidateLine(line);
 }

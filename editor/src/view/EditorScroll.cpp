@@ -264,7 +264,7 @@ bool Editor::pullBackScroll() {
         top = m_cache->makeIterator(last, m_cache->getSubLineCount(last, true) - 1).retreated(std::max(0, m_rows - 1));
         top.normalise();
     }
-    return scrollTo(column, top.line, top.subLine, false);
+    return scrollKeepingText(column, top.line, top.subLine);
 }
 
 TextPosition Editor::topRowStart() {
@@ -355,7 +355,9 @@ bool Editor::scrollTo(int32_t column, int32_t line, int32_t subLine, bool force)
     // moved sideways: the pixels are moved and only what they uncover is painted (a whole
     // view of text costs 8-13 ms to paint under Wine). Wrapped rows moved sideways keep
     // marks of what they show and are painted again.
-    const int32_t rows = !force && columns == 0 && m_shiftOnScroll ? rowsBetween(previous, m_top, m_rows / 2) : 0;
+    const int32_t rows =
+        !force && columns == 0 && !sideways && !m_keepingText && m_shiftOnScroll ? rowsBetween(previous, m_top, m_rows / 2)
+                                                                                 : 0;
     beginUpdate();
     if (sideways && m_shiftOnScroll && !m_context->wrapEnabled())
         m_shiftColumns += columns;
@@ -369,6 +371,13 @@ bool Editor::scrollTo(int32_t column, int32_t line, int32_t subLine, bool force)
     if (m_hwnd && m_depth == 0)
         UpdateWindow(m_hwnd);
     return true;
+}
+
+bool Editor::scrollKeepingText(int32_t column, int32_t line, int32_t subLine) {
+    m_keepingText = true;
+    const bool scrolled = scrollTo(column, line, subLine, false);
+    m_keepingText = false;
+    return scrolled;
 }
 
 int32_t Editor::rowsBetween(const SubLineIterator& from, const SubLineIterator& to, int32_t most) const {

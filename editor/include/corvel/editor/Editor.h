@@ -295,6 +295,9 @@ private:
     bool barMayWait(const SCROLLINFO& info, const SCROLLINFO& last) const;
     // Moves the pixels of the text area by the columns scrolled sideways in this bracket.
     void shiftPixels();
+    // A scroll that keeps the text shown where it stands while the rows above it come or go
+    // (lines added before the top, rows settled there, a new page): its pixels are not moved.
+    bool scrollKeepingText(int32_t column, int32_t line, int32_t subLine);
     // Rows from one top to another a few rows away (down positive); 0 when farther apart.
     int32_t rowsBetween(const SubLineIterator& from, const SubLineIterator& to, int32_t most) const;
     bool onScrollBarTimer(afTimer* timer);
@@ -417,6 +420,7 @@ private:
     bool m_caretMoved = false;    // the caret moved in the open update
     int32_t m_shiftColumns = 0;   // scrolled sideways, the pixels not yet moved
     int32_t m_shiftRows = 0;      // scrolled up or down, the pixels not yet moved
+    bool m_keepingText = false;   // inside scrollKeepingText
     bool m_shiftOnScroll = true;
     int32_t m_pendingFirst = 0;
     int32_t m_pendingLast = 0; // -1: to the end
