@@ -898,6 +898,62 @@ TEST_F(EditorViewTest, AViewScrolledUpOrDownShowsWhatAWholePaintShows) {
     ShowWindow(host->getHandle(), SW_HIDE);
 }
 
+// Typing at the end of a wrapped long line shown above other lines moves a word to a new row
+// now and then: the rows above it show what they showed and only the lines below move. After
+// each key the window must show what a paint of the whole client shows, and the keys that
+// added a row must not all ask for the whole client.
+TEST_F(EditorViewTest, ARowAddedAtTheEndOfAWrappedLongLinePaintsWhatAWholePaintShows) {
+    std::mt19937 random(5050);
+    auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+    const wchar_t* const pieces[] = {L"alpha ", L"{\"id\":12, ", L"long_identifier_name ", L"x"};
+    std::wstring line;
+    while (line.size() < 6000)
+        line += pieces[pick(static_cast<int>(std::size(pieces)))];
+    std::wstring below;
+    for (int n = 0; n < 30; ++n)
+        below += L"\nbelow " + std::to_wstring(n);
+    setText(L"above\n" + line + below);
+    corvel::FacePreset preset = controller->getFacePreset();
+    preset.wordWrap = true;
+    preset.boundaryBreak = false;
+    editor->applyFacePreset(preset);
+    ShowWindow(host->getHandle(), SW_SHOWNA);
+    HWND hwnd = editor->getHandle();
+    auto settle = [&] {
+        for (int round = 0; round < 4; ++round) {
+            pump();
+            UpdateWindow(hwnd);
+        }
+    };
+    PaintHeights heights(hwnd);
+    corvel::LineCache& cache = editor->getLineCache();
+    int grown = 0;
+    int partial = 0;
+    for (int round = 0; round < 3; ++round) {
+        // The line's end a few rows above the view's foot, lines below it under it.
+        setCaret(1, controller->getLineTextLength(1));
+        const int32_t last = cache.getSubLineCount(1, true) - 1;
+        editor->scrollTo(0, 1, std::max(0, last - editor->getVisibleRows() + 3 + round), true);
+        settle();
+        for (int key = 0; key < 40; ++key) {
+            const int32_t rows = cache.getSubLineCount(1, true);
+            PaintHeights::take();
+            SendMessageW(hwnd, WM_CHAR, pick(5) ? L'a' + pick(26) : L' ', 0);
+            settle();
+            if (cache.getSubLineCount(1, true) > rows) {
+                ++grown;
+                partial += PaintHeights::take() < client().bottom / 2;
+            }
+            std::unique_ptr<corveltest::DibTarget> screen = shown();
+            std::unique_ptr<corveltest::DibTarget> whole = paint();
+            ASSERT_EQ(0, whole->differingFrom(*screen)) << "round " << round << ", key " << key;
+        }
+    }
+    EXPECT_GT(grown, 2) << "few keys added a row";
+    EXPECT_GT(partial, grown / 2) << "a row added repainted the whole client";
+    ShowWindow(host->getHandle(), SW_HIDE);
+}
+
 // Rows past the text's end are copied from the first one painted, not painted again. Over
 // generated short documents, presets (line numbers, wrapping, centring) and paint regions
 // (rows cut on either side of the gutter), every row of a paint must show what painting that

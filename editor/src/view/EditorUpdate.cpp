@@ -58,9 +58,13 @@ void Editor::endUpdate() {
             m_rowsMovedLine = -1;
             updatePageSize(true);
             // Rows are counted from their line's start: only a line that ends on screen moves
-            // rows the view shows.
-            if (line <= m_bottom.line && !endsBelowView(line))
-                invalidateLines(line, -1, false, 0);
+            // rows the view shows. A long line's own rows are compared with what they showed.
+            if (line <= m_bottom.line && !endsBelowView(line)) {
+                if (m_context->wrapEnabled() && invalidateChangedRows(line))
+                    invalidateLines(line + 1, -1, false, 0);
+                else
+                    invalidateLines(line, -1, false, 0);
+            }
         }
         // Before the caret is placed: scrolling a window moves a caret inside what it scrolls.
         shiftPixels();
@@ -141,6 +145,8 @@ void Editor::invalidateSpan(int32_t first, int32_t last, bool textChanged, int32
         const bool rowsKept = oneLine && rowsStay(first, rowsBefore);
         if (rowsKept && !relayout && m_context->wrapEnabled() && invalidateChangedRows(first))
             return;
+        if (oneLine && !rowsKept && !relayout && invalidateGrownRows(first, rowsBefore))
+            return;
         if (m_context->wrapEnabled() && !rowsKept)
             last = -1;
         if (relayout)
@@ -159,6 +165,17 @@ bool Editor::rowsStay(int32_t line, int32_t rowsBefore) {
             (m_context->wrapEnabled() && m_cache->longLine(line) && endsBelowView(line)));
 }
 
+bool Editor::invalidateGrownRows(int32_t line, int32_t rowsBefore) {
+    // Typing at the end of a long wrapped line moves a word to a new row now and then: the
+    // rows above it show what they showed, and only the lines below move.
+    if (!m_context->wrapEnabled() || rowsBefore <= 0 || line >= m_lineCount ||
+        m_cache->getLineEntry(line).subLineCount <= rowsBefore || !invalidateChangedRows(line))
+        return false;
+    if (line + 1 < m_lineCount)
+        repaintLines(line + 1, -1);
+    return true;
+}
+
 void Editor::compareRows() {
     const int32_t line = m_rowsToCompare;
     m_rowsToCompare = -1;
@@ -169,6 +186,8 @@ void Editor::compareRows() {
         return;
     const bool rowsKept = rowsStay(line, m_rowsBeforeEdits);
     if (rowsKept && m_context->wrapEnabled() && invalidateChangedRows(line))
+        return;
+    if (!rowsKept && invalidateGrownRows(line, m_rowsBeforeEdits))
         return;
     repaintLines(line, m_context->wrapEnabled() && !rowsKept ? -1 : line);
 }
