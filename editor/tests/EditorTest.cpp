@@ -428,17 +428,25 @@ WNDPROC PaintsInto::s_previous = nullptr;
 
 class EditorViewTest : public edtest::EditorFixture {
 protected:
-    // A line of at least `length` units made of pieces picked at random, between two short
-    // lines, shown wrapped.
-    void showWrappedLongLine(std::mt19937& random, const std::vector<const wchar_t*>& pieces, size_t length) {
+    // A line of at least `length` units made of pieces picked at random, after a short line
+    // and before `after`, shown wrapped.
+    void showWrappedLongLine(std::mt19937& random, const std::vector<const wchar_t*>& pieces, size_t length,
+                             const std::wstring& after = L"\nbelow") {
         std::wstring line;
         while (line.size() < length)
             line += pieces[random() % pieces.size()];
-        setText(L"above\n" + line + L"\nbelow");
+        setText(L"above\n" + line + after);
         corvel::FacePreset preset = controller->getFacePreset();
         preset.wordWrap = true;
         editor->applyFacePreset(preset);
         ShowWindow(host->getHandle(), SW_SHOWNA);
+    }
+    // Handles what waits and paints what is invalid, a few rounds: a paint may post more.
+    void paintWaiting() {
+        for (int round = 0; round < 4; ++round) {
+            pump();
+            UpdateWindow(editor->getHandle());
+        }
     }
 };
 
@@ -721,13 +729,7 @@ TEST_F(EditorViewTest, AViewScrolledSidewaysShowsWhatAWholePaintShows) {
     setText(all);
     ShowWindow(host->getHandle(), SW_SHOWNA);
     HWND hwnd = editor->getHandle();
-    auto settle = [&] {
-        for (int round = 0; round < 4; ++round) {
-            pump();
-            UpdateWindow(hwnd);
-        }
-    };
-    settle();
+    paintWaiting();
     int partial = 0;
     for (int step = 0; step < 48; ++step) {
         const int32_t line = pick(controller->getLineCount() - 1);
@@ -735,7 +737,7 @@ TEST_F(EditorViewTest, AViewScrolledSidewaysShowsWhatAWholePaintShows) {
         if (kind <= 1) {
             // At the line's end, a few keys with no paint between them.
             setCaret(line, controller->getLineTextLength(line));
-            settle();
+            paintWaiting();
             const int32_t column = editor->getHorizontalColumn();
             for (int key = 1 + pick(4); key > 0; --key)
                 for (const wchar_t* c = pieces[pick(static_cast<int>(std::size(pieces)))]; *c; ++c)
@@ -763,7 +765,7 @@ TEST_F(EditorViewTest, AViewScrolledSidewaysShowsWhatAWholePaintShows) {
                                 corvel::TextPosition(caret().line, at), 1, corvel::Selection::ID_START_OVER);
             controller->endEdit();
         }
-        settle();
+        paintWaiting();
         std::unique_ptr<corveltest::DibTarget> screen = shown();
         std::unique_ptr<corveltest::DibTarget> whole = paint();
         ASSERT_EQ(0, whole->differingFrom(*screen)) << "step " << step << " (kind " << kind << ")";
@@ -819,12 +821,6 @@ TEST_F(EditorViewTest, AViewScrolledUpOrDownShowsWhatAWholePaintShows) {
     setText(all);
     ShowWindow(host->getHandle(), SW_SHOWNA);
     HWND hwnd = editor->getHandle();
-    auto settle = [&] {
-        for (int round = 0; round < 4; ++round) {
-            pump();
-            UpdateWindow(hwnd);
-        }
-    };
     PaintHeights heights(hwnd);
     int partial = 0;
     for (const bool wrapped : {false, true}) {
@@ -833,7 +829,7 @@ TEST_F(EditorViewTest, AViewScrolledUpOrDownShowsWhatAWholePaintShows) {
         preset.boundaryBreak = false;
         editor->applyFacePreset(preset);
         setCaret(0, 0);
-        settle();
+        paintWaiting();
         for (int step = 0; step < 48; ++step) {
             PaintHeights::take();
             const int kind = pick(6);
@@ -884,7 +880,7 @@ TEST_F(EditorViewTest, AViewScrolledUpOrDownShowsWhatAWholePaintShows) {
                     controller->endEdit();
                 }
             }
-            settle();
+            paintWaiting();
             const corvel::SubLineIterator moved = editor->getTopIterator();
             if (moved != top && (moved.advanced(1) == top || top.advanced(1) == moved))
                 partial += PaintHeights::take() < client().bottom / 2;
@@ -899,47 +895,51 @@ TEST_F(EditorViewTest, AViewScrolledUpOrDownShowsWhatAWholePaintShows) {
 }
 
 // Typing at the end of a wrapped long line shown above other lines moves a word to a new row
-// now and then: the rows above it show what they showed and only the lines below move. After
-// each key the window must show what a paint of the whole client shows, and the keys that
-// added a row must not all ask for the whole client.
-TEST_F(EditorViewTest, ARowAddedAtTheEndOfAWrappedLongLinePaintsWhatAWholePaintShows) {
+// now and then (and taking characters back, to the row before): the rows above it show what
+// they showed and only the lines below move. After each key the window must show what a
+// paint of the whole client shows, with lines below and with none, and not every key that
+// added a row may ask for the whole client.
+TEST_F(EditorViewTest, RowsAddedOrTakenAtTheEndOfAWrappedLongLinePaintWhatAWholePaintShows) {
     std::mt19937 random(5050);
     auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
-    const wchar_t* const pieces[] = {L"alpha ", L"{\"id\":12, ", L"long_identifier_name ", L"x"};
-    std::wstring line;
-    while (line.size() < 6000)
-        line += pieces[pick(static_cast<int>(std::size(pieces)))];
     std::wstring below;
     for (int n = 0; n < 30; ++n)
         below += L"\nbelow " + std::to_wstring(n);
-    setText(L"above\n" + line + below);
-    corvel::FacePreset preset = controller->getFacePreset();
-    preset.wordWrap = true;
+    showWrappedLongLine(random, {L"alpha ", L"{\"id\":12, ", L"long_identifier_name ", L"x"}, 6000, below);
+    corvel::FacePreset preset = editor->getFacePreset();
     preset.boundaryBreak = false;
     editor->applyFacePreset(preset);
-    ShowWindow(host->getHandle(), SW_SHOWNA);
     HWND hwnd = editor->getHandle();
-    auto settle = [&] {
-        for (int round = 0; round < 4; ++round) {
-            pump();
-            UpdateWindow(hwnd);
-        }
-    };
     PaintHeights heights(hwnd);
     corvel::LineCache& cache = editor->getLineCache();
     int grown = 0;
     int partial = 0;
-    for (int round = 0; round < 3; ++round) {
-        // The line's end a few rows above the view's foot, lines below it under it.
+    for (int round = 0; round < 4; ++round) {
+        // The line's end a few rows above the view's foot, lines below it under it; in the
+        // last round the line ends the text.
+        if (round == 3) {
+            std::wstring above, line;
+            controller->beginEdit(corvel::DocumentController::EDIT_READ);
+            controller->getLineText(0, above, true);
+            controller->getLineText(1, line, false);
+            controller->endEdit();
+            setText(above + line);
+        }
         setCaret(1, controller->getLineTextLength(1));
         const int32_t last = cache.getSubLineCount(1, true) - 1;
         editor->scrollTo(0, 1, std::max(0, last - editor->getVisibleRows() + 3 + round), true);
-        settle();
-        for (int key = 0; key < 40; ++key) {
+        paintWaiting();
+        for (int key = 0; key < 60; ++key) {
             const int32_t rows = cache.getSubLineCount(1, true);
             PaintHeights::take();
-            SendMessageW(hwnd, WM_CHAR, pick(5) ? L'a' + pick(26) : L' ', 0);
-            settle();
+            // Letters and blanks; now and then a few characters taken back.
+            if (pick(10) == 0) {
+                for (int n = 1 + pick(6); n > 0; --n)
+                    SendMessageW(hwnd, WM_CHAR, 8, 0);
+            } else {
+                SendMessageW(hwnd, WM_CHAR, pick(5) ? L'a' + pick(26) : L' ', 0);
+            }
+            paintWaiting();
             if (cache.getSubLineCount(1, true) > rows) {
                 ++grown;
                 partial += PaintHeights::take() < client().bottom / 2;
@@ -949,8 +949,9 @@ TEST_F(EditorViewTest, ARowAddedAtTheEndOfAWrappedLongLinePaintsWhatAWholePaintS
             ASSERT_EQ(0, whole->differingFrom(*screen)) << "round " << round << ", key " << key;
         }
     }
-    EXPECT_GT(grown, 2) << "few keys added a row";
-    EXPECT_GT(partial, grown / 2) << "a row added repainted the whole client";
+    EXPECT_GT(grown, 4) << "few keys added a row";
+    // Some still do, after characters taken back or in the line that ends the text.
+    EXPECT_GT(partial, 1) << "every row added repainted the whole client";
     ShowWindow(host->getHandle(), SW_HIDE);
 }
 

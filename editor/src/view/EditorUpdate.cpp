@@ -59,12 +59,8 @@ void Editor::endUpdate() {
             updatePageSize(true);
             // Rows are counted from their line's start: only a line that ends on screen moves
             // rows the view shows. A long line's own rows are compared with what they showed.
-            if (line <= m_bottom.line && !endsBelowView(line)) {
-                if (m_context->wrapEnabled() && invalidateChangedRows(line))
-                    invalidateLines(line + 1, -1, false, 0);
-                else
-                    invalidateLines(line, -1, false, 0);
-            }
+            if (line <= m_bottom.line && !endsBelowView(line) && !invalidateMovedRows(line, 0))
+                invalidateLines(line, -1, false, 0);
         }
         // Before the caret is placed: scrolling a window moves a caret inside what it scrolls.
         shiftPixels();
@@ -145,7 +141,7 @@ void Editor::invalidateSpan(int32_t first, int32_t last, bool textChanged, int32
         const bool rowsKept = oneLine && rowsStay(first, rowsBefore);
         if (rowsKept && !relayout && m_context->wrapEnabled() && invalidateChangedRows(first))
             return;
-        if (oneLine && !rowsKept && !relayout && invalidateGrownRows(first, rowsBefore))
+        if (oneLine && !rowsKept && !relayout && invalidateMovedRows(first, rowsBefore))
             return;
         if (m_context->wrapEnabled() && !rowsKept)
             last = -1;
@@ -165,11 +161,13 @@ bool Editor::rowsStay(int32_t line, int32_t rowsBefore) {
             (m_context->wrapEnabled() && m_cache->longLine(line) && endsBelowView(line)));
 }
 
-bool Editor::invalidateGrownRows(int32_t line, int32_t rowsBefore) {
+bool Editor::invalidateMovedRows(int32_t line, int32_t rowsBefore) {
     // Typing at the end of a long wrapped line moves a word to a new row now and then: the
     // rows above it show what they showed, and only the lines below move.
-    if (!m_context->wrapEnabled() || rowsBefore <= 0 || line >= m_lineCount ||
-        m_cache->getLineEntry(line).subLineCount <= rowsBefore || !invalidateChangedRows(line))
+    if (!m_context->wrapEnabled() || line >= m_lineCount)
+        return false;
+    const bool grew = rowsBefore > 0 && m_cache->getLineEntry(line).subLineCount > rowsBefore;
+    if ((line + 1 >= m_lineCount && !grew) || !invalidateChangedRows(line))
         return false;
     if (line + 1 < m_lineCount)
         repaintLines(line + 1, -1);
@@ -187,7 +185,7 @@ void Editor::compareRows() {
     const bool rowsKept = rowsStay(line, m_rowsBeforeEdits);
     if (rowsKept && m_context->wrapEnabled() && invalidateChangedRows(line))
         return;
-    if (!rowsKept && invalidateGrownRows(line, m_rowsBeforeEdits))
+    if (!rowsKept && invalidateMovedRows(line, m_rowsBeforeEdits))
         return;
     repaintLines(line, m_context->wrapEnabled() && !rowsKept ? -1 : line);
 }

@@ -332,9 +332,11 @@ private:
     // Whether an edited line with this many rows before the edit leaves the rows below it
     // where they were.
     bool rowsStay(int32_t line, int32_t rowsBefore);
-    // A wrapped long line on screen that gained rows: its rows are compared with what they
-    // showed and the lines below it, moved down, painted again. False when it cannot be.
-    bool invalidateGrownRows(int32_t line, int32_t rowsBefore);
+    // A wrapped long line on screen whose rows came or went (rowsBefore: how many it had, 0
+    // when not known): its rows are compared with what they showed and the lines below it,
+    // moved, painted again. False when that cannot be (a last line that may have lost rows
+    // leaves rows past its end that no mark compares).
+    bool invalidateMovedRows(int32_t line, int32_t rowsBefore);
     // The rows of the line an update's edits left to compare, else the line whole.
     void compareRows();
     // Lines whose rows all paint again (last -1: to the end).
