@@ -1,3 +1,4 @@
+#include "corvel/editor/EditingCommands.h"
 #include "corvel/editor/EditorCaret.h"
 #include "corvel/editor/LineCache.h"
 #include "corvel/editor/LongLineIndex.h"
@@ -914,6 +915,8 @@ TEST_F(EditorViewTest, RowsAddedOrTakenAtTheEndOfAWrappedLongLinePaintWhatAWhole
     corvel::LineCache& cache = editor->getLineCache();
     int grown = 0;
     int partial = 0;
+    int lost = 0;
+    int endsPartly = 0;
     for (int round = 0; round < 4; ++round) {
         // The line's end a few rows above the view's foot, lines below it under it; in the
         // last round the line ends the text.
@@ -929,29 +932,36 @@ TEST_F(EditorViewTest, RowsAddedOrTakenAtTheEndOfAWrappedLongLinePaintWhatAWhole
         const int32_t last = cache.getSubLineCount(1, true) - 1;
         editor->scrollTo(0, 1, std::max(0, last - editor->getVisibleRows() + 3 + round), true);
         paintWaiting();
-        for (int key = 0; key < 60; ++key) {
+        for (int key = 0; key < 80; ++key) {
             const int32_t rows = cache.getSubLineCount(1, true);
             PaintHeights::take();
-            // Letters and blanks; now and then a few characters taken back.
-            if (pick(10) == 0) {
-                for (int n = 1 + pick(6); n > 0; --n)
-                    SendMessageW(hwnd, WM_CHAR, 8, 0);
+            // Letters and blanks; now and then a few characters taken back, or a row's worth.
+            const int back = pick(10) == 0 ? 1 + pick(6) : pick(40) == 0 ? 60 + pick(80) : 0;
+            if (back > 0) {
+                for (int n = back; n > 0; --n)
+                    corvel::EditingCommands::deleteBackward(*controller);
             } else {
                 SendMessageW(hwnd, WM_CHAR, pick(5) ? L'a' + pick(26) : L' ', 0);
             }
             paintWaiting();
             if (cache.getSubLineCount(1, true) > rows) {
                 ++grown;
-                partial += PaintHeights::take() < client().bottom / 2;
+                const int painted = PaintHeights::take();
+                partial += painted < client().bottom / 2;
+                endsPartly += round == 3 && painted < client().bottom;
             }
+            lost += cache.getSubLineCount(1, true) < rows;
             std::unique_ptr<corveltest::DibTarget> screen = shown();
             std::unique_ptr<corveltest::DibTarget> whole = paint();
             ASSERT_EQ(0, whole->differingFrom(*screen)) << "round " << round << ", key " << key;
         }
     }
     EXPECT_GT(grown, 4) << "few keys added a row";
-    // Some still do, after characters taken back or in the line that ends the text.
+    EXPECT_GT(lost, 2) << "few keys took a row away";
+    // Some still paint it whole: rows here are wider than the narrow view, which follows the
+    // caret sideways.
     EXPECT_GT(partial, 1) << "every row added repainted the whole client";
+    EXPECT_GT(endsPartly, 0) << "every row added to the line that ends the text repainted the whole client";
     ShowWindow(host->getHandle(), SW_HIDE);
 }
 
@@ -1054,23 +1064,29 @@ TEST_F(EditorViewTest, TypingIntoWrappedRowsThatFitTheViewNeverScrollsSideways) 
         bool boundary; // wrapped at 60 columns rather than at the view's width
         int firstWidth;
         int lastWidth;
+        bool longerNumbers; // a line added after wrapping makes the line numbers a digit longer
     };
     // Widths one pixel apart: a full row ends at every distance from the view's edge.
     const Case cases[] = {
-        {"wrapped to the view", false, 560, 575},
-        {"wrapped at a boundary narrower than the view", true, 600, 603},
-        {"wrapped at a boundary wider than the view", true, 300, 303},
+        {"wrapped to the view", false, 560, 575, false},
+        {"wrapped to the view, then a digit added to the line numbers", false, 560, 563, true},
+        {"wrapped at a boundary narrower than the view", true, 600, 603, false},
+        {"wrapped at a boundary wider than the view", true, 300, 303, false},
     };
     for (const Case& c : cases) {
         for (int width = c.firstWidth; width <= c.lastWidth; ++width) {
             editor->setFrameRect(0, 0, width, 300);
-            setText(text);
+            setText(c.longerNumbers ? std::wstring(97, L'\n') + text : text);
             corvel::FacePreset preset = controller->getFacePreset();
             preset.wordWrap = true;
             preset.boundaryBreak = c.boundary;
             preset.boundary = 60;
+            preset.gutterLineNumbers = true;
             editor->applyFacePreset(preset);
-            setCaret(0, static_cast<int32_t>(text.size()));
+            if (c.longerNumbers)
+                corvel::EditingCommands::newLine(*controller);
+            const int32_t line = controller->getLineCount() - 1;
+            setCaret(line, static_cast<int32_t>(text.size()));
             pump();
             const bool fits = c.boundary ? 60 <= editor->getVisibleColumns() : true;
             bool scrolled = false;
@@ -1091,7 +1107,7 @@ TEST_F(EditorViewTest, TypingIntoWrappedRowsThatFitTheViewNeverScrollsSideways) 
                 EXPECT_TRUE(scrolled) << c.what << ", width " << width;
             }
             // Back at the text's start the view shows the rows' starts.
-            setCaret(0, 0);
+            setCaret(line, 0);
             EXPECT_EQ(0, editor->getHorizontalColumn()) << c.what << ", width " << width;
         }
     }

@@ -245,6 +245,10 @@ void Editor::updateGutterWidth(int32_t lineCount) {
     beginUpdate();
     m_relayoutPending = true;
     m_scrollBarsDirty = true;
+    // Rows wrapped to the view, or centred in it, take the width the gutter leaves them: a
+    // line number a digit longer would push their ends past the edge.
+    if (m_preset.wordWrap)
+        updateWrapLayout();
     updatePageSize(true);
     endUpdate();
 }

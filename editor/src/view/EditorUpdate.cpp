@@ -32,6 +32,7 @@ void Editor::beginUpdate() {
         m_fullRepaint = false;
         m_linesPending = false;
         m_rowsPending = false;
+        m_belowTextPending = false;
         m_pullBackScroll = false;
         m_textChanged = false;
         m_followedCaret = false;
@@ -167,10 +168,12 @@ bool Editor::invalidateMovedRows(int32_t line, int32_t rowsBefore) {
     if (!m_context->wrapEnabled() || line >= m_lineCount)
         return false;
     const bool grew = rowsBefore > 0 && m_cache->getLineEntry(line).subLineCount > rowsBefore;
-    if ((line + 1 >= m_lineCount && !grew) || !invalidateChangedRows(line))
+    if (!invalidateChangedRows(line))
         return false;
     if (line + 1 < m_lineCount)
         repaintLines(line + 1, -1);
+    else if (!grew)
+        m_belowTextPending = true; // the rows a last line lost, past its end now
     return true;
 }
 
@@ -275,6 +278,8 @@ void Editor::flushRepaint() {
         invalidatePendingLines();
     if (m_rowsPending)
         invalidatePendingRows();
+    if (m_belowTextPending)
+        invalidateBelowText();
 }
 
 bool Editor::invalidateChangedRows(int32_t line) {
@@ -372,6 +377,17 @@ void Editor::invalidatePendingRows() {
     const int top = first < m_top ? 0 : rowTop(m_pendingRowLine, m_pendingRowFirst);
     const int bottom = m_bottom < last ? clientHeight() : rowTop(m_pendingRowLine, m_pendingRowLast) + height;
     RECT area{0, top, clientWidth(), bottom};
+    InvalidateRect(m_hwnd, &area, FALSE);
+}
+
+void Editor::invalidateBelowText() {
+    const int32_t line = m_lineCount - 1;
+    const int32_t row = m_cache->getSubLineCount(line, true) - 1;
+    const SubLineIterator end = m_cache->makeIterator(line, row);
+    if (m_bottom < end)
+        return;
+    const int top = end < m_top ? 0 : rowTop(line, row) + getLineHeight();
+    RECT area{0, top, clientWidth(), clientHeight()};
     InvalidateRect(m_hwnd, &area, FALSE);
 }
 

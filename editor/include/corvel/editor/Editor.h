@@ -334,8 +334,8 @@ private:
     bool rowsStay(int32_t line, int32_t rowsBefore);
     // A wrapped long line on screen whose rows came or went (rowsBefore: how many it had, 0
     // when not known): its rows are compared with what they showed and the lines below it,
-    // moved, painted again. False when that cannot be (a last line that may have lost rows
-    // leaves rows past its end that no mark compares).
+    // moved, painted again (for the last line, what lies below its end). False when its
+    // rows cannot be compared.
     bool invalidateMovedRows(int32_t line, int32_t rowsBefore);
     // The rows of the line an update's edits left to compare, else the line whole.
     void compareRows();
@@ -344,6 +344,8 @@ private:
     bool invalidateRowsAround(const TextPosition& first, const TextPosition& second);
     void addPendingRows(int32_t line, int32_t first, int32_t last);
     void invalidatePendingRows();
+    // The client below the text's last row, where rows the last line lost showed.
+    void invalidateBelowText();
     // What the rows first..last of a wrapped long line showed when painted from `layout`.
     void markPaintedRows(int32_t line, int32_t first, int32_t last, const afUnicode* layout);
     void onHScroll(int request, int position);
@@ -430,6 +432,7 @@ private:
     int32_t m_pendingFirst = 0;
     int32_t m_pendingLast = 0; // -1: to the end
     bool m_rowsPending = false;
+    bool m_belowTextPending = false;
     int32_t m_pendingRowLine = 0;
     int32_t m_pendingRowFirst = 0;
     int32_t m_pendingRowLast = 0;
