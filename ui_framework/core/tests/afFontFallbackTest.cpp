@@ -1,6 +1,7 @@
 // A line of Latin, Greek, Chinese and an astral character laid out with a face list that
 // has only the first two: every run is drawn by a face whose table maps its characters, with
-// a made face and with the faces installed on the machine.
+// a made face and with the faces installed on the machine; combining marks from another face
+// than their letter's are drawn over that letter.
 #include "corvel/ui/CmapReader.h"
 #include "corvel/ui/afCanvas.h"
 #include "corvel/ui/afUnicodeRenderer.h"
@@ -168,6 +169,29 @@ Ink inkIn(const corveltest::DibTarget& target, int left, int right, COLORREF bac
     return ink;
 }
 
+// A laid-out line drawn whole into the target.
+void drawInto(corveltest::DibTarget& target, corvel::afUnicodeContext& context, corvel::afUnicode& line) {
+    line.setRestyleMark(true);
+    context.applyStyleLayers(line, 0, 0);
+    corvel::afUnicodeRenderer renderer(&context);
+    std::unique_ptr<corvel::afCanvas> canvas = corvel::afCanvas::create(target.dc());
+    corvel::afUnicodeRenderer::Request request;
+    request.canvas = canvas.get();
+    request.rightClip = target.width();
+    request.rowBottom = target.height();
+    request.background = RECT{0, 0, target.width(), target.height()};
+    request.layout = &line;
+    renderer.drawLine(request);
+}
+
+bool layOut(corvel::afUnicode& line, corvel::afUnicodeContext& context, const std::wstring& text) {
+    line.setText(text);
+    line.cells().assign(text.size(), corvel::afUnicodeStyleCell());
+    line.setLogicalLength(static_cast<int>(text.size()));
+    line.setEndOfLineColor(0xFFFFFFFF);
+    return line.process(context);
+}
+
 // Chinese and emoji painted as boxes in the editor though the machine had faces for them.
 // Here the line is laid out with a list of one Latin and Greek face and drawn: the Chinese
 // and astral characters are measured and drawn with installed faces that have them, so that
@@ -188,11 +212,7 @@ TEST(FontFallbackTest, InstalledFacesDrawChineseAndAstralCharactersThatTheListLa
     // Latin, Greek, two Chinese characters and two astral ones, each pair apart by a space.
     const std::wstring text = L"Ab \x3B1\x3B2 \x4E2D \x6587 \xD83D\xDE00 \xD83D\xDE01";
     corvel::afUnicode line;
-    line.setText(text);
-    line.cells().assign(text.size(), corvel::afUnicodeStyleCell());
-    line.setLogicalLength(static_cast<int>(text.size()));
-    line.setEndOfLineColor(0xFFFFFFFF);
-    ASSERT_TRUE(line.process(context));
+    ASSERT_TRUE(layOut(line, context, text));
     for (const afUnicodeItem& item : line.items()) {
         if (item.kind != afUnicodeItem::TEXT)
             continue;
@@ -208,19 +228,7 @@ TEST(FontFallbackTest, InstalledFacesDrawChineseAndAstralCharactersThatTheListLa
     }
 
     corveltest::DibTarget target(400, 48);
-    {
-        line.setRestyleMark(true);
-        context.applyStyleLayers(line, 0, 0);
-        corvel::afUnicodeRenderer renderer(&context);
-        std::unique_ptr<corvel::afCanvas> canvas = corvel::afCanvas::create(target.dc());
-        corvel::afUnicodeRenderer::Request request;
-        request.canvas = canvas.get();
-        request.rightClip = target.width();
-        request.rowBottom = target.height();
-        request.background = RECT{0, 0, target.width(), target.height()};
-        request.layout = &line;
-        renderer.drawLine(request);
-    }
+    drawInto(target, context, line);
     const COLORREF white = RGB(255, 255, 255);
     struct Drawn {
         int offset;
@@ -254,6 +262,54 @@ TEST(FontFallbackTest, InstalledFacesDrawChineseAndAstralCharactersThatTheListLa
     }
     EXPECT_FALSE(drawn[0].ink == drawn[1].ink) << "two Chinese characters drawn alike";
     EXPECT_FALSE(drawn[2].ink == drawn[3].ink) << "two astral characters drawn alike";
+}
+
+// Letters followed by combining marks (the editor's face has none, the face they fall back to
+// draws them forward from the pen): each mark must be drawn over its letter, and the letter
+// after it must look as it does with no marks before it (they showed over that one).
+TEST(FontFallbackTest, CombiningMarksAreDrawnOverTheLetterTheyFollow) {
+    for (uint32_t code : {0x301u, 0x302u, 0x308u, 0x323u}) {
+        if (installedFaceWith(code).empty())
+            GTEST_SKIP() << "no installed face has U+" << std::hex << code;
+    }
+    corvel::afUnicodeFontManager fonts;
+    uitest::StyleTable styles;
+    corvel::afUnicodeContext context(&fonts);
+    context.setFontFamily(fonts.getFontGroup({L"Courier New"}, 12), 0, 0);
+    context.setStyleProvider(&styles);
+    struct Case {
+        const wchar_t* marked;
+        const wchar_t* bare; // the same letters without the marks
+        int marks;           // after the first letter
+    };
+    const Case cases[] = {
+        {L"e\x0301x", L"ex", 1},
+        {L"o\x0302n", L"on", 1},
+        {L"a\x0308\x0323y", L"ay", 2},
+        {L"xe\x0301\x0301z", L"xez", 2},
+    };
+    const COLORREF white = RGB(255, 255, 255);
+    for (const Case& c : cases) {
+        const std::wstring marked = c.marked;
+        const std::wstring bare = c.bare;
+        // The marked letter, and the one after its marks.
+        const int letter = static_cast<int>(bare.size()) - 2;
+        corvel::afUnicode withMarks, without;
+        ASSERT_TRUE(layOut(withMarks, context, marked));
+        ASSERT_TRUE(layOut(without, context, bare));
+        corveltest::DibTarget drawnWith(200, 48), drawnWithout(200, 48);
+        drawInto(drawnWith, context, withMarks);
+        drawInto(drawnWithout, context, without);
+        const int left = without.getXFromOffset(letter, false, 0);
+        const int right = without.getXFromOffset(letter + 1, false, 0);
+        const int end = without.getXFromOffset(letter + 2, false, 0);
+        ASSERT_EQ(right, withMarks.getXFromOffset(letter + 1 + c.marks, false, 0)) << "marks with a width";
+        EXPECT_FALSE(inkIn(drawnWith, left, right, white) == inkIn(drawnWithout, left, right, white))
+            << "no mark drawn over the marked letter of \"" << std::string(bare.begin(), bare.end()) << "\"";
+        EXPECT_TRUE(inkIn(drawnWith, right, end, white) == inkIn(drawnWithout, right, end, white))
+            << "a mark drawn over the letter after the marked one of \"" << std::string(bare.begin(), bare.end())
+            << "\"";
+    }
 }
 
 } // namespace

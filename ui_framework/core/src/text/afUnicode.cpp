@@ -269,6 +269,43 @@ void afUnicode::buildItems(afUnicodeContext& context) {
     }
     // The line is drawn as far as it was built.
     m_items.resize(built);
+    placeMarks(context);
+}
+
+void afUnicode::placeMarks(afUnicodeContext& context) {
+    // Wine leaves a combining mark at the pen after its letter, unmoved: a face whose marks
+    // are drawn forward from the pen (one that places them by anchors, as the face a mark
+    // falls back to often is) showed every mark over the next letter. Such a mark is centred
+    // over the letter before it, in its item or the one before; a mark the placement moved,
+    // or one drawn back over its letter, stays.
+    int letter = 0; // the advance of the last glyph with one, left to right; 0: none
+    HDC dc = nullptr;
+    HGDIOBJ previous = nullptr;
+    for (const afUnicodeItem& item : m_items) {
+        if (item.kind != afUnicodeItem::TEXT || item.analysis.fRTL) {
+            letter = 0;
+            continue;
+        }
+        for (int g = item.firstGlyph; g < item.firstGlyph + item.glyphCount; ++g) {
+            if (m_advances[g] != 0) {
+                letter = m_advances[g];
+                continue;
+            }
+            if (letter <= 0 || m_offsets[g].du != 0 || m_offsets[g].dv != 0)
+                continue;
+            if (!dc) {
+                dc = context.memoryDC();
+                previous = GetCurrentObject(dc, OBJ_FONT);
+            }
+            SelectObject(dc, item.font->handle());
+            ABC abc{};
+            WORD glyph = m_glyphs[g];
+            if (GetCharABCWidthsI(dc, 0, 1, &glyph, &abc) && abc.abcB > 0 && abc.abcA >= 0)
+                m_offsets[g].du = -(letter + static_cast<int>(abc.abcB)) / 2 - abc.abcA;
+        }
+    }
+    if (dc)
+        SelectObject(dc, previous);
 }
 
 bool afUnicode::shapeItem(afUnicodeContext& context, afUnicodeItem& item, const wchar_t* chars) {

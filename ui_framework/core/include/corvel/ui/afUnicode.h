@@ -120,6 +120,7 @@ private:
     void buildItems(afUnicodeContext& context);
     bool shapeItem(afUnicodeContext& context, afUnicodeItem& item, const wchar_t* chars);
     bool placeItem(afUnicodeContext& context, afUnicodeItem& item);
+    void placeMarks(afUnicodeContext& context);
     void setSpecialWidths(afUnicodeContext& context);
     void keepClusterAdvances(const afUnicodeItem& item);
     void orderRows();
