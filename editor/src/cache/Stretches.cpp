@@ -56,6 +56,12 @@ bool afterTab(const wchar_t* at, const wchar_t* end) {
     return !(kind & (C1_SPACE | C1_CNTRL)) && !(marks & (C3_NONSPACING | C3_DIACRITIC | C3_VOWELMARK));
 }
 
+// Whether two units are the strong letters a cut lies between, however a layout from there
+// levels what follows.
+bool isLetterPair(wchar_t before, wchar_t after) {
+    return isStrongLetter(before) && isStrongLetter(after);
+}
+
 bool isLatinLetter(wchar_t c) {
     return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
            (c >= 0xC0 && c <= 0x2AF && c != 0xD7 && c != 0xF7) || (c >= 0x1E00 && c <= 0x1EFF) ||
@@ -88,8 +94,7 @@ bool misleveledFrom(const wchar_t* at, const wchar_t* end, bool lineEnds) {
 } // namespace
 
 bool isCut(const wchar_t* units, size_t at, size_t count, bool lineEnds) {
-    return isStrongLetter(units[at - 1]) && isStrongLetter(units[at]) &&
-           !misleveledFrom(units + at, units + count, lineEnds);
+    return isLetterPair(units[at - 1], units[at]) && !misleveledFrom(units + at, units + count, lineEnds);
 }
 
 bool isRightToLeft(wchar_t c) {
@@ -103,12 +108,15 @@ bool holdsRightToLeft(const std::wstring& text) {
 
 namespace {
 
-// The stretch around the unit `at` from a pair of letters to a pair of letters (or the line's
-// ends), in `text` read from `from`, and whether it holds a tab or right-to-left text; false
-// where no such pair lies within reach, or where it holds an explicit bidirectional
-// embedding, override or isolate.
-bool betweenLetters(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text,
-                    int32_t& from, int32_t& start, int32_t& end, bool& tab, bool& rightToLeft) {
+// betweenLetters with cuts at every pair of letters, or (`leveled`) only where a layout from
+// the cut levels what follows as the whole line does.
+bool stretchAround(LineTextSource& source, int32_t line, int32_t length, int32_t at, bool leveled,
+                   std::wstring& text, int32_t& from, int32_t& start, int32_t& end, bool& tab, bool& rightToLeft) {
+    auto cutAt = [&](int32_t p, bool lineEnds) {
+        const size_t unit = static_cast<size_t>(p - from);
+        return leveled ? isCut(text.data(), unit, text.size(), lineEnds)
+                       : isLetterPair(text[unit - 1], text[unit]);
+    };
     // Cuts lie a few units away in most text: a little is read first, and the whole reach
     // only where no cut lies in it on a side (reading 2,048 units for each stretch was a
     // third of opening a megabyte of JSON with a shaped word in every object).
@@ -122,7 +130,7 @@ bool betweenLetters(LineTextSource& source, int32_t line, int32_t length, int32_
         const bool lineEnds = held == length;
         start = -1;
         for (int32_t p = at; p > from; --p) {
-            if (isCut(text.data(), static_cast<size_t>(p - from), text.size(), lineEnds)) {
+            if (cutAt(p, lineEnds)) {
                 start = p;
                 break;
             }
@@ -131,7 +139,7 @@ bool betweenLetters(LineTextSource& source, int32_t line, int32_t length, int32_
             start = 0;
         end = -1;
         for (int32_t q = at + 1; q < held; ++q) {
-            if (isCut(text.data(), static_cast<size_t>(q - from), text.size(), lineEnds)) {
+            if (cutAt(q, lineEnds)) {
                 end = q;
                 break;
             }
@@ -154,6 +162,19 @@ bool betweenLetters(LineTextSource& source, int32_t line, int32_t length, int32_
         }
         return true;
     }
+}
+
+// The stretch around the unit `at` from a pair of letters to a pair of letters (or the line's
+// ends), in `text` read from `from`, and whether it holds a tab or right-to-left text; false
+// where no such pair lies within reach, or where it holds an explicit bidirectional
+// embedding, override or isolate. A stretch that holds no right-to-left text starts at any
+// pair of letters: what a layout from a word with a combining mark after it levels wrongly is
+// right-to-left text alone, and such stretches ended a few units further back, half as much
+// again to lay out when a megabyte of JSON with an accent in every third object was opened.
+bool betweenLetters(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text,
+                    int32_t& from, int32_t& start, int32_t& end, bool& tab, bool& rightToLeft) {
+    return stretchAround(source, line, length, at, false, text, from, start, end, tab, rightToLeft) &&
+           (!rightToLeft || stretchAround(source, line, length, at, true, text, from, start, end, tab, rightToLeft));
 }
 
 // Whether the tab at `tab` in the stretch [start, end) of `text` (read from `from`) cuts it:

@@ -279,8 +279,6 @@ void afUnicode::placeMarks(afUnicodeContext& context) {
     // over the letter before it, in its item or the one before; a mark the placement moved,
     // or one drawn back over its letter, stays.
     int letter = 0; // the advance of the last glyph with one, left to right; 0: none
-    HDC dc = nullptr;
-    HGDIOBJ previous = nullptr;
     for (const afUnicodeItem& item : m_items) {
         if (item.kind != afUnicodeItem::TEXT || item.analysis.fRTL) {
             letter = 0;
@@ -291,21 +289,12 @@ void afUnicode::placeMarks(afUnicodeContext& context) {
                 letter = m_advances[g];
                 continue;
             }
-            if (letter <= 0 || m_offsets[g].du != 0 || m_offsets[g].dv != 0)
-                continue;
-            if (!dc) {
-                dc = context.memoryDC();
-                previous = GetCurrentObject(dc, OBJ_FONT);
-            }
-            SelectObject(dc, item.font->handle());
             ABC abc{};
-            WORD glyph = m_glyphs[g];
-            if (GetCharABCWidthsI(dc, 0, 1, &glyph, &abc) && abc.abcB > 0 && abc.abcA >= 0)
+            if (letter > 0 && m_offsets[g].du == 0 && m_offsets[g].dv == 0 &&
+                item.font->glyphWidths(context.memoryDC(), m_glyphs[g], abc) && abc.abcA >= 0)
                 m_offsets[g].du = -(letter + static_cast<int>(abc.abcB)) / 2 - abc.abcA;
         }
     }
-    if (dc)
-        SelectObject(dc, previous);
 }
 
 bool afUnicode::shapeItem(afUnicodeContext& context, afUnicodeItem& item, const wchar_t* chars) {

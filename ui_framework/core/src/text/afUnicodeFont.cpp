@@ -8,6 +8,21 @@ afUnicodeFont::afUnicodeFont(HFONT handle, bool owned, HDC dc) : m_handle(handle
     SelectObject(dc, previous);
 }
 
+bool afUnicodeFont::glyphWidths(HDC dc, WORD glyph, ABC& out) {
+    auto found = m_widths.find(glyph);
+    if (found == m_widths.end()) {
+        ABC read{0, 0, 0};
+        HGDIOBJ previous = SelectObject(dc, m_handle);
+        WORD index = glyph;
+        if (!GetCharABCWidthsI(dc, 0, 1, &index, &read))
+            read = ABC{0, 0, 0};
+        SelectObject(dc, previous);
+        found = m_widths.emplace(glyph, read).first;
+    }
+    out = found->second;
+    return out.abcB > 0;
+}
+
 afUnicodeFont::~afUnicodeFont() {
     ScriptFreeCache(&m_cache);
     if (m_owned && m_handle)

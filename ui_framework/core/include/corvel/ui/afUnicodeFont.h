@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <usp10.h>
 
+#include <unordered_map>
+
 namespace corvel {
 
 class afUnicodeFont {
@@ -19,12 +21,16 @@ public:
     HFONT handle() const { return m_handle; }
     SCRIPT_CACHE* scriptCache() { return &m_cache; }
     const TEXTMETRICW& metrics() const { return m_metrics; }
+    // The ABC widths of a glyph, read once (dc: a memory DC to select the font into); false
+    // where it draws nothing or the font gives none.
+    bool glyphWidths(HDC dc, WORD glyph, ABC& out);
 
 private:
     HFONT m_handle;
     bool m_owned;
     SCRIPT_CACHE m_cache = nullptr;
     TEXTMETRICW m_metrics{};
+    std::unordered_map<WORD, ABC> m_widths; // of the glyphs asked for
 };
 
 } // namespace corvel
