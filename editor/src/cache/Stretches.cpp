@@ -110,12 +110,11 @@ namespace {
 
 // betweenLetters with cuts at every pair of letters, or (`leveled`) only where a layout from
 // the cut levels what follows as the whole line does.
-bool stretchAround(LineTextSource& source, int32_t line, int32_t length, int32_t at, bool leveled,
-                   std::wstring& text, int32_t& from, int32_t& start, int32_t& end, bool& tab, bool& rightToLeft) {
+bool stretchAround(LineTextSource& source, int32_t line, int32_t length, int32_t at, bool leveled, std::wstring& text,
+                   int32_t& from, int32_t& start, int32_t& end, bool& tab, bool& rightToLeft) {
     auto cutAt = [&](int32_t p, bool lineEnds) {
         const size_t unit = static_cast<size_t>(p - from);
-        return leveled ? isCut(text.data(), unit, text.size(), lineEnds)
-                       : isLetterPair(text[unit - 1], text[unit]);
+        return leveled ? isCut(text.data(), unit, text.size(), lineEnds) : isLetterPair(text[unit - 1], text[unit]);
     };
     // Cuts lie a few units away in most text: a little is read first, and the whole reach
     // only where no cut lies in it on a side (reading 2,048 units for each stretch was a
@@ -171,8 +170,8 @@ bool stretchAround(LineTextSource& source, int32_t line, int32_t length, int32_t
 // pair of letters: what a layout from a word with a combining mark after it levels wrongly is
 // right-to-left text alone, and such stretches ended a few units further back, half as much
 // again to lay out when a megabyte of JSON with an accent in every third object was opened.
-bool betweenLetters(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text,
-                    int32_t& from, int32_t& start, int32_t& end, bool& tab, bool& rightToLeft) {
+bool betweenLetters(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text, int32_t& from,
+                    int32_t& start, int32_t& end, bool& tab, bool& rightToLeft) {
     return stretchAround(source, line, length, at, false, text, from, start, end, tab, rightToLeft) &&
            (!rightToLeft || stretchAround(source, line, length, at, true, text, from, start, end, tab, rightToLeft));
 }
