@@ -642,6 +642,29 @@ TEST_F(EditorViewTest, RepaintsWaitForTheOutermostBracketAndCoverOnlyTheirRows) 
     ShowWindow(host->getHandle(), SW_HIDE);
 }
 
+// A line break typed in a short text repaints from its line down, with or without line
+// numbers: without them every change of the line count was taken for a new gutter width, and
+// the whole view was laid out and painted again.
+TEST_F(EditorViewTest, ALineBreakRepaintsFromItsLineDown) {
+    for (bool numbers : {true, false}) {
+        setText(L"one\ntwo\nthree\nfour\nfive\nsix\nseven");
+        corvel::FacePreset preset = controller->getFacePreset();
+        preset.gutterLineNumbers = numbers;
+        editor->applyFacePreset(preset);
+        ShowWindow(host->getHandle(), SW_SHOWNA);
+        HWND hwnd = editor->getHandle();
+        setCaret(4, 2);
+        UpdateWindow(hwnd);
+        ASSERT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE));
+        corvel::EditingCommands::newLine(*controller);
+        RECT dirty{};
+        ASSERT_TRUE(GetUpdateRect(hwnd, &dirty, FALSE));
+        EXPECT_EQ(4 * ROW, dirty.top) << (numbers ? "with" : "without") << " line numbers";
+        UpdateWindow(hwnd);
+    }
+    ShowWindow(host->getHandle(), SW_HIDE);
+}
+
 // A wrapped line long enough to be laid out a few rows at a time repaints only the rows an
 // edit, a selection or a caret move changed. After generated typing, deletions, tabs and
 // selections inside it, whatever the editor asked to repaint, painted over what the screen

@@ -233,9 +233,9 @@ void Editor::updateGutterWidth(int32_t lineCount) {
             changed = true;
         }
     } else {
+        changed = m_digits != 0 || m_digitsWidth != 0;
         m_digits = 0;
         m_digitsWidth = 0;
-        changed = true;
     }
     const int32_t width = GUTTER_MARGIN + MARKER_WIDTH + SPARE_WIDTH + SHADOW_WIDTH +
                           (m_digits > 0 ? m_digitsWidth + 2 * NUMBER_PADDING : 0);
