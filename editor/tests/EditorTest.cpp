@@ -665,6 +665,49 @@ TEST_F(EditorViewTest, ALineBreakRepaintsFromItsLineDown) {
     ShowWindow(host->getHandle(), SW_HIDE);
 }
 
+// In a wrapped long line a key typed or a caret moved inside a row asks to paint that row
+// alone: the row before was painted too at every key, for a place at a row's start, which may
+// be drawn at the end of the row before (asked for still).
+TEST_F(EditorViewTest, AKeyInsideARowOfAWrappedLongLineRepaintsThatRowAlone) {
+    std::mt19937 random(11);
+    showWrappedLongLine(random, {L"{\"id\":12,", L"\"name\":\"item 12\"},"}, 6000);
+    HWND hwnd = editor->getHandle();
+    corvel::LineCache& cache = editor->getLineCache();
+    const int32_t length = controller->getLineTextLength(1);
+    const int32_t lastStart = cache.knownRowStart(1, cache.longLineRowAt(1, length));
+    ASSERT_GT(length - lastStart, 4) << "the last row holds a few characters";
+    struct Case {
+        const char* name;
+        int32_t from; // the caret before, from the line's end
+        int32_t to;   // after, from the line's end; INT32_MIN: a key typed instead
+        int rows;     // asked to paint
+    };
+    const Case cases[] = {
+        {"a key typed at the line's end", 0, INT32_MIN, 1},
+        {"the caret moved left inside the last row", 0, -2, 1},
+        {"the caret moved to the last row's start", -2, lastStart - length, 2},
+    };
+    for (const Case& c : cases) {
+        setCaret(1, length + c.from);
+        paintWaiting();
+        ASSERT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE)) << c.name;
+        if (c.to == INT32_MIN)
+            SendMessageW(hwnd, WM_CHAR, L'x', 0);
+        else
+            setCaret(1, length + c.to);
+        RECT dirty{};
+        ASSERT_TRUE(GetUpdateRect(hwnd, &dirty, FALSE)) << c.name;
+        EXPECT_EQ(c.rows * ROW, dirty.bottom - dirty.top) << c.name;
+        if (c.to == INT32_MIN) {
+            controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
+            controller->deleteBackwardOrSelection(1);
+            controller->endEdit();
+        }
+        paintWaiting();
+    }
+    ShowWindow(host->getHandle(), SW_HIDE);
+}
+
 // A wrapped line long enough to be laid out a few rows at a time repaints only the rows an
 // edit, a selection or a caret move changed. After generated typing, deletions, tabs and
 // selections inside it, whatever the editor asked to repaint, painted over what the screen

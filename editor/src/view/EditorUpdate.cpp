@@ -309,12 +309,16 @@ bool Editor::invalidateRowsAround(const TextPosition& first, const TextPosition&
     const int32_t line = first.line;
     if (second.line != line || line != m_markedLine || !m_context->wrapEnabled())
         return false;
-    // A place at a row's start may be drawn at the end of the row before.
-    const int32_t from = m_cache->longLineRowAt(line, std::min(first.offset, second.offset));
+    const int32_t low = std::min(first.offset, second.offset);
+    int32_t from = m_cache->longLineRowAt(line, low);
     const int32_t to = m_cache->longLineRowAt(line, std::max(first.offset, second.offset));
     if (from < 0 || to < 0)
         return false;
-    addPendingRows(line, std::max(0, from - 1), to);
+    // A place at a row's start may be drawn at the end of the row before; one inside a row
+    // is not, and a key typed there paints its own row alone.
+    if (from > 0 && m_cache->knownRowStart(line, from) == low)
+        --from;
+    addPendingRows(line, from, to);
     return true;
 }
 
