@@ -778,67 +778,75 @@ TEST_F(EditorViewTest, AWrappedLongLineRepaintsOnlyTheRowsAnEditChanged) {
 }
 
 // Unwrapped rows scrolled sideways move the pixels already on screen and paint only the
-// columns uncovered and the rows an edit changed. After generated typing at the right edge
+// columns uncovered and the rows an edit changed; a view of a few lines paints their rows
+// again, not the rows past the text's end. After generated typing at the right edge
 // (several keys before a paint), deletions at the left edge, scroll bar requests and
 // selections, the window must show what a paint of the whole client shows; and typing at
 // the edge must not ask for the whole client.
 TEST_F(EditorViewTest, AViewScrolledSidewaysShowsWhatAWholePaintShows) {
-    std::mt19937 random(4747);
-    auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
-    const wchar_t* const pieces[] = {L"alpha",        L" ", L"\t", L"x", L"{\"id\":12,", L"long_identifier_name",
-                                     L"\x00e9t\x00e9"};
-    std::wstring all;
-    for (int line = 0; line < 30; ++line) {
-        for (int count = pick(16); count > 0; --count)
-            all += pieces[pick(static_cast<int>(std::size(pieces)))];
-        all += L"\n";
-    }
-    setText(all);
-    ShowWindow(host->getHandle(), SW_SHOWNA);
-    HWND hwnd = editor->getHandle();
-    paintWaiting();
-    int partial = 0;
-    for (int step = 0; step < 48; ++step) {
-        const int32_t line = pick(controller->getLineCount() - 1);
-        const int kind = pick(5);
-        if (kind <= 1) {
-            // At the line's end, a few keys with no paint between them.
-            setCaret(line, controller->getLineTextLength(line));
-            paintWaiting();
-            const int32_t column = editor->getHorizontalColumn();
-            for (int key = 1 + pick(4); key > 0; --key)
-                for (const wchar_t* c = pieces[pick(static_cast<int>(std::size(pieces)))]; *c; ++c)
-                    SendMessageW(hwnd, WM_CHAR, *c == L'\t' ? L'>' : *c, 0);
-            HRGN dirty = CreateRectRgn(0, 0, 0, 0);
-            const int otherRow = (line - editor->getTopIterator().line + 2) % std::max(1, editor->getVisibleRows());
-            const int rowY = otherRow * ROW + ROW / 2;
-            if (editor->getHorizontalColumn() != column && GetUpdateRgn(hwnd, dirty, FALSE) > NULLREGION &&
-                !PtInRegion(dirty, editor->getTextLeft() + CELL, rowY))
-                ++partial;
-            DeleteObject(dirty);
-        } else if (kind == 2) {
-            // Near the left edge of a view scrolled right: deleting scrolls back.
-            setCaret(line, std::min(controller->getLineTextLength(line), editor->getHorizontalColumn() + 6));
-            controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
-            controller->deleteBackwardOrSelection(1 + pick(4));
-            controller->endEdit();
-        } else if (kind == 3) {
-            for (int n = 1 + pick(3); n > 0; --n)
-                SendMessageW(hwnd, WM_HSCROLL, MAKEWPARAM(pick(2) ? SB_LINERIGHT : SB_LINELEFT, 0), 0);
-        } else {
-            const int32_t at = caret().offset;
-            controller->beginEdit(corvel::DocumentController::EDIT_READ);
-            selection()->select(corvel::TextPosition(caret().line, std::max(0, at - pick(30))),
-                                corvel::TextPosition(caret().line, at), 1, corvel::Selection::ID_START_OVER);
-            controller->endEdit();
+    struct Shape {
+        int lines;
+        int mostPieces; // a line's
+    };
+    for (const Shape shape : {Shape{30, 16}, Shape{2, 400}}) {
+        std::mt19937 random(4747);
+        auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+        const wchar_t* const pieces[] = {L"alpha",        L" ", L"\t", L"x", L"{\"id\":12,", L"long_identifier_name",
+                                         L"\x00e9t\x00e9"};
+        std::wstring all;
+        for (int line = 0; line < shape.lines; ++line) {
+            for (int count = pick(shape.mostPieces); count > 0; --count)
+                all += pieces[pick(static_cast<int>(std::size(pieces)))];
+            all += L"\n";
         }
+        setText(all);
+        ShowWindow(host->getHandle(), SW_SHOWNA);
+        HWND hwnd = editor->getHandle();
         paintWaiting();
-        std::unique_ptr<corveltest::DibTarget> screen = shown();
-        std::unique_ptr<corveltest::DibTarget> whole = paint();
-        ASSERT_EQ(0, whole->differingFrom(*screen)) << "step " << step << " (kind " << kind << ")";
+        int partial = 0;
+        for (int step = 0; step < 48; ++step) {
+            const int32_t line = pick(std::max(1, controller->getLineCount() - 1));
+            const int kind = pick(5);
+            if (kind <= 1) {
+                // At the line's end, a few keys with no paint between them.
+                setCaret(line, controller->getLineTextLength(line));
+                paintWaiting();
+                const int32_t column = editor->getHorizontalColumn();
+                for (int key = 1 + pick(4); key > 0; --key)
+                    for (const wchar_t* c = pieces[pick(static_cast<int>(std::size(pieces)))]; *c; ++c)
+                        SendMessageW(hwnd, WM_CHAR, *c == L'\t' ? L'>' : *c, 0);
+                HRGN dirty = CreateRectRgn(0, 0, 0, 0);
+                const int otherRow = (line - editor->getTopIterator().line + 2) % std::max(1, editor->getVisibleRows());
+                const int rowY = otherRow * ROW + ROW / 2;
+                if (editor->getHorizontalColumn() != column && GetUpdateRgn(hwnd, dirty, FALSE) > NULLREGION &&
+                    !PtInRegion(dirty, editor->getTextLeft() + CELL, rowY))
+                    ++partial;
+                DeleteObject(dirty);
+            } else if (kind == 2) {
+                // Near the left edge of a view scrolled right: deleting scrolls back.
+                setCaret(line, std::min(controller->getLineTextLength(line), editor->getHorizontalColumn() + 6));
+                controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
+                controller->deleteBackwardOrSelection(1 + pick(4));
+                controller->endEdit();
+            } else if (kind == 3) {
+                for (int n = 1 + pick(3); n > 0; --n)
+                    SendMessageW(hwnd, WM_HSCROLL, MAKEWPARAM(pick(2) ? SB_LINERIGHT : SB_LINELEFT, 0), 0);
+            } else {
+                const int32_t at = caret().offset;
+                controller->beginEdit(corvel::DocumentController::EDIT_READ);
+                selection()->select(corvel::TextPosition(caret().line, std::max(0, at - pick(30))),
+                                    corvel::TextPosition(caret().line, at), 1, corvel::Selection::ID_START_OVER);
+                controller->endEdit();
+            }
+            paintWaiting();
+            std::unique_ptr<corveltest::DibTarget> screen = shown();
+            std::unique_ptr<corveltest::DibTarget> whole = paint();
+            ASSERT_EQ(0, whole->differingFrom(*screen))
+                << shape.lines << " lines, step " << step << " (kind " << kind << ")";
+        }
+        EXPECT_GT(partial, 5) << shape.lines << " lines: typing at the edge repainted the whole client";
+        ShowWindow(host->getHandle(), SW_HIDE);
     }
-    EXPECT_GT(partial, 5) << "typing at the edge repainted the whole client";
-    ShowWindow(host->getHandle(), SW_HIDE);
 }
 
 // Notes the tallest area each paint of a window covers, painting as usual.

@@ -225,11 +225,8 @@ void Editor::shiftPixels() {
     m_shiftRows = 0;
     if ((columns == 0 && rows == 0) || !m_hwnd || m_fullRepaint || m_relayoutPending)
         return;
-    // Moving the pixels costs about as much as painting a few rows of text again (most of a
-    // millisecond under Wine): a view that shows only a few lines is painted whole, and so is
-    // one scrolled both ways at once.
-    const int32_t linesShown = std::min(m_bottom.line, m_lineCount - 1) - m_top.line + 1;
-    if ((columns != 0 && rows != 0) || (columns != 0 && linesShown < MIN_LINES_TO_SHIFT)) {
+    // A view scrolled both ways at once is painted whole.
+    if (columns != 0 && rows != 0) {
         m_fullRepaint = true;
         return;
     }
@@ -247,6 +244,17 @@ void Editor::shiftPixels() {
     if (!EqualRect(&before, &client) || m_fullRepaint || m_relayoutPending || text.right - text.left <= std::abs(dx) ||
         text.bottom <= std::abs(dy)) {
         m_fullRepaint = true;
+        return;
+    }
+    // Moving the pixels costs about as much as painting a few rows of text again (most of a
+    // millisecond under Wine): a view that shows only a few lines paints their rows again.
+    // The rows past the text's end show nothing that moves sideways, and are left as they are
+    // (copying each again cost more than the text's row, at every key typed at the end of a
+    // long line).
+    const int32_t linesShown = std::min(m_bottom.line, m_lineCount - 1) - m_top.line + 1;
+    if (columns != 0 && linesShown < MIN_LINES_TO_SHIFT) {
+        const RECT lines{0, 0, client.right, std::max(0, linesShown) * getLineHeight()};
+        InvalidateRect(m_hwnd, &lines, FALSE);
         return;
     }
     // What waits to be painted moves with the pixels it stands for (the window system may
