@@ -446,6 +446,42 @@ TEST_F(LayoutTest, RightToLeftRunsAreOrderedVisually) {
     EXPECT_EQ(line.getXFromOffset(7, false, 0), 7 * MONO_CELL);
 }
 
+// Arabic words are shaped as the face's own tables shape them every time: Wine left some of
+// the face's substitutions out once the face's cache was made unless it was given the DC, and
+// a letter standing alone took the face's form for it the first time and its plain form after.
+TEST_F(LayoutTest, ArabicIsShapedByTheFacesTablesEveryTime) {
+    const std::wstring word = L"\x0633\x0644\x0627\x0645 \x0628\x064A\x062A";
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(lay(word));
+        const afUnicodeItem* arabic = nullptr;
+        for (const afUnicodeItem& item : line.items())
+            arabic = !arabic && item.rightToLeft() && item.charCount == 4 ? &item : arabic;
+        ASSERT_NE(nullptr, arabic) << describeItems();
+        // The face's own shaping through a DC, from a cache of its own.
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ previous = SelectObject(dc, arabic->font->handle());
+        SCRIPT_CACHE cache = nullptr;
+        SCRIPT_ANALYSIS analysis = arabic->analysis;
+        std::vector<WORD> glyphs(16), clusters(4);
+        std::vector<SCRIPT_VISATTR> attributes(16);
+        int count = 0;
+        const HRESULT shaped = ScriptShape(dc, &cache, word.c_str(), 4, 16, &analysis, glyphs.data(),
+                                           clusters.data(), attributes.data(), &count);
+        std::vector<WORD> nominal(4);
+        GetGlyphIndicesW(dc, word.c_str(), 4, nominal.data(), 0);
+        ScriptFreeCache(&cache);
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        ASSERT_EQ(S_OK, shaped);
+        glyphs.resize(count);
+        if (round == 0 && glyphs == nominal)
+            GTEST_SKIP() << "no installed face joins Arabic letters";
+        const std::vector<WORD> laidOut(line.glyphs() + arabic->firstGlyph,
+                                        line.glyphs() + arabic->firstGlyph + arabic->glyphCount);
+        EXPECT_EQ(glyphs, laidOut) << "round " << round;
+    }
+}
+
 } // namespace
 
 namespace {

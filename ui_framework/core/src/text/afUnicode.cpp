@@ -300,8 +300,14 @@ void afUnicode::placeMarks(afUnicodeContext& context) {
 bool afUnicode::shapeItem(afUnicodeContext& context, afUnicodeItem& item, const wchar_t* chars) {
     item.analysis.fLogicalOrder = 1;
     item.firstGlyph = m_glyphCount;
-    HDC dc = nullptr;
-    bool triedDC = false;
+    // Wine shapes a complex script without some of the font's substitutions when given no DC
+    // once its cache is made: an Arabic letter standing alone took the face's form for it the
+    // first time a face shaped it and its plain form after. Such items always get the DC.
+    const bool complex = context.isComplexScript(item.analysis.eScript);
+    HDC dc = complex ? context.memoryDC() : nullptr;
+    if (dc)
+        SelectObject(dc, item.font->handle());
+    bool triedDC = complex;
     // Room for the item's own glyphs, not for the rest of the line: the shaper clears as many
     // as it is offered, which for every item of a line of 100,000 units made a paste of such a
     // line take minutes.
@@ -348,10 +354,16 @@ bool afUnicode::shapeItem(afUnicodeContext& context, afUnicodeItem& item, const 
 
 bool afUnicode::placeItem(afUnicodeContext& context, afUnicodeItem& item) {
     ABC abc{};
-    HRESULT result = ScriptPlace(nullptr, item.font->scriptCache(), m_glyphs.data() + item.firstGlyph,
+    // As in shaping: a complex script's positioning tables are read through the DC.
+    HDC given = nullptr;
+    if (context.isComplexScript(item.analysis.eScript)) {
+        given = context.memoryDC();
+        SelectObject(given, item.font->handle());
+    }
+    HRESULT result = ScriptPlace(given, item.font->scriptCache(), m_glyphs.data() + item.firstGlyph,
                                  item.glyphCount, m_visattrs.data() + item.firstGlyph, &item.analysis,
                                  m_advances.data() + item.firstGlyph, m_offsets.data() + item.firstGlyph, &abc);
-    if (result == E_PENDING) {
+    if (result == E_PENDING && !given) {
         HDC dc = context.memoryDC();
         SelectObject(dc, item.font->handle());
         result = ScriptPlace(dc, item.font->scriptCache(), m_glyphs.data() + item.firstGlyph, item.glyphCount,
