@@ -1,6 +1,7 @@
 // Lines in simple scripts (printable ASCII and tabs, accented Latin, Greek, Cyrillic, CJK)
-// are laid out without the itemizer and the line breaker; here each is held to the same line
-// laid out through them: every array the layout exposes, its rows at several widths, the x of
+// are laid out without the itemizer and the line breaker, and their short items without the
+// shaper where the face shaped them before; here each is held to the same line laid out
+// through them: every array the layout exposes, its rows at several widths, the x of
 // every column, the column under every x, the caret stops and the pixels drawn must be the same.
 #include "support/LayoutComparison.h"
 #include "support/TextFixture.h"
@@ -165,6 +166,28 @@ TEST_F(SimpleScriptLayoutTest, GeneratedLinesInMixedStylesAreLaidOutAsThePlainPa
                 styleIds.insert(styleIds.end(), 1 + random() % 5, static_cast<uint16_t>(random() % STYLE_COUNT));
         }
         ASSERT_TRUE(laidOutAlike(text, styleIds)) << "line " << n;
+    }
+}
+
+// A face keeps the short items it shaped and placed, and lays them out again from its
+// memory: more distinct items than it keeps (it starts again empty), laid out before they
+// are kept and again after, plain and bold, must be laid out as the plain path lays them out.
+TEST_F(SimpleScriptLayoutTest, ItemsAFaceShapedBeforeAreLaidOutAsThePlainPathLaysThemOut) {
+    std::wstring text;
+    for (int n = 0; n < 6000; ++n)
+        text += L"{\"k" + std::to_wstring(n % 97) + L"\":" + std::to_wstring(n) + L"},";
+    const std::vector<std::vector<uint16_t>> rounds = {{}, {}, {1}, {1}};
+    for (size_t round = 0; round < rounds.size(); ++round)
+        EXPECT_TRUE(laidOutAlike(text, rounds[round], {0, 431})) << "round " << round;
+    // The same digits and words at other levels, beside right-to-left words: kept apart by
+    // their analysis.
+    const std::vector<std::wstring> mixed = {
+        L"ab 12 cd", L"\x05D0\x05D1 12 ab \x05D2", L"12 \x0627\x0644 34 ab", L"ab 12 cd",
+        L"\x05D0 ab 12 cd \x05D1", L"12 ab",
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const std::wstring& line : mixed)
+            EXPECT_TRUE(laidOutAlike(line)) << "round " << round;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "corvel/ui/afUnicode.h"
 
+#include "ShapeMemory.h"
 #include "SimpleScriptItemizer.h"
 #include "ControlLabel.h"
 #include "corvel/ui/afUnicodeContext.h"
@@ -248,7 +249,12 @@ void afUnicode::buildItems(afUnicodeContext& context) {
     for (; built < m_items.size(); ++built) {
         afUnicodeItem& item = m_items[built];
         item.analysis.eScript = item.itemizerScript;
+        const SCRIPT_ANALYSIS asked = item.analysis;
+        if (recallShape(context, item, asked))
+            continue;
+        bool shapedAsGiven = true;
         if (!shapeItem(context, item, m_text.data() + item.firstChar)) {
+            shapedAsGiven = false;
             zem::logMessage(1, UI_LOG_SOURCE,
                             L"afUnicode::buildItem(): Shaping failed. Disabling shaping and starting again.\n");
             item.analysis.eScript = SCRIPT_UNDEFINED;
@@ -266,6 +272,8 @@ void afUnicode::buildItems(afUnicodeContext& context) {
         }
         if (!placeItem(context, item))
             break;
+        if (shapedAsGiven)
+            keepShape(context, item, asked);
     }
     // The line is drawn as far as it was built.
     m_items.resize(built);
@@ -350,6 +358,61 @@ bool afUnicode::shapeItem(afUnicodeContext& context, afUnicodeItem& item, const 
         m_glyphCount += count;
         return true;
     }
+}
+
+bool afUnicode::shapeKept(afUnicodeContext& context, const afUnicodeItem& item) const {
+    // Only short items of scripts shaped a character at a time: what the checks hold the
+    // memory to.
+    return !m_plainPath && item.kind == afUnicodeItem::TEXT && item.charCount <= ShapeMemory::MOST_UNITS &&
+           item.font && !context.isComplexScript(item.analysis.eScript);
+}
+
+bool afUnicode::recallShape(afUnicodeContext& context, afUnicodeItem& item, const SCRIPT_ANALYSIS& asked) {
+    if (!shapeKept(context, item))
+        return false;
+    const ShapeMemory::Shape* shape = item.font->shapes().find(asked, m_text.data() + item.firstChar, item.charCount);
+    if (!shape)
+        return false;
+    const int count = static_cast<int>(shape->glyphs.size());
+    const size_t needed = static_cast<size_t>(m_glyphCount) + count;
+    if (m_glyphs.size() < needed) {
+        m_glyphs.resize(needed);
+        m_visattrs.resize(needed, SCRIPT_VISATTR{});
+    }
+    if (m_offsets.size() < needed) {
+        m_offsets.resize(needed, GOFFSET{});
+        m_advances.resize(needed);
+    }
+    item.analysis = shape->analysis;
+    item.firstGlyph = m_glyphCount;
+    item.glyphCount = count;
+    std::copy(shape->clusters.begin(), shape->clusters.end(), m_clusters.begin() + item.firstChar);
+    std::copy(shape->glyphs.begin(), shape->glyphs.end(), m_glyphs.begin() + item.firstGlyph);
+    std::copy(shape->visattrs.begin(), shape->visattrs.end(), m_visattrs.begin() + item.firstGlyph);
+    std::copy(shape->advances.begin(), shape->advances.end(), m_advances.begin() + item.firstGlyph);
+    std::copy(shape->offsets.begin(), shape->offsets.end(), m_offsets.begin() + item.firstGlyph);
+    int width = 0;
+    for (int advance : shape->advances)
+        width += advance;
+    item.width = width;
+    m_glyphCount += count;
+    return true;
+}
+
+void afUnicode::keepShape(afUnicodeContext& context, const afUnicodeItem& item, const SCRIPT_ANALYSIS& asked) {
+    if (!shapeKept(context, item))
+        return;
+    ShapeMemory::Shape shape;
+    shape.analysis = item.analysis;
+    const WORD* clusters = m_clusters.data() + item.firstChar;
+    shape.clusters.assign(clusters, clusters + item.charCount);
+    const int first = item.firstGlyph;
+    const int end = first + item.glyphCount;
+    shape.glyphs.assign(m_glyphs.begin() + first, m_glyphs.begin() + end);
+    shape.visattrs.assign(m_visattrs.begin() + first, m_visattrs.begin() + end);
+    shape.advances.assign(m_advances.begin() + first, m_advances.begin() + end);
+    shape.offsets.assign(m_offsets.begin() + first, m_offsets.begin() + end);
+    item.font->shapes().keep(asked, m_text.data() + item.firstChar, item.charCount, std::move(shape));
 }
 
 bool afUnicode::placeItem(afUnicodeContext& context, afUnicodeItem& item) {

@@ -1,5 +1,7 @@
 #include "corvel/ui/afUnicodeFont.h"
 
+#include "ShapeMemory.h"
+
 namespace corvel {
 
 afUnicodeFont::afUnicodeFont(HFONT handle, bool owned, HDC dc) : m_handle(handle), m_owned(owned) {
@@ -21,6 +23,12 @@ bool afUnicodeFont::glyphWidths(HDC dc, WORD glyph, ABC& out) {
     }
     out = found->second;
     return out.abcB > 0;
+}
+
+ShapeMemory& afUnicodeFont::shapes() {
+    if (!m_shapes)
+        m_shapes.reset(new ShapeMemory());
+    return *m_shapes;
 }
 
 afUnicodeFont::~afUnicodeFont() {

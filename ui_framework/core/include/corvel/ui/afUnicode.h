@@ -72,8 +72,9 @@ public:
     std::vector<int32_t>& givenRowStarts() { return m_givenRowStarts; }
     // Whether a row is the line's last.
     bool isLastRow(int row) const { return row == rowCount() - 1 && m_windowEndsLine; }
-    // Lays lines out through the itemizer and line breaker even where the shortcut for simple
-    // scripts would serve: for the tests that hold the shortcut to them.
+    // Lays lines out through the itemizer, the line breaker and the shaper even where the
+    // shortcut for simple scripts or the font's memory of shaped items would serve: for the
+    // tests that hold the shortcuts to them.
     void setPlainPath(bool on) { m_plainPath = on; }
     bool needsRestyle() const { return m_restyle != 0; }
     void setRestyleMark(bool on) { m_restyle = on ? 1 : 0; }
@@ -120,6 +121,11 @@ private:
     void buildItems(afUnicodeContext& context);
     bool shapeItem(afUnicodeContext& context, afUnicodeItem& item, const wchar_t* chars);
     bool placeItem(afUnicodeContext& context, afUnicodeItem& item);
+    // An item the font shaped and placed before, as it did (asked: the analysis before
+    // shaping); false when it is not kept or not one to keep.
+    bool recallShape(afUnicodeContext& context, afUnicodeItem& item, const SCRIPT_ANALYSIS& asked);
+    void keepShape(afUnicodeContext& context, const afUnicodeItem& item, const SCRIPT_ANALYSIS& asked);
+    bool shapeKept(afUnicodeContext& context, const afUnicodeItem& item) const;
     void placeMarks(afUnicodeContext& context);
     void setSpecialWidths(afUnicodeContext& context);
     void keepClusterAdvances(const afUnicodeItem& item);

@@ -5,9 +5,12 @@
 #include <windows.h>
 #include <usp10.h>
 
+#include <memory>
 #include <unordered_map>
 
 namespace corvel {
+
+class ShapeMemory;
 
 class afUnicodeFont {
 public:
@@ -24,6 +27,8 @@ public:
     // The ABC widths of a glyph, read once (dc: a memory DC to select the font into); false
     // where it draws nothing or the font gives none.
     bool glyphWidths(HDC dc, WORD glyph, ABC& out);
+    // The items this font shaped and placed, kept by their text (made when first asked for).
+    ShapeMemory& shapes();
 
 private:
     HFONT m_handle;
@@ -31,6 +36,7 @@ private:
     SCRIPT_CACHE m_cache = nullptr;
     TEXTMETRICW m_metrics{};
     std::unordered_map<WORD, ABC> m_widths; // of the glyphs asked for
+    std::unique_ptr<ShapeMemory> m_shapes;
 };
 
 } // namespace corvel
