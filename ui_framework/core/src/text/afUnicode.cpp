@@ -24,6 +24,14 @@ bool isLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 int glyphCapacity(int length) { return length * 3 / 2 + 16; }
 
+// The layout's DC with the item's font in it, through which the shaper and the placer read
+// the font's tables.
+HDC fontDC(afUnicodeContext& context, const afUnicodeItem& item) {
+    HDC dc = context.memoryDC();
+    SelectObject(dc, item.font->handle());
+    return dc;
+}
+
 } // namespace
 
 afUnicode::afUnicode() { reset(); }
@@ -312,9 +320,7 @@ bool afUnicode::shapeItem(afUnicodeContext& context, afUnicodeItem& item, const 
     // once its cache is made: an Arabic letter standing alone took the face's form for it the
     // first time a face shaped it and its plain form after. Such items always get the DC.
     const bool complex = context.isComplexScript(item.analysis.eScript);
-    HDC dc = complex ? context.memoryDC() : nullptr;
-    if (dc)
-        SelectObject(dc, item.font->handle());
+    HDC dc = complex ? fontDC(context, item) : nullptr;
     bool triedDC = complex;
     // Room for the item's own glyphs, not for the rest of the line: the shaper clears as many
     // as it is offered, which for every item of a line of 100,000 units made a paste of such a
@@ -348,8 +354,7 @@ bool afUnicode::shapeItem(afUnicodeContext& context, afUnicodeItem& item, const 
             if (triedDC)
                 return false;
             triedDC = true;
-            dc = context.memoryDC();
-            SelectObject(dc, item.font->handle());
+            dc = fontDC(context, item);
             continue;
         }
         if (FAILED(result))
@@ -364,7 +369,7 @@ bool afUnicode::shapeKept(afUnicodeContext& context, const afUnicodeItem& item) 
     // Only short items of scripts shaped a character at a time: what the checks hold the
     // memory to.
     return !m_plainPath && item.kind == afUnicodeItem::TEXT && item.charCount <= ShapeMemory::MOST_UNITS &&
-           item.font && !context.isComplexScript(item.analysis.eScript);
+           !context.isComplexScript(item.analysis.eScript);
 }
 
 bool afUnicode::recallShape(afUnicodeContext& context, afUnicodeItem& item, const SCRIPT_ANALYSIS& asked) {
@@ -417,22 +422,16 @@ void afUnicode::keepShape(afUnicodeContext& context, const afUnicodeItem& item, 
 
 bool afUnicode::placeItem(afUnicodeContext& context, afUnicodeItem& item) {
     ABC abc{};
+    auto place = [&](HDC dc) {
+        return ScriptPlace(dc, item.font->scriptCache(), m_glyphs.data() + item.firstGlyph, item.glyphCount,
+                           m_visattrs.data() + item.firstGlyph, &item.analysis, m_advances.data() + item.firstGlyph,
+                           m_offsets.data() + item.firstGlyph, &abc);
+    };
     // As in shaping: a complex script's positioning tables are read through the DC.
-    HDC given = nullptr;
-    if (context.isComplexScript(item.analysis.eScript)) {
-        given = context.memoryDC();
-        SelectObject(given, item.font->handle());
-    }
-    HRESULT result = ScriptPlace(given, item.font->scriptCache(), m_glyphs.data() + item.firstGlyph,
-                                 item.glyphCount, m_visattrs.data() + item.firstGlyph, &item.analysis,
-                                 m_advances.data() + item.firstGlyph, m_offsets.data() + item.firstGlyph, &abc);
-    if (result == E_PENDING && !given) {
-        HDC dc = context.memoryDC();
-        SelectObject(dc, item.font->handle());
-        result = ScriptPlace(dc, item.font->scriptCache(), m_glyphs.data() + item.firstGlyph, item.glyphCount,
-                             m_visattrs.data() + item.firstGlyph, &item.analysis,
-                             m_advances.data() + item.firstGlyph, m_offsets.data() + item.firstGlyph, &abc);
-    }
+    HDC dc = context.isComplexScript(item.analysis.eScript) ? fontDC(context, item) : nullptr;
+    HRESULT result = place(dc);
+    if (result == E_PENDING && !dc)
+        result = place(fontDC(context, item));
     if (FAILED(result))
         return false;
     // The advances, not the ABC width: Wine moves glyphs by the kerning of their pairs in the
