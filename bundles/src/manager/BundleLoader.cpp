@@ -3,6 +3,7 @@
 #include "../model/ExceptionText.h"
 #include "corvel/bundles/Bundle.h"
 #include "corvel/bundles/BundleManager.h"
+#include "corvel/config/ParallelWork.h"
 #include "zem/base/Exception.h"
 #include "zem/files/File.h"
 #include "zem/files/FileIO.h"
@@ -23,12 +24,19 @@ struct ListingGuard {
     }
 };
 
+// Reading the files is most of a load, and mostly waiting for the platform: it is shared
+// with helper threads. Under Wine a thread costs half a millisecond to start, and more
+// than three queue for the same file system and heap.
+constexpr int32_t READ_THREADS = 3;
+
 bool isHidden(const wchar_t* name) { return name[0] == L'.'; }
 
-void readEntry(BundleEntry* entry) {
+// The rest, in the maps' order on the loader's thread: the validation compiles the
+// grammars' expressions, slower on several threads at once than on one.
+void applyFiles(BundleEntry* entry) {
     entry->beginUpdate();
     try {
-        entry->reload();
+        entry->applyFiles();
     } catch (...) {
         std::wstring where = entry->getLocation() ? entry->getLocation()->toString() : entry->getUuid().toString();
         zem::logMessage(3, BundleManager::logSource(), L"%s: %s", where.c_str(),
@@ -131,16 +139,15 @@ bool BundleLoader::registerFound(const BundleEntryTypeInfo& kind, const BundleEn
 }
 
 void BundleLoader::readAll() {
-    for (auto& entry : m_bundles) {
-        if (stopRequested())
-            return;
-        readEntry(entry.second);
-    }
-    for (auto& entry : m_items) {
-        if (stopRequested())
-            return;
-        readEntry(entry.second);
-    }
+    std::vector<BundleEntry*> entries;
+    entries.reserve(m_bundles.size() + m_items.size());
+    for (auto& entry : m_bundles)
+        entries.push_back(entry.second);
+    for (auto& entry : m_items)
+        entries.push_back(entry.second);
+    runPipelined(
+        entries.size(), parallelThreadCount(READ_THREADS), [&](size_t i) { entries[i]->readFiles(); },
+        [&](size_t i) { applyFiles(entries[i]); }, [this] { return stopRequested(); });
 }
 
 void BundleLoader::getEntries(uint32_t typeId, std::vector<BundleEntry*>& out) const {

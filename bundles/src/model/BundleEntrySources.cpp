@@ -119,10 +119,19 @@ std::shared_ptr<zem::DictionaryValue> BundleEntry::getValue() {
 }
 
 bool BundleEntry::reload() {
+    readFiles();
+    return applyFiles();
+}
+
+void BundleEntry::readFiles() {
     m_isNew = false;
     m_loaded = false;
     dropSources();
-    std::shared_ptr<zem::DictionaryValue> value = getValue();
+    getValue();
+}
+
+bool BundleEntry::applyFiles() {
+    std::shared_ptr<zem::DictionaryValue> value = m_valueValid ? m_value : nullptr;
     if (!value)
         return false;
     try {

@@ -100,6 +100,12 @@ public:
     // Reads the entry from its files, validates and applies the properties. False when
     // reading or validation failed (the reasons are in the error list).
     bool reload();
+    // reload in two halves, for a load that reads many entries on several threads and
+    // takes them in on one: readFiles drops what was read before and reads and parses the
+    // files afresh, touching nothing outside this entry; applyFiles validates what it read
+    // and applies the properties, and returns what reload returns.
+    void readFiles();
+    bool applyFiles();
     // The Jasmine text of the entry as the user edits it; empty when it cannot be read.
     const std::wstring& getSource();
     // Takes an edited text: the user file becomes its difference from the shipped one.

@@ -1,7 +1,9 @@
 // One scan of the bundle folders: walks "bundles" of "root:" then "user:", creates an
 // entry per UUID found (a bundle or item present in both roots is one entry with two
 // locations) and reads them all. Runs on the loader's thread; holds one reference on
-// every entry it created until it is deleted.
+// every entry it created until it is deleted. Helper threads read and parse the files
+// meanwhile; each entry is validated and takes its properties on the loader's thread, in
+// the maps' order.
 #pragma once
 #include "corvel/bundles/BundleEntryLocation.h"
 #include "corvel/bundles/BundleEntryTypeInfo.h"

@@ -1,0 +1,26 @@
+// Many independent items whose slow part may run anywhere but whose last step must run on
+// one thread, in order: reading many small files that are then checked and taken in one
+// by one. The calling thread and a few helper threads, made for the call, prepare the
+// items; the calling thread finishes each in index order as soon as it is prepared, and
+// prepares items itself while the next one is not ready. Helpers cost less than an item.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace corvel {
+
+// The threads such work uses here, the calling one included: as many as this process has
+// processors, at most `most`, at least one.
+int32_t parallelThreadCount(int32_t most);
+
+// prepare(i) runs once for every i below count, on any of `threads` threads (the calling
+// one included); finish(i) runs on the calling thread in index order, after prepare(i)
+// returned. Whatever either throws is caught and reported as a thread's failure is, and the
+// item counts as done. stop, when set, is asked before each item: once it answers true no
+// item starts, and the call returns when the items already started are prepared.
+void runPipelined(size_t count, int32_t threads, const std::function<void(size_t)>& prepare,
+                  const std::function<void(size_t)>& finish,
+                  const std::function<bool()>& stop = std::function<bool()>());
+
+} // namespace corvel
