@@ -263,3 +263,59 @@ TEST_F(GlyphBatchTest, MarksOverTheTextBeforeThemStayOverIt) {
 }
 
 } // namespace
+
+// A run drawn without its advances: whenever a face says the platform puts the glyphs where
+// the layout put them, drawing the run both ways must give the same pixels; and the made
+// monospaced face, whose glyphs all advance alike, is drawn so.
+TEST_F(GlyphBatchTest, ARunThePlatformAdvancesItselfLandsWhereTheLayoutPutIt) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = 1200;
+    info.bmiHeader.biHeight = -40;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(nullptr, bitmap);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    auto draw = [&](const WORD* glyphs, int count, const int* advances) {
+        RECT all{0, 0, 1200, 40};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ExtTextOutW(dc, 20, 8, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs), static_cast<UINT>(count),
+                    advances);
+        GdiFlush();
+        return std::vector<uint32_t>(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + 1200 * 40);
+    };
+    std::mt19937 random(20261215);
+    int monospacedAlone = 0;
+    for (corvel::afUnicodeContext* on : {context.get(), proportional.get()}) {
+        for (int round = 0; round < 60; ++round) {
+            // Letters, digits and punctuation, the ones proportional faces hint apart included.
+            std::wstring text;
+            for (int i = 0; i < 60; ++i)
+                text += static_cast<wchar_t>(L'!' + random() % 94);
+            const uint16_t face = static_cast<uint16_t>(random() % FACE_COUNT);
+            ASSERT_TRUE(layStyled(*on, text, std::vector<uint16_t>(text.size(), face)));
+            for (const corvel::afUnicodeItem& item : line.items()) {
+                if (item.kind != corvel::afUnicodeItem::TEXT || !item.font || item.glyphCount == 0)
+                    continue;
+                const WORD* glyphs = line.glyphs() + item.firstGlyph;
+                const int* advances = line.advances() + item.firstGlyph;
+                SelectObject(dc, item.font->handle());
+                if (!item.font->drawsAlone(dc, glyphs, advances, item.glyphCount))
+                    continue;
+                monospacedAlone += on == context.get() ? 1 : 0;
+                EXPECT_TRUE(draw(glyphs, item.glyphCount, advances) == draw(glyphs, item.glyphCount, nullptr))
+                    << "\"" << shown(text.substr(item.firstChar, item.charCount)) << "\" in face " << face
+                    << (on == context.get() ? " (made monospaced)" : " (proportional)");
+            }
+        }
+    }
+    EXPECT_LT(0, monospacedAlone);
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}

@@ -24,8 +24,13 @@ void GlyphBatch::flush(HDC dc) {
     if (empty())
         return;
     SetTextColor(dc, m_color);
-    ScriptTextOut(dc, m_font->scriptCache(), m_start, m_top, 0, nullptr, m_analysis, nullptr, 0, m_glyphs.data(),
-                  static_cast<int>(m_glyphs.size()), m_advances.data(), nullptr, nullptr);
+    const int count = static_cast<int>(m_glyphs.size());
+    if (m_font->drawsAlone(dc, m_glyphs.data(), m_advances.data(), count))
+        ExtTextOutW(dc, m_start, m_top, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(m_glyphs.data()),
+                    static_cast<UINT>(count), nullptr);
+    else
+        ScriptTextOut(dc, m_font->scriptCache(), m_start, m_top, 0, nullptr, m_analysis, nullptr, 0, m_glyphs.data(),
+                      count, m_advances.data(), nullptr, nullptr);
     m_glyphs.clear();
     m_advances.clear();
 }

@@ -4,7 +4,9 @@
 // the pieces share a font and a colour, run left to right in logical order, carry no glyph
 // offsets and follow each other without a gap, and nothing is drawn between them: the glyphs
 // land at the same pen positions and are drawn in the same order, an underline is the same
-// strips end to end. The renderer flushes the batch before it draws anything else.
+// strips end to end. The renderer flushes the batch before it draws anything else. Where the
+// platform's own advances are the layout's, the glyphs are drawn without them (the pixels are
+// the same, and under Wine the call costs a third as much).
 #pragma once
 #include <windows.h>
 

@@ -1,5 +1,6 @@
 #include "corvel/ui/afUnicodeFont.h"
 
+#include "PlatformAdvances.h"
 #include "ShapeMemory.h"
 
 namespace corvel {
@@ -29,6 +30,12 @@ ShapeMemory& afUnicodeFont::shapes() {
     if (!m_shapes)
         m_shapes.reset(new ShapeMemory());
     return *m_shapes;
+}
+
+bool afUnicodeFont::drawsAlone(HDC dc, const WORD* glyphs, const int* advances, int count) {
+    if (!m_platform)
+        m_platform.reset(new PlatformAdvances());
+    return m_platform->drawsAlone(dc, m_handle, glyphs, advances, count);
 }
 
 afUnicodeFont::~afUnicodeFont() {

@@ -10,6 +10,7 @@
 
 namespace corvel {
 
+class PlatformAdvances;
 class ShapeMemory;
 
 class afUnicodeFont {
@@ -29,6 +30,9 @@ public:
     bool glyphWidths(HDC dc, WORD glyph, ABC& out);
     // The items this font shaped and placed, kept by their text (made when first asked for).
     ShapeMemory& shapes();
+    // Whether a run drawn into dc (the font selected) lands where advances, the layout's,
+    // put its glyphs when the platform advances them itself.
+    bool drawsAlone(HDC dc, const WORD* glyphs, const int* advances, int count);
 
 private:
     HFONT m_handle;
@@ -37,6 +41,7 @@ private:
     TEXTMETRICW m_metrics{};
     std::unordered_map<WORD, ABC> m_widths; // of the glyphs asked for
     std::unique_ptr<ShapeMemory> m_shapes;
+    std::unique_ptr<PlatformAdvances> m_platform; // made when first asked
 };
 
 } // namespace corvel
