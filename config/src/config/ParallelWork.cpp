@@ -21,7 +21,14 @@ struct Shared {
     std::unique_ptr<std::atomic<bool>[]> prepared;
     HANDLE progress = nullptr; // auto-reset: set after each item prepared
 
-    bool stopped() const { return *stop && (*stop)(); }
+    // A stop check that fails stops the work: nothing may escape while helpers run.
+    bool stopped() const {
+        try {
+            return *stop && (*stop)();
+        } catch (...) {
+            return true;
+        }
+    }
 };
 
 struct Call {
@@ -86,7 +93,13 @@ void runPipelined(size_t count, int32_t threads, const std::function<void(size_t
     std::vector<std::unique_ptr<zem::Thread>> started;
     for (size_t i = 0; i < helpers; ++i) {
         started.push_back(std::make_unique<zem::Thread>(L"Pipelined"));
-        started.back()->start(&helperLoop, &shared);
+        try {
+            started.back()->start(&helperLoop, &shared);
+        } catch (...) {
+            // Fewer helpers: the calling thread prepares what they would have.
+            started.pop_back();
+            break;
+        }
     }
     for (size_t index = 0; index < count; ++index) {
         bool ready = false;

@@ -17,8 +17,8 @@ int32_t parallelThreadCount(int32_t most);
 // prepare(i) runs once for every i below count, on any of `threads` threads (the calling
 // one included); finish(i) runs on the calling thread in index order, after prepare(i)
 // returned. Whatever either throws is caught and reported as a thread's failure is, and the
-// item counts as done. stop, when set, is asked before each item: once it answers true no
-// item starts, and the call returns when the items already started are prepared.
+// item counts as done. stop, when set, is asked before each item: once it answers true (or
+// fails) no item starts, and the call returns when the items already started are prepared.
 void runPipelined(size_t count, int32_t threads, const std::function<void(size_t)>& prepare,
                   const std::function<void(size_t)>& finish,
                   const std::function<bool()>& stop = std::function<bool()>());

@@ -64,7 +64,8 @@ private:
 
 } // namespace
 
-bool PlatformAdvances::drawsAlone(HDC dc, HFONT font, const WORD* glyphs, const int* advances, int count) {
+bool PlatformAdvances::drawsAlone(HDC dc, HFONT font, const TEXTMETRICW& metrics, const WORD* glyphs,
+                                  const int* advances, int count) {
     if (m_state == REFUSED || count <= 0 || (m_state == UNTRIED && count < PROBE_GLYPHS))
         return false;
     for (int g = 0; g < count; ++g) {
@@ -72,7 +73,7 @@ bool PlatformAdvances::drawsAlone(HDC dc, HFONT font, const WORD* glyphs, const 
             return false;
     }
     if (m_state == UNTRIED)
-        m_state = sameBothWays(font, glyphs, advances, count) ? TRUSTED : REFUSED;
+        m_state = sameBothWays(font, metrics, glyphs, advances, count) ? TRUSTED : REFUSED;
     return m_state == TRUSTED;
 }
 
@@ -95,16 +96,12 @@ int PlatformAdvances::advanceOf(HDC dc, WORD glyph) {
     return known;
 }
 
-bool PlatformAdvances::sameBothWays(HFONT font, const WORD* glyphs, const int* advances, int count) {
-    TEXTMETRICW metrics{};
+bool PlatformAdvances::sameBothWays(HFONT font, const TEXTMETRICW& metrics, const WORD* glyphs, const int* advances,
+                                    int count) {
     int width = 0;
     for (int g = 0; g < count; ++g)
         width += advances[g];
     // Room for what glyphs reach past their advances on either side.
-    ScreenDC screen;
-    HGDIOBJ previous = SelectObject(screen.get(), font);
-    GetTextMetricsW(screen.get(), &metrics);
-    SelectObject(screen.get(), previous);
     const int margin = 2 * std::max<int>(metrics.tmHeight, metrics.tmMaxCharWidth);
     Scratch scratch(width + 2 * margin, metrics.tmHeight + margin);
     if (!scratch.ok())

@@ -19,7 +19,7 @@ public:
     static constexpr int PROBE_GLYPHS = 8;
 
     // dc: the DC the run is drawn into, with font selected; advances: the layout's.
-    bool drawsAlone(HDC dc, HFONT font, const WORD* glyphs, const int* advances, int count);
+    bool drawsAlone(HDC dc, HFONT font, const TEXTMETRICW& metrics, const WORD* glyphs, const int* advances, int count);
 
 private:
     enum State { UNTRIED, TRUSTED, REFUSED };
@@ -29,7 +29,8 @@ private:
     // The rasterizer's advance for the glyph, or DIFFERS.
     int advanceOf(HDC dc, WORD glyph);
     // Draws the run both ways off screen; true when the pixels agree.
-    static bool sameBothWays(HFONT font, const WORD* glyphs, const int* advances, int count);
+    static bool sameBothWays(HFONT font, const TEXTMETRICW& metrics, const WORD* glyphs, const int* advances,
+                             int count);
 
     State m_state = UNTRIED;
     std::vector<int16_t> m_advances; // by glyph index, UNKNOWN until asked

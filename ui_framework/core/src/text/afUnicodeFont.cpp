@@ -35,7 +35,7 @@ ShapeMemory& afUnicodeFont::shapes() {
 bool afUnicodeFont::drawsAlone(HDC dc, const WORD* glyphs, const int* advances, int count) {
     if (!m_platform)
         m_platform.reset(new PlatformAdvances());
-    return m_platform->drawsAlone(dc, m_handle, glyphs, advances, count);
+    return m_platform->drawsAlone(dc, m_handle, m_metrics, glyphs, advances, count);
 }
 
 afUnicodeFont::~afUnicodeFont() {
