@@ -149,6 +149,23 @@ template <class Condition> void pumpUntil(Condition done) {
     }
 }
 
+// Gives a new manager every kind the program loads, so that a load reads every file it ships.
+// Without a configuration manager they are registered here, as its settings would. Returns
+// the grammars' manager.
+inline corvel::LanguageManager* addEveryKind(corvel::BundleManager& manager, corvel::Config& config) {
+    manager.onConfigReady(config);
+    corvel::LanguageManager* languages = manager.adoptEntryManager(std::make_unique<corvel::LanguageManager>(manager));
+    languages->onConfigReady(config);
+    corvel::BundleUiHost& none = corvel::BundleUiHost::none();
+    corvel::BundleEntryManager* kinds[] = {
+        manager.adoptEntryManager(std::make_unique<corvel::ThemeManager>(manager, none)),
+        manager.adoptEntryManager(std::make_unique<corvel::SnippetManager>(manager, none)),
+        manager.adoptEntryManager(std::make_unique<corvel::ScopePreferencesManager>(manager, none))};
+    for (corvel::BundleEntryManager* kind : kinds)
+        manager.registerEntryManager(kind);
+    return languages;
+}
+
 // A temporary folder with "root" and "user" devices whose root holds a copy of the
 // shipped bundles, and the bundle manager with every kind over it. Removed with the object.
 class ShippedBundleHost {
@@ -162,18 +179,7 @@ public:
         m_window = CreateWindowExW(0, L"STATIC", L"bench", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         m_registry.init(m_window);
         m_manager.reset(new corvel::BundleManager());
-        m_manager->onConfigReady(m_config);
-        m_languages = m_manager->adoptEntryManager(std::make_unique<corvel::LanguageManager>(*m_manager));
-        m_languages->onConfigReady(m_config);
-        // Every kind the program loads, so that a load reads every file it ships. Without a
-        // configuration manager they are registered here, as its settings would.
-        corvel::BundleUiHost& none = corvel::BundleUiHost::none();
-        corvel::BundleEntryManager* kinds[] = {
-            m_manager->adoptEntryManager(std::make_unique<corvel::ThemeManager>(*m_manager, none)),
-            m_manager->adoptEntryManager(std::make_unique<corvel::SnippetManager>(*m_manager, none)),
-            m_manager->adoptEntryManager(std::make_unique<corvel::ScopePreferencesManager>(*m_manager, none))};
-        for (corvel::BundleEntryManager* kind : kinds)
-            m_manager->registerEntryManager(kind);
+        m_languages = addEveryKind(*m_manager, m_config);
         m_manager->onLoadEnd.add(
             [](void* self, corvel::BundleManager*, bool) { ++static_cast<ShippedBundleHost*>(self)->m_loads; }, this);
         m_languages->onCompiled.add(

@@ -3,17 +3,10 @@
 // bundle (0-3), the kind ('i' information, 'g' grammar, 't' theme, 's' snippet, 'p' scope
 // preferences) and where the file goes ('r' shipped, 'u' the user's, 'b' both); the rest
 // of the piece is the file.
+#include "BenchBundles.h"
 #include "FuzzHarness.h"
 #include "support/ReadAlone.h"
 
-#include "corvel/bundles/BundleManager.h"
-#include "corvel/bundles/BundleUiHost.h"
-#include "corvel/bundles/LanguageManager.h"
-#include "corvel/bundles/ScopePreferencesManager.h"
-#include "corvel/bundles/SnippetManager.h"
-#include "corvel/bundles/ThemeManager.h"
-#include "corvel/config/Config.h"
-#include "zem/base/Uuid.h"
 #include "zem/files/FileDeviceWin32.h"
 #include "zem/files/FileIO.h"
 #include "zem/thread/MessageRegistry.h"
@@ -42,34 +35,6 @@ std::wstring uuidText(unsigned n) {
     return text;
 }
 
-bool writeBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    bool ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-}
-
-void removeTree(const std::wstring& dir) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                removeTree(dir + L"\\" + name);
-            else
-                DeleteFileW((dir + L"\\" + name).c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(dir.c_str());
-}
-
 // The bundle manager with every kind the program loads, over "root:" and "user:" devices
 // that each input points at folders of its own.
 class Session {
@@ -82,15 +47,7 @@ public:
         m_window = CreateWindowExW(0, L"STATIC", L"fuzz", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         m_registry.init(m_window);
         m_manager.reset(new corvel::BundleManager());
-        m_manager->onConfigReady(m_config);
-        m_manager->adoptEntryManager(std::make_unique<corvel::LanguageManager>(*m_manager))->onConfigReady(m_config);
-        corvel::BundleUiHost& none = corvel::BundleUiHost::none();
-        corvel::BundleEntryManager* kinds[] = {
-            m_manager->adoptEntryManager(std::make_unique<corvel::ThemeManager>(*m_manager, none)),
-            m_manager->adoptEntryManager(std::make_unique<corvel::SnippetManager>(*m_manager, none)),
-            m_manager->adoptEntryManager(std::make_unique<corvel::ScopePreferencesManager>(*m_manager, none))};
-        for (corvel::BundleEntryManager* kind : kinds)
-            m_manager->registerEntryManager(kind);
+        bench::addEveryKind(*m_manager, m_config);
         m_manager->onLoadEnd.add(
             [](void* self, corvel::BundleManager*, bool) { ++static_cast<Session*>(self)->m_loads; }, this);
     }
@@ -99,13 +56,13 @@ public:
         m_registry.shutdown();
         DestroyWindow(m_window);
         detach();
-        removeTree(m_dir);
+        bench::removeTree(m_dir);
     }
 
     // Empty folders for the next input, attached as the two roots; the input's own path.
     std::wstring fresh() {
         detach();
-        removeTree(m_dir + L"\\" + std::to_wstring(m_input));
+        bench::removeTree(m_dir + L"\\" + std::to_wstring(m_input));
         std::wstring dir = m_dir + L"\\" + std::to_wstring(++m_input);
         CreateDirectoryW(dir.c_str(), nullptr);
         for (const wchar_t* root : {L"root", L"user"}) {
@@ -192,7 +149,7 @@ void writeFolders(const std::string& input, const std::wstring& dir) {
             CreateDirectoryW(folder.c_str(), nullptr);
             for (const Kind& kind : KINDS)
                 CreateDirectoryW((folder + L"\\" + kind.folder).c_str(), nullptr);
-            writeBytes(folder + L"\\" + file, body.substr(3));
+            bench::writeFile(folder + L"\\" + file, body.substr(3));
         }
     }
     for (unsigned bundle = 0; bundle < 4; ++bundle) {
@@ -201,7 +158,7 @@ void writeFolders(const std::string& input, const std::wstring& dir) {
         std::wstring folder =
             dir + L"\\root\\bundles\\b" + std::to_wstring(bundle) + L"." + uuidText(bundle + 1) + L".cvBundle";
         CreateDirectoryW(folder.c_str(), nullptr);
-        writeBytes(folder + L"\\info." + uuidText(bundle + 1) + L".cvInfo", "{ title: 'B' }");
+        bench::writeFile(folder + L"\\info." + uuidText(bundle + 1) + L".cvInfo", "{ title: 'B' }");
     }
 }
 
@@ -226,9 +183,10 @@ int main(int argc, char** argv) {
         Session session;
         g_session = &session;
         fuzz::Target target{"fuzz_bundle_load",
-                            {"\n@0gr", "\n@1tu", "\n@2sb", "\n@3pr", "\n@0ib", "{", "}", "[", "]", "title", "name",
-                             "patterns", "match", "begin", "end", "captures", "scope", "content", "settings", "/", "'",
-                             ":", ",", "(", ")", "\\1"},
+                            {"\n@0gr", "\n@1tu",   "\n@2sb", "\n@3pr",  "\n@0ib",   "{",     "}",
+                             "[",      "]",        "title",  "name",    "patterns", "match", "begin",
+                             "end",    "captures", "scope",  "content", "settings", "/",     "'",
+                             ":",      ",",        "(",      ")",       "\\1"},
                             &run};
         result = fuzz::runFuzzer(argc, argv, target);
         g_session = nullptr;

@@ -4,6 +4,7 @@
 // colours and faces, wrapped and not, scrolled, clipped, selected and under an overlay, with
 // whitespace shown and hidden, in the made monospaced face and a proportional one, must give the
 // same pixels byte for byte.
+#include "support/DibTarget.h"
 #include "support/LayoutComparison.h"
 #include "support/TextFixture.h"
 
@@ -268,26 +269,13 @@ TEST_F(GlyphBatchTest, MarksOverTheTextBeforeThemStayOverIt) {
 // the layout put them, drawing the run both ways must give the same pixels; and the made
 // monospaced face, whose glyphs all advance alike, is drawn so.
 TEST_F(GlyphBatchTest, ARunThePlatformAdvancesItselfLandsWhereTheLayoutPutIt) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = 1200;
-    info.bmiHeader.biHeight = -40;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(nullptr, bitmap);
-    HGDIOBJ previous = SelectObject(dc, bitmap);
-    auto draw = [&](const WORD* glyphs, int count, const int* advances) {
-        RECT all{0, 0, 1200, 40};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        ExtTextOutW(dc, 20, 8, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs), static_cast<UINT>(count),
-                    advances);
-        GdiFlush();
-        return std::vector<uint32_t>(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + 1200 * 40);
+    corveltest::DibTarget placed(1200, 40), alone(1200, 40);
+    auto draw = [](corveltest::DibTarget& target, HFONT font, const WORD* glyphs, int count, const int* advances) {
+        target.fill_(RGB(255, 255, 255));
+        HGDIOBJ previous = SelectObject(target.dc(), font);
+        ExtTextOutW(target.dc(), 20, 8, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs),
+                    static_cast<UINT>(count), advances);
+        SelectObject(target.dc(), previous);
     };
     std::mt19937 random(20261215);
     int monospacedAlone = 0;
@@ -304,18 +292,19 @@ TEST_F(GlyphBatchTest, ARunThePlatformAdvancesItselfLandsWhereTheLayoutPutIt) {
                     continue;
                 const WORD* glyphs = line.glyphs() + item.firstGlyph;
                 const int* advances = line.advances() + item.firstGlyph;
-                SelectObject(dc, item.font->handle());
-                if (!item.font->drawsAlone(dc, glyphs, advances, item.glyphCount))
+                HGDIOBJ previous = SelectObject(alone.dc(), item.font->handle());
+                const bool trusted = item.font->drawsAlone(alone.dc(), glyphs, advances, item.glyphCount);
+                SelectObject(alone.dc(), previous);
+                if (!trusted)
                     continue;
                 monospacedAlone += on == context.get() ? 1 : 0;
-                EXPECT_TRUE(draw(glyphs, item.glyphCount, advances) == draw(glyphs, item.glyphCount, nullptr))
+                draw(placed, item.font->handle(), glyphs, item.glyphCount, advances);
+                draw(alone, item.font->handle(), glyphs, item.glyphCount, nullptr);
+                EXPECT_EQ(0, placed.differingBytesFrom(alone))
                     << "\"" << shown(text.substr(item.firstChar, item.charCount)) << "\" in face " << face
                     << (on == context.get() ? " (made monospaced)" : " (proportional)");
             }
         }
     }
     EXPECT_LT(0, monospacedAlone);
-    SelectObject(dc, previous);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
 }

@@ -1,9 +1,9 @@
 #include "PlatformAdvances.h"
 
 #include "ScreenDC.h"
+#include "corvel/ui/afBitmap.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace corvel {
 
@@ -17,15 +17,8 @@ public:
     Scratch(int width, int height) : m_width(width), m_height(height) {
         ScreenDC screen;
         m_dc = CreateCompatibleDC(screen.get());
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         if (m_dc)
-            m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &m_bits, nullptr, 0);
+            m_bitmap = afBitmap::createDibSection(width, height, &m_bits);
         if (m_bitmap)
             m_previous = SelectObject(m_dc, m_bitmap);
     }
