@@ -196,7 +196,12 @@ TEST(ProgramStartTest, FirstStartShowsTheWindowAndCloseEndsItWithTheSettingsSave
     ASSERT_GE(run, 0);
     HWND window = program.waitForWindow(run, L"Corvel35WindowClass");
     ASSERT_NE(nullptr, window);
-    EXPECT_EQ(L"Corvel 0.9.4 RC unstable", apptest::windowText(window));
+    // The title names the program, after the untitled document's name once that document is
+    // shown: which one a look finds depends on how soon after the window it looks (a loaded
+    // machine looks late).
+    const std::wstring title = apptest::windowText(window);
+    EXPECT_TRUE(title == L"Corvel 0.9.4 RC unstable" || title == L"Untitled - Corvel 0.9.4 RC unstable")
+        << apptest::narrow(title);
     EXPECT_TRUE(uitest::pumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(0u, program.waitForExit(run));
