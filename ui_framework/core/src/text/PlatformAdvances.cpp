@@ -61,10 +61,18 @@ bool PlatformAdvances::drawsAlone(HDC dc, HFONT font, const TEXTMETRICW& metrics
                                   const int* advances, int count) {
     if (m_state == REFUSED || count <= 0 || (m_state == UNTRIED && count < PROBE_GLYPHS))
         return false;
-    for (int g = 0; g < count; ++g) {
-        if (advanceOf(dc, glyphs[g]) != advances[g])
-            return false;
-    }
+    // The glyphs are asked of this face whatever the DC holds: a verdict kept for another
+    // face's glyph would draw this one's wrongly ever after.
+    const HGDIOBJ selected = GetCurrentObject(dc, OBJ_FONT);
+    if (selected != font)
+        SelectObject(dc, font);
+    bool agree = true;
+    for (int g = 0; agree && g < count; ++g)
+        agree = advanceOf(dc, glyphs[g]) == advances[g];
+    if (selected != font)
+        SelectObject(dc, selected);
+    if (!agree)
+        return false;
     if (m_state == UNTRIED)
         m_state = sameBothWays(font, metrics, glyphs, advances, count) ? TRUSTED : REFUSED;
     return m_state == TRUSTED;

@@ -18,7 +18,8 @@ public:
     // A run shorter than this does not try the face: too few glyphs to tell by.
     static constexpr int PROBE_GLYPHS = 8;
 
-    // dc: the DC the run is drawn into, with font selected; advances: the layout's.
+    // dc: the DC the run is drawn into (with font selected, as drawing needs); advances: the
+    // layout's.
     bool drawsAlone(HDC dc, HFONT font, const TEXTMETRICW& metrics, const WORD* glyphs, const int* advances, int count);
 
 private:
