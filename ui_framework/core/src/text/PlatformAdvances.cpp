@@ -61,6 +61,21 @@ bool PlatformAdvances::drawsAlone(HDC dc, HFONT font, const TEXTMETRICW& metrics
                                   const int* advances, int count) {
     if (m_state == REFUSED || count <= 0 || (m_state == UNTRIED && count < PROBE_GLYPHS))
         return false;
+    // A glyph is asked about the second time it is drawn: asking costs more than drawing it
+    // with its advance, and a page of text in a script of thousands of characters (each
+    // page's mostly new) is often shown once.
+    bool seenAll = true;
+    for (int g = 0; g < count; ++g) {
+        if (glyphs[g] >= m_advances.size())
+            m_advances.resize(static_cast<size_t>(glyphs[g]) + 1, UNSEEN);
+        int16_t& known = m_advances[glyphs[g]];
+        if (known == UNSEEN) {
+            known = UNKNOWN;
+            seenAll = false;
+        }
+    }
+    if (!seenAll)
+        return false;
     // The glyphs are asked of this face whatever the DC holds: a verdict kept for another
     // face's glyph would draw this one's wrongly ever after.
     const HGDIOBJ selected = GetCurrentObject(dc, OBJ_FONT);
@@ -79,8 +94,6 @@ bool PlatformAdvances::drawsAlone(HDC dc, HFONT font, const TEXTMETRICW& metrics
 }
 
 int PlatformAdvances::advanceOf(HDC dc, WORD glyph) {
-    if (glyph >= m_advances.size())
-        m_advances.resize(static_cast<size_t>(glyph) + 1, UNKNOWN);
     int16_t& known = m_advances[glyph];
     if (known != UNKNOWN)
         return known;

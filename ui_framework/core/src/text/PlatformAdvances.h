@@ -4,7 +4,8 @@
 // its advance as the rasterizer hinted it, which for some glyphs of proportional faces at
 // small sizes (hinted for black and white) is not the layout's. A glyph is trusted when the
 // rasterizer's advance for black-and-white and for grey drawing both equal the layout's; a
-// face, once a run of trusted glyphs drawn both ways gave the same pixels.
+// face, once a run of trusted glyphs drawn both ways gave the same pixels. A glyph drawn for
+// the first time is drawn with its advance.
 #pragma once
 #include <windows.h>
 
@@ -24,17 +25,18 @@ public:
 
 private:
     enum State { UNTRIED, TRUSTED, REFUSED };
-    static constexpr int16_t UNKNOWN = -2;
+    static constexpr int16_t UNSEEN = -3;  // never drawn
+    static constexpr int16_t UNKNOWN = -2; // drawn before, not asked about yet
     static constexpr int16_t DIFFERS = -1; // the rasterizer's advances disagree, or none was given
 
-    // The rasterizer's advance for the glyph, or DIFFERS.
+    // The rasterizer's advance for a glyph seen before (its entry exists), or DIFFERS.
     int advanceOf(HDC dc, WORD glyph);
     // Draws the run both ways off screen; true when the pixels agree.
     static bool sameBothWays(HFONT font, const TEXTMETRICW& metrics, const WORD* glyphs, const int* advances,
                              int count);
 
     State m_state = UNTRIED;
-    std::vector<int16_t> m_advances; // by glyph index, UNKNOWN until asked
+    std::vector<int16_t> m_advances; // by glyph index, UNSEEN until drawn
 };
 
 } // namespace corvel
