@@ -76,36 +76,36 @@ bool PlatformAdvances::drawsAlone(HDC dc, HFONT font, const TEXTMETRICW& metrics
     }
     if (!seenAll)
         return false;
-    // The glyphs are asked of this face whatever the DC holds: a verdict kept for another
-    // face's glyph would draw this one's wrongly ever after.
-    const HGDIOBJ selected = GetCurrentObject(dc, OBJ_FONT);
-    if (selected != font)
-        SelectObject(dc, font);
-    bool agree = true;
-    for (int g = 0; agree && g < count; ++g)
-        agree = advanceOf(dc, glyphs[g]) == advances[g];
-    if (selected != font)
-        SelectObject(dc, selected);
-    if (!agree)
-        return false;
+    for (int g = 0; g < count; ++g) {
+        if (advanceOf(dc, font, glyphs[g]) != advances[g])
+            return false;
+    }
     if (m_state == UNTRIED)
         m_state = sameBothWays(font, metrics, glyphs, advances, count) ? TRUSTED : REFUSED;
     return m_state == TRUSTED;
 }
 
-int PlatformAdvances::advanceOf(HDC dc, WORD glyph) {
+int PlatformAdvances::advanceOf(HDC dc, HFONT font, WORD glyph) {
     int16_t& known = m_advances[glyph];
     if (known != UNKNOWN)
         return known;
-    known = DIFFERS;
+    // Asked of this face whatever the DC holds: a verdict kept for another face's glyph
+    // would draw this one's wrongly ever after.
+    const HGDIOBJ selected = GetCurrentObject(dc, OBJ_FONT);
+    if (selected != font)
+        SelectObject(dc, font);
     int advance = -1;
     for (UINT format : {GGO_BITMAP, GGO_GRAY8_BITMAP}) {
         GLYPHMETRICS metrics{};
         if (GetGlyphOutlineW(dc, glyph, GGO_GLYPH_INDEX | format, &metrics, 0, nullptr, &IDENTITY) == GDI_ERROR ||
-            metrics.gmCellIncY != 0 || metrics.gmCellIncX < 0 || (advance >= 0 && metrics.gmCellIncX != advance))
-            return known;
+            metrics.gmCellIncY != 0 || metrics.gmCellIncX < 0 || (advance >= 0 && metrics.gmCellIncX != advance)) {
+            advance = DIFFERS;
+            break;
+        }
         advance = metrics.gmCellIncX;
     }
+    if (selected != font)
+        SelectObject(dc, selected);
     known = static_cast<int16_t>(advance);
     return known;
 }

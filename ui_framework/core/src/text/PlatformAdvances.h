@@ -30,7 +30,7 @@ private:
     static constexpr int16_t DIFFERS = -1; // the rasterizer's advances disagree, or none was given
 
     // The rasterizer's advance for a glyph seen before (its entry exists), or DIFFERS.
-    int advanceOf(HDC dc, WORD glyph);
+    int advanceOf(HDC dc, HFONT font, WORD glyph);
     // Draws the run both ways off screen; true when the pixels agree.
     static bool sameBothWays(HFONT font, const TEXTMETRICW& metrics, const WORD* glyphs, const int* advances,
                              int count);
