@@ -456,6 +456,8 @@ TEST_F(LayoutTest, ArabicIsShapedByTheFacesTablesEveryTime) {
         const afUnicodeItem* arabic = nullptr;
         for (const afUnicodeItem& item : line.items())
             arabic = !arabic && item.rightToLeft() && item.charCount == 4 ? &item : arabic;
+        if (!arabic && round == 0)
+            GTEST_SKIP() << "no installed face lays the Arabic word out: " << describeItems();
         ASSERT_NE(nullptr, arabic) << describeItems();
         // The face's own shaping through a DC, from a cache of its own.
         HDC dc = CreateCompatibleDC(nullptr);
