@@ -4,7 +4,8 @@
 // emoji, blanks, tabs and controls), its style runs (faces: bold, italic, underlined; colours,
 // two of them a byte apart), the face (the made monospaced one, one whose letters reach into the
 // next cell, or a proportional one), the
-// wrapping, a selection, the scroll, the clips, an overlay and whether whitespace is shown.
+// wrapping, a selection, bars, cells past the text's end, the scroll, the clips, an overlay and
+// whether whitespace is shown.
 // The first rows' pixels must be the same byte for byte.
 #include "FlagStyles.h"
 #include "FuzzHarness.h"
@@ -104,15 +105,26 @@ std::unique_ptr<corvel::afUnicodeContext> overhangingContext() {
     return context;
 }
 
+// Marks the chosen cells with a bar (a find's result, a bracket's match).
+class Bar : public corvel::afUnicodeStyleLayer {
+public:
+    void restyle(int, int, int, std::vector<corvel::afUnicodeStyleCell>&) override {}
+    void getStyle(corvel::afUnicodeBlendedStyle* style) override {
+        style->background = corvel::ColorF(0.9f, 0.3f, 0.1f, 1);
+    }
+};
+
 struct Face {
     // 0: a proportional face, 1: the made monospaced one, 2: the overhanging one.
     explicit Face(int kind) {
         context = kind == 2 ? overhangingContext() : fuzz::makeLayoutContext(kind == 1);
         context->setStyleProvider(&styles);
         context->addStyleLayer(&selection);
+        context->addStyleLayer(&bar);
     }
     fuzz::PaintedStyles styles;
     Selection selection;
+    Bar bar;
     std::unique_ptr<corvel::afUnicodeContext> context;
     corvel::afUnicode line;
 };
@@ -163,7 +175,18 @@ fuzz::Verdict run(const std::string& input) {
     context.setWrap(width > 0, width);
     corvel::afUnicode& line = face.line;
     uitest::setStyledText(line, text, styleIds);
-    for (size_t i = selectFrom; i < selectTo && i < text.size(); ++i)
+    // Cells past the text's end, where the caret may stand, and a bar that may reach them.
+    if (shape & 128) {
+        // In the last cell's style: only the line's end tells them apart.
+        const corvel::afUnicodeStyleCell last =
+            line.cells().empty() ? corvel::afUnicodeStyleCell() : line.cells().back();
+        line.cells().resize(text.size() + bytes.next() % 6, last);
+        const size_t barFrom = bytes.next() % (line.cells().size() + 1);
+        const size_t barTo = barFrom + bytes.next() % 16;
+        for (size_t i = barFrom; i < barTo && i < line.cells().size(); ++i)
+            line.cells()[i].barMask = face.bar.mask();
+    }
+    for (size_t i = selectFrom; i < selectTo && i < line.cells().size(); ++i)
         line.cells()[i].layerMask = face.selection.mask();
     line.setEndOfLineColor(0xFFFFFFFF);
     if (!line.process(context))

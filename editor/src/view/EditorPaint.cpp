@@ -124,6 +124,7 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
         request.rightClip = textRight;
         request.background = background;
         request.overlay = current ? m_lineHighlight : ColorF();
+        request.restoreFont = false; // the paint's saved state is put back at its end
         const int clipLeft = std::max(textLeft, left);
         const int clipRight = std::min(textRight, right);
         if (clipLeft > textLeft)

@@ -100,6 +100,18 @@ public:
     int to = 0;
 };
 
+// Marks the cells with a bar of its own (a find's result, a bracket's match).
+class Bar : public corvel::afUnicodeStyleLayer {
+public:
+    void restyle(int, int, int, std::vector<corvel::afUnicodeStyleCell>& cells) override {
+        for (int i = from; i < to && i < static_cast<int>(cells.size()); ++i)
+            cells[i].barMask |= mask();
+    }
+    void getStyle(corvel::afUnicodeBlendedStyle* style) override { style->background = ColorF(0.9f, 0.3f, 0.1f, 1); }
+    int from = 0;
+    int to = 0;
+};
+
 class GlyphBatchTest : public uitest::TextFixture {
 protected:
     void SetUp() override {
@@ -114,17 +126,23 @@ protected:
         const wchar_t* name = uitest::proportionalFace(*fonts);
         proportional->setFontFamily(fonts->getFontGroup({name ? name : L"Tahoma"}, 10), 0, 0);
         proportional->setStyleProvider(&styles);
-        for (corvel::afUnicodeContext* each : {context.get(), proportional.get()})
+        for (corvel::afUnicodeContext* each : {context.get(), proportional.get()}) {
             each->addStyleLayer(&selection);
+            each->addStyleLayer(&bar);
+        }
     }
     void TearDown() override {
-        for (corvel::afUnicodeContext* each : {context.get(), proportional.get()})
+        for (corvel::afUnicodeContext* each : {context.get(), proportional.get()}) {
+            each->removeStyleLayer(&bar);
             each->removeStyleLayer(&selection);
+        }
     }
 
-    // The line laid out in the context, styled by the runs, with the selection marked.
+    // The line laid out in the context, styled by the runs, with the selection and the bars
+    // marked, and cells past its end where the caret may stand.
     bool layStyled(corvel::afUnicodeContext& on, const std::wstring& text, const std::vector<uint16_t>& styleIds) {
         uitest::setStyledText(line, text, styleIds);
+        line.cells().resize(text.size() + cellsPast);
         line.setEndOfLineColor(0xFFFFFFFF);
         if (!line.process(on))
             return false;
@@ -152,6 +170,8 @@ protected:
 
     std::unique_ptr<corvel::afUnicodeContext> proportional;
     Selection selection;
+    Bar bar;
+    size_t cellsPast = 0;
 };
 
 // Runs of style ids: one style for the whole line, or runs of random faces and colours, or
@@ -196,6 +216,10 @@ TEST_F(GlyphBatchTest, GeneratedRowsAreDrawnAsThePiecesAreDrawnOneByOne) {
         const std::vector<uint16_t> styleIds = styleRuns(random, text.size(), n % 4);
         selection.from = n % 3 == 0 ? static_cast<int>(random() % text.size()) : 0;
         selection.to = n % 3 == 0 ? selection.from + static_cast<int>(random() % 20) : 0;
+        // Bars across the text's end, over the cells past it.
+        cellsPast = n % 4 == 1 ? 1 + random() % 6 : 0;
+        bar.from = n % 4 == 1 ? static_cast<int>(random() % text.size()) : 0;
+        bar.to = n % 4 == 1 ? static_cast<int>(text.size() + cellsPast) - static_cast<int>(random() % 3) : 0;
         ASSERT_TRUE(drawnAlike(on, text, styleIds, viewsFor(random))) << "line " << n;
     }
 }

@@ -3,6 +3,9 @@
 #include "corvel/ui/afCanvas.h"
 #include "support/TextFixture.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using corvel::afUnicodeBlendedStyle;
@@ -83,7 +86,9 @@ protected:
         request.background = RECT{0, 0, WIDTH, MONO_HEIGHT};
         request.overlay = overlay;
         request.layout = withLayout ? &line : nullptr;
+        request.restoreFont = restoreFont;
         renderer->drawLine(request);
+        fontAfter = GetCurrentObject(m_dc, OBJ_FONT); // before the canvas puts the DC back
         GdiFlush();
     }
     COLORREF pixel(int x, int y) const {
@@ -110,6 +115,8 @@ protected:
     static int centre(int cell) { return cell * MONO_CELL + MONO_CELL / 2; }
 
     std::unique_ptr<afUnicodeRenderer> renderer;
+    bool restoreFont = true;
+    HGDIOBJ fontAfter = nullptr;
     HDC m_dc = nullptr;
     HBITMAP m_bitmap = nullptr;
     HGDIOBJ m_old = nullptr;
@@ -247,6 +254,27 @@ TEST_F(RendererTest, RightToLeftBarsSitAtRightEdges) {
         {"letter", centre(0), 10, BLACK},
         {"letter", centre(1), 10, BLACK},
     });
+}
+
+TEST_F(RendererTest, TheFaceIsPutBackUnlessTheCallerPutsItBack) {
+    ASSERT_TRUE(lay(L"ab cd"));
+    const HGDIOBJ before = GetStockObject(SYSTEM_FONT);
+    const HFONT face = line.items()[0].font->handle();
+    ASSERT_NE(before, face);
+    SelectObject(m_dc, before);
+    draw();
+    EXPECT_EQ(before, fontAfter);
+    const std::vector<uint32_t> restored(m_bits, m_bits + WIDTH * HEIGHT);
+    // Left selected, the face draws the next row as it drew this one.
+    restoreFont = false;
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            SelectObject(m_dc, face);
+        draw();
+        EXPECT_EQ(face, fontAfter) << "round " << round;
+        EXPECT_TRUE(std::equal(restored.begin(), restored.end(), m_bits)) << "round " << round;
+    }
+    SelectObject(m_dc, before);
 }
 
 } // namespace

@@ -25,10 +25,12 @@ bool isLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 int glyphCapacity(int length) { return length * 3 / 2 + 16; }
 
 // The layout's DC with the item's font in it, through which the shaper and the placer read
-// the font's tables.
+// the font's tables. It is selected only when another is: under Wine a select costs
+// microseconds even of the face already there.
 HDC fontDC(afUnicodeContext& context, const afUnicodeItem& item) {
     HDC dc = context.memoryDC();
-    SelectObject(dc, item.font->handle());
+    if (GetCurrentObject(dc, OBJ_FONT) != item.font->handle())
+        SelectObject(dc, item.font->handle());
     return dc;
 }
 

@@ -13,6 +13,11 @@ namespace corvel {
 
 // One drawLine call's state.
 struct afUnicodeRenderer::Pass {
+    Pass(const Request& request, afUnicode& line, HDC dc, const ColorF& mark, int lineHeight,
+         COLORREF lineBackground, int needFrom, const afUnicodeContext* context, bool plain)
+        : request(request), line(line), dc(dc), mark(mark), lineHeight(lineHeight), lineBackground(lineBackground),
+          needFrom(needFrom), context(context), plain(plain) {}
+
     const Request& request;
     afUnicode& line;
     HDC dc;
@@ -20,6 +25,46 @@ struct afUnicodeRenderer::Pass {
     int lineHeight;
     COLORREF lineBackground; // already filled over request.background
     int needFrom;            // what ends at or left of it is passed by width
+    // A cell's colours follow from its style, its layers and bars and whether it lies past
+    // the line's end, and cost blends in floating point: along a row most cells are alike,
+    // and the last cell's answer is kept (not on the plain path, which the checks hold this to).
+    const afUnicodeContext* context;
+    bool plain;
+    uint64_t textKey = NO_CELL;
+    ColorF text;
+    uint64_t backgroundKey = NO_CELL;
+    afUnicodeContext::CellColors background{};
+
+    static constexpr uint64_t NO_CELL = ~uint64_t(0);
+
+    // What a cell's colours depend on, packed.
+    uint64_t cellKey(int i) const {
+        const std::vector<afUnicodeStyleCell>& cells = line.cells();
+        const afUnicodeStyleCell cell =
+            i >= 0 && static_cast<size_t>(i) < cells.size() ? cells[i] : afUnicodeStyleCell();
+        return uint64_t(cell.styleId) | uint64_t(cell.layerMask) << 16 | uint64_t(cell.barMask) << 24 |
+               uint64_t(i >= line.logicalLength() ? 1 : 0) << 32;
+    }
+    ColorF textColor(int i) {
+        if (plain)
+            return context->textColor(line, i, request.overlay);
+        const uint64_t key = cellKey(i);
+        if (key != textKey) {
+            text = context->textColor(line, i, request.overlay);
+            textKey = key;
+        }
+        return text;
+    }
+    afUnicodeContext::CellColors backgroundColors(int i) {
+        if (plain)
+            return context->backgroundColors(line, i, request.overlay);
+        const uint64_t key = cellKey(i);
+        if (key != backgroundKey) {
+            background = context->backgroundColors(line, i, request.overlay);
+            backgroundKey = key;
+        }
+        return background;
+    }
 };
 
 afUnicodeRenderer::afUnicodeRenderer(afUnicodeContext* context)
@@ -48,7 +93,7 @@ bool afUnicodeRenderer::regionShown(const afUnicode& line, int i) const {
 
 COLORREF afUnicodeRenderer::markOver(Pass& pass, int i) const {
     const ColorF& mark = m_colors->colors[2];
-    ColorF background = ColorF::fromPacked(m_context->backgroundColors(pass.line, i, pass.request.overlay).background);
+    ColorF background = ColorF::fromPacked(pass.backgroundColors(i).background);
     return background.blend(mark, mark.alpha).toColorRef();
 }
 
@@ -63,13 +108,9 @@ void afUnicodeRenderer::drawLine(const Request& request) {
     const ColorF& markColor = m_colors->colors[2];
     // A glyph reaches past its advance by far less than two line heights.
     const int reach = 2 * m_context->lineHeight();
-    Pass pass{request,
-              *layout,
-              canvas.getDC(),
-              background.blend(markColor, markColor.alpha),
-              m_context->lineHeight(),
-              background.toColorRef(),
-              request.leftClip > INT_MIN + reach ? request.leftClip - reach : INT_MIN};
+    Pass pass(request, *layout, canvas.getDC(), background.blend(markColor, markColor.alpha), m_context->lineHeight(),
+              background.toColorRef(), request.leftClip > INT_MIN + reach ? request.leftClip - reach : INT_MIN,
+              m_context, m_plainPath);
 
     const std::vector<afUnicodeItem>& items = layout->items();
     const std::vector<int32_t>& order = layout->visualOrder();
@@ -134,7 +175,8 @@ void afUnicodeRenderer::drawLine(const Request& request) {
             break;
     }
     m_batch->flush(pass.dc);
-    SelectObject(pass.dc, previousFont);
+    if (request.restoreFont && GetCurrentObject(pass.dc, OBJ_FONT) != previousFont)
+        SelectObject(pass.dc, previousFont);
     SetTextAlign(pass.dc, previousAlign);
     SetBkMode(pass.dc, previousMode);
 }
@@ -207,8 +249,7 @@ void afUnicodeRenderer::drawItemBackgrounds(Pass& pass, const afUnicodeItem& ite
         const int n = next - c;
         for (int k = 0; k < n; ++k) {
             int share = k + 1 < n ? MulDiv(width, 1, n) : width - MulDiv(width, 1, n) * (n - 1);
-            afUnicodeContext::CellColors colors =
-                m_context->backgroundColors(line, item.firstChar + c + k, pass.request.overlay);
+            afUnicodeContext::CellColors colors = pass.backgroundColors(item.firstChar + c + k);
             if (!open || colors.background != run.background || colors.hasBar != run.hasBar ||
                 (colors.hasBar && colors.bar != run.bar)) {
                 flush(at);
@@ -231,8 +272,7 @@ void afUnicodeRenderer::drawColumnsBeyond(Pass& pass, int x) {
         return;
     const size_t cells = pass.line.cells().size();
     for (size_t i = pass.line.text().size(); i < cells && x < pass.request.rightClip; ++i, x += space) {
-        afUnicodeContext::CellColors colors =
-            m_context->backgroundColors(pass.line, static_cast<int>(i), pass.request.overlay);
+        afUnicodeContext::CellColors colors = pass.backgroundColors(static_cast<int>(i));
         fillRun(pass, x, x + space, colors.background, colors.hasBar, colors.bar, false);
     }
 }
@@ -317,7 +357,7 @@ void afUnicodeRenderer::drawItemText(Pass& pass, const afUnicodeItem& item, int 
                 ++next;
             bool blank = blankSpaces && next == end + 1 && text[end] == L' ';
             if (!blank) {
-                ColorF own = m_context->textColor(line, item.firstChar + end, request.overlay);
+                ColorF own = pass.textColor(item.firstChar + end);
                 if (coloured && own != color)
                     break;
                 color = own;

@@ -41,6 +41,10 @@ public:
         RECT background{}; // the line background's rectangle
         ColorF overlay;    // blended over every background by its alpha
         afUnicode* layout = nullptr;
+        // Under Wine selecting a face costs microseconds, even the one already selected: a
+        // caller that draws row after row into one DC and puts its state back once after
+        // leaves the rows' face selected between them.
+        bool restoreFont = true;
     };
 
     explicit afUnicodeRenderer(afUnicodeContext* context);
