@@ -123,6 +123,7 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
         request.rowBottom = height;
         request.rightClip = textRight;
         request.background = background;
+        request.backgroundFilled = current ? m_textCurrent : m_textBackground;
         request.overlay = current ? m_lineHighlight : ColorF();
         request.restoreFont = false; // the paint's saved state is put back at its end
         const int clipLeft = std::max(textLeft, left);

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <random>
+
 using corvel::afCanvas;
 using corvel::afRect;
 using corveltest::DibTarget;
@@ -191,6 +195,100 @@ TEST(afCanvasTest, FlushIsCutToTheClip) {
     EXPECT_EQ(5 * 3, target.count(RED));
     buffer->flush(0, 0, nullptr);
     EXPECT_EQ(100 + 15, target.count(RED));
+}
+
+// A memory DC over a top-down DIB of a given format (8 bits with a 216-colour table, 16 as 5-5-5
+// or 5-6-5, 24, 32), and its bytes.
+class FormatTarget {
+public:
+    FormatTarget(int width, int height, int bits, bool fields565 = false) {
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colors[256];
+        } info{};
+        info.header.biSize = sizeof(BITMAPINFOHEADER);
+        info.header.biWidth = width;
+        info.header.biHeight = -height;
+        info.header.biPlanes = 1;
+        info.header.biBitCount = static_cast<WORD>(bits);
+        info.header.biCompression = fields565 ? BI_BITFIELDS : BI_RGB;
+        if (fields565) {
+            DWORD* masks = reinterpret_cast<DWORD*>(info.colors);
+            masks[0] = 0xF800;
+            masks[1] = 0x07E0;
+            masks[2] = 0x001F;
+        } else if (bits == 8) {
+            for (int i = 0; i < 216; ++i)
+                info.colors[i] = RGBQUAD{BYTE(i % 6 * 51), BYTE(i / 6 % 6 * 51), BYTE(i / 36 * 51), 0};
+            info.header.biClrUsed = 216;
+        }
+        m_dc = CreateCompatibleDC(nullptr);
+        m_bitmap = CreateDIBSection(m_dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                    reinterpret_cast<void**>(&m_bits), nullptr, 0);
+        m_old = SelectObject(m_dc, m_bitmap);
+        m_size = static_cast<size_t>((width * bits + 31) / 32 * 4) * height;
+    }
+    ~FormatTarget() {
+        SelectObject(m_dc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc);
+    }
+    FormatTarget(const FormatTarget&) = delete;
+    FormatTarget& operator=(const FormatTarget&) = delete;
+
+    bool ok() const { return m_bits != nullptr; }
+    HDC dc() const { return m_dc; }
+    bool sameBytes(const FormatTarget& other) const {
+        GdiFlush();
+        return m_size == other.m_size && std::memcmp(m_bits, other.m_bits, m_size) == 0;
+    }
+
+private:
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+    uint8_t* m_bits = nullptr;
+    size_t m_size = 0;
+};
+
+
+
+// A buffer fills through its DC's brush where the bitmap allows it, and its fills must land as
+// the canvas's opaque fills do: the same generated rectangles (some empty, inverted or past the
+// edges) in the same colours, some through a clip, on each format.
+TEST(afCanvasTest, BufferFillsLandAsOpaqueFillsDoOnEveryFormat) {
+    const int WIDTH = 61, HEIGHT = 23;
+    std::mt19937 random(20261215);
+    const struct {
+        int bits;
+        bool fields565;
+    } formats[] = {{8, false}, {16, false}, {16, true}, {24, false}, {32, false}};
+    for (const auto& format : formats) {
+        FormatTarget plain(WIDTH, HEIGHT, format.bits, format.fields565);
+        FormatTarget buffered(WIDTH, HEIGHT, format.bits, format.fields565);
+        ASSERT_TRUE(plain.ok() && buffered.ok()) << format.bits << " bits";
+        auto canvas = afCanvas::create(plain.dc());
+        auto buffer = afCanvas::createBufferFor(afRect(0, 0, WIDTH, HEIGHT), buffered.dc());
+        for (int n = 0; n < 300; ++n) {
+            const COLORREF color = RGB(random() % 256, random() % 256, random() % 256);
+            RECT rect{static_cast<LONG>(random() % 80) - 10, static_cast<LONG>(random() % 40) - 10,
+                      static_cast<LONG>(random() % 80) - 10, static_cast<LONG>(random() % 40) - 10};
+            const bool clipped = n % 5 == 0;
+            std::unique_ptr<corvel::afCanvasRegion> clip;
+            if (clipped) {
+                const int left = static_cast<int>(random() % 30), top = static_cast<int>(random() % 10);
+                clip = corvel::afCanvasRegion::create(
+                    CreateRectRgn(left, top, left + 5 + static_cast<int>(random() % 40), top + 3 + static_cast<int>(random() % 15)));
+            }
+            for (afCanvas* each : {canvas.get(), static_cast<afCanvas*>(buffer.get())}) {
+                each->setClipRegion(clip.get());
+                each->fillRect(color, rect);
+                each->setClipRegion(nullptr);
+            }
+        }
+        buffer->flush(0, 0, nullptr);
+        EXPECT_TRUE(plain.sameBytes(buffered)) << format.bits << " bits" << (format.fields565 ? " (5-6-5)" : "");
+    }
 }
 
 TEST(afCanvasTest, AlphaBlendTakesPremultipliedPixels) {

@@ -87,6 +87,7 @@ protected:
         request.overlay = overlay;
         request.layout = withLayout ? &line : nullptr;
         request.restoreFont = restoreFont;
+        request.backgroundFilled = backgroundFilled;
         renderer->drawLine(request);
         fontAfter = GetCurrentObject(m_dc, OBJ_FONT); // before the canvas puts the DC back
         GdiFlush();
@@ -116,6 +117,7 @@ protected:
 
     std::unique_ptr<afUnicodeRenderer> renderer;
     bool restoreFont = true;
+    COLORREF backgroundFilled = CLR_INVALID;
     HGDIOBJ fontAfter = nullptr;
     HDC m_dc = nullptr;
     HBITMAP m_bitmap = nullptr;
@@ -275,6 +277,30 @@ TEST_F(RendererTest, TheFaceIsPutBackUnlessTheCallerPutsItBack) {
         EXPECT_TRUE(std::equal(restored.begin(), restored.end(), m_bits)) << "round " << round;
     }
     SelectObject(m_dc, before);
+}
+
+TEST_F(RendererTest, TheBackgroundIsFilledUnlessTheCallerFilledItInTheSameColour) {
+    ASSERT_TRUE(lay(L"ab"));
+    line.setEndOfLineColor(0xFF0000FF); // red
+    const RECT row{0, 0, WIDTH, MONO_HEIGHT};
+    struct Case {
+        const char* what;
+        COLORREF filledBefore;
+        COLORREF said;
+        COLORREF expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"filled in another colour", BLUE, BLUE, RED},
+             {"said to be filled red but blue", BLUE, RED, BLUE},
+             {"filled red", RED, RED, RED},
+             {"not said", GREEN, CLR_INVALID, RED},
+         }) {
+        SetBkColor(m_dc, c.filledBefore);
+        ExtTextOutW(m_dc, 0, 0, ETO_OPAQUE, &row, nullptr, 0, nullptr);
+        backgroundFilled = c.said;
+        draw();
+        EXPECT_TRUE(shows({c.what, 300, 5, c.expected}));
+    }
 }
 
 } // namespace

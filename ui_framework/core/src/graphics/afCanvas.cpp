@@ -184,6 +184,13 @@ void afCanvas::drawEdges(const RECT& rect, int flags, COLORREF color) {
 }
 
 void afCanvas::fillRect(COLORREF color, const RECT& rect) {
+    // An inverted rectangle through a clip fills otherwise under Wine: it keeps the opaque call.
+    if (m_brushFills && rect.left <= rect.right && rect.top <= rect.bottom) {
+        const COLORREF previous = SetDCBrushColor(m_dc, color);
+        FillRect(m_dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+        SetDCBrushColor(m_dc, previous);
+        return;
+    }
     COLORREF previous = SetBkColor(m_dc, color);
     ExtTextOutW(m_dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
     SetBkColor(m_dc, previous);

@@ -11,6 +11,9 @@ void afCanvasBuffer::prepare() {
     m_bitmap = CreateCompatibleBitmap(m_target, m_rect.width(), m_rect.height());
     if (m_bitmap)
         m_oldBitmap = SelectObject(m_dc, m_bitmap);
+    BITMAP format{};
+    m_brushFills = m_bitmap && GetObjectW(m_bitmap, sizeof(format), &format) == sizeof(format) &&
+                   format.bmBitsPixel * format.bmPlanes >= 16;
     SelectObject(m_dc, GetCurrentObject(m_target, OBJ_FONT));
     afCanvas::prepare();
 }

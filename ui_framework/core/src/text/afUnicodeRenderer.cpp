@@ -102,7 +102,8 @@ void afUnicodeRenderer::drawLine(const Request& request) {
     afUnicode* layout = request.layout;
     ColorF background = layout ? ColorF::fromPacked(layout->endOfLineColor()) : m_colors->colors[1];
     background = background.blend(request.overlay, request.overlay.alpha);
-    canvas.fillRect(background.toColorRef(), request.background);
+    if (background.toColorRef() != request.backgroundFilled)
+        canvas.fillRect(background.toColorRef(), request.background);
     if (!layout || request.row < 0 || request.row >= layout->rowCount())
         return; // a row past the last shows only the background
     const ColorF& markColor = m_colors->colors[2];

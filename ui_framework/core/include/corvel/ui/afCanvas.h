@@ -112,6 +112,9 @@ protected:
     HDC m_dc;
     afRect m_rect;               // the buffer's area; the client rectangle of a window's canvas
     HGDIOBJ m_oldFont = nullptr; // what bindToWindow's font replaced
+    // Fills go through the DC's brush, which under Wine costs half an empty opaque text
+    // call: only on a bitmap of 16 bits a pixel or more, where a brush is never dithered.
+    bool m_brushFills = false;
 };
 
 } // namespace corvel

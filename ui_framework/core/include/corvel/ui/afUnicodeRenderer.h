@@ -39,6 +39,9 @@ public:
         int leftClip = INT_MIN;
         int rowBottom = 0;
         RECT background{}; // the line background's rectangle
+        // The colour the caller has already filled that rectangle with, if any: the row's
+        // background is not filled again when it is the same.
+        COLORREF backgroundFilled = CLR_INVALID;
         ColorF overlay;    // blended over every background by its alpha
         afUnicode* layout = nullptr;
         // Under Wine selecting a face costs microseconds, even the one already selected: a
