@@ -1,6 +1,6 @@
-// A line in simple scripts (printable ASCII and tabs, accented Latin, Greek, Cyrillic, CJK)
-// laid out by the shortcuts that skip the itemizer and the line breaker, and the shaper for
-// items the face shaped before (in this input or an earlier one), against the same line laid
+// A line in simple scripts (printable ASCII and tabs, accented Latin, Greek, Cyrillic, CJK,
+// emoji standing alone) laid out by the shortcuts that skip the itemizer and the line
+// breaker, and the shaper for items the face shaped before (in this input or an earlier one), against the same line laid
 // out through them: the input's bytes choose the line (units a byte at a time, or pieces
 // of JSON, words in several scripts, numbers, punctuation, blanks and tabs, now and then
 // repeated past the length the breaker takes at once, now and then with a unit from outside
@@ -82,12 +82,26 @@ const wchar_t* const PIECES[] = {L"{\"",
                                  L"\xFF21\xFF11\xFF12",
                                  L"\xD55C\xAE00",
                                  L"\xFF1A\xFF1F",
-                                 L"\xFF08\xFF09"};
+                                 L"\xFF08\xFF09",
+                                 L"\xD83D\xDE00",
+                                 L"\xD83C\xDF89\xD83D\xDE80",
+                                 L" \xD83E\xDD14 ",
+                                 L"\xD83D\xDE4F\xD83C\xDF00",
+                                 L"\xD83E\xDDFF"};
 constexpr size_t PIECE_COUNT = sizeof(PIECES) / sizeof(PIECES[0]);
-// Units outside the set: a no-break blank, Hebrew (right to left), a control, a surrogate
-// pair, a combining mark, the ideographic blank, a dash.
-const wchar_t* const OUTSIDE[] = {L"\x00A0", L"\x05D0\x05D1", L"\x0007", L"\xD83D\xDE00",
-                                  L"\x007F", L"e\x0301",      L"\x3000", L"\x2014"};
+// Units outside the set: a no-break blank, Hebrew (right to left), a control, an emoji with
+// a skin tone, two joined, a lone half of a pair, a combining mark, the ideographic blank, a
+// dash.
+const wchar_t* const OUTSIDE[] = {L"\x00A0",
+                                  L"\x05D0\x05D1",
+                                  L"\x0007",
+                                  L"\xD83D\xDC4D\xD83C\xDFFD",
+                                  L"\xD83D\xDC68\x200D\xD83D\xDCBB",
+                                  L"\xD83D",
+                                  L"\x007F",
+                                  L"e\x0301",
+                                  L"\x3000",
+                                  L"\x2014"};
 constexpr size_t OUTSIDE_COUNT = sizeof(OUTSIDE) / sizeof(OUTSIDE[0]);
 constexpr int MAX_BREAK_RUN = 32768;
 

@@ -16,10 +16,12 @@ namespace {
 using corvel::afUnicode;
 using corvel::afUnicodeItem;
 
-// What the generated lines are made of, a run of one class at a time.
+// What the generated lines are made of, a run of one class at a time: its characters are
+// single units, or surrogate pairs.
 struct CharClass {
     const wchar_t* units;
     int longestRun;
+    bool pairs = false;
 };
 const CharClass CLASSES[] = {
     {L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", 8},
@@ -35,6 +37,10 @@ const CharClass CLASSES[] = {
     {L"\xD55C\xAE00\xAC00\xD7A3", 4},
     {L"\xFF21\xFF11\xFF12\xFF41\xFF10", 3},
     {L"\x3001\x3002\xFF0C\x300C\x300D\xFF1A\xFF1F\xFF08\xFF09", 2},
+    // Emoji standing alone: the first and last of each block taken, a skin tone's neighbours.
+    {L"\xD83C\xDF00\xD83D\xDE00\xD83D\xDE4F\xD83D\xDE80\xD83D\xDEFF\xD83E\xDD00\xD83E\xDDFF"
+     L"\xD83C\xDFFA\xD83D\xDC00\xD83C\xDF89\xD83D\xDC4D",
+     3, true},
 };
 
 // Faces the style ids draw in: plain, bold, italic, a fresh style's flags, bold italic, underlined.
@@ -45,9 +51,10 @@ std::wstring generate(std::mt19937& random, size_t length) {
     std::wstring text;
     while (text.size() < length) {
         const CharClass& kind = CLASSES[random() % (sizeof(CLASSES) / sizeof(CLASSES[0]))];
-        const size_t units = std::wcslen(kind.units);
+        const size_t width = kind.pairs ? 2 : 1;
+        const size_t characters = std::wcslen(kind.units) / width;
         for (int run = 1 + static_cast<int>(random() % kind.longestRun); run > 0 && text.size() < length; --run)
-            text += kind.units[random() % units];
+            text.append(kind.units + random() % characters * width, width);
     }
     return text;
 }
@@ -151,6 +158,10 @@ TEST_F(SimpleScriptLayoutTest, ChosenLinesAreLaidOutAsThePlainPathLaysThemOut) {
         L"\x300C\x4E2D\x6587\x300D\x3001\x4E2D\x3002 a\x4E2D"
         L"1",
         L"\x4E2D\x3002\x6587\xFF0C\x5B57\x3001\x3042\x300C\x30A2\x300D\xD55C",
+        L"{\"mood\":\"\xD83D\xDE00\",\"n\":12,\"s\":\"ok \xD83C\xDF89 done\"}",
+        L"\xD83D\xDE00\xD83D\xDE01 \xD83D\xDE80\t\xD83E\xDD14 x\xD83D\xDC4D"
+        L"1",
+        L"  \xD83C\xDF00 \t \xD83D\xDE4F(\xD83D\xDEFF)\xD83E\xDDFF\x4E2D\xD83D\xDE00\x3002",
     };
     for (const std::wstring& text : lines)
         EXPECT_TRUE(laidOutAlike(text));
@@ -213,7 +224,8 @@ TEST_F(SimpleScriptLayoutTest, RunsLongerThanTheBreakerTakesAreCutAsThePlainPath
 
 TEST_F(SimpleScriptLayoutTest, LinesWithUnitsPastTheSetTakeThePlainPath) {
     const std::vector<std::wstring> lines = {
-        L"caf\x00A0 1", L"a\x05D0\x05D1 12 b", L"x\x07y",       L"e\x0301",      L"\xD83D\xDE00 x",
+        L"caf\x00A0 1", L"a\x05D0\x05D1 12 b", L"x\x07y",       L"e\x0301",      L"\xD83D\xDC4D\xD83C\xDFFD x",
+        L"\xD83D\xDC68\x200D\xD83D\xDCBB", L"\x2764\xFE0F", L"a\xD83D b", L"\xDE00 c", L"\xD83C\xDDEB\xD83C\xDDF7",
         L"tail\x007F",  L"\x3000\x4E2D",       L"\x00D7\x00F7", L"\x2014\x201C",
     };
     for (const std::wstring& text : lines)

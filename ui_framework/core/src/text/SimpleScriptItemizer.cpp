@@ -4,6 +4,32 @@
 
 namespace corvel {
 
+namespace {
+
+bool isHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The character at i (a pair's code point, or the unit), and how many units it takes.
+uint32_t characterAt(const wchar_t* text, int i, int length, int* units) {
+    if (isHigh(text[i]) && i + 1 < length && isLow(text[i + 1])) {
+        *units = 2;
+        return 0x10000 + ((static_cast<uint32_t>(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    }
+    *units = 1;
+    return text[i];
+}
+
+void appendCharacter(std::wstring& text, uint32_t c) {
+    if (c < 0x10000) {
+        text += static_cast<wchar_t>(c);
+        return;
+    }
+    text += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+    text += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+}
+
+} // namespace
+
 SimpleScriptItemizer::SimpleScriptItemizer(const SCRIPT_CONTROL& control, const SCRIPT_STATE& state)
     : m_control(control), m_state(state) {
     for (int c = 0; c < ASCII_SIZE; ++c)
@@ -35,10 +61,21 @@ bool SimpleScriptItemizer::inSet(wchar_t c) {
            c == 0xFF09 || c == 0xFF0C || c == 0xFF1A || c == 0xFF1B || c == 0xFF1F;
 }
 
+// The emoji blocks whose characters stand alone (pictographs, emoticons, transport, and
+// supplemental symbols), less the skin tones, which join the emoji before them.
+bool SimpleScriptItemizer::inSetPair(uint32_t c) {
+    return (c >= 0x1F300 && c <= 0x1F64F && !(c >= 0x1F3FB && c <= 0x1F3FF)) || (c >= 0x1F680 && c <= 0x1F6FF) ||
+           (c >= 0x1F900 && c <= 0x1F9FF);
+}
+
 bool SimpleScriptItemizer::takes(const std::wstring& text) {
-    for (wchar_t c : text) {
-        if (!inSet(c))
+    const int length = static_cast<int>(text.size());
+    for (int i = 0; i < length;) {
+        int units = 1;
+        const uint32_t c = characterAt(text.data(), i, length, &units);
+        if (units == 2 ? text.size() > MOST_UNITS_WITH_PAIRS || !inSetPair(c) : !inSet(static_cast<wchar_t>(c)))
             return false;
+        i += units;
     }
     return true;
 }
@@ -52,11 +89,13 @@ void SimpleScriptItemizer::itemize(const std::wstring& text, std::vector<SCRIPT_
     out->clear();
     const int length = static_cast<int>(text.size());
     const size_t firstSolid = text.find_first_not_of(L' ');
-    wchar_t source = firstSolid == std::wstring::npos ? L' ' : text[firstSolid];
+    int units = 1;
+    uint32_t source =
+        firstSolid == std::wstring::npos ? L' ' : characterAt(text.data(), static_cast<int>(firstSolid), length, &units);
     const WORD tabScript = m_alone[L'\t'].eScript;
     int itemStart = 0;
-    for (int i = 0; i < length; ++i) {
-        const wchar_t c = text[i];
+    for (int i = 0; i < length; i += units) {
+        const uint32_t c = characterAt(text.data(), i, length, &units);
         if (c != L' ')
             source = c;
         const SCRIPT_ANALYSIS& analysis = alone(source);
@@ -80,21 +119,26 @@ void SimpleScriptItemizer::itemize(const std::wstring& text, std::vector<SCRIPT_
 // what it gives a character in one of four such places, asked once, is what it gives there
 // in any item.
 void SimpleScriptItemizer::breakItem(const wchar_t* chars, int count, uint8_t* attrs) {
-    int solid = -1; // the last unit before that is not a blank
-    for (int k = 0; k < count; ++k) {
-        const wchar_t c = chars[k];
-        if (k == 0)
-            attrs[k] = attributesAt(FIRST, 0, c);
-        else if (solid < 0)
-            attrs[k] = attributesAt(AFTER_BLANKS, 0, c);
-        else
-            attrs[k] = attributesAt(solid == k - 1 ? ADJACENT : SPACED, chars[solid], c);
-        if (c != L' ')
-            solid = k;
+    int solidEnd = -1;   // where the last character before that is not a blank ends
+    uint32_t solid = 0;  // that character
+    int units = 1;
+    for (int k = 0; k < count; k += units) {
+        const uint32_t c = characterAt(chars, k, count, &units);
+        Place place = FIRST;
+        if (k > 0)
+            place = solidEnd < 0 ? AFTER_BLANKS : solidEnd == k ? ADJACENT : SPACED;
+        const uint32_t before = place == ADJACENT || place == SPACED ? solid : 0;
+        attrs[k] = attributesAt(place, before, c);
+        if (units == 2)
+            attrs[k + 1] = attributesAt(place, before, c, true);
+        if (c != L' ') {
+            solid = c;
+            solidEnd = k + units;
+        }
     }
 }
 
-const SCRIPT_ANALYSIS& SimpleScriptItemizer::alone(wchar_t c) {
+const SCRIPT_ANALYSIS& SimpleScriptItemizer::alone(uint32_t c) {
     if (c < ASCII_SIZE)
         return m_alone[c];
     auto found = m_aloneWide.find(c);
@@ -103,17 +147,19 @@ const SCRIPT_ANALYSIS& SimpleScriptItemizer::alone(wchar_t c) {
     return found->second;
 }
 
-SCRIPT_ANALYSIS SimpleScriptItemizer::itemizeAlone(wchar_t c) const {
+SCRIPT_ANALYSIS SimpleScriptItemizer::itemizeAlone(uint32_t c) const {
     SCRIPT_ITEM items[3]{};
     int count = 0;
     SCRIPT_CONTROL control = m_control;
     SCRIPT_STATE state = m_state;
-    if (FAILED(ScriptItemize(&c, 1, 2, &control, &state, items, &count)))
+    std::wstring units;
+    appendCharacter(units, c);
+    if (FAILED(ScriptItemize(units.data(), static_cast<int>(units.size()), 2, &control, &state, items, &count)))
         return SCRIPT_ANALYSIS{};
     return items[0].a;
 }
 
-uint8_t SimpleScriptItemizer::attributesAt(Place place, wchar_t before, wchar_t c) {
+uint8_t SimpleScriptItemizer::attributesAt(Place place, uint32_t before, uint32_t c, bool lowHalf) {
     uint8_t* known = nullptr;
     if (c < ASCII_SIZE && before < ASCII_SIZE) {
         switch (place) {
@@ -135,32 +181,38 @@ uint8_t SimpleScriptItemizer::attributesAt(Place place, wchar_t before, wchar_t 
         // met is forgotten now and then rather than kept.
         if (m_wide.size() >= MAX_WIDE_PAIRS)
             m_wide.clear();
-        const uint64_t key = (static_cast<uint64_t>(place) << 32) | (static_cast<uint64_t>(before) << 16) | c;
+        const uint64_t key = (static_cast<uint64_t>(lowHalf) << 45) | (static_cast<uint64_t>(place) << 42) |
+                             (static_cast<uint64_t>(before) << 21) | c;
         known = &m_wide.emplace(key, UNKNOWN).first->second;
     }
     if (*known == UNKNOWN)
-        *known = probeBreak(place, before, c);
+        *known = probeBreak(place, before, c, lowHalf);
     return *known;
 }
 
 // What the breaker gives c in the shortest item that puts it in its place.
-uint8_t SimpleScriptItemizer::probeBreak(Place place, wchar_t before, wchar_t c) const {
+uint8_t SimpleScriptItemizer::probeBreak(Place place, uint32_t before, uint32_t c, bool lowHalf) const {
     std::wstring chars;
     if (place == AFTER_BLANKS)
         chars = L" ";
-    else if (place != FIRST)
-        chars = std::wstring(1, before) + (place == SPACED ? L" " : L"");
-    chars += c;
+    else if (place != FIRST) {
+        appendCharacter(chars, before);
+        if (place == SPACED)
+            chars += L' ';
+    }
+    appendCharacter(chars, c);
     const int length = static_cast<int>(chars.size());
     SCRIPT_ITEM items[8]{};
     int count = 0;
     SCRIPT_CONTROL control = m_control;
     SCRIPT_STATE state = m_state;
     ScriptItemize(chars.data(), length, 7, &control, &state, items, &count);
-    SCRIPT_LOGATTR found[4]{};
+    SCRIPT_LOGATTR found[6]{};
     ScriptBreak(chars.data(), length, &items[0].a, found);
+    // c ends the probe: its first unit is the last but one when it is a pair.
+    const int at = length - 1 - (c >= 0x10000 && !lowHalf ? 1 : 0);
     uint8_t bits = 0;
-    std::memcpy(&bits, &found[length - 1], 1);
+    std::memcpy(&bits, &found[at], 1);
     return bits;
 }
 
