@@ -1,13 +1,14 @@
 // A line in simple scripts (printable ASCII and tabs, accented Latin, Greek, Cyrillic, CJK,
 // emoji standing alone) laid out by the shortcuts that skip the itemizer and the line
-// breaker, and the shaper for items the face shaped before (in this input or an earlier one), against the same line laid
-// out through them: the input's bytes choose the line (units a byte at a time, or pieces
-// of JSON, words in several scripts, numbers, punctuation, blanks and tabs, now and then
-// repeated past the length the breaker takes at once, now and then with a unit from outside
-// the set, which sends the line the plain way), its style runs (faces of their own: bold,
-// italic, underline), the face (the made monospaced one or a proportional one) and the
-// wrapping. Every array the two layouts expose, their rows, the x of every column, the column
-// under every x, the caret stops and the first rows' pixels must agree.
+// breaker, and the shaper for items the face shaped before (in this input or an earlier
+// one), against the same line laid out through them: the input's bytes choose the line
+// (units a byte at a time, or pieces of JSON, words in several scripts, numbers,
+// punctuation, blanks and tabs, now and then repeated past the length the breaker takes at
+// once, now and then with a unit from outside the set, which sends the line the plain way),
+// its style runs (faces of their own: bold, italic, underline), the face (the made
+// monospaced one or a proportional one) and the wrapping. Every array the two layouts
+// expose, their rows, the x of every column, the column under every x, the caret stops and
+// the first rows' pixels must agree.
 #include "FlagStyles.h"
 #include "LayoutContext.h"
 #include "FuzzHarness.h"

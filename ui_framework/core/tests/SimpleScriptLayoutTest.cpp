@@ -224,9 +224,20 @@ TEST_F(SimpleScriptLayoutTest, RunsLongerThanTheBreakerTakesAreCutAsThePlainPath
 
 TEST_F(SimpleScriptLayoutTest, LinesWithUnitsPastTheSetTakeThePlainPath) {
     const std::vector<std::wstring> lines = {
-        L"caf\x00A0 1", L"a\x05D0\x05D1 12 b", L"x\x07y",       L"e\x0301",      L"\xD83D\xDC4D\xD83C\xDFFD x",
-        L"\xD83D\xDC68\x200D\xD83D\xDCBB", L"\x2764\xFE0F", L"a\xD83D b", L"\xDE00 c", L"\xD83C\xDDEB\xD83C\xDDF7",
-        L"tail\x007F",  L"\x3000\x4E2D",       L"\x00D7\x00F7", L"\x2014\x201C",
+        L"caf\x00A0 1",
+        L"a\x05D0\x05D1 12 b",
+        L"x\x07y",
+        L"e\x0301",
+        L"\xD83D\xDC4D\xD83C\xDFFD x",
+        L"\xD83D\xDC68\x200D\xD83D\xDCBB",
+        L"\x2764\xFE0F",
+        L"a\xD83D b",
+        L"\xDE00 c",
+        L"\xD83C\xDDEB\xD83C\xDDF7",
+        L"tail\x007F",
+        L"\x3000\x4E2D",
+        L"\x00D7\x00F7",
+        L"\x2014\x201C",
     };
     for (const std::wstring& text : lines)
         EXPECT_TRUE(laidOutAlike(text));

@@ -251,8 +251,6 @@ private:
     size_t m_size = 0;
 };
 
-
-
 // A buffer fills through its DC's brush where the bitmap allows it, and its fills must land as
 // the canvas's opaque fills do: the same generated rectangles (some empty, inverted or past the
 // edges) in the same colours, some through a clip, on each format.
@@ -277,8 +275,8 @@ TEST(afCanvasTest, BufferFillsLandAsOpaqueFillsDoOnEveryFormat) {
             std::unique_ptr<corvel::afCanvasRegion> clip;
             if (clipped) {
                 const int left = static_cast<int>(random() % 30), top = static_cast<int>(random() % 10);
-                clip = corvel::afCanvasRegion::create(
-                    CreateRectRgn(left, top, left + 5 + static_cast<int>(random() % 40), top + 3 + static_cast<int>(random() % 15)));
+                clip = corvel::afCanvasRegion::create(CreateRectRgn(
+                    left, top, left + 5 + static_cast<int>(random() % 40), top + 3 + static_cast<int>(random() % 15)));
             }
             for (afCanvas* each : {canvas.get(), static_cast<afCanvas*>(buffer.get())}) {
                 each->setClipRegion(clip.get());

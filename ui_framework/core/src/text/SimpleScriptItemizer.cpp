@@ -6,8 +6,12 @@ namespace corvel {
 
 namespace {
 
-bool isHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHigh(wchar_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLow(wchar_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // The character at i (a pair's code point, or the unit), and how many units it takes.
 uint32_t characterAt(const wchar_t* text, int i, int length, int* units) {
@@ -90,8 +94,9 @@ void SimpleScriptItemizer::itemize(const std::wstring& text, std::vector<SCRIPT_
     const int length = static_cast<int>(text.size());
     const size_t firstSolid = text.find_first_not_of(L' ');
     int units = 1;
-    uint32_t source =
-        firstSolid == std::wstring::npos ? L' ' : characterAt(text.data(), static_cast<int>(firstSolid), length, &units);
+    uint32_t source = firstSolid == std::wstring::npos
+                          ? L' '
+                          : characterAt(text.data(), static_cast<int>(firstSolid), length, &units);
     const WORD tabScript = m_alone[L'\t'].eScript;
     int itemStart = 0;
     for (int i = 0; i < length; i += units) {
@@ -119,8 +124,8 @@ void SimpleScriptItemizer::itemize(const std::wstring& text, std::vector<SCRIPT_
 // what it gives a character in one of four such places, asked once, is what it gives there
 // in any item.
 void SimpleScriptItemizer::breakItem(const wchar_t* chars, int count, uint8_t* attrs) {
-    int solidEnd = -1;   // where the last character before that is not a blank ends
-    uint32_t solid = 0;  // that character
+    int solidEnd = -1;  // where the last character before that is not a blank ends
+    uint32_t solid = 0; // that character
     int units = 1;
     for (int k = 0; k < count; k += units) {
         const uint32_t c = characterAt(chars, k, count, &units);

@@ -13,8 +13,8 @@ namespace corvel {
 
 // One drawLine call's state.
 struct afUnicodeRenderer::Pass {
-    Pass(const Request& request, afUnicode& line, HDC dc, const ColorF& mark, int lineHeight,
-         COLORREF lineBackground, int needFrom, const afUnicodeContext* context, bool plain)
+    Pass(const Request& request, afUnicode& line, HDC dc, const ColorF& mark, int lineHeight, COLORREF lineBackground,
+         int needFrom, const afUnicodeContext* context, bool plain)
         : request(request), line(line), dc(dc), mark(mark), lineHeight(lineHeight), lineBackground(lineBackground),
           needFrom(needFrom), context(context), plain(plain) {}
 
