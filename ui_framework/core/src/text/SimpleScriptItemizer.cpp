@@ -1,38 +1,10 @@
 #include "SimpleScriptItemizer.h"
 
+#include "Surrogates.h"
+
 #include <cstring>
 
 namespace corvel {
-
-namespace {
-
-bool isHigh(wchar_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool isLow(wchar_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-// The character at i (a pair's code point, or the unit), and how many units it takes.
-uint32_t characterAt(const wchar_t* text, int i, int length, int* units) {
-    if (isHigh(text[i]) && i + 1 < length && isLow(text[i + 1])) {
-        *units = 2;
-        return 0x10000 + ((static_cast<uint32_t>(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-    }
-    *units = 1;
-    return text[i];
-}
-
-void appendCharacter(std::wstring& text, uint32_t c) {
-    if (c < 0x10000) {
-        text += static_cast<wchar_t>(c);
-        return;
-    }
-    text += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-    text += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-}
-
-} // namespace
 
 SimpleScriptItemizer::SimpleScriptItemizer(const SCRIPT_CONTROL& control, const SCRIPT_STATE& state)
     : m_control(control), m_state(state) {

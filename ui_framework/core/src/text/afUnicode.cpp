@@ -1,8 +1,9 @@
 #include "corvel/ui/afUnicode.h"
 
+#include "ControlLabel.h"
 #include "ShapeMemory.h"
 #include "SimpleScriptItemizer.h"
-#include "ControlLabel.h"
+#include "Surrogates.h"
 #include "corvel/ui/afUnicodeContext.h"
 #include "corvel/ui/afUnicodeFontManager.h"
 #include "corvel/ui/afUnicodeMerge.h"
@@ -18,9 +19,6 @@ namespace {
 constexpr uint32_t UI_LOG_SOURCE = 0x629B9E5Bu;
 constexpr int MAX_BREAK_RUN = 32768; // ScriptBreak and merging never see longer items
 constexpr int MAX_GLYPHS = 0xFFFF;
-
-bool isHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 int glyphCapacity(int length) { return length * 3 / 2 + 16; }
 
@@ -187,12 +185,8 @@ void afUnicode::splitRuns(afUnicodeContext& context, const std::vector<SCRIPT_IT
         int previousSlot = -1;
         uint8_t previousKind = afUnicodeItem::TEXT;
         for (int i = source.iCharPos; i < end;) {
-            uint32_t codePoint = m_text[i];
             int units = 1;
-            if (isHighSurrogate(m_text[i]) && i + 1 < end && isLowSurrogate(m_text[i + 1])) {
-                codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (m_text[i + 1] - 0xDC00);
-                units = 2;
-            }
+            const uint32_t codePoint = characterAt(m_text.data(), i, end, &units);
             uint8_t kind = afUnicodeItem::TEXT;
             if (codePoint == 9)
                 kind = afUnicodeItem::TAB;
