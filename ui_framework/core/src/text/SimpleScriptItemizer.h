@@ -1,12 +1,12 @@
 // Items and break attributes of a line in simple scripts (printable ASCII and tabs, Latin-1
 // and Latin Extended-A letters, Greek, Cyrillic, CJK ideographs, kana, Hangul syllables,
-// fullwidth forms, the commonest CJK punctuation, and emoji standing alone) made without the itemizer and the line
-// breaker, exactly as those two give them: a long line of short items (minified JSON cuts
-// into an item at every change between letters, digits and punctuation) cost a call of each
-// per item, most of a layout's time. What the itemizer gives each character alone and what
-// the breaker gives a few characters are asked once and reused; the rules that join them
-// stand beside the code that applies them, and a differential test and a fuzzer hold the
-// result to the two calls it replaces.
+// fullwidth forms, the commonest CJK punctuation, and emoji standing alone) made without the
+// itemizer and the line breaker, exactly as those two give them: a long line of short items
+// (minified JSON cuts into an item at every change between letters, digits and punctuation)
+// cost a call of each per item, most of a layout's time. What the itemizer gives each
+// character alone and what the breaker gives a few characters are asked once and reused; the
+// rules that join them stand beside the code that applies them, and a differential test and
+// a fuzzer hold the result to the two calls it replaces.
 #pragma once
 #include <windows.h>
 #include <usp10.h>

@@ -27,13 +27,16 @@ struct afUnicodeRenderer::Pass {
     int needFrom;            // what ends at or left of it is passed by width
     // A cell's colours follow from its style, its layers and bars and whether it lies past
     // the line's end, and cost blends in floating point: along a row most cells are alike,
-    // and the last cell's answer is kept (not on the plain path, which the checks hold this to).
+    // and the last cell's colours are kept (not on the plain path, which the checks hold this
+    // to).
     const afUnicodeContext* context;
     bool plain;
-    uint64_t textKey = NO_CELL;
-    ColorF text;
-    uint64_t backgroundKey = NO_CELL;
-    afUnicodeContext::CellColors background{};
+    struct CellColours {
+        ColorF text;
+        afUnicodeContext::CellColors background;
+    };
+    uint64_t keptKey = NO_CELL;
+    CellColours kept{};
 
     static constexpr uint64_t NO_CELL = ~uint64_t(0);
 
@@ -45,25 +48,13 @@ struct afUnicodeRenderer::Pass {
         return uint64_t(cell.styleId) | uint64_t(cell.layerMask) << 16 | uint64_t(cell.barMask) << 24 |
                uint64_t(i >= line.logicalLength() ? 1 : 0) << 32;
     }
-    ColorF textColor(int i) {
-        if (plain)
-            return context->textColor(line, i, request.overlay);
+    const CellColours& coloursOf(int i) {
         const uint64_t key = cellKey(i);
-        if (key != textKey) {
-            text = context->textColor(line, i, request.overlay);
-            textKey = key;
+        if (plain || key != keptKey) {
+            kept = {context->textColor(line, i, request.overlay), context->backgroundColors(line, i, request.overlay)};
+            keptKey = key;
         }
-        return text;
-    }
-    afUnicodeContext::CellColors backgroundColors(int i) {
-        if (plain)
-            return context->backgroundColors(line, i, request.overlay);
-        const uint64_t key = cellKey(i);
-        if (key != backgroundKey) {
-            background = context->backgroundColors(line, i, request.overlay);
-            backgroundKey = key;
-        }
-        return background;
+        return kept;
     }
 };
 
@@ -93,7 +84,7 @@ bool afUnicodeRenderer::regionShown(const afUnicode& line, int i) const {
 
 COLORREF afUnicodeRenderer::markOver(Pass& pass, int i) const {
     const ColorF& mark = m_colors->colors[2];
-    ColorF background = ColorF::fromPacked(pass.backgroundColors(i).background);
+    ColorF background = ColorF::fromPacked(pass.coloursOf(i).background.background);
     return background.blend(mark, mark.alpha).toColorRef();
 }
 
@@ -250,7 +241,7 @@ void afUnicodeRenderer::drawItemBackgrounds(Pass& pass, const afUnicodeItem& ite
         const int n = next - c;
         for (int k = 0; k < n; ++k) {
             int share = k + 1 < n ? MulDiv(width, 1, n) : width - MulDiv(width, 1, n) * (n - 1);
-            afUnicodeContext::CellColors colors = pass.backgroundColors(item.firstChar + c + k);
+            afUnicodeContext::CellColors colors = pass.coloursOf(item.firstChar + c + k).background;
             if (!open || colors.background != run.background || colors.hasBar != run.hasBar ||
                 (colors.hasBar && colors.bar != run.bar)) {
                 flush(at);
@@ -273,7 +264,7 @@ void afUnicodeRenderer::drawColumnsBeyond(Pass& pass, int x) {
         return;
     const size_t cells = pass.line.cells().size();
     for (size_t i = pass.line.text().size(); i < cells && x < pass.request.rightClip; ++i, x += space) {
-        afUnicodeContext::CellColors colors = pass.backgroundColors(static_cast<int>(i));
+        afUnicodeContext::CellColors colors = pass.coloursOf(static_cast<int>(i)).background;
         fillRun(pass, x, x + space, colors.background, colors.hasBar, colors.bar, false);
     }
 }
@@ -358,7 +349,7 @@ void afUnicodeRenderer::drawItemText(Pass& pass, const afUnicodeItem& item, int 
                 ++next;
             bool blank = blankSpaces && next == end + 1 && text[end] == L' ';
             if (!blank) {
-                ColorF own = pass.textColor(item.firstChar + end);
+                ColorF own = pass.coloursOf(item.firstChar + end).text;
                 if (coloured && own != color)
                     break;
                 color = own;
