@@ -135,9 +135,9 @@ apply_patch() {
     patch -d "$dir" -p1 -f --fuzz=0 --no-backup-if-mismatch -s <"$patch_file"
 }
 
-# Oniguruma, with one change for speed: scripts/patches/onig-leave-stack-unsaved.patch says
-# what and why.
-ONIG_DONE="$DEPS/.onig-$ONIG_VER-unsaved"
+# Oniguruma, with two changes for speed: scripts/patches/onig-leave-stack-unsaved.patch says
+# what and why; and its blocks come from the program's own heap (scripts/onig-allocation.h).
+ONIG_DONE="$DEPS/.onig-$ONIG_VER-unsaved-heap"
 if [ ! -f "$ONIG_DONE" ]; then
     fetch_source libonig "$ONIG_VER" "$CACHE/src/onig-$ONIG_VER"
     step "patching Oniguruma $ONIG_VER"
@@ -146,7 +146,8 @@ if [ ! -f "$ONIG_DONE" ]; then
     rm -rf "$CACHE/build/onig-$ARCH" && mkdir -p "$CACHE/build/onig-$ARCH"
     quiet cmake -S "$CACHE/src/onig-$ONIG_VER" -B "$CACHE/build/onig-$ARCH" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
         -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DENABLE_BINARY_COMPATIBLE_POSIX_API=OFF \
-        -DINSTALL_DOCUMENTATION=OFF -DCMAKE_INSTALL_PREFIX="$DEPS"
+        -DINSTALL_DOCUMENTATION=OFF -DCMAKE_INSTALL_PREFIX="$DEPS" \
+        -DCMAKE_C_FLAGS="-include $ROOT/scripts/onig-allocation.h"
     quiet cmake --build "$CACHE/build/onig-$ARCH" -j "$JOBS"
     quiet cmake --install "$CACHE/build/onig-$ARCH"
     touch "$ONIG_DONE"

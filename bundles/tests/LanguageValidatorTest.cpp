@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace corvel;
 
@@ -72,4 +74,42 @@ TEST(LanguageValidatorTest, ChecksEveryListTheReaderTakesPatternsFrom) {
     EXPECT_TRUE(validatesAs(head + L"patterns: [ { patterns: [ { begin: /(a)(b)/, end: /\\2(c)/, "
                                    L"end_captures: { 1: { name: 'x' } } } ] } ] }",
                             true, L""));
+}
+
+// A load compiles each grammar's expressions ahead on the threads that read the files, into
+// the cache the validation then takes them from: compiled ahead on several threads at once,
+// the same texts (their expressions found nowhere else) must give the same findings.
+TEST(LanguageValidatorTest, CompilingAheadOnSeveralThreadsChangesNoFinding) {
+    const std::wstring head = L"{ title: 'T', name: 'source.ahead', ";
+    struct Row {
+        std::wstring text;
+        bool passes;
+        std::wstring findings;
+    };
+    const Row rows[] = {
+        {head + L"patterns: [ { begin: /ahead1(x)(y)/, end: /e/, begin_captures: { 3: { name: 'z' } } } ] }", true,
+         L"W:Capture group index does not match the regular expression."},
+        {head + L"patterns: [ { match: /ahead2(/ } ] }", false,
+         L"E:Syntax error: `end pattern with unmatched parenthesis`"},
+        {head + L"patterns: [ { begin: /ahead3(a)/, end: /\\1ahead3/, end_captures: { 1: { name: 'e' } } } ] }", true,
+         L""},
+        {head + L"patterns: [ { begin: /ahead4\\2/, end: /\\2ahead4/ } ] }", false,
+         L"E:Syntax error: `invalid backref number/name`"},
+        {head + L"repository: { r: { match: /ahead5\\x41(q)/, captures: { 1: { name: 'q' } } } } }", true,
+         L"W:Dictionary key `patterns` not found."},
+    };
+    std::vector<std::unique_ptr<zem::Value>> values;
+    for (const Row& row : rows)
+        values.emplace_back(zem::parseJasmine(row.text));
+    LanguageValidator shared;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (const std::unique_ptr<zem::Value>& value : values)
+                shared.compileAhead(value.get());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Row& row : rows)
+        EXPECT_TRUE(validatesAs(row.text, row.passes, row.findings));
 }

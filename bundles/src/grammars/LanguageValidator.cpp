@@ -77,6 +77,15 @@ bool LanguageValidator::validate(ValidationErrorList* errors, const zem::Value* 
     return errors->count(ERROR) == before;
 }
 
+void LanguageValidator::compileAhead(const zem::Value* value) {
+    // The validation itself, its findings dropped: it compiles exactly what it will compile
+    // again, and walking the patterns costs little beside compiling them.
+    if (!value)
+        return;
+    ValidationErrorList dropped;
+    validate(&dropped, value);
+}
+
 void LanguageValidator::checkPatternList(ValidationErrorList* errors, const zem::Value* value) {
     if (!checkValueType(value, zem::Value::KIND_LIST, errors, 0, ERROR))
         return;

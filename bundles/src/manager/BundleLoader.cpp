@@ -24,15 +24,15 @@ struct ListingGuard {
     }
 };
 
-// Reading the files is most of a load, and mostly waiting for the platform: it is shared
-// with helper threads. Under Wine a thread costs half a millisecond to start, and more
+// Reading the files and compiling the grammars' expressions are most of a load: they are
+// shared with helper threads. Under Wine a thread costs half a millisecond to start, and more
 // than three queue for the same file system and heap.
 constexpr int32_t READ_THREADS = 3;
 
 bool isHidden(const wchar_t* name) { return name[0] == L'.'; }
 
-// The rest, in the maps' order on the loader's thread: the validation compiles the
-// grammars' expressions, slower on several threads at once than on one.
+// The rest, in the maps' order on the loader's thread; the grammars' expressions the
+// validation compiles were compiled ahead while the files were read, on every thread.
 void applyFiles(BundleEntry* entry) {
     entry->beginUpdate();
     try {

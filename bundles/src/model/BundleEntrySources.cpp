@@ -127,7 +127,8 @@ void BundleEntry::readFiles() {
     m_isNew = false;
     m_loaded = false;
     dropSources();
-    getValue();
+    if (std::shared_ptr<zem::DictionaryValue> value = getValue())
+        getValidator().compileAhead(value.get());
 }
 
 bool BundleEntry::applyFiles() {

@@ -20,6 +20,8 @@ bool BundleEntryValidator::validateSource(ValidationErrorList* errors, const std
     return validate(errors, value.get());
 }
 
+void BundleEntryValidator::compileAhead(const zem::Value*) {}
+
 bool BundleEntryValidator::validate(ValidationErrorList* errors, const zem::Value* value) {
     zem::throwIfNull(errors);
     zem::throwIfNull(value);

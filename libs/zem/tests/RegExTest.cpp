@@ -1,6 +1,9 @@
 #include "zem/text/RegEx.h"
 
+#include "zem/base/SmallBlockHeap.h"
+
 #include <gtest/gtest.h>
+#include <oniguruma.h>
 
 #include <memory>
 #include <random>
@@ -263,6 +266,16 @@ TEST(RegExTest, MatchStackOnTheMachineStackAndOnTheHeap) {
     for (int i = 0; i < 60; ++i)
         groups += L"(a)?";
     EXPECT_TRUE(searchesTo(groups + L"b", L"caab", 1, 4));
+}
+
+// The engine is built to take its blocks from the program's heap: a build of it left calling
+// the C library's allocator would compile at a fraction of the speed, and slower still on
+// several threads at once. Its match regions are its own blocks.
+TEST(RegExTest, TheEnginesBlocksComeFromTheProgramsHeap) {
+    OnigRegion* region = onig_region_new();
+    ASSERT_NE(nullptr, region);
+    EXPECT_TRUE(zem::SmallBlockHeap::holds(region));
+    onig_region_free(region, 1);
 }
 
 struct HexRow {

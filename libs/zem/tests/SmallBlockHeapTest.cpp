@@ -103,6 +103,43 @@ TEST(SmallBlockHeapTest, BlocksOfFreshlyCommittedStepsKeepTheirBytes) {
         SmallBlockHeap::release(block);
 }
 
+// A block resized keeps its bytes up to the smaller size, whichever heap it comes from and
+// goes to; one still fitting its class stays where it is. Sizes on both sides of the largest
+// class and of a class's half.
+TEST(SmallBlockHeapTest, AResizedBlockKeepsItsBytes) {
+    struct Case {
+        size_t from, to;
+        bool stays;
+    };
+    const Case cases[] = {
+        {0, 100, false},     {40, 48, true},        {48, 25, true},       {48, 24, false},
+        {100, 4096, false},  {4096, 2049, true},    {4096, 2048, false},  {4096, 4097, false},
+        {4097, 4096, false}, {5000, 100000, false}, {100000, 300, false}, {100000, 20000, false},
+    };
+    for (const Case& c : cases) {
+        unsigned char* block = static_cast<unsigned char*>(SmallBlockHeap::allocate(c.from));
+        ASSERT_NE(nullptr, block);
+        for (size_t at = 0; at < c.from; ++at)
+            block[at] = static_cast<unsigned char>(at * 13 + 1);
+        unsigned char* resized = static_cast<unsigned char*>(SmallBlockHeap::reallocate(block, c.to));
+        ASSERT_NE(nullptr, resized) << c.from << " to " << c.to;
+        EXPECT_EQ(c.stays, resized == block) << c.from << " to " << c.to;
+        const size_t kept = c.from < c.to ? c.from : c.to;
+        for (size_t at = 0; at < kept; ++at) {
+            if (resized[at] != static_cast<unsigned char>(at * 13 + 1)) {
+                ADD_FAILURE() << c.from << " to " << c.to << ": byte " << at << " changed";
+                break;
+            }
+        }
+        std::memset(resized, 0x5A, c.to); // the whole new size is the caller's
+        EXPECT_EQ(c.to <= SmallBlockHeap::LARGEST, SmallBlockHeap::holds(resized)) << c.from << " to " << c.to;
+        SmallBlockHeap::release(resized);
+    }
+    void* fresh = SmallBlockHeap::reallocate(nullptr, 24);
+    EXPECT_TRUE(SmallBlockHeap::holds(fresh));
+    SmallBlockHeap::release(fresh);
+}
+
 TEST(SmallBlockHeapTest, OperatorNewTakesItsBlocksFromTheHeap) {
     std::unique_ptr<int> one(new int(7));
     std::unique_ptr<char[]> array(new char[300]);

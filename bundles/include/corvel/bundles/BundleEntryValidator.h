@@ -22,6 +22,9 @@ public:
                                 const std::wstring& locationText);
     // A null list or value throws NullPointerException. The base checks the title.
     virtual bool validate(ValidationErrorList* errors, const zem::Value* value);
+    // Compiles into the shared caches what validate() will compile for the value, and
+    // checks nothing: validate() then finds it there. Any thread; the base compiles nothing.
+    virtual void compileAhead(const zem::Value* value);
 
     // A non-empty string "title".
     static bool validateTitle(ValidationErrorList* errors, const zem::AbstractDictionaryValue* dictionary);

@@ -15,6 +15,7 @@ namespace corvel {
 class LanguageValidator : public BundleEntryValidator {
 public:
     bool validate(ValidationErrorList* errors, const zem::Value* value) override;
+    void compileAhead(const zem::Value* value) override;
 
 private:
     void checkPattern(ValidationErrorList* errors, const zem::Value* value);

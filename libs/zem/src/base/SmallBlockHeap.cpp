@@ -175,6 +175,15 @@ void* systemAllocate(size_t size) {
     return block;
 }
 
+// The bytes a block from systemAllocate can hold.
+size_t systemUsableSize(const void* block) {
+    const void* raw = SYSTEM_HEAP_ALIGNS ? block : reinterpret_cast<void* const*>(block)[-1];
+    SIZE_T heapSize = HeapSize(GetProcessHeap(), 0, raw);
+    if (heapSize == static_cast<SIZE_T>(-1))
+        return 0;
+    return heapSize - static_cast<size_t>(static_cast<const char*>(block) - static_cast<const char*>(raw));
+}
+
 // The system heap refuses a block it does not hold as in use: freed twice, or never its own.
 void systemRelease(void* block) {
     void* raw = SYSTEM_HEAP_ALIGNS ? block : reinterpret_cast<void**>(block)[-1];
@@ -327,6 +336,21 @@ void SmallBlockHeap::release(void* block) {
         markFreed(freed, sizeClass);
     freed->next = owner.free;
     owner.free = freed;
+}
+
+void* SmallBlockHeap::reallocate(void* block, size_t size) {
+    if (!block)
+        return allocate(size);
+    const size_t usable = holds(block) ? usableSize(block) : systemUsableSize(block);
+    // A class block already large enough, and not more than twice too large, stays.
+    if (holds(block) && size <= usable && size > usable / 2)
+        return block;
+    void* moved = allocate(size);
+    if (!moved)
+        return nullptr;
+    std::memcpy(moved, block, size < usable ? size : usable);
+    release(block);
+    return moved;
 }
 
 SmallBlockHeap::Mode SmallBlockHeap::mode() {

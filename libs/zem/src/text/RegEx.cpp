@@ -2,11 +2,44 @@
 
 #include "zem/base/Assert.h"
 #include "zem/base/Exception.h"
+#include "zem/base/SmallBlockHeap.h"
 
 #include <oniguruma.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cwchar>
+
+// The engine's blocks come from the program's small-block heap: setup.sh builds it to call
+// these instead of the C library's functions (scripts/onig-allocation.h). A compilation
+// takes dozens of small blocks, each about 200 ns from the system heap under Wine and
+// contended between threads that compile at once. They live here, beside the engine's
+// only caller, so that every program linking the engine links them.
+extern "C" {
+
+void* corvel_engine_malloc(size_t size) {
+    return zem::SmallBlockHeap::allocate(size);
+}
+
+void* corvel_engine_calloc(size_t count, size_t size) {
+    if (size && count > SIZE_MAX / size)
+        return nullptr;
+    void* block = zem::SmallBlockHeap::allocate(count * size);
+    if (block)
+        std::memset(block, 0, count * size);
+    return block;
+}
+
+void* corvel_engine_realloc(void* block, size_t size) {
+    return zem::SmallBlockHeap::reallocate(block, size);
+}
+
+void corvel_engine_free(void* block) {
+    zem::SmallBlockHeap::release(block);
+}
+
+} // extern "C"
 
 namespace zem {
 namespace {

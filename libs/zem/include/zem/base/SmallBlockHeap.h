@@ -25,6 +25,10 @@ public:
     static void* allocate(size_t size);
     // A block from allocate, or null.
     static void release(void* block);
+    // As C's realloc: the block (from allocate, or null) grown or shrunk to `size` bytes,
+    // its contents kept up to the smaller size, possibly moved; null when there is no
+    // memory, the block then left as it was.
+    static void* reallocate(void* block, size_t size);
 
     // Whether the block came from a size class rather than from malloc.
     static bool holds(const void* block);
