@@ -1,6 +1,6 @@
 /* Included first in every source file of the regular expression engine (setup.sh passes it
    with -include): the engine's blocks, through its own macros and its hash table's direct
-   calls alike, come from the program's small-block heap (libs/zem/src/base/EngineAllocation.cpp).
+   calls alike, come from the program's small-block heap (libs/zem/src/text/RegEx.cpp).
    The C library's declarations are read first, so that the names below replace only calls. */
 #ifndef CORVEL_ONIG_ALLOCATION_H
 #define CORVEL_ONIG_ALLOCATION_H
