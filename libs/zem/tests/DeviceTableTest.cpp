@@ -470,4 +470,83 @@ TEST_F(DeviceTableTest, MoveDispatchesLocalPathsOfOneDevice) {
     EXPECT_EQ(1u, dev.existing.count(L"f"));
 }
 
+// Holds every attribute call inside the device until `inside` calls are in at once, or the
+// gate is opened, or it gives up; answers whether the gate opened.
+class GateDevice : public FakeDevice {
+public:
+    explicit GateDevice(long inside) : FakeDevice(L"gate"), m_wanted(inside) {}
+    ~GateDevice() override {
+        CloseHandle(m_open);
+        CloseHandle(m_entered);
+    }
+
+    void open() { SetEvent(m_open); }
+    bool waitUntilEntered() { return WaitForSingleObject(m_entered, 10000) == WAIT_OBJECT_0; }
+
+    bool getAttributes(FileRequest&, FileInfo*) override {
+        SetEvent(m_entered);
+        if (InterlockedIncrement(&m_inside) == m_wanted)
+            open();
+        bool opened = WaitForSingleObject(m_open, 10000) == WAIT_OBJECT_0;
+        InterlockedDecrement(&m_inside);
+        return opened;
+    }
+
+private:
+    const long m_wanted;
+    volatile long m_inside = 0;
+    HANDLE m_open = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE m_entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+
+struct GateCall {
+    const wchar_t* path;
+    bool answer = false;
+};
+
+DWORD WINAPI callGate(void* data) {
+    GateCall* call = static_cast<GateCall*>(data);
+    call->answer = fileGetAttributes(call->path, nullptr);
+    return 0;
+}
+
+DWORD WINAPI detachHeld(void*) {
+    fileDetachDevice(L"zheld");
+    return 0;
+}
+
+// A load reads its files on several threads: their operations run at once, not one after
+// another behind the device table, and a device is detached only once none runs on it.
+TEST_F(DeviceTableTest, OperationsOfSeveralThreadsRunAtOnce) {
+    GateDevice gate(3);
+    ASSERT_TRUE(attach(&gate, L"zgate", 1));
+    GateCall calls[3] = {{L"zgate:a"}, {L"zgate:b"}, {L"zgate:c"}};
+    HANDLE threads[3];
+    for (int i = 0; i < 3; ++i)
+        threads[i] = CreateThread(nullptr, 0, &callGate, &calls[i], 0, nullptr);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(3, threads, TRUE, 30000));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(calls[i].answer) << "call " << i << " never met the others inside the device";
+        CloseHandle(threads[i]);
+    }
+
+    // One call held inside the device: the detach waits for it.
+    GateDevice held(2);
+    ASSERT_TRUE(attach(&held, L"zheld", 1));
+    GateCall inside{L"zheld:a"};
+    HANDLE caller = CreateThread(nullptr, 0, &callGate, &inside, 0, nullptr);
+    ASSERT_TRUE(held.waitUntilEntered());
+    forget(L"zheld");
+    HANDLE detacher = CreateThread(nullptr, 0, &detachHeld, nullptr, 0, nullptr);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(detacher, 200))
+        << "the device was detached while an operation ran on it";
+    held.open();
+    HANDLE both[] = {caller, detacher};
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, both, TRUE, 30000));
+    EXPECT_TRUE(inside.answer);
+    EXPECT_FALSE(fileGetAttributes(L"zheld:a", nullptr));
+    CloseHandle(caller);
+    CloseHandle(detacher);
+}
+
 } // namespace

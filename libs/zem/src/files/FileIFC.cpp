@@ -38,6 +38,43 @@ FileIFC& FileIFC::instance() {
     return *table;
 }
 
+namespace {
+
+// How deep the calling thread is inside the table's lock, shared or alone.
+thread_local int t_held = 0;
+
+} // namespace
+
+FileIFC::Use::Use(FileIFC& table) : m_table(table), m_taken(t_held == 0) {
+    if (m_taken)
+        AcquireSRWLockShared(&m_table.m_lock);
+    ++t_held;
+}
+
+FileIFC::Use::~Use() {
+    --t_held;
+    if (m_taken)
+        ReleaseSRWLockShared(&m_table.m_lock);
+}
+
+class FileIFC::Alone {
+public:
+    explicit Alone(FileIFC& table) : m_table(table) {
+        ZEM_ASSERT_MSG(t_held == 0, L"the device table changed from inside one of its own operations");
+        AcquireSRWLockExclusive(&m_table.m_lock);
+        ++t_held;
+    }
+    ~Alone() {
+        --t_held;
+        ReleaseSRWLockExclusive(&m_table.m_lock);
+    }
+    Alone(const Alone&) = delete;
+    Alone& operator=(const Alone&) = delete;
+
+private:
+    FileIFC& m_table;
+};
+
 FileIFC::FileIFC() {
     m_logSource = LogManager_Impl::instance().registerSource(L"FileIO");
 }
@@ -48,14 +85,14 @@ FileIFC::~FileIFC() {
 }
 
 size_t FileIFC::deviceCount() {
-    CriticalSectionLock guard(m_lock);
+    Use guard(*this);
     return m_entries.size();
 }
 
 bool FileIFC::devAttach(FileDevice* device, const wchar_t* name, uint32_t priority) {
     if (!device || !name)
         return fileFail(ERR_INVALID_CALL);
-    CriticalSectionLock guard(m_lock);
+    Alone guard(*this);
     if (m_entries.size() >= FILEDEV_MAX_COUNT)
         return fileFail(ERR_TOO_MANY_DEVICES);
     if (std::wcslen(name) > FILEDEV_MAX_NAME)
@@ -92,7 +129,7 @@ bool FileIFC::devDetach(const wchar_t* name) {
     if (!name)
         return fileFail(ERR_INVALID_CALL);
     uint32_t key = crc32StringNoCase(name);
-    CriticalSectionLock guard(m_lock);
+    Alone guard(*this);
     auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const DeviceEntry& e) { return e.nameKey == key; });
     if (it == m_entries.end())
         return fileFail(ERR_UNKNOWN_DEVICE, name);
@@ -107,14 +144,13 @@ bool FileIFC::devDetach(const wchar_t* name) {
 }
 
 void FileIFC::detachAll() {
-    CriticalSectionLock guard(m_lock);
+    Alone guard(*this);
     for (DeviceEntry& e : m_entries)
         strFree(e.name);
     m_entries.clear();
 }
 
 uint32_t FileIFC::nextCounter() {
-    CriticalSectionLock guard(m_lock);
     return ++m_counter;
 }
 
@@ -164,7 +200,7 @@ bool FileIFC::parsePath(FileRequest& request) {
 }
 
 bool FileIFC::resolve(FileRequest& request) {
-    CriticalSectionLock guard(m_lock);
+    Use guard(*this);
     request.deviceCount = 0;
     bool native = request.isNative();
     uint32_t key = native ? 0 : crc32StringNoCase(request.deviceName);

@@ -16,7 +16,7 @@ namespace zem {
 namespace {
 
 // Prepares a request on path; false (with the error set) when the path names no device.
-// The table lock must be held.
+// The table must be in use (FileIFC::Use).
 bool prepare(FileRequest& request, uint32_t operation, const wchar_t* path) {
     request.operation = operation;
     request.fullPath = path;
@@ -28,7 +28,7 @@ bool prepare(FileRequest& request, uint32_t operation, const wchar_t* path) {
 // a device that declined without saying why (a missing RAM file) reports "not found".
 template <class Op> bool dispatch(FileRequest& request, uint32_t operation, const wchar_t* path, Op op) {
     FileIFC& table = FileIFC::instance();
-    CriticalSectionLock guard(table.lock());
+    FileIFC::Use guard(table);
     if (!prepare(request, operation, path))
         return false;
     bool modifying = (operation & FILEOP_MODIFYING) != 0;
@@ -141,7 +141,7 @@ Directory* fileOpenDirectory(const wchar_t* path) {
         return nullptr;
     FileRequest request;
     FileIFC& table = FileIFC::instance();
-    CriticalSectionLock guard(table.lock());
+    FileIFC::Use guard(table);
     if (!prepare(request, FILEOP_OPEN_DIRECTORY, path))
         return nullptr;
     std::vector<Directory*> opened;
@@ -305,7 +305,7 @@ wchar_t upperAscii(wchar_t ch) {
 // Both full paths must resolve to one device (and, on a lettered device, one drive).
 bool onSameDevice(const wchar_t* source, const wchar_t* destination) {
     FileIFC& table = FileIFC::instance();
-    CriticalSectionLock guard(table.lock());
+    FileIFC::Use guard(table);
     FileRequest a;
     FileRequest b;
     if (!prepare(a, FILEOP_CHANGE, source) || !prepare(b, FILEOP_CHANGE, destination))
@@ -347,7 +347,7 @@ bool moveWithFlags(const wchar_t* source, const wchar_t* destination, uint32_t f
         return false;
 
     FileIFC& table = FileIFC::instance();
-    CriticalSectionLock guard(table.lock());
+    FileIFC::Use guard(table);
     // Only the device names are compared here; dispatch resolves the source itself.
     FileRequest target;
     target.fullPath = to.c_str();

@@ -3,10 +3,11 @@
 // and the resolution of a path to the devices that may serve it.
 #pragma once
 #include "zem/files/File.h"
-#include "zem/thread/CriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
+#include <windows.h>
 
 namespace zem {
 
@@ -35,11 +36,25 @@ public:
 
     // Splits request.fullPath into device name, parameter and local path (see FileRequest).
     static bool parsePath(FileRequest& request);
-    // Fills request.devices with the devices that serve it, in table order. Lock held.
+    // Fills request.devices with the devices that serve it, in table order.
     bool resolve(FileRequest& request);
 
-    // The lock held while a path is resolved and its device operation runs. Re-entrant.
-    CriticalSection& lock() { return m_lock; }
+    // Held while a path is resolved and its device operation runs: shared, so that the
+    // operations of several threads run at once (a load reads its files on several), while
+    // attaching and detaching a device hold the table alone and wait for them. A thread
+    // that holds it already (a device operation that calls back into the file layer) goes
+    // on without taking it again. Devices guard their own state.
+    class Use {
+    public:
+        explicit Use(FileIFC& table);
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        FileIFC& m_table;
+        bool m_taken;
+    };
     size_t deviceCount();
     uint32_t logSource() const { return m_logSource; }
 
@@ -47,9 +62,12 @@ private:
     FileIFC();
     ~FileIFC();
 
-    CriticalSection m_lock;
+    // The table alone, for a change to it; never from a thread that uses it already.
+    class Alone;
+
+    SRWLOCK m_lock = SRWLOCK_INIT;
     std::vector<DeviceEntry> m_entries; // guarded by m_lock; priority order, highest first
-    uint32_t m_counter = 0;             // guarded by m_lock; device ids and unique names
+    std::atomic<uint32_t> m_counter{0}; // device ids and unique names
     uint32_t m_logSource = 0;
 };
 
