@@ -146,7 +146,10 @@ void BundleLoader::readAll() {
     for (auto& entry : m_items)
         entries.push_back(entry.second);
     runPipelined(
-        entries.size(), parallelThreadCount(READ_THREADS), [&](size_t i) { entries[i]->readFiles(); },
+        entries.size(), parallelThreadCount(READ_THREADS), [&](size_t i) {
+            entries[i]->readFiles();
+            entries[i]->compileAhead();
+        },
         [&](size_t i) { applyFiles(entries[i]); }, [this] { return stopRequested(); });
 }
 

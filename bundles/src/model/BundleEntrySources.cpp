@@ -127,8 +127,12 @@ void BundleEntry::readFiles() {
     m_isNew = false;
     m_loaded = false;
     dropSources();
-    if (std::shared_ptr<zem::DictionaryValue> value = getValue())
-        getValidator().compileAhead(value.get());
+    getValue();
+}
+
+void BundleEntry::compileAhead() {
+    if (m_valueValid && m_value)
+        getValidator().compileAhead(m_value.get());
 }
 
 bool BundleEntry::applyFiles() {

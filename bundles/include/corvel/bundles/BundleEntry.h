@@ -102,12 +102,14 @@ public:
     bool reload();
     // reload in two halves, for a load that reads many entries on several threads and
     // takes them in on one: readFiles drops what was read before and reads and parses the
-    // files afresh, touching nothing outside this entry but the shared caches its validation
-    // compiles into (it compiles ahead, so that the validations of several entries compile
-    // on several threads); applyFiles validates what it read and applies the properties,
-    // and returns what reload returns.
+    // files afresh, touching nothing outside this entry; applyFiles validates what it read
+    // and applies the properties, and returns what reload returns.
     void readFiles();
     bool applyFiles();
+    // Between the two, on the reading thread: compiles into the shared caches what the
+    // validation of applyFiles will compile, so that a load's entries compile on several
+    // threads; changes nothing of this entry.
+    void compileAhead();
     // The Jasmine text of the entry as the user edits it; empty when it cannot be read.
     const std::wstring& getSource();
     // Takes an edited text: the user file becomes its difference from the shipped one.
