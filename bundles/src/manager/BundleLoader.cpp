@@ -146,7 +146,8 @@ void BundleLoader::readAll() {
     for (auto& entry : m_items)
         entries.push_back(entry.second);
     runPipelined(
-        entries.size(), parallelThreadCount(READ_THREADS), [&](size_t i) {
+        entries.size(), parallelThreadCount(READ_THREADS),
+        [&](size_t i) {
             entries[i]->readFiles();
             entries[i]->compileAhead();
         },
