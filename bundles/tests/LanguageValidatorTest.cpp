@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 #include <vector>
+#include <windows.h>
 
 using namespace corvel;
 
@@ -101,15 +101,22 @@ TEST(LanguageValidatorTest, CompilingAheadOnSeveralThreadsChangesNoFinding) {
     std::vector<std::unique_ptr<zem::Value>> values;
     for (const Row& row : rows)
         values.emplace_back(zem::parseJasmine(row.text));
-    LanguageValidator shared;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            for (const std::unique_ptr<zem::Value>& value : values)
-                shared.compileAhead(value.get());
-        });
-    for (std::thread& thread : threads)
-        thread.join();
+    struct Ahead {
+        LanguageValidator validator;
+        std::vector<std::unique_ptr<zem::Value>>* values;
+        static DWORD WINAPI run(void* data) {
+            Ahead* ahead = static_cast<Ahead*>(data);
+            for (const std::unique_ptr<zem::Value>& value : *ahead->values)
+                ahead->validator.compileAhead(value.get());
+            return 0;
+        }
+    } ahead{LanguageValidator(), &values};
+    HANDLE threads[4];
+    for (HANDLE& thread : threads)
+        thread = CreateThread(nullptr, 0, &Ahead::run, &ahead, 0, nullptr);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(4, threads, TRUE, 30000)) << "compiling ahead never ended";
+    for (HANDLE thread : threads)
+        CloseHandle(thread);
     for (const Row& row : rows)
         EXPECT_TRUE(validatesAs(row.text, row.passes, row.findings));
 }

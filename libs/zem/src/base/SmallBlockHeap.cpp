@@ -175,18 +175,23 @@ void* systemAllocate(size_t size) {
     return block;
 }
 
+// The system heap's own block behind a block from systemAllocate.
+void* systemRaw(void* block) {
+    return SYSTEM_HEAP_ALIGNS ? block : reinterpret_cast<void**>(block)[-1];
+}
+
 // The bytes a block from systemAllocate can hold.
-size_t systemUsableSize(const void* block) {
-    const void* raw = SYSTEM_HEAP_ALIGNS ? block : reinterpret_cast<void* const*>(block)[-1];
+size_t systemUsableSize(void* block) {
+    void* raw = systemRaw(block);
     SIZE_T heapSize = HeapSize(GetProcessHeap(), 0, raw);
     if (heapSize == static_cast<SIZE_T>(-1))
         return 0;
-    return heapSize - static_cast<size_t>(static_cast<const char*>(block) - static_cast<const char*>(raw));
+    return heapSize - static_cast<size_t>(static_cast<char*>(block) - static_cast<char*>(raw));
 }
 
 // The system heap refuses a block it does not hold as in use: freed twice, or never its own.
 void systemRelease(void* block) {
-    void* raw = SYSTEM_HEAP_ALIGNS ? block : reinterpret_cast<void**>(block)[-1];
+    void* raw = systemRaw(block);
     if (!HeapFree(GetProcessHeap(), 0, raw))
         reportFault("was freed twice or is no block of its own", block, 0);
 }
@@ -341,9 +346,10 @@ void SmallBlockHeap::release(void* block) {
 void* SmallBlockHeap::reallocate(void* block, size_t size) {
     if (!block)
         return allocate(size);
-    const size_t usable = holds(block) ? usableSize(block) : systemUsableSize(block);
+    const bool held = holds(block);
+    const size_t usable = held ? usableSize(block) : systemUsableSize(block);
     // A class block already large enough, and not more than twice too large, stays.
-    if (holds(block) && size <= usable && size > usable / 2)
+    if (held && size <= usable && size > usable / 2)
         return block;
     void* moved = allocate(size);
     if (!moved)
