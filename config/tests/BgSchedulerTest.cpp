@@ -135,6 +135,17 @@ public:
     void reportException(zem::Exception&) override { ++reports; }
 };
 
+// Schedules data for a job from a thread of its own.
+struct ScheduleRequest {
+    corvel::BgScheduler* scheduler;
+    corvel::BgJob* job;
+    static DWORD WINAPI run(void* self) {
+        auto* request = static_cast<ScheduleRequest*>(self);
+        request->scheduler->scheduleJob(request->job, reinterpret_cast<void*>(2));
+        return 0;
+    }
+};
+
 class BgSchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -290,6 +301,43 @@ TEST_F(BgSchedulerTest, DataItemsReachTheClientAndRemoveDiscardsThem) {
     ASSERT_EQ(7u, all.size());
     EXPECT_EQ((std::vector<std::wstring>{L"attached:y", L"data:y:3", L"step:y", L"finished:y"}),
               std::vector<std::wstring>(all.begin() + 3, all.end()));
+}
+
+// A held job: the main thread's data for it wakes no worker until the last hold goes, which
+// wakes one; data from another thread wakes one at once.
+TEST_F(BgSchedulerTest, DataForAHeldJobWakesAWorkerWhenTheLastHoldGoes) {
+    scheduler->setWorkerCount(1);
+    auto owed = [&](TestJob* job) {
+        zem::CriticalSectionLock guard(scheduler->getLock());
+        return job->wakeOwed();
+    };
+    // The worker runs a job first, and then sleeps with no wake-up left over.
+    TestJob* w = make(L"w", 1);
+    scheduler->scheduleJob(w, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return client.has(L"finished:w"); }));
+    TestJob* x = make(L"x", 1);
+    scheduler->holdWake(x);
+    scheduler->holdWake(x);
+    scheduler->scheduleJob(x, reinterpret_cast<void*>(1));
+    EXPECT_TRUE(owed(x));
+    scheduler->releaseWake(x);
+    EXPECT_TRUE(owed(x)) << "one hold is left";
+    scheduler->releaseWake(x);
+    EXPECT_FALSE(owed(x));
+    ASSERT_TRUE(pumpUntil([&] { return client.has(L"finished:x"); }));
+    scheduler->releaseWake(x); // one release too many changes nothing
+    EXPECT_FALSE(owed(x));
+
+    TestJob* y = make(L"y", 1);
+    scheduler->holdWake(y);
+    ScheduleRequest request{scheduler.get(), y};
+    HANDLE thread = CreateThread(nullptr, 0, &ScheduleRequest::run, &request, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
+    CloseHandle(thread);
+    EXPECT_FALSE(owed(y));
+    ASSERT_TRUE(pumpUntil([&] { return client.has(L"finished:y"); })) << "held, yet data from a worker's thread";
+    scheduler->releaseWake(y);
 }
 
 // Data for a job, by where the job stands when it comes: the client hears what the job

@@ -240,6 +240,42 @@ TEST_F(EditorThemeTest, AHighlightedWrappedLongLineShowsWhatAWholePaintShowsOnce
     stopParsing();
 }
 
+// A key typed into a long highlighted line, which the parse job's worker parses: the job is held
+// from the key until the paint that shows it, then its worker is woken and the line parsed; a
+// key typed into a window not shown holds nothing (no paint would let the hold go).
+TEST_F(EditorThemeTest, AKeysParseWaitsForThePaintThatShowsIt) {
+    documenttest::TestGrammar grammar(L"source.test");
+    colourKeywordsStringsAndComments(grammar);
+    std::wstring line;
+    while (line.size() < 5000)
+        line += L"if x \"str\" /* c */ ";
+    setText(L"above\n" + line + L"\nbelow");
+    corvel::ParserJob* job = startParsing(grammar);
+    ASSERT_NE(nullptr, job);
+    HWND hwnd = editor->getHandle();
+    auto owed = [&] {
+        zem::CriticalSectionLock guard(documents->getParserScheduler()->getLock());
+        return job->wakeOwed();
+    };
+    for (bool visible : {true, false}) {
+        ShowWindow(host->getHandle(), visible ? SW_SHOWNA : SW_HIDE);
+        ASSERT_TRUE(waitForParse(job));
+        setCaret(1, 30);
+        SendMessageW(hwnd, WM_CHAR, L'"', 0);
+        EXPECT_EQ(visible, owed()) << (visible ? "shown" : "hidden");
+        UpdateWindow(hwnd);
+        EXPECT_FALSE(owed());
+        ASSERT_TRUE(waitForParse(job)) << "the parse did not come";
+        if (!visible)
+            continue;
+        UpdateWindow(hwnd);
+        std::unique_ptr<corveltest::DibTarget> screen = shown();
+        std::unique_ptr<corveltest::DibTarget> whole = paint();
+        EXPECT_EQ(0, whole->differingFrom(*screen));
+    }
+    stopParsing();
+}
+
 // An unwrapped long line highlighted by the document's parse job, longer than what the parser
 // reads of a line: after a key near its start the parse confirms the scopes the edit moved
 // everywhere but where it stops, past the view, and its report repaints nothing. After

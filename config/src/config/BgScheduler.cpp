@@ -3,6 +3,7 @@
 #include "RunReported.h"
 #include "corvel/config/BgClient.h"
 #include "zem/log/LogManager.h"
+#include "zem/thread/Thread.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -126,6 +127,8 @@ void BgScheduler::attachJob(BgJob* job) {
     job->m_scheduler = this;
     job->m_state = BgJob::STATE_IDLE;
     job->m_flags.fetch_and(~BgJob::FLAG_CANCEL);
+    job->m_wakeHolds = 0;
+    job->m_wakeOwed = false;
     insertPending(job, false);
 }
 
@@ -167,6 +170,23 @@ void BgScheduler::scheduleJob(BgJob* job, void* data) {
         job->m_state = BgJob::STATE_QUEUED;
         job->m_flags.fetch_and(~BgJob::FLAG_CANCEL);
     }
+    if (job->m_wakeHolds > 0 && zem::is_main_thread())
+        job->m_wakeOwed = true;
+    else
+        wakeOne();
+}
+
+void BgScheduler::holdWake(BgJob* job) {
+    zem::CriticalSectionLock guard(m_lock);
+    if (owns(job))
+        ++job->m_wakeHolds;
+}
+
+void BgScheduler::releaseWake(BgJob* job) {
+    zem::CriticalSectionLock guard(m_lock);
+    if (!owns(job) || job->m_wakeHolds <= 0 || --job->m_wakeHolds > 0 || !job->m_wakeOwed)
+        return;
+    job->m_wakeOwed = false;
     wakeOne();
 }
 

@@ -5,6 +5,9 @@
 #include "ControllerLineSource.h"
 #include "EditorBrackets.h"
 #include "HighlighterLayer.h"
+#include "corvel/config/BgScheduler.h"
+#include "corvel/document/Document.h"
+#include "corvel/document/ParserJob.h"
 #include "corvel/document/Selection.h"
 #include "corvel/editor/EditorCaret.h"
 #include "corvel/editor/LineCache.h"
@@ -39,6 +42,7 @@ void Editor::setDocumentController(DocumentController* controller) {
 }
 
 void Editor::unbind() {
+    releaseParseWake();
     DocumentController* controller = m_controller;
     DocumentController::ViewState state;
     state.line = m_top.line;
@@ -71,6 +75,27 @@ void Editor::unbind() {
     m_context->setNoDocumentMark(true);
     if (m_hwnd)
         InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+void Editor::holdParseWake() {
+    // A window not shown is not painted: nothing would let the hold go.
+    if (m_parseWakeHeld || !m_controller || !m_hwnd || !IsWindowVisible(m_hwnd))
+        return;
+    ParserJob* job = m_controller->getDocument()->getParseJob();
+    if (!job || !job->scheduler())
+        return;
+    job->scheduler()->holdWake(job);
+    m_parseWakeHeld = true;
+}
+
+void Editor::releaseParseWake() {
+    if (!m_parseWakeHeld)
+        return;
+    m_parseWakeHeld = false;
+    // The job lives as long as its document, which outlives the controller's binding.
+    ParserJob* job = m_controller ? m_controller->getDocument()->getParseJob() : nullptr;
+    if (job && job->scheduler())
+        job->scheduler()->releaseWake(job);
 }
 
 void Editor::bind(DocumentController* controller) {

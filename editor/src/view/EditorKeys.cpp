@@ -42,6 +42,7 @@ bool Editor::onCharNotice(void* self, afViewPlatform*, afEvent* event) {
 bool Editor::onChar(wchar_t code) {
     if (!m_controller || code < 32)
         return false;
+    holdParseWake();
     {
         EditBracket write(*m_controller, DocumentController::EDIT_WRITE);
         auto* keys = dynamic_cast<afActionInvokerKey*>(afApp::getKeyInvoker());
@@ -53,6 +54,8 @@ bool Editor::onChar(wchar_t code) {
             m_controller->insertText(1, &code);
     }
     paintWhileTyping();
+    if (!m_paintAwaited)
+        releaseParseWake();
     return true;
 }
 

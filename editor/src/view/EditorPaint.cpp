@@ -24,6 +24,14 @@
 namespace corvel {
 
 bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
+    // A key's parse waits for the key to be shown, and goes once the rows are drawn.
+    struct ReleaseAfter {
+        Editor& editor;
+        ~ReleaseAfter() {
+            editor.m_paintAwaited = false;
+            editor.releaseParseWake();
+        }
+    } release{*this};
     if (!m_controller || !canvas || !m_hwnd)
         return false;
     m_lastPaintTick = GetTickCount();

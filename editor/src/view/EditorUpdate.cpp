@@ -254,13 +254,14 @@ void Editor::shiftPixels() {
     const int32_t linesShown = std::min(m_bottom.line, m_lineCount - 1) - m_top.line + 1;
     if (columns != 0 && linesShown < MIN_LINES_TO_SHIFT) {
         const RECT lines{0, 0, client.right, std::max(0, linesShown) * getLineHeight()};
-        InvalidateRect(m_hwnd, &lines, FALSE);
+        invalidateClient(&lines);
         return;
     }
     // What waits to be painted moves with the pixels it stands for (the window system may
     // do so too; twice does no harm).
     HRGN waiting = CreateRectRgn(0, 0, 0, 0);
     const bool someWaits = waiting && GetUpdateRgn(m_hwnd, waiting, FALSE) > NULLREGION;
+    m_paintAwaited = true;
     ScrollWindowEx(m_hwnd, dx, dy, &text, &text, nullptr, nullptr, SW_INVALIDATE);
     if (someWaits) {
         OffsetRgn(waiting, dx, dy);
@@ -279,7 +280,7 @@ void Editor::flushRepaint() {
     if (!m_hwnd)
         return;
     if (m_fullRepaint || m_relayoutPending) {
-        InvalidateRect(m_hwnd, nullptr, FALSE);
+        invalidateClient(nullptr);
         return;
     }
     if (m_linesPending)
@@ -380,6 +381,11 @@ void Editor::addPendingRows(int32_t line, int32_t first, int32_t last) {
     m_pendingRowLast = std::max(m_pendingRowLast, last);
 }
 
+void Editor::invalidateClient(const RECT* area) {
+    m_paintAwaited = true;
+    InvalidateRect(m_hwnd, area, FALSE);
+}
+
 void Editor::invalidatePendingRows() {
     const SubLineIterator first = m_cache->makeIterator(m_pendingRowLine, m_pendingRowFirst);
     const SubLineIterator last = m_cache->makeIterator(m_pendingRowLine, m_pendingRowLast);
@@ -389,7 +395,7 @@ void Editor::invalidatePendingRows() {
     const int top = first < m_top ? 0 : rowTop(m_pendingRowLine, m_pendingRowFirst);
     const int bottom = m_bottom < last ? clientHeight() : rowTop(m_pendingRowLine, m_pendingRowLast) + height;
     RECT area{0, top, clientWidth(), bottom};
-    InvalidateRect(m_hwnd, &area, FALSE);
+    invalidateClient(&area);
 }
 
 void Editor::invalidateBelowText() {
@@ -400,7 +406,7 @@ void Editor::invalidateBelowText() {
         return;
     const int top = end < m_top ? 0 : rowTop(line, row) + getLineHeight();
     RECT area{0, top, clientWidth(), clientHeight()};
-    InvalidateRect(m_hwnd, &area, FALSE);
+    invalidateClient(&area);
 }
 
 void Editor::markPaintedRows(int32_t line, int32_t first, int32_t last, const afUnicode* layout) {
@@ -445,7 +451,7 @@ void Editor::invalidatePendingLines() {
         bottom = firstTop + (m_cache->distance(from, to) + 1) * height;
     }
     RECT area{0, top, clientWidth(), bottom};
-    InvalidateRect(m_hwnd, &area, FALSE);
+    invalidateClient(&area);
 }
 
 } // namespace corvel

@@ -51,6 +51,8 @@ public:
     BgWorker* lastWorker() const { return m_lastWorker; }
     uint32_t deadline() const { return m_deadline; }
     uint32_t carriedTime() const { return m_carried; }
+    // Data came for the job while it was held, and no worker was woken for it.
+    bool wakeOwed() const { return m_wakeOwed; }
 
     // Messages posted to the main thread and not yet delivered.
     LONG messageCount() const { return m_messages.value(); }
@@ -72,6 +74,10 @@ private:
     // Dequeued and queued again while a worker held it: that worker lets go of it at its
     // next pick, as if it had been asked to, and it starts a new slice.
     bool m_leaveWorker = false;
+    // Held by the main thread (BgScheduler::holdWake): data it schedules wakes no worker
+    // until the last hold goes, which then wakes one if any was owed.
+    int32_t m_wakeHolds = 0;
+    bool m_wakeOwed = false;
     zem::AtomicCounter m_messages;      // the one field changed without the lock
 };
 

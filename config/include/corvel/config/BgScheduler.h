@@ -45,6 +45,12 @@ public:
     void queueJob(BgJob* job, bool reposition);
     // Hands a data item to the job (its client's onJobData) and queues it.
     void scheduleJob(BgJob* job, void* data);
+    // While a job is held, data scheduled for it from the main thread queues as usual but
+    // wakes no worker; the last release wakes one if any was owed. An editor holds its
+    // document's parse job from a typed key to the paint that shows it: on a machine with
+    // few cores the worker's parse, run at once, took the time that paint needed.
+    void holdWake(BgJob* job);
+    void releaseWake(BgJob* job);
     void dequeueJob(BgJob* job);
     // Returns once no worker holds the job; the job leaves the scheduler.
     void cancelJob(BgJob* job);

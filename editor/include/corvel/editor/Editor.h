@@ -244,6 +244,13 @@ private:
     void detachFromController();
     void unbind();
     void bind(DocumentController* controller);
+    // A typed key holds its document's parse job from waking a worker until the paint that
+    // shows the key (at once when nothing waits to be painted): on a machine with few cores
+    // the parse of a long line took the time of that paint.
+    void holdParseWake();
+    void releaseParseWake();
+    // Invalidates the area (null: the whole client) and notes that a paint will come.
+    void invalidateClient(const RECT* area);
     void addLayer(TextHighlighter* highlighter);
     void removeLayer(TextHighlighter* highlighter);
     void removeLayers();
@@ -487,6 +494,8 @@ private:
     ColorF m_lineHighlight;
     bool m_followCaret = true;
     uint32_t m_lastPaintTick = 0; // GetTickCount at the last paint
+    bool m_parseWakeHeld = false;
+    bool m_paintAwaited = false; // part of the client invalidated since the last paint
     // Drag gesture.
     TextPosition m_dragAnchor;
     TextPosition m_dragCaret;
