@@ -157,6 +157,11 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
     return true;
 }
 
+void Editor::onPainted() {
+    // A key's parse waits for the key to be shown.
+    releaseParseWake();
+}
+
 void Editor::regionParts(HRGN region, std::vector<RECT>& parts) {
     parts.clear();
     const DWORD size = region ? GetRegionData(region, 0, nullptr) : 0;

@@ -83,6 +83,7 @@ public:
     bool onMouseWheel(afEvent* event, int notches) override;
     bool onKeyDown(afEvent* event) override;
     bool onDraw(afCanvas* canvas, afCanvasRegion* region) override;
+    void onPainted() override;
     bool buildSeed(Seed& seed) override;
     void onFocusIn() override;
     void onFocusOut() override;
@@ -245,8 +246,8 @@ private:
     void unbind();
     void bind(DocumentController* controller);
     // A typed key holds its document's parse job from waking a worker until the paint that
-    // shows the key (at once when nothing waits to be painted): on a machine with few cores
-    // the parse of a long line took the time of that paint.
+    // shows the key has ended (at once when nothing waits to be painted): on a machine with
+    // few cores the parse of a long line took the time of that paint.
     void holdParseWake();
     void releaseParseWake();
     // Invalidates the area (null: the whole client) and notes that a paint will come.
