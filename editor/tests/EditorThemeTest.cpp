@@ -9,6 +9,7 @@
 #include "corvel/document/ParserJob.h"
 #include "corvel/editor/LineCache.h"
 #include "corvel/editor/LineTextSource.h"
+#include "corvel/ui/afEvent.h"
 #include "support/EditorFixture.h"
 #include "support/TestGrammar.h"
 #include "support/WaitUntil.h"
@@ -272,6 +273,26 @@ TEST_F(EditorThemeTest, AKeysParseWaitsForThePaintThatShowsIt) {
         std::unique_ptr<corveltest::DibTarget> screen = shown();
         std::unique_ptr<corveltest::DibTarget> whole = paint();
         EXPECT_EQ(0, whole->differingFrom(*screen));
+    }
+    // A key left to a command, which edits after the editor saw the key: held until the paint,
+    // or until the focus leaves for a command that painted nothing.
+    ShowWindow(host->getHandle(), SW_SHOWNA);
+    for (bool painted : {true, false}) {
+        ASSERT_TRUE(waitForParse(job));
+        MSG key{hwnd, WM_KEYDOWN, VK_BACK, 0, 0, {0, 0}};
+        afEvent event(key, VK_BACK);
+        EXPECT_FALSE(editor->dispatchKeyDown(&event));
+        controller->beginEdit(DocumentController::EDIT_WRITE);
+        controller->deleteBackwardOrSelection(1);
+        controller->endEdit();
+        EXPECT_TRUE(owed()) << (painted ? "painted" : "focus left");
+        if (painted)
+            UpdateWindow(hwnd);
+        else
+            editor->onFocusOut();
+        EXPECT_FALSE(owed()) << (painted ? "painted" : "focus left");
+        ASSERT_TRUE(waitForParse(job)) << "the parse did not come";
+        UpdateWindow(hwnd);
     }
     stopParsing();
 }

@@ -222,6 +222,9 @@ void Editor::onFocusIn() {
 }
 
 void Editor::onFocusOut() {
+    // A key's command ends without saying whether a paint will follow; another view of the
+    // document, which now takes the keys, must not find the parse held.
+    releaseParseWake();
     afWidget::onFocusOut();
     m_cmd->deactivate();
     if (m_caret)

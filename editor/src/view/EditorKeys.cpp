@@ -80,6 +80,10 @@ bool Editor::onKeyDown(afEvent* event) {
     const int key = code & afKey::KEY;
     const bool modifierOnly =
         key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_LWIN || key == VK_RWIN;
+    // The key's command runs after this, when the key is not taken here: its parse waits for
+    // the paint, or for the focus to leave.
+    if (!modifierOnly)
+        holdParseWake();
     bool handled = false;
     if (key == VK_TAB)
         handled = handleTabKey(code);
@@ -87,6 +91,8 @@ bool Editor::onKeyDown(afEvent* event) {
         handled = handleEscape();
     if (!modifierOnly)
         hideCaretPopup();
+    if (handled && !m_paintAwaited)
+        releaseParseWake();
     return handled;
 }
 

@@ -245,9 +245,10 @@ private:
     void detachFromController();
     void unbind();
     void bind(DocumentController* controller);
-    // A typed key holds its document's parse job from waking a worker until the paint that
-    // shows the key has ended (at once when nothing waits to be painted): on a machine with
-    // few cores the parse of a long line took the time of that paint.
+    // A key holds its document's parse job from waking a worker until the paint that shows
+    // the key has ended (at once when it is handled here and nothing waits to be painted; when
+    // the focus leaves, for a command that painted nothing): on a machine with few cores the
+    // parse of a long line took the time of that paint.
     void holdParseWake();
     void releaseParseWake();
     // Invalidates the area (null: the whole client) and notes that a paint will come.
