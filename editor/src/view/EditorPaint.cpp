@@ -24,7 +24,8 @@
 namespace corvel {
 
 bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
-    // A key's parse waits for the key to be shown, and goes once the rows are drawn.
+    // A key's parse waits for the key to be shown, and goes once the rows are drawn (woken
+    // after the paint's end instead, it showed the keys no sooner and their colours later).
     struct ReleaseAfter {
         Editor& editor;
         ~ReleaseAfter() {
@@ -155,11 +156,6 @@ bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
     if (longLine >= 0)
         markPaintedRows(longLine, longFirst, longLast, layout);
     return true;
-}
-
-void Editor::onPainted() {
-    // A key's parse waits for the key to be shown.
-    releaseParseWake();
 }
 
 void Editor::regionParts(HRGN region, std::vector<RECT>& parts) {

@@ -83,7 +83,6 @@ public:
     bool onMouseWheel(afEvent* event, int notches) override;
     bool onKeyDown(afEvent* event) override;
     bool onDraw(afCanvas* canvas, afCanvasRegion* region) override;
-    void onPainted() override;
     bool buildSeed(Seed& seed) override;
     void onFocusIn() override;
     void onFocusOut() override;
@@ -246,9 +245,9 @@ private:
     void unbind();
     void bind(DocumentController* controller);
     // A key holds its document's parse job from waking a worker until the paint that shows
-    // the key has ended (at once when it is handled here and nothing waits to be painted; when
-    // the focus leaves, for a command that painted nothing): on a machine with few cores the
-    // parse of a long line took the time of that paint.
+    // the key has drawn its rows (at once when it is handled here and nothing waits to be
+    // painted; when the focus leaves, for a command that painted nothing): on a machine with
+    // few cores the parse of a long line took the time of that paint.
     void holdParseWake();
     void releaseParseWake();
     // Invalidates the area (null: the whole client) and notes that a paint will come.

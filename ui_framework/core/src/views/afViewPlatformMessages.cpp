@@ -144,9 +144,6 @@ void afViewPlatform::handlePaint(afMessage* message) {
         paint(paintCanvas.get(), region.get());
     }
     message->result = 0;
-    region.reset();
-    paintCanvas.reset(); // the paint ends here (EndPaint)
-    onPainted();
 }
 
 bool afViewPlatform::handleSetText(afMessage* message) {

@@ -124,8 +124,6 @@ public:
     virtual void unbindHandle(HWND hwnd);
     virtual bool onRawMessage(afMessage* message);
     virtual void onCreated() {}
-    // A paint of the window has ended, what it drew handed to the window system.
-    virtual void onPainted() {}
     virtual void onBeforeDestroy() {}
     virtual void onAttached() {}
     virtual void onCreate();
