@@ -325,8 +325,13 @@ TEST_F(BgSchedulerTest, DataForAHeldJobWakesAWorkerWhenTheLastHoldGoes) {
     scheduler->releaseWake(x);
     EXPECT_FALSE(owed(x));
     ASSERT_TRUE(pumpUntil([&] { return client.has(L"finished:x"); }));
-    scheduler->releaseWake(x); // one release too many changes nothing
-    EXPECT_FALSE(owed(x));
+    // One release too many leaves no debt: the next hold holds.
+    scheduler->releaseWake(x);
+    scheduler->holdWake(x);
+    scheduler->scheduleJob(x, reinterpret_cast<void*>(3));
+    EXPECT_TRUE(owed(x));
+    scheduler->releaseWake(x);
+    ASSERT_TRUE(pumpUntil([&] { return client.has(L"data:x:3"); }));
 
     TestJob* y = make(L"y", 1);
     scheduler->holdWake(y);
