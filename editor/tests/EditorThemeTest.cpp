@@ -84,11 +84,20 @@ protected:
         }
         return job;
     }
+    // The editor's notices of a paint's end read from the queue, as the message loop reads
+    // them once a paint has returned; nothing else of the editor's.
+    void readPaintsShown() {
+        MSG msg;
+        const UINT shown = Editor::paintShownMessage();
+        while (PeekMessageW(&msg, editor->getHandle(), shown, shown, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
     // Until the job has parsed and reported everything, the window's own paints held back.
     bool waitForParse(ParserJob* job) {
         return zemtest::waitUntil(
             [&] {
                 MSG msg;
+                readPaintsShown();
                 while (PeekMessageW(&msg, window.handle(), 0, 0, PM_REMOVE))
                     DispatchMessageW(&msg);
                 zem::CriticalSectionLock guard(documents->getParserScheduler()->getLock());
@@ -242,8 +251,9 @@ TEST_F(EditorThemeTest, AHighlightedWrappedLongLineShowsWhatAWholePaintShowsOnce
 }
 
 // A key typed into a long highlighted line, which the parse job's worker parses: the job is held
-// from the key until the paint that shows it, then its worker is woken and the line parsed; a
-// key typed into a window not shown holds nothing (no paint would let the hold go).
+// from the key until the paint that shows it has ended and the queue is read again (a key
+// typed meanwhile holds on until its own paint), then its worker is woken and the line parsed;
+// a key typed into a window not shown holds nothing (no paint would let the hold go).
 TEST_F(EditorThemeTest, AKeysParseWaitsForThePaintThatShowsIt) {
     documenttest::TestGrammar grammar(L"source.test");
     colourKeywordsStringsAndComments(grammar);
@@ -265,6 +275,14 @@ TEST_F(EditorThemeTest, AKeysParseWaitsForThePaintThatShowsIt) {
         SendMessageW(hwnd, WM_CHAR, L'"', 0);
         EXPECT_EQ(visible, owed()) << (visible ? "shown" : "hidden");
         UpdateWindow(hwnd);
+        EXPECT_EQ(visible, owed()) << "painted, the queue not read yet";
+        if (visible) {
+            SendMessageW(hwnd, WM_CHAR, L'x', 0);
+            readPaintsShown();
+            EXPECT_TRUE(owed()) << "a key typed after the paint";
+            UpdateWindow(hwnd);
+        }
+        readPaintsShown();
         EXPECT_FALSE(owed());
         ASSERT_TRUE(waitForParse(job)) << "the parse did not come";
         if (!visible)
@@ -286,10 +304,12 @@ TEST_F(EditorThemeTest, AKeysParseWaitsForThePaintThatShowsIt) {
         controller->deleteBackwardOrSelection(1);
         controller->endEdit();
         EXPECT_TRUE(owed()) << (painted ? "painted" : "focus left");
-        if (painted)
+        if (painted) {
             UpdateWindow(hwnd);
-        else
+            readPaintsShown();
+        } else {
             editor->onFocusOut();
+        }
         EXPECT_FALSE(owed()) << (painted ? "painted" : "focus left");
         ASSERT_TRUE(waitForParse(job)) << "the parse did not come";
         UpdateWindow(hwnd);

@@ -98,6 +98,32 @@ void Editor::releaseParseWake() {
         job->scheduler()->releaseWake(job);
 }
 
+UINT Editor::paintShownMessage() {
+    static const UINT message = RegisterWindowMessageW(L"CorvelEditorPaintShown");
+    return message;
+}
+
+void Editor::releaseParseWakeAfterPaint() {
+    // The window system's part of ending a paint (EndPaint, the rest of UpdateWindow) took
+    // several times as long with the parse running beside it: the hold goes from the queue,
+    // which the thread reads again only once the paint has returned.
+    if (!m_parseWakeHeld || m_paintShownPosted)
+        return;
+    const UINT message = paintShownMessage();
+    if (m_hwnd && message && PostMessageW(m_hwnd, message, 0, 0)) {
+        m_paintShownPosted = true;
+        return;
+    }
+    releaseParseWake();
+}
+
+void Editor::onPaintShown() {
+    m_paintShownPosted = false;
+    // A key handled since then holds on until its own paint.
+    if (!m_paintAwaited)
+        releaseParseWake();
+}
+
 void Editor::bind(DocumentController* controller) {
     m_controller = controller;
     ReadScopeGuard read(controller);

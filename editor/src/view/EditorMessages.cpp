@@ -66,6 +66,11 @@ bool Editor::onRawMessage(afMessage* message) {
             break;
         }
     }
+    if (kind == paintShownMessage() && kind != 0) {
+        onPaintShown();
+        message->result = 0;
+        return true;
+    }
     switch (message->message) {
     case WM_ERASEBKGND:
         message->result = 1;

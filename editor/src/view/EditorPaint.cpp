@@ -24,13 +24,12 @@
 namespace corvel {
 
 bool Editor::onDraw(afCanvas* canvas, afCanvasRegion* region) {
-    // A key's parse waits for the key to be shown, and goes once the rows are drawn (woken
-    // after the paint's end instead, it showed the keys no sooner and their colours later).
+    // A key's parse waits for the key to be shown.
     struct ReleaseAfter {
         Editor& editor;
         ~ReleaseAfter() {
             editor.m_paintAwaited = false;
-            editor.releaseParseWake();
+            editor.releaseParseWakeAfterPaint();
         }
     } release{*this};
     if (!m_controller || !canvas || !m_hwnd)

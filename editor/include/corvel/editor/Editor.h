@@ -205,6 +205,9 @@ public:
     void setShiftOnScroll(bool shift) { m_shiftOnScroll = shift; }
     // Reads the input method's result string (a seam: Wine's input method makes none).
     typedef bool (*ImeResultReader)(HWND hwnd, std::wstring& out);
+    // Posted to the editor's window at the end of a paint that a key's parse waits for: the
+    // parse goes when it is read.
+    static UINT paintShownMessage();
     static void setImeResultReader(ImeResultReader reader);
 
     // --- Dropped files ---------------------------------------------------------------------
@@ -245,11 +248,14 @@ private:
     void unbind();
     void bind(DocumentController* controller);
     // A key holds its document's parse job from waking a worker until the paint that shows
-    // the key has drawn its rows (at once when it is handled here and nothing waits to be
-    // painted; when the focus leaves, for a command that painted nothing): on a machine with
-    // few cores the parse of a long line took the time of that paint.
+    // the key has ended (at once when it is handled here and nothing waits to be painted;
+    // when the focus leaves, for a command that painted nothing): on a machine with few cores
+    // the parse of a long line took the time of that paint.
     void holdParseWake();
     void releaseParseWake();
+    // At a paint's end: lets the hold go from the message queue, once the paint is out.
+    void releaseParseWakeAfterPaint();
+    void onPaintShown();
     // Invalidates the area (null: the whole client) and notes that a paint will come.
     void invalidateClient(const RECT* area);
     void addLayer(TextHighlighter* highlighter);
@@ -496,6 +502,7 @@ private:
     bool m_followCaret = true;
     uint32_t m_lastPaintTick = 0; // GetTickCount at the last paint
     bool m_parseWakeHeld = false;
+    bool m_paintShownPosted = false; // a paint's end waits in the queue to let the hold go
     bool m_paintAwaited = false; // part of the client invalidated since the last paint
     // Drag gesture.
     TextPosition m_dragAnchor;
