@@ -287,6 +287,20 @@ TEST_F(EditorThemeTest, AKeysParseWaitsForThePaintThatShowsIt) {
         ASSERT_TRUE(waitForParse(job)) << "the parse did not come";
         if (!visible)
             continue;
+        // A notice taken from the queue unread (a loop that drops what it does not know) holds
+        // the parse only until the next key's paint, which posts its own.
+        const UINT notice = Editor::paintShownMessage();
+        MSG dropped;
+        SendMessageW(hwnd, WM_CHAR, L'y', 0);
+        UpdateWindow(hwnd);
+        while (PeekMessageW(&dropped, hwnd, notice, notice, PM_REMOVE)) {
+        }
+        EXPECT_TRUE(owed()) << "the notice dropped";
+        SendMessageW(hwnd, WM_CHAR, L'z', 0);
+        UpdateWindow(hwnd);
+        readPaintsShown();
+        EXPECT_FALSE(owed()) << "the next paint's notice";
+        ASSERT_TRUE(waitForParse(job)) << "the parse did not come";
         UpdateWindow(hwnd);
         std::unique_ptr<corveltest::DibTarget> screen = shown();
         std::unique_ptr<corveltest::DibTarget> whole = paint();

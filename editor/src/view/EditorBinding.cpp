@@ -106,19 +106,16 @@ UINT Editor::paintShownMessage() {
 void Editor::releaseParseWakeAfterPaint() {
     // The window system's part of ending a paint (EndPaint, the rest of UpdateWindow) took
     // several times as long with the parse running beside it: the hold goes from the queue,
-    // which the thread reads again only once the paint has returned.
-    if (!m_parseWakeHeld || m_paintShownPosted)
+    // which the thread reads again only once the paint has returned. Each paint that ends
+    // held posts its own notice: one lost then holds nothing back for good.
+    if (!m_parseWakeHeld)
         return;
     const UINT message = paintShownMessage();
-    if (m_hwnd && message && PostMessageW(m_hwnd, message, 0, 0)) {
-        m_paintShownPosted = true;
-        return;
-    }
-    releaseParseWake();
+    if (!m_hwnd || !message || !PostMessageW(m_hwnd, message, 0, 0))
+        releaseParseWake();
 }
 
 void Editor::onPaintShown() {
-    m_paintShownPosted = false;
     // A key handled since then holds on until its own paint.
     if (!m_paintAwaited)
         releaseParseWake();

@@ -502,7 +502,6 @@ private:
     bool m_followCaret = true;
     uint32_t m_lastPaintTick = 0; // GetTickCount at the last paint
     bool m_parseWakeHeld = false;
-    bool m_paintShownPosted = false; // a paint's end waits in the queue to let the hold go
     bool m_paintAwaited = false; // part of the client invalidated since the last paint
     // Drag gesture.
     TextPosition m_dragAnchor;
