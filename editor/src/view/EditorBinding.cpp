@@ -77,24 +77,32 @@ void Editor::unbind() {
         InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
+namespace {
+
+// The document's parse job while a scheduler runs it; null otherwise. The job lives as long as
+// its document, which outlives the controller's binding.
+ParserJob* scheduledParseJob(DocumentController* controller) {
+    ParserJob* job = controller ? controller->getDocument()->getParseJob() : nullptr;
+    return job && job->scheduler() ? job : nullptr;
+}
+
+} // namespace
+
 void Editor::holdParseWake() {
     // A window not shown is not painted: nothing would let the hold go.
-    if (m_parseWakeHeld || !m_controller || !m_hwnd || !IsWindowVisible(m_hwnd))
+    if (m_parseWakeHeld || !m_hwnd || !IsWindowVisible(m_hwnd))
         return;
-    ParserJob* job = m_controller->getDocument()->getParseJob();
-    if (!job || !job->scheduler())
-        return;
-    job->scheduler()->holdWake(job);
-    m_parseWakeHeld = true;
+    if (ParserJob* job = scheduledParseJob(m_controller)) {
+        job->scheduler()->holdWake(job);
+        m_parseWakeHeld = true;
+    }
 }
 
 void Editor::releaseParseWake() {
     if (!m_parseWakeHeld)
         return;
     m_parseWakeHeld = false;
-    // The job lives as long as its document, which outlives the controller's binding.
-    ParserJob* job = m_controller ? m_controller->getDocument()->getParseJob() : nullptr;
-    if (job && job->scheduler())
+    if (ParserJob* job = scheduledParseJob(m_controller))
         job->scheduler()->releaseWake(job);
 }
 
