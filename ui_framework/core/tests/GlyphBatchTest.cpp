@@ -251,6 +251,10 @@ TEST_F(GlyphBatchTest, ChosenRowsAreDrawnAsThePiecesAreDrawnOneByOne) {
          L"f",
          {0, blue}},
         {L"  x = y;  // z  ", {0}},
+        // A control after right-to-left blanks, whose alignment its label must not take.
+        {L"\x6587\x5B58\x9879\x05D5\x05DD\x2014\x00A0\x3000\x0007\x3000\x3000"
+         L"80\x05D1\x05E9",
+         {0, blue}},
     };
     std::mt19937 random(7);
     for (const Case& c : cases) {
@@ -264,7 +268,8 @@ TEST_F(GlyphBatchTest, ChosenRowsAreDrawnAsThePiecesAreDrawnOneByOne) {
 }
 
 // A face whose letters reach past their cells into the next one's middle, where a space's dot
-// is drawn: the dot must be drawn over the letters before it, as a piece at a time draws it.
+// is drawn: the dot must be drawn over the letters before it, as a piece at a time draws it;
+// and another face's glyphs after them must be drawn over them too.
 TEST_F(GlyphBatchTest, MarksOverTheTextBeforeThemStayOverIt) {
     static uitest::InstalledFont* face = [] {
         uitest::MadeFontSpec spec;
@@ -285,6 +290,23 @@ TEST_F(GlyphBatchTest, MarksOverTheTextBeforeThemStayOverIt) {
         const std::wstring line = text;
         EXPECT_TRUE(drawnAlike(overhanging, line, std::vector<uint16_t>(line.size(), 0), {shown}));
     }
+    // Letters of one face, each a colour of its own, reaching into the cells of another's (the
+    // CJK fallback's), whose glyphs are drawn a face at a time only where no ink meets.
+    const uint16_t blue = 2 * FACE_COUNT, green = 3 * FACE_COUNT, italic = 2;
+    auto cycled = [&](const std::wstring& line, uint16_t face) {
+        std::vector<uint16_t> ids(line.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            ids[i] = static_cast<uint16_t>(face + (i % 3 == 0 ? 0 : i % 3 == 1 ? blue : green));
+        return ids;
+    };
+    const std::wstring touching = L"a\x4E2D"
+                                  L"b\x6587"
+                                  L"cd\x4FDD\x5B58"
+                                  L"ef";
+    EXPECT_TRUE(drawnAlike(overhanging, touching, cycled(touching, 0), {shown, uitest::RowView()}));
+    // Italic letters before tabs, whose slant the widths the platform gives do not hold.
+    const std::wstring slanted = L"\x03BF\t\x03BF\tW\tf\t";
+    EXPECT_TRUE(drawnAlike(*context, slanted, cycled(slanted, italic), {shown}));
 }
 
 } // namespace

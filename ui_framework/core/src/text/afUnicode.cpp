@@ -281,10 +281,10 @@ void afUnicode::buildItems(afUnicodeContext& context) {
     }
     // The line is drawn as far as it was built.
     m_items.resize(built);
-    placeMarks(context);
+    placeMarks();
 }
 
-void afUnicode::placeMarks(afUnicodeContext& context) {
+void afUnicode::placeMarks() {
     // Wine leaves a combining mark at the pen after its letter, unmoved: a face whose marks
     // are drawn forward from the pen (one that places them by anchors, as the face a mark
     // falls back to often is) showed every mark over the next letter. Such a mark is centred
@@ -303,7 +303,7 @@ void afUnicode::placeMarks(afUnicodeContext& context) {
             }
             ABC abc{};
             if (letter > 0 && m_offsets[g].du == 0 && m_offsets[g].dv == 0 &&
-                item.font->glyphWidths(context.memoryDC(), m_glyphs[g], abc) && abc.abcA >= 0)
+                item.font->glyphWidths(m_glyphs[g], abc) && abc.abcA >= 0)
                 m_offsets[g].du = -(letter + static_cast<int>(abc.abcB)) / 2 - abc.abcA;
         }
     }

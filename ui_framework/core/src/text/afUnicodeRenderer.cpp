@@ -8,6 +8,7 @@
 #include "corvel/ui/afUnicodeFont.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace corvel {
 
@@ -37,6 +38,9 @@ struct afUnicodeRenderer::Pass {
     };
     uint64_t keptKey = NO_CELL;
     CellColours kept{};
+    // The face selected in dc while the text is drawn: asking the DC costs a call to the
+    // platform for every item.
+    HGDIOBJ font = nullptr;
 
     static constexpr uint64_t NO_CELL = ~uint64_t(0);
 
@@ -141,10 +145,26 @@ void afUnicodeRenderer::drawLine(const Request& request) {
     int previousMode = SetBkMode(pass.dc, TRANSPARENT);
     // Fonts and alignment change only between items that differ, and are put back once.
     HGDIOBJ previousFont = GetCurrentObject(pass.dc, OBJ_FONT);
+    pass.font = previousFont;
     UINT previousAlign = GetTextAlign(pass.dc);
+    // Under Wine selecting a face costs more than drawing a batch, and a row of Chinese or
+    // emoji among Latin text changes face a dozen times: the items of the face selected are
+    // drawn first and each other face's after, where no ink of one face can reach a pixel of
+    // another's (whose order of drawing would show).
+    m_later.clear();
+    int apart = m_plainPath ? 0 : -1; // unknown until an item of another face comes
     x = firstX;
     for (position = firstDrawn; position <= lastDrawn; ++position) {
         const afUnicodeItem& item = items[order[position]];
+        if (item.kind == afUnicodeItem::TEXT && item.font->handle() != pass.font && apart != 0) {
+            if (apart < 0)
+                apart = facesApart(pass, firstDrawn, lastDrawn, firstX) ? 1 : 0;
+            if (apart == 1) {
+                m_later.emplace_back(position, x);
+                x += item.width;
+                continue;
+            }
+        }
         switch (item.kind) {
         case afUnicodeItem::TAB:
             if (m_showWhitespace) {
@@ -165,6 +185,18 @@ void afUnicodeRenderer::drawLine(const Request& request) {
         x += item.width;
         if (x > request.rightClip)
             break;
+    }
+    while (!m_later.empty()) {
+        const afUnicodeFont* face = items[order[m_later.front().first]].font;
+        size_t kept = 0;
+        for (const std::pair<int, int>& later : m_later) {
+            const afUnicodeItem& item = items[order[later.first]];
+            if (item.font == face)
+                drawItemText(pass, item, later.second);
+            else
+                m_later[kept++] = later;
+        }
+        m_later.resize(kept);
     }
     m_batch->flush(pass.dc);
     if (request.restoreFont && GetCurrentObject(pass.dc, OBJ_FONT) != previousFont)
@@ -309,8 +341,10 @@ void afUnicodeRenderer::drawItemText(Pass& pass, const afUnicodeItem& item, int 
     GlyphBatch& batch = *m_batch;
     if (!batching || !batch.continuedBy(item.font, x))
         batch.flush(dc);
-    if (GetCurrentObject(dc, OBJ_FONT) != item.font->handle())
+    if (pass.font != item.font->handle()) {
         SelectObject(dc, item.font->handle());
+        pass.font = item.font->handle();
+    }
     const UINT align = rightToLeft ? TA_RIGHT : TA_LEFT;
     if ((GetTextAlign(dc) & (TA_RIGHT | TA_CENTER)) != align)
         SetTextAlign(dc, align);
@@ -404,6 +438,64 @@ void afUnicodeRenderer::drawItemText(Pass& pass, const afUnicodeItem& item, int 
     }
 }
 
+bool afUnicodeRenderer::facesApart(Pass& pass, int from, int to, int x) const {
+    // What one face's ink and cells reach, from the left, against which every later item of
+    // another face must start. Tabs and controls are drawn in their order with the face
+    // selected, and count as its.
+    struct Reach {
+        HGDIOBJ face;
+        int right;
+    };
+    constexpr int MOST_FACES = 6;
+    Reach reaches[MOST_FACES];
+    int faces = 0;
+    const std::vector<afUnicodeItem>& items = pass.line.items();
+    const std::vector<int32_t>& order = pass.line.visualOrder();
+    for (int position = from; position <= to; ++position) {
+        const afUnicodeItem& item = items[order[position]];
+        const int origin = x;
+        int left = origin;
+        int right = origin + item.width;
+        x = right;
+        if (item.kind == afUnicodeItem::LINE_BREAK)
+            continue;
+        HGDIOBJ face = pass.font;
+        if (item.kind == afUnicodeItem::TAB) {
+            // A tab narrower than its arrow's head has it drawn left of its cell.
+            left = std::min(left, origin + item.width - 6);
+            right = std::max(right, origin + 1);
+        }
+        if (item.kind == afUnicodeItem::TEXT) {
+            face = item.font->handle();
+            const int first = item.firstGlyph;
+            const int* advances = pass.line.advances() + first;
+            int reachLeft = 0;
+            int reachRight = 0;
+            if (std::accumulate(advances, advances + item.glyphCount, 0) != item.width ||
+                !item.font->inkReach(pass.line.glyphs() + first, advances, pass.line.glyphOffsets() + first,
+                                     item.glyphCount, reachLeft, reachRight))
+                return false;
+            left -= reachLeft;
+            right += reachRight;
+        }
+        int own = -1;
+        for (int f = 0; f < faces; ++f) {
+            if (reaches[f].face == face)
+                own = f;
+            else if (reaches[f].right > left)
+                return false;
+        }
+        if (own < 0) {
+            if (faces == MOST_FACES)
+                return false;
+            own = faces++;
+            reaches[own] = Reach{face, right};
+        }
+        reaches[own].right = std::max(reaches[own].right, right);
+    }
+    return true;
+}
+
 void afUnicodeRenderer::drawTabArrow(Pass& pass, const afUnicodeItem& item, int x) {
     const int middle = pass.request.rowTop + m_context->extraSpacing1() + pass.lineHeight / 2;
     const int w = item.width;
@@ -425,8 +517,15 @@ void afUnicodeRenderer::drawControlBox(Pass& pass, const afUnicodeItem& item, in
     canvas.fillRect(fill, RECT{x, top + 1, x + item.width, bottom - 1});
     std::wstring label = controlLabel(pass.line.text()[item.firstChar]);
     HGDIOBJ previous = SelectObject(pass.dc, item.font->handle());
+    // Centred by its left edge: after right-to-left text the DC is aligned by the right one,
+    // which drew the label half out of its box.
+    const UINT align = GetTextAlign(pass.dc);
+    if (align & (TA_RIGHT | TA_CENTER))
+        SetTextAlign(pass.dc, TA_LEFT);
     canvas.drawText(label, RECT{x, top, x + item.width, bottom}, m_colors->colors[1].toColorRef(),
                     DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (align & (TA_RIGHT | TA_CENTER))
+        SetTextAlign(pass.dc, align);
     SelectObject(pass.dc, previous);
 }
 

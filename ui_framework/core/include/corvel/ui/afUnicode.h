@@ -126,7 +126,7 @@ private:
     bool recallShape(afUnicodeContext& context, afUnicodeItem& item, const SCRIPT_ANALYSIS& asked);
     void keepShape(afUnicodeContext& context, const afUnicodeItem& item, const SCRIPT_ANALYSIS& asked);
     bool shapeKept(afUnicodeContext& context, const afUnicodeItem& item) const;
-    void placeMarks(afUnicodeContext& context);
+    void placeMarks();
     void setSpecialWidths(afUnicodeContext& context);
     void keepClusterAdvances(const afUnicodeItem& item);
     void orderRows();

@@ -5,8 +5,9 @@
 #include <windows.h>
 #include <usp10.h>
 
+#include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 namespace corvel {
 
@@ -25,9 +26,14 @@ public:
     HFONT handle() const { return m_handle; }
     SCRIPT_CACHE* scriptCache() { return &m_cache; }
     const TEXTMETRICW& metrics() const { return m_metrics; }
-    // The ABC widths of a glyph, read once (dc: a memory DC to select the font into); false
-    // where it draws nothing or the font gives none.
-    bool glyphWidths(HDC dc, WORD glyph, ABC& out);
+    // The ABC widths of a glyph, read once; false where it draws nothing or the font gives
+    // none.
+    bool glyphWidths(WORD glyph, ABC& out);
+    // How far the ink of a run of glyphs, each drawn in its advance's cell (moved by its offset,
+    // if any) in whatever order the cells stand, may reach left of the run's first cell and
+    // right of its last, in pixels. False when the font gives some glyph's widths no account,
+    // or an advance is negative.
+    bool inkReach(const WORD* glyphs, const int* advances, const GOFFSET* offsets, int count, int& left, int& right);
     // The items this font shaped and placed, kept by their text (made when first asked for).
     ShapeMemory& shapes();
     // Whether a run drawn into dc (the font selected) lands where advances, the layout's,
@@ -39,7 +45,22 @@ private:
     bool m_owned;
     SCRIPT_CACHE m_cache = nullptr;
     TEXTMETRICW m_metrics{};
-    std::unordered_map<WORD, ABC> m_widths; // of the glyphs asked for
+    // A glyph's ABC widths; UNREAD before it is asked for, NONE where the font gave none.
+    struct Widths {
+        int16_t a;
+        uint16_t b;
+        int16_t c;
+    };
+    static constexpr uint16_t UNREAD = 0xFFFF;
+    static constexpr uint16_t NONE = 0xFFFE;
+    // Reads the widths of the glyphs not read yet, in one call.
+    void readWidths(const WORD* glyphs, int count);
+
+    std::vector<Widths> m_widths; // by glyph
+    // A DC of its own with the font selected, to read widths without selecting it anywhere:
+    // under Wine a selection costs more than reading a run's widths.
+    HDC m_dc = nullptr;
+    HGDIOBJ m_dcPrevious = nullptr;
     std::unique_ptr<ShapeMemory> m_shapes;
     std::unique_ptr<PlatformAdvances> m_platform; // made when first asked
 };

@@ -9,6 +9,8 @@
 
 #include <climits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace corvel {
 
@@ -76,6 +78,7 @@ private:
     void drawColumnsBeyond(Pass& pass, int x);
     void drawGuides(Pass& pass);
     void drawItemText(Pass& pass, const afUnicodeItem& item, int x);
+    bool facesApart(Pass& pass, int from, int to, int x) const;
     void drawTabArrow(Pass& pass, const afUnicodeItem& item, int x);
     void drawControlBox(Pass& pass, const afUnicodeItem& item, int x);
     void fillRun(Pass& pass, int left, int right, COLORREF background, bool hasBar, COLORREF bar, bool barRight);
@@ -84,6 +87,8 @@ private:
     afUnicodeContext* m_context; // not owned
     std::unique_ptr<Colors> m_colors;
     std::unique_ptr<GlyphBatch> m_batch; // empty between drawLine calls
+    // A row's items of other faces than the selected one, by their place in the row and x.
+    std::vector<std::pair<int, int>> m_later;
     bool m_plainPath = false;
     bool m_showIndentGuides = false;
     bool m_showWhitespace = false;
