@@ -8,6 +8,7 @@
 #include "corvel/ui/afUnicodeFont.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 
 namespace corvel {
@@ -148,53 +149,51 @@ void afUnicodeRenderer::drawLine(const Request& request) {
     pass.font = previousFont;
     UINT previousAlign = GetTextAlign(pass.dc);
     // Under Wine selecting a face costs more than drawing a batch, and a row of Chinese or
-    // emoji among Latin text changes face a dozen times: the items of the face selected are
-    // drawn first and each other face's after, where no ink of one face can reach a pixel of
-    // another's (whose order of drawing would show).
+    // emoji among Latin text changes face a dozen times. The row's items fall into groups
+    // whose ink and marks no other group's reach, so that the groups' order of drawing does
+    // not show: a group whose first face is not the one selected is drawn after the rest,
+    // with the other groups of that face, each whole and in its own order.
     m_later.clear();
-    int apart = m_plainPath ? 0 : -1; // unknown until an item of another face comes
+    int grouped = m_plainPath ? 0 : -1; // unknown until an item of another face comes
+    size_t group = 0;
+    size_t decided = SIZE_MAX;
     x = firstX;
     for (position = firstDrawn; position <= lastDrawn; ++position) {
         const afUnicodeItem& item = items[order[position]];
-        if (item.kind == afUnicodeItem::TEXT && item.font->handle() != pass.font && apart != 0) {
-            if (apart < 0)
-                apart = facesApart(pass, firstDrawn, lastDrawn, firstX) ? 1 : 0;
-            if (apart == 1) {
-                m_later.emplace_back(position, x);
-                x += item.width;
+        if (grouped < 0 && item.kind == afUnicodeItem::TEXT && item.font->handle() != pass.font)
+            grouped = groupFaces(pass, firstDrawn, lastDrawn, firstX) ? 1 : 0;
+        if (grouped == 1) {
+            while (m_groups[group].last < position)
+                ++group;
+            const FaceGroup& faces = m_groups[group];
+            // Decided where the group is first reached: what is left of it goes later, or now.
+            if (group != decided && faces.face && faces.face != pass.font) {
+                m_later.push_back(Later{group, position, x});
+                for (; position < faces.last; ++position)
+                    x += items[order[position]].width;
+                x += items[order[position]].width;
                 continue;
             }
+            decided = group;
         }
-        switch (item.kind) {
-        case afUnicodeItem::TAB:
-            if (m_showWhitespace) {
-                m_batch->flush(pass.dc);
-                drawTabArrow(pass, item, x);
-            }
-            break;
-        case afUnicodeItem::LINE_BREAK:
-            break;
-        case afUnicodeItem::CONTROL:
-            m_batch->flush(pass.dc);
-            drawControlBox(pass, item, x);
-            break;
-        default:
-            drawItemText(pass, item, x);
-            break;
-        }
+        drawItem(pass, item, x);
         x += item.width;
         if (x > request.rightClip)
             break;
     }
     while (!m_later.empty()) {
-        const afUnicodeFont* face = items[order[m_later.front().first]].font;
+        const HGDIOBJ face = m_groups[m_later.front().group].face;
         size_t kept = 0;
-        for (const std::pair<int, int>& later : m_later) {
-            const afUnicodeItem& item = items[order[later.first]];
-            if (item.font == face)
-                drawItemText(pass, item, later.second);
-            else
+        for (const Later& later : m_later) {
+            if (m_groups[later.group].face != face) {
                 m_later[kept++] = later;
+                continue;
+            }
+            x = later.x;
+            for (position = later.from; position <= m_groups[later.group].last; ++position) {
+                drawItem(pass, items[order[position]], x);
+                x += items[order[position]].width;
+            }
         }
         m_later.resize(kept);
     }
@@ -203,6 +202,26 @@ void afUnicodeRenderer::drawLine(const Request& request) {
         SelectObject(pass.dc, previousFont);
     SetTextAlign(pass.dc, previousAlign);
     SetBkMode(pass.dc, previousMode);
+}
+
+void afUnicodeRenderer::drawItem(Pass& pass, const afUnicodeItem& item, int x) {
+    switch (item.kind) {
+    case afUnicodeItem::TAB:
+        if (m_showWhitespace) {
+            m_batch->flush(pass.dc);
+            drawTabArrow(pass, item, x);
+        }
+        break;
+    case afUnicodeItem::LINE_BREAK:
+        break;
+    case afUnicodeItem::CONTROL:
+        m_batch->flush(pass.dc);
+        drawControlBox(pass, item, x);
+        break;
+    default:
+        drawItemText(pass, item, x);
+        break;
+    }
 }
 
 void afUnicodeRenderer::fillRun(Pass& pass, int left, int right, COLORREF background, bool hasBar, COLORREF bar,
@@ -438,35 +457,22 @@ void afUnicodeRenderer::drawItemText(Pass& pass, const afUnicodeItem& item, int 
     }
 }
 
-bool afUnicodeRenderer::facesApart(Pass& pass, int from, int to, int x) const {
-    // What one face's ink and cells reach, from the left, against which every later item of
-    // another face must start. Tabs and controls are drawn in their order with the face
-    // selected, and count as its.
-    struct Reach {
-        HGDIOBJ face;
-        int right;
-    };
-    constexpr int MOST_FACES = 6;
-    Reach reaches[MOST_FACES];
-    int faces = 0;
+bool afUnicodeRenderer::groupFaces(Pass& pass, int from, int to, int x) {
+    // Each item's reach: its cells, what its ink reaches past them and a tab's arrow; an item
+    // whose reach meets the groups' before it joins them. Tabs and controls draw with no
+    // face of their own.
+    m_groups.clear();
     const std::vector<afUnicodeItem>& items = pass.line.items();
     const std::vector<int32_t>& order = pass.line.visualOrder();
     for (int position = from; position <= to; ++position) {
         const afUnicodeItem& item = items[order[position]];
-        const int origin = x;
-        int left = origin;
-        int right = origin + item.width;
-        x = right;
-        if (item.kind == afUnicodeItem::LINE_BREAK)
-            continue;
-        HGDIOBJ face = pass.font;
+        FaceGroup joined{position, position, x, x + item.width, nullptr};
         if (item.kind == afUnicodeItem::TAB) {
             // A tab narrower than its arrow's head has it drawn left of its cell.
-            left = std::min(left, origin + item.width - 6);
-            right = std::max(right, origin + 1);
-        }
-        if (item.kind == afUnicodeItem::TEXT) {
-            face = item.font->handle();
+            joined.left = std::min(joined.left, x + item.width - 6);
+            joined.right = std::max(joined.right, x + 1);
+        } else if (item.kind == afUnicodeItem::TEXT) {
+            joined.face = item.font->handle();
             const int first = item.firstGlyph;
             const int* advances = pass.line.advances() + first;
             int reachLeft = 0;
@@ -475,23 +481,19 @@ bool afUnicodeRenderer::facesApart(Pass& pass, int from, int to, int x) const {
                 !item.font->inkReach(pass.line.glyphs() + first, advances, pass.line.glyphOffsets() + first,
                                      item.glyphCount, reachLeft, reachRight))
                 return false;
-            left -= reachLeft;
-            right += reachRight;
+            joined.left -= reachLeft;
+            joined.right += reachRight;
         }
-        int own = -1;
-        for (int f = 0; f < faces; ++f) {
-            if (reaches[f].face == face)
-                own = f;
-            else if (reaches[f].right > left)
-                return false;
+        x += item.width;
+        while (!m_groups.empty() && m_groups.back().right > joined.left) {
+            const FaceGroup& before = m_groups.back();
+            joined.first = before.first;
+            joined.left = std::min(joined.left, before.left);
+            joined.right = std::max(joined.right, before.right);
+            joined.face = before.face ? before.face : joined.face;
+            m_groups.pop_back();
         }
-        if (own < 0) {
-            if (faces == MOST_FACES)
-                return false;
-            own = faces++;
-            reaches[own] = Reach{face, right};
-        }
-        reaches[own].right = std::max(reaches[own].right, right);
+        m_groups.push_back(joined);
     }
     return true;
 }

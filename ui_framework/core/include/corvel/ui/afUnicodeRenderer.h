@@ -9,7 +9,6 @@
 
 #include <climits>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace corvel {
@@ -78,7 +77,10 @@ private:
     void drawColumnsBeyond(Pass& pass, int x);
     void drawGuides(Pass& pass);
     void drawItemText(Pass& pass, const afUnicodeItem& item, int x);
-    bool facesApart(Pass& pass, int from, int to, int x) const;
+    void drawItem(Pass& pass, const afUnicodeItem& item, int x);
+    // The row's items between from and to (x: the first's) in groups apart; false where some
+    // item's reach is not known.
+    bool groupFaces(Pass& pass, int from, int to, int x);
     void drawTabArrow(Pass& pass, const afUnicodeItem& item, int x);
     void drawControlBox(Pass& pass, const afUnicodeItem& item, int x);
     void fillRun(Pass& pass, int left, int right, COLORREF background, bool hasBar, COLORREF bar, bool barRight);
@@ -87,8 +89,23 @@ private:
     afUnicodeContext* m_context; // not owned
     std::unique_ptr<Colors> m_colors;
     std::unique_ptr<GlyphBatch> m_batch; // empty between drawLine calls
-    // A row's items of other faces than the selected one, by their place in the row and x.
-    std::vector<std::pair<int, int>> m_later;
+    // Items of a row, from first to last in its order, whose reaches (x from left to right)
+    // meet; face: the first of their faces, null if none has one (tabs, controls).
+    struct FaceGroup {
+        int first;
+        int last;
+        int left;
+        int right;
+        HGDIOBJ face;
+    };
+    // A group left for its face's turn, from one of its items at x.
+    struct Later {
+        size_t group;
+        int from;
+        int x;
+    };
+    std::vector<FaceGroup> m_groups; // of the row drawn
+    std::vector<Later> m_later;
     bool m_plainPath = false;
     bool m_showIndentGuides = false;
     bool m_showWhitespace = false;
