@@ -293,10 +293,10 @@ TEST_F(GlyphBatchTest, MarksOverTheTextBeforeThemStayOverIt) {
     // Letters of one face, each a colour of its own, reaching into the cells of another's (the
     // CJK fallback's), whose glyphs are drawn a face at a time only where no ink meets.
     const uint16_t blue = 2 * FACE_COUNT, green = 3 * FACE_COUNT, italic = 2;
-    auto cycled = [&](const std::wstring& line, uint16_t face) {
+    auto cycled = [&](const std::wstring& line, uint16_t style) {
         std::vector<uint16_t> ids(line.size());
         for (size_t i = 0; i < ids.size(); ++i)
-            ids[i] = static_cast<uint16_t>(face + (i % 3 == 0 ? 0 : i % 3 == 1 ? blue : green));
+            ids[i] = static_cast<uint16_t>(style + (i % 3 == 0 ? 0 : i % 3 == 1 ? blue : green));
         return ids;
     };
     const std::wstring touching = L"a\x4E2D"

@@ -13,6 +13,13 @@
 
 namespace corvel {
 
+namespace {
+
+// How far left of a tab's right edge its arrow's head reaches.
+constexpr int TAB_ARROW_HEAD = 6;
+
+} // namespace
+
 // One drawLine call's state.
 struct afUnicodeRenderer::Pass {
     Pass(const Request& request, afUnicode& line, HDC dc, const ColorF& mark, int lineHeight, COLORREF lineBackground,
@@ -198,7 +205,7 @@ void afUnicodeRenderer::drawLine(const Request& request) {
         m_later.resize(kept);
     }
     m_batch->flush(pass.dc);
-    if (request.restoreFont && GetCurrentObject(pass.dc, OBJ_FONT) != previousFont)
+    if (request.restoreFont && pass.font != previousFont)
         SelectObject(pass.dc, previousFont);
     SetTextAlign(pass.dc, previousAlign);
     SetBkMode(pass.dc, previousMode);
@@ -469,7 +476,7 @@ bool afUnicodeRenderer::groupFaces(Pass& pass, int from, int to, int x) {
         FaceGroup joined{position, position, x, x + item.width, nullptr};
         if (item.kind == afUnicodeItem::TAB) {
             // A tab narrower than its arrow's head has it drawn left of its cell.
-            joined.left = std::min(joined.left, x + item.width - 6);
+            joined.left = std::min(joined.left, x + item.width - TAB_ARROW_HEAD);
             joined.right = std::max(joined.right, x + 1);
         } else if (item.kind == afUnicodeItem::TEXT) {
             joined.face = item.font->handle();
@@ -506,7 +513,7 @@ void afUnicodeRenderer::drawTabArrow(Pass& pass, const afUnicodeItem& item, int 
     canvas.drawLine(color, x, middle, x + w - 3, middle);
     MoveToEx(pass.dc, x + w - 5, middle - 2, nullptr);
     LineTo(pass.dc, x + w - 3, middle);
-    LineTo(pass.dc, x + w - 6, middle + 3);
+    LineTo(pass.dc, x + w - TAB_ARROW_HEAD, middle + 3);
 }
 
 void afUnicodeRenderer::drawControlBox(Pass& pass, const afUnicodeItem& item, int x) {
