@@ -123,22 +123,28 @@ const wchar_t* const PIECES[] = {L"a",
                                  L"\xD83D"};
 const size_t PIECE_COUNT = sizeof(PIECES) / sizeof(PIECES[0]);
 
-// Right-to-left words (Arabic, Hebrew), with digits and punctuation beside them, and other
-// shaped text (Thai, Devanagari) and symbols with a presentation selector: only in wrapped
-// lines, whose rows are ordered one at a time as the whole line's are. Not wrapped, a window
-// orders what it holds alone. No Arabic or Hebrew points: left alone by an edit, one crashes
-// the system's shaping in the made face (not in the program's faces).
-const wchar_t* const SHAPED_PIECES[] = {L"\x0645\x0631\x062D\x0628\x0627",
-                                        L"\x0627\x0644\x0633\x0644\x0627\x0645 12",
-                                        L"\x0634\x0643\x0631\x0627",
-                                        L"(\x05E9\x05DC\x05D5\x05DD)",
-                                        L"\x05E2\x05D1\x05E8\x05D9\x05EA, 3.5",
-                                        L"\"\x0639\x0631\x0628\x064A\": 7",
-                                        L"\x0E2A\x0E27\x0E31\x0E2A\x0E14\x0E35",
-                                        L"\x0928\x092E\x0938\x094D\x0924\x0947",
-                                        L"\x2764\xFE0F",
-                                        L"\x200F!",
-                                        L"\x0661\x0662\x0663"};
+// Right-to-left words (Arabic, Hebrew), with digits and punctuation beside them, prose of
+// them (rows end at its blanks, a stretch between two of its letters), and other shaped text
+// (Thai, Devanagari) and symbols with a presentation selector: only in wrapped lines, whose
+// rows are ordered one at a time as the whole line's are. Not wrapped, a window orders what
+// it holds alone. No Arabic or Hebrew points: left alone by an edit, one crashes the system's
+// shaping in the made face (not in the program's faces).
+const wchar_t* const SHAPED_PIECES[] = {
+    L"\x0645\x0631\x062D\x0628\x0627",
+    L"\x0627\x0644\x0633\x0644\x0627\x0645 12",
+    L"\x0634\x0643\x0631\x0627",
+    L"(\x05E9\x05DC\x05D5\x05DD)",
+    L"\x05E2\x05D1\x05E8\x05D9\x05EA, 3.5",
+    L"\"\x0639\x0631\x0628\x064A\": 7",
+    L"\x0E2A\x0E27\x0E31\x0E2A\x0E14\x0E35",
+    L"\x0928\x092E\x0938\x094D\x0924\x0947",
+    L"\x2764\xFE0F",
+    L"\x200F!",
+    L"\x0661\x0662\x0663",
+    L"\x0645\x0631\x062D\x0628\x0627 \x0628\x0627\x0644\x0639\x0627\x0644\x0645 "
+    L"\x0647\x0630\x0627 \x0646\x0635 \x0639\x0631\x0628\x064A \x0645\x062F\x0631\x0633\x0629 ",
+    L"\x05E9\x05DC\x05D5\x05DD \x05E2\x05D1\x05E8\x05D9\x05EA \x05E1\x05E4\x05E8 "
+    L"\x05D4\x05D9\x05D5\x05DD "};
 const size_t SHAPED_COUNT = sizeof(SHAPED_PIECES) / sizeof(SHAPED_PIECES[0]);
 using fuzz::STYLE_COUNT;
 using Styles = fuzz::FlagStyles;

@@ -920,6 +920,59 @@ TEST_F(LongLineLayoutTest, ShapedTextBesideTabsWrapsInRowsAsTheWholeLine) {
     }
 }
 
+TEST_F(LongLineLayoutTest, RightToLeftProseWrapsInRowsAsTheWholeLine) {
+    // Arabic and Hebrew prose holds no pair of Latin letters or ideographs: a stretch ends
+    // between two right-to-left letters nothing joins across, or the line was laid out whole
+    // at every key. Prose of 3,000 units (more than a cut is looked for either side of a
+    // unit), Arabic, Hebrew and both with digits and punctuation, wrapped at several widths
+    // and edited: letters typed inside a word, after a letter that joins on, before one that
+    // does not, a word's space removed; the rows, x, hits and moves are the whole line's,
+    // and the line is wrapped in rows all along.
+    const wchar_t* const arabic[] = {L"\x0645\x0631\x062D\x0628\x0627",
+                                     L"\x0628\x0627\x0644\x0639\x0627\x0644\x0645",
+                                     L"\x0647\x0630\x0627",
+                                     L"\x0646\x0635",
+                                     L"\x0639\x0631\x0628\x064A",
+                                     L"\x0627\x0644\x0637\x0631\x064A\x0642",
+                                     L"\x0645\x062F\x0631\x0633\x0629"};
+    const wchar_t* const hebrew[] = {L"\x05E9\x05DC\x05D5\x05DD", L"\x05E2\x05D1\x05E8\x05D9\x05EA",
+                                     L"\x05E1\x05E4\x05E8", L"\x05D4\x05D9\x05D5\x05DD"};
+    const struct {
+        bool arabic;
+        bool hebrew;
+        bool numbers;
+        const char* what;
+    } cases[] = {{true, false, false, "Arabic prose"},
+                 {false, true, false, "Hebrew prose"},
+                 {true, true, true, "Arabic and Hebrew prose with digits and punctuation"}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        std::mt19937 random(5);
+        std::wstring prose;
+        while (prose.size() < 3000) {
+            const bool useArabic = entry.arabic && (!entry.hebrew || random() % 2);
+            prose += useArabic ? arabic[random() % 7] : hebrew[random() % 4];
+            if (entry.numbers && random() % 5 == 0)
+                prose += random() % 2 ? L" 12, " : L" (3.5)";
+            prose += L' ';
+        }
+        for (int columns : {9, 31}) {
+            SCOPED_TRACE(columns);
+            bindBoth(prose, columns);
+            ASSERT_TRUE(agreesWrapped());
+            ASSERT_NE(nullptr, windowed->longLine(0));
+            insert(1500, L"\x0628");
+            ASSERT_TRUE(agreesWrapped()) << "a joining letter typed";
+            insert(2200, L"\x0627");
+            ASSERT_TRUE(agreesWrapped()) << "an alef typed";
+            const size_t space = text.lines[0].find(L' ', 1800);
+            remove(static_cast<int32_t>(space), 1);
+            ASSERT_TRUE(agreesWrapped()) << "two words made one";
+            ASSERT_NE(nullptr, windowed->longLine(0));
+        }
+    }
+}
+
 TEST_F(LongLineLayoutTest, ARightToLeftWordLongerThanARowAgreesWithTheWholeLine) {
     // A word of Arabic longer than a row, which rows end between two of its letters, at
     // several widths and through an edit inside it: the rows, x, hits and moves are the

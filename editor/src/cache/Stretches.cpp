@@ -56,10 +56,39 @@ bool afterTab(const wchar_t* at, const wchar_t* end) {
     return !(kind & (C1_SPACE | C1_CNTRL)) && !(marks & (C3_NONSPACING | C3_DIACRITIC | C3_VOWELMARK));
 }
 
+bool isHebrewLetter(wchar_t c) {
+    return c >= 0x05D0 && c <= 0x05EA;
+}
+
+// An Arabic letter, no mark nor the elongation: it may start a piece of a word.
+bool isArabicLetter(wchar_t c) {
+    return (c >= 0x0621 && c <= 0x063A) || (c >= 0x0641 && c <= 0x064A);
+}
+
+// An Arabic letter that joins nothing after it (alef, dal, thal, reh, zain, waw, teh marbuta,
+// hamza and their forms with a hamza or madda): the letter after it takes the form that
+// starts a word whatever stands before.
+bool endsJoining(wchar_t c) {
+    return (c >= 0x0621 && c <= 0x0625) || c == 0x0627 || c == 0x0629 || (c >= 0x062F && c <= 0x0632) || c == 0x0648;
+}
+
+bool isRightToLeftLetter(wchar_t c) {
+    return isHebrewLetter(c) || isArabicLetter(c);
+}
+
+// Two right-to-left letters that nothing joins across: both strong, so the bidirectional
+// levels on either side follow from the letters on that side, and shaped apart each keeps the
+// form the whole word gives it. Prose in Arabic or Hebrew has no pair of Latin letters or
+// ideographs for a stretch to end at: a megabyte of it wrapped was laid out whole at every
+// key, seconds a key.
+bool isRightToLeftPair(wchar_t before, wchar_t after) {
+    return (isHebrewLetter(before) || endsJoining(before)) && isRightToLeftLetter(after);
+}
+
 // Whether two units are the strong letters a cut lies between, however a layout from there
 // levels what follows.
 bool isLetterPair(wchar_t before, wchar_t after) {
-    return isStrongLetter(before) && isStrongLetter(after);
+    return (isStrongLetter(before) && isStrongLetter(after)) || isRightToLeftPair(before, after);
 }
 
 bool isLatinLetter(wchar_t c) {
@@ -302,6 +331,11 @@ bool isClear(LineTextSource& source, int32_t line, int32_t length, int32_t at, s
                 return false;
             continue;
         }
+        // Right-to-left prose wraps at its blanks: a row that starts with a right-to-left
+        // letter after a blank after one levels and shapes as the whole line does.
+        if (at - from >= 2 && text[at - 1 - from] == L' ' && isRightToLeftLetter(text[at - 2 - from]) &&
+            isRightToLeftLetter(text[at - from]))
+            return true;
         // Back from the place to a cut, over plain units only: a unit that is not plain
         // before any cut makes a stretch that reaches past the place.
         for (int32_t p = at; p > from; --p) {

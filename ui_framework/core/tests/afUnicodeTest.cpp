@@ -446,6 +446,67 @@ TEST_F(LayoutTest, RightToLeftRunsAreOrderedVisually) {
     EXPECT_EQ(line.getXFromOffset(7, false, 0), 7 * MONO_CELL);
 }
 
+TEST_F(LayoutTest, BlanksEndingARowOfRightToLeftTextStandAtTheRowsEnd) {
+    // Hebrew words wrapped: the blanks a row ends with take the paragraph's level and stand
+    // after the row's right-to-left words, where a layout of the row alone puts them; the
+    // whole line gave them the words' level and drew them at the row's left. One or two
+    // blanks between the words, the second of two underlined (an item of its own), at widths
+    // that end rows after each.
+    const std::wstring word = L"\x5d0\x5d1\x5d2\x5d3";
+    std::wstring text;
+    std::vector<corvel::afUnicodeStyleCell> cells;
+    for (int i = 0; i < 24; ++i) {
+        text += word + L" ";
+        cells.resize(text.size());
+        if (i % 5 == 3) {
+            text += L" ";
+            cells.resize(text.size());
+            cells.back().styleId = 1;
+        }
+    }
+    text += word;
+    cells.resize(text.size());
+    styles.styles[1] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 4};
+    auto layOut = [&](corvel::afUnicode& layout, int from, int to) {
+        layout.reset();
+        layout.setText(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+        layout.cells().assign(cells.begin() + from, cells.begin() + to);
+        layout.setLogicalLength(to - from);
+        return layout.process(*context);
+    };
+    int twoBlanks = 0; // rows that end with two
+    for (int columns = 30; columns < 36; ++columns) {
+        SCOPED_TRACE(columns);
+        context->setWrap(true, columns * MONO_CELL);
+        ASSERT_TRUE(layOut(line, 0, static_cast<int>(text.size())));
+        ASSERT_GE(line.rowCount(), 3) << describeItems();
+        for (int row = 0; row + 1 < line.rowCount(); ++row) {
+            SCOPED_TRACE(row);
+            const int start = line.getRowStart(row);
+            const int end = line.getRowStart(row + 1);
+            int blanks = end;
+            while (text[static_cast<size_t>(blanks - 1)] == L' ')
+                --blanks;
+            ASSERT_LT(blanks, end);
+            twoBlanks += end - blanks > 1 ? 1 : 0;
+            // Rows after the first are indented; a right-to-left letter's place is its right edge.
+            const int indent = context->getRowIndent(line, row);
+            int at = -1;
+            EXPECT_EQ(line.getRowXFromOffset(start, false, 0, &at), indent + (blanks - start) * MONO_CELL);
+            for (int blank = blanks; blank < end; ++blank)
+                EXPECT_EQ(line.getRowXFromOffset(blank, false, 0, &at), indent + (blank - start) * MONO_CELL) << blank;
+            // The same row laid out alone places every unit alike.
+            corvel::afUnicode alone;
+            ASSERT_TRUE(layOut(alone, start, end));
+            for (int unit = start; unit < end; ++unit)
+                EXPECT_EQ(line.getRowXFromOffset(unit, false, 0, &at),
+                          indent + alone.getXFromOffset(unit - start, false, 0))
+                    << unit;
+        }
+    }
+    EXPECT_GT(twoBlanks, 0);
+}
+
 // Arabic words are shaped as the face's own tables shape them every time: Wine left some of
 // the face's substitutions out once the face's cache was made unless it was given the DC, and
 // a letter standing alone took the face's form for it the first time and its plain form after.
@@ -453,6 +514,7 @@ TEST_F(LayoutTest, ArabicIsShapedByTheFacesTablesEveryTime) {
     const std::wstring word = L"\x0633\x0644\x0627\x0645 \x0628\x064A\x062A";
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(lay(word));
+
         const afUnicodeItem* arabic = nullptr;
         for (const afUnicodeItem& item : line.items())
             arabic = !arabic && item.rightToLeft() && item.charCount == 4 ? &item : arabic;

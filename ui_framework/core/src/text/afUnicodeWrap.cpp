@@ -124,6 +124,78 @@ void afUnicode::takeRowItems() {
     std::vector<afUnicodeItem>().swap(m_rowItems);
 }
 
+// Blanks that end a row inside right-to-left text take the paragraph's level, as the
+// bidirectional algorithm has the blanks at the end of a line: the whole line gave them the
+// level of the text around them and drew them at the left of the row's right-to-left words,
+// where a layout ending there (the row alone, or a window of rows) draws them at the row's
+// end. The blanks at the line's end have that level already.
+void afUnicode::levelRowEnds(BYTE paragraphLevel) {
+    if (m_rowEnds.size() < 2)
+        return;
+    std::vector<afUnicodeItem> items;
+    items.reserve(m_items.size() + m_rowEnds.size());
+    std::vector<int32_t> ends;
+    ends.reserve(m_rowEnds.size());
+    int first = 0;
+    for (size_t row = 0; row < m_rowEnds.size(); ++row) {
+        const int last = m_rowEnds[row];
+        const size_t rowBegin = items.size();
+        items.insert(items.end(), m_items.begin() + first, m_items.begin() + last + 1);
+        if (row + 1 < m_rowEnds.size())
+            levelTrailingBlanks(items, rowBegin, paragraphLevel);
+        ends.push_back(static_cast<int32_t>(items.size()) - 1);
+        first = last + 1;
+    }
+    m_items.swap(items);
+    m_rowEnds.swap(ends);
+}
+
+// The blanks at the end of the row of items[rowBegin..], back over the items that hold
+// nothing else; an item with other characters before its blanks is split there.
+void afUnicode::levelTrailingBlanks(std::vector<afUnicodeItem>& items, size_t rowBegin, BYTE paragraphLevel) {
+    auto level = [paragraphLevel](afUnicodeItem& item) {
+        item.analysis.s.uBidiLevel = paragraphLevel;
+        item.analysis.fRTL = paragraphLevel & 1;
+        item.analysis.fLayoutRTL = paragraphLevel & 1;
+    };
+    for (size_t k = items.size(); k-- > rowBegin;) {
+        afUnicodeItem& item = items[k];
+        const int end = item.endChar();
+        int blanks = end;
+        while (blanks > item.firstChar && m_text[static_cast<size_t>(blanks - 1)] == L' ')
+            --blanks;
+        if (item.kind != afUnicodeItem::TEXT || blanks == end)
+            return;
+        if (blanks == item.firstChar) {
+            level(item);
+            continue;
+        }
+        if (item.analysis.s.uBidiLevel == paragraphLevel)
+            return;
+        // The glyphs are in the characters' order: the blanks' are the item's last.
+        const int glyphSplit =
+            m_clusters[static_cast<size_t>(blanks)] - m_clusters[static_cast<size_t>(item.firstChar)];
+        afUnicodeItem trailing = item;
+        item.charCount = blanks - item.firstChar;
+        item.glyphCount = glyphSplit;
+        item.width = 0;
+        for (int g = 0; g < glyphSplit; ++g)
+            item.width += m_advances[static_cast<size_t>(item.firstGlyph + g)];
+        item.analysis.fLinkAfter = 0;
+        trailing.firstChar = blanks;
+        trailing.charCount = end - blanks;
+        trailing.firstGlyph += glyphSplit;
+        trailing.glyphCount -= glyphSplit;
+        trailing.width -= item.width;
+        trailing.analysis.fLinkBefore = 0;
+        for (int i = blanks; i < end; ++i)
+            m_clusters[static_cast<size_t>(i)] = static_cast<WORD>(m_clusters[static_cast<size_t>(i)] - glyphSplit);
+        level(trailing);
+        items.insert(items.begin() + static_cast<ptrdiff_t>(k) + 1, trailing);
+        return;
+    }
+}
+
 void afUnicode::cutGivenRows() {
     const int length = static_cast<int>(m_text.size());
     int rowFirst = 0;
@@ -137,6 +209,7 @@ void afUnicode::cutGivenRows() {
     }
     closeRow(rowFirst, static_cast<int>(m_items.size()));
     takeRowItems();
+    levelRowEnds(m_context ? static_cast<BYTE>(m_context->scriptState()->uBidiLevel) : 0);
     orderRows();
 }
 
@@ -187,6 +260,7 @@ void afUnicode::wrapRows(afUnicodeContext& context) {
     }
     closeRow(rowFirst, static_cast<int>(m_items.size()));
     takeRowItems();
+    levelRowEnds(m_context ? static_cast<BYTE>(m_context->scriptState()->uBidiLevel) : 0);
     orderRows();
 }
 

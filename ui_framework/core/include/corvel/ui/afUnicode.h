@@ -130,6 +130,8 @@ private:
     void setSpecialWidths(afUnicodeContext& context);
     void keepClusterAdvances(const afUnicodeItem& item);
     void orderRows();
+    void levelRowEnds(BYTE paragraphLevel);
+    void levelTrailingBlanks(std::vector<afUnicodeItem>& items, size_t rowBegin, BYTE paragraphLevel);
     void wrapRows(afUnicodeContext& context);
     void cutGivenRows();
     int findBreakOffset(int item, int room, int totalRoom, int rowStart);
