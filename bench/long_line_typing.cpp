@@ -2,12 +2,13 @@
 // and 10 MB of it, as plain text, highlighted by the shipped JSON grammar, plain with a tab
 // after every object (tab stops follow from the line's start), and wrapped to the window,
 // plain and highlighted, and highlighted with accented letters, Chinese strings, an emoji or
-// a shaped word (with and without a tab after every object) in every object. The document is bound to an editor in a visible 1000 x 700 window; the caret is put at the line's end,
-// at its middle and near its start (inside the part the parser reads; scrolled in and
-// painted, untimed), and 100 letters are typed at each, posted as WM_CHAR: the time to the key handled and painted
+// a shaped word (with and without a tab after every object) in every object, and wrapped prose
+// in Arabic and Hebrew, plain. The document is bound to an editor in a visible 1000 x 700 window; the caret is put at
+// the line's end, at its middle and near its start (inside the part the parser reads; scrolled in and painted,
+// untimed), and 100 letters are typed at each, posted as WM_CHAR: the time to the key handled and painted
 // ("shown", what the user sees first), and on until the queue is empty, the parse job (with a grammar) has parsed
 // the line again and the window has painted all that changed ("settled"). Baseline in the same run: the same typing
-// in an editor showing the same amount of the same JSON cut into lines of about 100 characters
+// in an editor showing the same amount of the same JSON (or prose) cut into lines of about 100 characters
 // (at the end of its last line, in its middle line, and near the start of its first line). Mean and 99th percentile of
 // both, and their ratio, beside the aims. First, for each size, the first wrap of the long line: the
 // time from turning wrapping on, from narrowing the window and from moving the caret to the text's end
@@ -21,6 +22,7 @@
 #include "BenchEditorRun.h"
 #include "BenchGrammars.h"
 #include "BenchJson.h"
+#include "BenchProse.h"
 #include "BenchSampler.h"
 #include "BenchTyping.h"
 #include "corvel/bundles/BundleManager.h"
@@ -248,19 +250,9 @@ void measureFirstWrap(corvel::DocumentControllerManager& controllers, size_t uni
         longLine.settling, longLine.slices, longLine.guessedRows, longLine.settledRows);
 }
 
-void measure(corvel::DocumentControllerManager& controllers, size_t units, const wchar_t* language, bool tabs,
-             bool wrapped, bench::JsonText strings = bench::JsonText::ESCAPED) {
-    const std::wstring oneLine = makeJson(units, 0, tabs, strings);
-    const std::wstring shortLines = makeJson(units, 100, tabs, strings);
-    std::printf("%.0f MB of JSON%s%s, %s%s\n", static_cast<double>(units) / 1e6,
-                tabs ? " with a tab after every object" : "",
-                strings == bench::JsonText::ACCENTED  ? " with accented letters in every object"
-                : strings == bench::JsonText::CHINESE ? " with Chinese strings in every object"
-                : strings == bench::JsonText::EMOJI   ? " with an emoji in every object"
-                : strings == bench::JsonText::SHAPED
-                    ? " with an Arabic word, joined emoji or a combining accent in every object"
-                                                      : "",
-                language ? "highlighted by the shipped grammar" : "plain", wrapped ? ", wrapped to the window" : "");
+// The typing into one long line and into the same text in short lines, printed.
+void typeInto(corvel::DocumentControllerManager& controllers, const std::wstring& oneLine,
+              const std::wstring& shortLines, const wchar_t* language, bool wrapped) {
     Typed endLong, middleLong, startLong, endShort, middleShort, startShort;
     {
         bench::Sampler samples(language ? "long-json" : "long-plain");
@@ -284,6 +276,26 @@ void measure(corvel::DocumentControllerManager& controllers, size_t units, const
     rows("end", endLong, endShort);
     rows("middle", middleLong, middleShort);
     rows("start", startLong, startShort);
+}
+
+void measure(corvel::DocumentControllerManager& controllers, size_t units, const wchar_t* language, bool tabs,
+             bool wrapped, bench::JsonText strings = bench::JsonText::ESCAPED) {
+    std::printf("%.0f MB of JSON%s%s, %s%s\n", static_cast<double>(units) / 1e6,
+                tabs ? " with a tab after every object" : "",
+                strings == bench::JsonText::ACCENTED  ? " with accented letters in every object"
+                : strings == bench::JsonText::CHINESE ? " with Chinese strings in every object"
+                : strings == bench::JsonText::EMOJI   ? " with an emoji in every object"
+                : strings == bench::JsonText::SHAPED
+                    ? " with an Arabic word, joined emoji or a combining accent in every object"
+                    : "",
+                language ? "highlighted by the shipped grammar" : "plain", wrapped ? ", wrapped to the window" : "");
+    typeInto(controllers, makeJson(units, 0, tabs, strings), makeJson(units, 100, tabs, strings), language, wrapped);
+}
+
+// Arabic and Hebrew prose, no grammar, wrapped: rows that start after its blanks.
+void measureProse(corvel::DocumentControllerManager& controllers, size_t units) {
+    std::printf("%.0f MB of Arabic and Hebrew prose, plain, wrapped to the window\n", static_cast<double>(units) / 1e6);
+    typeInto(controllers, bench::makeProse(units), bench::makeProse(units, 100), nullptr, true);
 }
 
 } // namespace
@@ -321,6 +333,7 @@ int main(int argc, char** argv) {
             if (shapedOnly) {
                 measure(controllers, units, L"source.json", false, true, bench::JsonText::SHAPED);
                 measure(controllers, units, L"source.json", true, true, bench::JsonText::SHAPED);
+                measureProse(controllers, units);
                 continue;
             }
             if (wrappedRows && !firstWrapOnly) {
@@ -331,6 +344,7 @@ int main(int argc, char** argv) {
                 measure(controllers, units, L"source.json", false, true, bench::JsonText::EMOJI);
                 measure(controllers, units, L"source.json", false, true, bench::JsonText::SHAPED);
                 measure(controllers, units, L"source.json", true, true, bench::JsonText::SHAPED);
+                measureProse(controllers, units);
             }
         }
         corvel::EditorContext::get().themes = nullptr;
