@@ -20,10 +20,13 @@ namespace corvel {
 
 namespace {
 
-// What to read at a time; after a jump, what is read first (a row or two, the rows after
-// it most often counted again).
+// What to read at a time; at first and after a jump, a row or two (the rows wrapped again
+// after an edit most often meet the old ones there, and after a jump the rows after it are
+// most often counted again). Reads grow while their units are sums, which cost little to read
+// ahead; a unit of a stretch read ahead is a stretch found and looked up, and in prose, every
+// unit in one, the two rows a key wraps again read 4,096 units, 1,300 stretches.
 const int32_t READ_UNITS = 4096;
-const int32_t READ_AFTER_JUMP = 256;
+const int32_t READ_FIRST = 256;
 
 using rowbreaks::isBlank;
 
@@ -47,7 +50,7 @@ public:
         m_base = from;
         m_xs.assign(1, x);
         m_units.clear();
-        m_readUnits = READ_AFTER_JUMP;
+        m_readUnits = READ_FIRST;
         // What was read before may have run far past the place, and the run with it.
         while (m_run > 0 && m_runs[m_run].column > from)
             --m_run;
@@ -64,7 +67,7 @@ public:
     // the same place.
     bool need(int32_t at) {
         if (!has(at))
-            fill(at + READ_UNITS);
+            fill(at + m_readUnits);
         return has(at);
     }
 
@@ -81,11 +84,11 @@ public:
             // A surrogate pair is read whole: its width lies on its first unit.
             if (!m_piece.empty() && rowbreaks::isHighSurrogate(m_piece.back()) && at + asked < m_length)
                 m_source.readText(m_line, at, asked + 1, m_piece);
-            m_readUnits = std::min(READ_UNITS, m_readUnits * 2);
             if (m_piece.empty())
                 return;
             const size_t run = m_run;
             const Block block = readBlock(at);
+            m_readUnits = m_stretchMet ? READ_FIRST : std::min(READ_UNITS, m_readUnits * 2);
             if (block == FAILED)
                 return;
             if (block == SHORT) {
@@ -189,6 +192,7 @@ private:
     // Adds up the x of the block read at `at`; SHORT where a stretch met reaches past it (read
     // again as far), FAILED where a width is not a sum and no stretch was found.
     Block readBlock(int32_t at) {
+        m_stretchMet = false;
         const std::wstring& text = m_piece;
         const size_t count = text.size();
         const size_t before = m_xs.size();
@@ -247,6 +251,7 @@ private:
                     continue;
                 }
                 const int32_t unit = at + static_cast<int32_t>(i);
+                m_stretchMet = true;
                 const Stretch* stretch = stretchFor(unit);
                 if (!stretch) {
                     failedAt = unit;
@@ -284,7 +289,8 @@ private:
     const std::vector<StyleRun>& m_runs;
     ScanStyles m_styles{m_measure};
     size_t m_run = 0; // the run the units read last are in
-    int32_t m_readUnits = READ_UNITS;
+    int32_t m_readUnits = READ_FIRST;
+    bool m_stretchMet = false; // in the block read last
     // m_xs[i]: the x where unit m_base + i starts, one more than the units held.
     std::vector<int32_t>& m_xs;
     std::wstring& m_units;

@@ -85,10 +85,27 @@ bool isRightToLeftPair(wchar_t before, wchar_t after) {
     return (isHebrewLetter(before) || endsJoining(before)) && isRightToLeftLetter(after);
 }
 
-// Whether two units are the strong letters a cut lies between, however a layout from there
-// levels what follows.
-bool isLetterPair(wchar_t before, wchar_t after) {
-    return (isStrongLetter(before) && isStrongLetter(after)) || isRightToLeftPair(before, after);
+// How far from a pair of right-to-left letters an ASCII letter makes it no cut.
+constexpr size_t PROSE_REACH = 16;
+
+// A pair of right-to-left letters in prose: no ASCII letter within reach either side (known
+// from the units read), so a word of Arabic among Latin text or JSON keeps the stretch it had
+// from the pairs of Latin letters around it.
+bool isProsePair(const wchar_t* units, size_t at, size_t count) {
+    if (!isRightToLeftPair(units[at - 1], units[at]) || at < PROSE_REACH || at + PROSE_REACH > count)
+        return false;
+    for (size_t i = at - PROSE_REACH; i < at + PROSE_REACH; ++i) {
+        const wchar_t c = units[i];
+        if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'))
+            return false;
+    }
+    return true;
+}
+
+// Whether units[at - 1] and units[at] are the strong letters a cut lies between, however a
+// layout from there levels what follows (0 < at < count).
+bool isLetterPair(const wchar_t* units, size_t at, size_t count) {
+    return (isStrongLetter(units[at - 1]) && isStrongLetter(units[at])) || isProsePair(units, at, count);
 }
 
 bool isLatinLetter(wchar_t c) {
@@ -123,7 +140,7 @@ bool misleveledFrom(const wchar_t* at, const wchar_t* end, bool lineEnds) {
 } // namespace
 
 bool isCut(const wchar_t* units, size_t at, size_t count, bool lineEnds) {
-    return isLetterPair(units[at - 1], units[at]) && !misleveledFrom(units + at, units + count, lineEnds);
+    return isLetterPair(units, at, count) && !misleveledFrom(units + at, units + count, lineEnds);
 }
 
 bool isRightToLeft(wchar_t c) {
@@ -143,7 +160,7 @@ bool stretchAround(LineTextSource& source, int32_t line, int32_t length, int32_t
                    int32_t& from, int32_t& start, int32_t& end, bool& tab, bool& rightToLeft) {
     auto cutAt = [&](int32_t p, bool lineEnds) {
         const size_t unit = static_cast<size_t>(p - from);
-        return leveled ? isCut(text.data(), unit, text.size(), lineEnds) : isLetterPair(text[unit - 1], text[unit]);
+        return leveled ? isCut(text.data(), unit, text.size(), lineEnds) : isLetterPair(text.data(), unit, text.size());
     };
     // Cuts lie a few units away in most text: a little is read first, and the whole reach
     // only where no cut lies in it on a side (reading 2,048 units for each stretch was a
