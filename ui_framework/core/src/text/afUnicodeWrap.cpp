@@ -139,10 +139,13 @@ void afUnicode::levelRowEnds(BYTE paragraphLevel) {
     int first = 0;
     for (size_t row = 0; row < m_rowEnds.size(); ++row) {
         const int last = m_rowEnds[row];
-        const size_t rowBegin = items.size();
-        items.insert(items.end(), m_items.begin() + first, m_items.begin() + last + 1);
-        if (row + 1 < m_rowEnds.size())
-            levelTrailingBlanks(items, rowBegin, paragraphLevel);
+        afUnicodeItem letters;
+        const int split = row + 1 < m_rowEnds.size() ? levelTrailingBlanks(first, last, paragraphLevel, letters) : -1;
+        for (int i = first; i <= last; ++i) {
+            if (i == split)
+                items.push_back(letters);
+            items.push_back(m_items[static_cast<size_t>(i)]);
+        }
         ends.push_back(static_cast<int32_t>(items.size()) - 1);
         first = last + 1;
     }
@@ -150,50 +153,31 @@ void afUnicode::levelRowEnds(BYTE paragraphLevel) {
     m_rowEnds.swap(ends);
 }
 
-// The blanks at the end of the row of items[rowBegin..], back over the items that hold
-// nothing else; an item with other characters before its blanks is split there.
-void afUnicode::levelTrailingBlanks(std::vector<afUnicodeItem>& items, size_t rowBegin, BYTE paragraphLevel) {
-    auto level = [paragraphLevel](afUnicodeItem& item) {
-        item.analysis.s.uBidiLevel = paragraphLevel;
-        item.analysis.fRTL = paragraphLevel & 1;
-        item.analysis.fLayoutRTL = paragraphLevel & 1;
-    };
-    for (size_t k = items.size(); k-- > rowBegin;) {
-        afUnicodeItem& item = items[k];
+// The blanks at the end of the row of items [first, last], back over the items that hold
+// nothing else. An item with other characters before its blanks is split there: it keeps the
+// blanks, `letters` takes the rest, to go before it; its index is returned (-1: none split).
+int afUnicode::levelTrailingBlanks(int first, int last, BYTE paragraphLevel, afUnicodeItem& letters) {
+    for (int k = last; k >= first; --k) {
+        afUnicodeItem& item = m_items[static_cast<size_t>(k)];
         const int end = item.endChar();
         int blanks = end;
         while (blanks > item.firstChar && m_text[static_cast<size_t>(blanks - 1)] == L' ')
             --blanks;
         if (item.kind != afUnicodeItem::TEXT || blanks == end)
-            return;
-        if (blanks == item.firstChar) {
-            level(item);
-            continue;
-        }
-        if (item.analysis.s.uBidiLevel == paragraphLevel)
-            return;
-        // The glyphs are in the characters' order: the blanks' are the item's last.
-        const int glyphSplit =
-            m_clusters[static_cast<size_t>(blanks)] - m_clusters[static_cast<size_t>(item.firstChar)];
-        afUnicodeItem trailing = item;
-        item.charCount = blanks - item.firstChar;
-        item.glyphCount = glyphSplit;
-        item.width = 0;
-        for (int g = 0; g < glyphSplit; ++g)
-            item.width += m_advances[static_cast<size_t>(item.firstGlyph + g)];
-        item.analysis.fLinkAfter = 0;
-        trailing.firstChar = blanks;
-        trailing.charCount = end - blanks;
-        trailing.firstGlyph += glyphSplit;
-        trailing.glyphCount -= glyphSplit;
-        trailing.width -= item.width;
-        trailing.analysis.fLinkBefore = 0;
-        for (int i = blanks; i < end; ++i)
-            m_clusters[static_cast<size_t>(i)] = static_cast<WORD>(m_clusters[static_cast<size_t>(i)] - glyphSplit);
-        level(trailing);
-        items.insert(items.begin() + static_cast<ptrdiff_t>(k) + 1, trailing);
-        return;
+            return -1;
+        const bool split = blanks > item.firstChar;
+        if (split && item.analysis.s.uBidiLevel == paragraphLevel)
+            return -1;
+        if (split)
+            letters = splitItem(static_cast<size_t>(k), blanks - item.firstChar);
+        afUnicodeItem& trailing = m_items[static_cast<size_t>(k)];
+        trailing.analysis.s.uBidiLevel = paragraphLevel;
+        trailing.analysis.fRTL = paragraphLevel & 1;
+        trailing.analysis.fLayoutRTL = paragraphLevel & 1;
+        if (split)
+            return k;
     }
+    return -1;
 }
 
 void afUnicode::cutGivenRows() {

@@ -131,7 +131,7 @@ private:
     void keepClusterAdvances(const afUnicodeItem& item);
     void orderRows();
     void levelRowEnds(BYTE paragraphLevel);
-    void levelTrailingBlanks(std::vector<afUnicodeItem>& items, size_t rowBegin, BYTE paragraphLevel);
+    int levelTrailingBlanks(int first, int last, BYTE paragraphLevel, afUnicodeItem& letters);
     void wrapRows(afUnicodeContext& context);
     void cutGivenRows();
     int findBreakOffset(int item, int room, int totalRoom, int rowStart);
