@@ -1,6 +1,7 @@
 // A line in simple scripts (printable ASCII and tabs, accented Latin, Greek, Cyrillic, CJK,
 // emoji standing alone) laid out by the shortcuts that skip the itemizer and the line
-// breaker, and the shaper for items the face shaped before (in this input or an earlier
+// breaker, the shaper for items the face shaped before and the shaper's failure for items of
+// a script the face lacks (in this input or an earlier
 // one), against the same line laid out through them: the input's bytes choose the line
 // (units a byte at a time, or pieces of JSON, words in several scripts, numbers,
 // punctuation, blanks and tabs, now and then repeated past the length the breaker takes at
@@ -90,11 +91,12 @@ const wchar_t* const PIECES[] = {L"{\"",
                                  L"\xD83D\xDE4F\xD83C\xDF00",
                                  L"\xD83E\xDDFF"};
 constexpr size_t PIECE_COUNT = sizeof(PIECES) / sizeof(PIECES[0]);
-// Units outside the set: a no-break blank, Hebrew (right to left), a control, an emoji with
-// a skin tone, two joined, a lone half of a pair, a combining mark, the ideographic blank, a
-// dash.
+// Units outside the set: a no-break blank, Hebrew (right to left), Arabic words (their blank
+// in a face without the script), a control, an emoji with a skin tone, two joined, a lone half
+// of a pair, a combining mark, the ideographic blank, a dash.
 const wchar_t* const OUTSIDE[] = {L"\x00A0",
                                   L"\x05D0\x05D1",
+                                  L"\x0627\x0644\x0639 \x0643\x062A",
                                   L"\x0007",
                                   L"\xD83D\xDC4D\xD83C\xDFFD",
                                   L"\xD83D\xDC68\x200D\xD83D\xDCBB",

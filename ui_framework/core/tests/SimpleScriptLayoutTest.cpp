@@ -6,7 +6,10 @@
 #include "support/LayoutComparison.h"
 #include "support/TextFixture.h"
 
+#include "zem/log/LogManager.h"
+
 #include <cstdio>
+#include <cwchar>
 #include <random>
 #include <string>
 #include <vector>
@@ -200,6 +203,43 @@ TEST_F(SimpleScriptLayoutTest, ItemsAFaceShapedBeforeAreLaidOutAsThePlainPathLay
         for (const std::wstring& line : mixed)
             EXPECT_TRUE(laidOutAlike(line)) << "round " << round;
     }
+}
+
+// The blanks between Arabic words keep the primary face, which has nothing for the script:
+// shaped as plain text once the face is known to lack it, as the plain path does after asking.
+// The log tells of it once, not for every blank of every line laid out.
+TEST_F(SimpleScriptLayoutTest, ItemsOfAScriptTheFaceLacksAreLaidOutAsThePlainPathLaysThemOut) {
+    const std::wstring arabic = L"\x0627\x0644\x0639\x0631\x0628\x064A\x0629 \x0643\x062A\x0627\x0628 \x0641\x064A";
+    const std::vector<std::wstring> lines = {
+        arabic,
+        L"ab " + arabic + L" 12 cd",
+        arabic + L"  \x05D0\x05D1 " + arabic,
+        L"{\"k\":\"" + arabic + L"\",\"n\":[1, 2]}",
+        arabic + L"\t" + arabic,
+    };
+    bool lacked = false;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::wstring& text : lines) {
+            EXPECT_TRUE(laidOutAlike(text, {0, 0, 0, 1, 1, 5})) << "round " << round;
+            for (const afUnicodeItem& item : line.items())
+                lacked = lacked || item.font->lacksScript(item.itemizerScript);
+        }
+    }
+    EXPECT_TRUE(lacked) << "no item's face lacked its script: the case is not met";
+
+    struct Count : zem::LogListener {
+        void onLog(zem::LogMessage* record) override {
+            failures += std::wcsstr(record->text(), L"Shaping failed") != nullptr;
+        }
+        int failures = 0;
+    } log;
+    zem::LogManager_Impl::instance().addListener(&log, false);
+    for (const std::wstring& text : lines) {
+        uitest::setStyledText(line, text, {0, 1});
+        EXPECT_TRUE(line.process(*context));
+    }
+    zem::LogManager_Impl::instance().removeListener(&log);
+    EXPECT_EQ(0, log.failures);
 }
 
 // Items longer than the breaker takes are cut at its last character stop, and the cut's

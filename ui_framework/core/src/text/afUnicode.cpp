@@ -257,10 +257,13 @@ void afUnicode::buildItems(afUnicodeContext& context) {
         if (recallShape(context, item, asked))
             continue;
         bool shapedAsGiven = true;
-        if (!shapeItem(context, item, m_text.data() + item.firstChar)) {
+        // A script the font was found to lack goes the way its failure leads, told once.
+        const bool lacking = !m_plainPath && item.font->lacksScript(item.analysis.eScript);
+        if (lacking || !shapeItem(context, item, m_text.data() + item.firstChar)) {
             shapedAsGiven = false;
-            zem::logMessage(1, UI_LOG_SOURCE,
-                            L"afUnicode::buildItem(): Shaping failed. Disabling shaping and starting again.\n");
+            if (!lacking)
+                zem::logMessage(1, UI_LOG_SOURCE,
+                                L"afUnicode::buildItem(): Shaping failed. Disabling shaping and starting again.\n");
             item.analysis.eScript = SCRIPT_UNDEFINED;
             std::wstring plain = m_text.substr(item.firstChar, item.charCount);
             for (wchar_t& c : plain) {
@@ -353,6 +356,8 @@ bool afUnicode::shapeItem(afUnicodeContext& context, afUnicodeItem& item, const 
             dc = fontDC(context, item);
             continue;
         }
+        if (result == USP_E_SCRIPT_NOT_IN_FONT && dc)
+            item.font->markLacking(item.analysis.eScript);
         if (FAILED(result))
             return false;
         item.glyphCount = count;

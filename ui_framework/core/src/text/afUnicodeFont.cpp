@@ -76,6 +76,12 @@ ShapeMemory& afUnicodeFont::shapes() {
     return *m_shapes;
 }
 
+void afUnicodeFont::markLacking(WORD script) {
+    if (script >= m_lacking.size())
+        m_lacking.resize(script + 1u);
+    m_lacking[script] = true;
+}
+
 bool afUnicodeFont::drawsAlone(HDC dc, const WORD* glyphs, const int* advances, int count) {
     if (!m_platform)
         m_platform.reset(new PlatformAdvances());

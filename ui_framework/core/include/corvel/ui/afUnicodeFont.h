@@ -36,6 +36,12 @@ public:
     bool inkReach(const WORD* glyphs, const int* advances, const GOFFSET* offsets, int count, int& left, int& right);
     // The items this font shaped and placed, kept by their text (made when first asked for).
     ShapeMemory& shapes();
+    // Whether the shaper found nothing in this font for a script (under Wine: not the
+    // features the script needs). Such an item is shaped as plain text; told once, the
+    // layout skips asking again for every blank between two Arabic words the primary face
+    // was given.
+    bool lacksScript(WORD script) const { return script < m_lacking.size() && m_lacking[script]; }
+    void markLacking(WORD script);
     // Whether a run drawn into dc (the font selected) lands where advances, the layout's,
     // put its glyphs when the platform advances them itself.
     bool drawsAlone(HDC dc, const WORD* glyphs, const int* advances, int count);
@@ -62,6 +68,7 @@ private:
     HDC m_dc = nullptr;
     HGDIOBJ m_dcPrevious = nullptr;
     std::unique_ptr<ShapeMemory> m_shapes;
+    std::vector<bool> m_lacking;                  // by script
     std::unique_ptr<PlatformAdvances> m_platform; // made when first asked
 };
 
