@@ -150,6 +150,12 @@ public:
         m_units.erase(0, drop);
         m_xs.erase(m_xs.begin(), m_xs.begin() + drop);
         m_base = at;
+        // So are the stretches that end before it: in prose every word is one, and settling
+        // rows kept the thousands a step met, each with its units' widths, moving them all
+        // whenever the list grew.
+        m_stretches.erase(m_stretches.begin(),
+                          std::partition_point(m_stretches.begin(), m_stretches.end(),
+                                               [at](const Stretch& stretch) { return stretch.end <= at; }));
     }
 
 private:
