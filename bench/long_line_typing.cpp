@@ -85,11 +85,32 @@ void showKey(HWND hwnd) {
     UpdateWindow(hwnd);
 }
 
-// A place's keys: to the key shown, and to all it changed painted.
+// A place's keys: to the key shown, and to all it changed painted; and the longest message
+// handled while the rows after them settled, which a key typed meanwhile would wait for.
 struct Typed {
     Figures shown;
     Figures settled;
+    double longestSliceMs = 0;
 };
+
+// Handles the messages until the wrapped rows are all exact, the user idle (the settling
+// timer's slices), and returns the longest.
+double settleRows(bench::TypedDocuments& typed) {
+    corvel::LineCache& cache = typed.editor->getLineCache();
+    double longest = 0;
+    while (cache.rowsPending()) {
+        MSG msg;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            continue;
+        }
+        const Clock::time_point start = Clock::now();
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        longest = std::max(longest, secondsSince(start) * 1e3);
+    }
+    return longest;
+}
 
 // Types at a place, the caret put there first untimed.
 Typed typeAt(bench::TypedDocuments& typed, const corvel::TextPosition& at) {
@@ -105,7 +126,8 @@ Typed typeAt(bench::TypedDocuments& typed, const corvel::TextPosition& at) {
         pumpUntilSettled(hwnd, typed.job());
         settled.push_back(secondsSince(start) * 1e6);
     }
-    return {summarise(shown), summarise(settled)};
+    const double longestSlice = settleRows(typed);
+    return {summarise(shown), summarise(settled), longestSlice};
 }
 
 corvel::TextPosition endOf(corvel::DocumentController& controller, int32_t line) {
@@ -136,6 +158,9 @@ void row(const char* where, const char* until, const Figures& longLine, const Fi
 void rows(const char* where, const Typed& longLine, const Typed& shortLines) {
     row(where, "shown", longLine.shown, shortLines.shown);
     row("", "settled", longLine.settled, shortLines.settled);
+    if (longLine.longestSliceMs > 0)
+        std::printf("          the rows after the keys settled, idle: longest slice %.1f ms\n",
+                    longLine.longestSliceMs);
 }
 
 void wrap(bench::TypedDocuments& typed) {

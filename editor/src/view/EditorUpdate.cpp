@@ -354,13 +354,23 @@ bool Editor::onSettleTimer(afTimer*) {
     // Each slice ends in an update of the scroll bars and the view, which under Wine costs
     // more than settling a few thousand rows: while the user is idle a slice settles for a
     // part of a frame, and while keys or the mouse come, a step at a time, as a key that
-    // comes during a slice waits for it.
+    // comes during a slice waits for it. A step takes as many units as the steps before
+    // settled in a slice's time: 65,536 units of JSON settle in a millisecond, of Arabic prose
+    // (every word a stretch laid out) in 20.
     const bool quiet = GetTickCount() - m_lastInputTick >= SETTLE_QUIET_MS;
     const int64_t start = timerNowMicroseconds();
     bool more = false;
-    do
-        more = m_cache->settleSome(SETTLE_UNITS);
-    while (more && quiet && timerNowMicroseconds() - start < SETTLE_SLICE_US);
+    int64_t stepStart = start;
+    for (;;) {
+        more = m_cache->settleSome(m_settleUnits);
+        const int64_t now = timerNowMicroseconds();
+        const int64_t paced = m_settleUnits * SETTLE_SLICE_US / std::max<int64_t>(1, now - stepStart);
+        m_settleUnits = static_cast<int32_t>(
+            std::max<int64_t>(SETTLE_LEAST_UNITS, std::min<int64_t>({paced, m_settleUnits * 4, SETTLE_UNITS})));
+        stepStart = now;
+        if (!more || !quiet || now - start >= SETTLE_SLICE_US)
+            break;
+    }
     endUpdate();
     return more || m_rowsMovedLine >= 0;
 }

@@ -55,10 +55,13 @@ public:
     static constexpr int32_t NUMBER_PADDING = 6;
     static constexpr int32_t MIN_DIGITS = 2;
     static constexpr int32_t SHADOW_WIDTH = 2;
-    // Provisional rows of wrapped long lines are settled this often, this many units at a time,
-    // and for as long as a slice may take once no key or mouse input came for a while.
+    // Provisional rows of wrapped long lines are settled this often, in steps of at most this
+    // many units (fewer, down to the least, where the steps before took longer than a slice
+    // may; the first of the least but three), and for as long as a slice may take once no key
+    // or mouse input came for a while.
     static constexpr uint32_t SETTLE_INTERVAL_MS = 20;
     static constexpr int32_t SETTLE_UNITS = 65536;
+    static constexpr int32_t SETTLE_LEAST_UNITS = 2048;
     static constexpr int64_t SETTLE_SLICE_US = 2000;
     static constexpr DWORD SETTLE_QUIET_MS = 100;
     static constexpr int32_t SPARE_WIDTH = 0;
@@ -479,6 +482,7 @@ private:
     DWORD m_rangeChangeTick = 0; // when a waiting bar's range last changed
     afTimer m_settle;
     DWORD m_lastInputTick = 0; // when the editor last had key or mouse input (GetTickCount)
+    int32_t m_settleUnits = SETTLE_LEAST_UNITS * 4; // a settling step's units, sized by the steps before
     int32_t m_rowsMovedLine = -1; // a line whose row count changed outside an update
     // The column the top row of a wrapped long line started at when the open update first
     // edited it, moved with the edits before it (m_topAnchorMoved: some were).
