@@ -367,13 +367,18 @@ void afUnicodeRenderer::drawItemText(Pass& pass, const afUnicodeItem& item, int 
     GlyphBatch& batch = *m_batch;
     if (!batching || !batch.continuedBy(item.font, x))
         batch.flush(dc);
-    if (pass.font != item.font->handle()) {
-        SelectObject(dc, item.font->handle());
-        pass.font = item.font->handle();
-    }
-    const UINT align = rightToLeft ? TA_RIGHT : TA_LEFT;
-    if ((GetTextAlign(dc) & (TA_RIGHT | TA_CENTER)) != align)
-        SetTextAlign(dc, align);
+    // The face and alignment are set when a piece is drawn: a row of Arabic words has a blank
+    // of the primary face between every two, which draws nothing, and selecting the faces in
+    // turn for them took most of a page's paint.
+    const auto selectFace = [&]() {
+        if (pass.font != item.font->handle()) {
+            SelectObject(dc, item.font->handle());
+            pass.font = item.font->handle();
+        }
+        const UINT align = rightToLeft ? TA_RIGHT : TA_LEFT;
+        if ((GetTextAlign(dc) & (TA_RIGHT | TA_CENTER)) != align)
+            SetTextAlign(dc, align);
+    };
     const wchar_t* text = line.text().c_str() + item.firstChar;
     const WORD* clusters = line.clusters() + item.firstChar;
     const int* advances = line.advances() + item.firstGlyph;
@@ -433,11 +438,13 @@ void afUnicodeRenderer::drawItemText(Pass& pass, const afUnicodeItem& item, int 
             !hasGlyphOffsets(offsets, count)) {
             if (!batch.continuedBy(item.font, pen) || (coloured && color.toColorRef() != batch.color())) {
                 batch.flush(dc);
+                selectFace();
                 batch.start(item.font, &item.analysis, color.toColorRef(), pen, glyphTop);
             }
             batch.add(glyphs, advances + firstGlyph, count);
         } else if (count > 0 && coloured) {
             batch.flush(dc);
+            selectFace();
             SetTextColor(dc, color.toColorRef());
             ScriptTextOut(dc, item.font->scriptCache(), pen, glyphTop, 0, nullptr, &item.analysis, nullptr, 0, glyphs,
                           count, advances + firstGlyph, nullptr, offsets);
