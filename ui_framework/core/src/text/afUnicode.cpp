@@ -254,7 +254,7 @@ void afUnicode::buildItems(afUnicodeContext& context) {
         afUnicodeItem& item = m_items[built];
         item.analysis.eScript = item.itemizerScript;
         const SCRIPT_ANALYSIS asked = item.analysis;
-        if (recallShape(context, item, asked))
+        if (recallShape(item, asked))
             continue;
         bool shapedAsGiven = true;
         // A script the font was found to lack goes the way its failure leads, told once.
@@ -280,7 +280,7 @@ void afUnicode::buildItems(afUnicodeContext& context) {
         if (!placeItem(context, item))
             break;
         if (shapedAsGiven)
-            keepShape(context, item, asked);
+            keepShape(item, asked);
     }
     // The line is drawn as far as it was built.
     m_items.resize(built);
@@ -366,15 +366,16 @@ bool afUnicode::shapeItem(afUnicodeContext& context, afUnicodeItem& item, const 
     }
 }
 
-bool afUnicode::shapeKept(afUnicodeContext& context, const afUnicodeItem& item) const {
-    // Only short items of scripts shaped a character at a time: what the checks hold the
-    // memory to.
-    return !m_plainPath && item.kind == afUnicodeItem::TEXT && item.charCount <= ShapeMemory::MOST_UNITS &&
-           !context.isComplexScript(item.analysis.eScript);
+bool afUnicode::shapeKept(const afUnicodeItem& item) const {
+    // Short items, of complex scripts too: a complex script is always shaped through the DC,
+    // so its shape follows from the font, the analysis (its joins to the items beside it among
+    // them) and the text as a simple one's does. A page of Arabic prose is two thousand items,
+    // words and the blanks between them, a few hundred words over and over.
+    return !m_plainPath && item.kind == afUnicodeItem::TEXT && item.charCount <= ShapeMemory::MOST_UNITS;
 }
 
-bool afUnicode::recallShape(afUnicodeContext& context, afUnicodeItem& item, const SCRIPT_ANALYSIS& asked) {
-    if (!shapeKept(context, item))
+bool afUnicode::recallShape(afUnicodeItem& item, const SCRIPT_ANALYSIS& asked) {
+    if (!shapeKept(item))
         return false;
     const ShapeMemory::Shape* shape = item.font->shapes().find(asked, m_text.data() + item.firstChar, item.charCount);
     if (!shape)
@@ -405,8 +406,8 @@ bool afUnicode::recallShape(afUnicodeContext& context, afUnicodeItem& item, cons
     return true;
 }
 
-void afUnicode::keepShape(afUnicodeContext& context, const afUnicodeItem& item, const SCRIPT_ANALYSIS& asked) {
-    if (!shapeKept(context, item))
+void afUnicode::keepShape(const afUnicodeItem& item, const SCRIPT_ANALYSIS& asked) {
+    if (!shapeKept(item))
         return;
     ShapeMemory::Shape shape;
     shape.analysis = item.analysis;

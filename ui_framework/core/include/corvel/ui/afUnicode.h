@@ -123,9 +123,9 @@ private:
     bool placeItem(afUnicodeContext& context, afUnicodeItem& item);
     // An item the font shaped and placed before, as it did (asked: the analysis before
     // shaping); false when it is not kept or not one to keep.
-    bool recallShape(afUnicodeContext& context, afUnicodeItem& item, const SCRIPT_ANALYSIS& asked);
-    void keepShape(afUnicodeContext& context, const afUnicodeItem& item, const SCRIPT_ANALYSIS& asked);
-    bool shapeKept(afUnicodeContext& context, const afUnicodeItem& item) const;
+    bool recallShape(afUnicodeItem& item, const SCRIPT_ANALYSIS& asked);
+    void keepShape(const afUnicodeItem& item, const SCRIPT_ANALYSIS& asked);
+    bool shapeKept(const afUnicodeItem& item) const;
     void placeMarks();
     void setSpecialWidths(afUnicodeContext& context);
     void keepClusterAdvances(const afUnicodeItem& item);
