@@ -19,7 +19,8 @@
 // an edit is compared with the line rather than laid out again, and the rows after an edit
 // stay provisional (the old rows moved with the text) until settled a slice at a time or
 // looked up: the rows known exact must be the whole line's all along. Some edits come one
-// after another with nothing looked at between them. The whole-line layout
+// after another with nothing looked at between them, or only the rows from the edit a few
+// rows on, as a key's paint looks at the view's. The whole-line layout
 // is the reference for all. Now and then the line is longer than what wrapping reads at a
 // time and than what measuring reads ahead (with base64 blobs, and a start highlighted a few
 // units a run), and it is wrapped at several widths in turn, restyled between two of them;
@@ -792,6 +793,14 @@ fuzz::Verdict run(const std::string& input) {
         const unsigned between = bytes.next();
         const bool more = between % 3 == 0 && edit < 7 && !bytes.done();
         unlooked = more && between % 2 == 1;
+        // Or with the rows from the edit a few rows on looked at, as a key's paint looks at
+        // the view's: the rows after stay provisional, and the next edit's rows may meet
+        // those exact before them.
+        if (more && !unlooked && layouts->context->wrapEnabled() && between / 6 % 2 == 1) {
+            const int32_t row = layouts->windowed->longLineRowAt(0, column);
+            if (row >= 0)
+                layouts->windowed->getLineForRows(0, row, row + 1 + static_cast<int32_t>(between / 12 % 4));
+        }
         differs = unlooked ? std::string() : more ? exactRowsAgree(*layouts) : compare(*layouts, bytes);
     }
     if (differs.empty() && unlooked)

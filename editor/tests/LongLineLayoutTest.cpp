@@ -97,6 +97,19 @@ protected:
         cache->invalidateRange(0, 0);
         windowed->invalidateRange(0, 0);
     }
+    // The line's row starts in a cache of its own, wrapped to the end as the caret there needs.
+    std::vector<int32_t> freshRows() {
+        LineCache fresh(*context);
+        fresh.setLongLineLimits(40, 16);
+        fresh.setSource(&text);
+        fresh.getLineEntry(0);
+        fresh.longLineRowAt(0, fresh.getLineLength(0));
+        std::vector<int32_t> starts;
+        const corvel::LongLineIndex* index = fresh.longLine(0);
+        for (int32_t row = 0; index && row < index->rowCount(); ++row)
+            starts.push_back(index->rowStart(row));
+        return starts;
+    }
 
     // Whether a window holds the line's own units where it stands, in their styles.
     bool holdsTheLine(corvel::afUnicode& window) {
@@ -1050,19 +1063,6 @@ TEST_F(LongLineLayoutTest, ProvisionalRowsConvergeToAFreshWrap) {
         bindBoth(made, 30);
         windowed->setRowsAhead(0);
         windowed->getLineEntry(0);
-        auto freshRows = [&] {
-            LineCache fresh(*context);
-            fresh.setLongLineLimits(40, 16);
-            fresh.setSource(&text);
-            fresh.getLineEntry(0);
-            // Wrapped to the end, as the caret there needs it.
-            fresh.longLineRowAt(0, fresh.getLineLength(0));
-            std::vector<int32_t> starts;
-            const corvel::LongLineIndex* index = fresh.longLine(0);
-            for (int32_t row = 0; index && row < index->rowCount(); ++row)
-                starts.push_back(index->rowStart(row));
-            return starts;
-        };
         const wchar_t* const typed[] = {L"a", L"Word ", tabs ? L"\tx" : L"yx", L"{\"id\":12,", L"xx"};
         int32_t caret = 6000;
         int provisional = 0;
@@ -1165,6 +1165,59 @@ TEST_F(LongLineLayoutTest, ProvisionalRowsConvergeToAFreshWrap) {
         }
         EXPECT_GT(provisional, 100) << "edits left no rows provisional";
     }
+}
+
+// Keys typed as in the editor: after each, the caret's row and a view's rows after it are
+// looked at and the rows after those left provisional. The next key's rows meet the exact
+// rows before those and leave them exact, rather than wrapping to the view's end again; every
+// row known exact, the first provisional one and every row looked at are a fresh wrap's.
+TEST_F(LongLineLayoutTest, KeysMeetTheExactRowsBeforeThoseLeftProvisional) {
+    std::mt19937 random(53);
+    auto pick = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<unsigned>(std::max(1, n))); };
+    const wchar_t* const typed[] = {L"a", L"Word ", L"xy", L"{\"id\":12,", L" "};
+    int keptExact = 0;
+    for (const bool json : {false, true}) {
+        std::wstring made = json ? jsonObjects(12000) : summedLine(random, 12000);
+        std::replace(made.begin(), made.end(), L'\t', L'x');
+        bindBoth(made, 30);
+        windowed->getLineEntry(0);
+        int32_t caret = 6000;
+        for (int step = 0; step < 200; ++step) {
+            const int32_t length = static_cast<int32_t>(text.lines[0].size());
+            if (pick(25) == 0)
+                caret = pick(length);
+            caret = std::min(caret, length);
+            const corvel::LongLineIndex* before = windowed->longLine(0);
+            const int32_t exactBefore = before && !before->settled() ? before->exactRows() : -1;
+            if (pick(8) == 0 && caret > 0) {
+                const int32_t count = std::min(caret, 1 + pick(4));
+                remove(caret - count, count);
+                caret -= count;
+            } else {
+                const std::wstring units = typed[pick(static_cast<int32_t>(std::size(typed)))];
+                insert(caret, units);
+                caret += static_cast<int32_t>(units.size());
+            }
+            if (pick(10) == 0)
+                windowed->settleSome(1 + pick(2000));
+            const std::vector<int32_t> rows = freshRows();
+            const int32_t row = windowed->longLineRowAt(0, caret);
+            corvel::afUnicode* shown = windowed->getLineForRows(0, std::max(0, row - 1), row + 12);
+            ASSERT_NE(nullptr, shown);
+            for (int32_t i = 0; i < shown->rowCount(); ++i)
+                ASSERT_EQ(rows[shown->windowRow() + i], shown->windowStart() + shown->getRowStart(i))
+                    << (json ? "JSON" : "words") << ", step " << step << ", row " << shown->windowRow() + i;
+            const corvel::LongLineIndex* index = windowed->longLine(0);
+            ASSERT_NE(nullptr, index);
+            const int32_t known = std::min(index->exactRows() + 1, static_cast<int32_t>(rows.size()));
+            for (int32_t r = 0; r < known; ++r)
+                ASSERT_EQ(rows[r], index->rowStart(r)) << (json ? "JSON" : "words") << ", step " << step << ", row "
+                                                       << r << " of " << index->exactRows() << " exact";
+            // Rows exact past the view's before the key stay exact.
+            keptExact += exactBefore > row + 20 && index->exactRows() + 2 >= exactBefore;
+        }
+    }
+    EXPECT_GT(keptExact, 15) << "the rows after the view's were wrapped again";
 }
 
 // Turning wrapping on, or a new width, wraps none of a long line's rows at once: they are

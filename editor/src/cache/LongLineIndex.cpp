@@ -306,6 +306,7 @@ void LongLineIndex::inserted(int32_t column, int32_t count) {
         if (m_estimatedAt > column)
             m_estimatedAt += count;
         m_dirtyEnd = std::max(m_dirtyEnd > column ? m_dirtyEnd + count : m_dirtyEnd, column + count);
+        m_changesEnd = std::max(m_changesEnd > column ? m_changesEnd + count : m_changesEnd, column + count);
         const int32_t from = std::max(0, std::min(row - 1, lastExactBefore(column)));
         m_dirtyRow = m_dirtyRow < 0 ? from : std::min(m_dirtyRow, from);
     }
@@ -389,6 +390,7 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
             m_estimatedAt = rowStart(rowAtColumn(column));
         // A row that started at the column holds other text now: rows meet again past it.
         m_dirtyEnd = std::max(m_dirtyEnd > column ? m_dirtyEnd - count : m_dirtyEnd, column + 1);
+        m_changesEnd = std::max(m_changesEnd > column ? m_changesEnd - count : m_changesEnd, column + 1);
         const int32_t from = std::max(0, std::min(std::min(row, rowCount() - 1) - 1, lastExactBefore(column)));
         m_dirtyRow = m_dirtyRow < 0 ? from : std::min(m_dirtyRow, from);
     }
@@ -815,6 +817,7 @@ bool LongLineIndex::restyled(const std::vector<StyleRun>& runs, afUnicodeContext
         const int32_t from = startOf(first);
         const int32_t row = rowAtColumn(from);
         m_dirtyEnd = std::max(m_dirtyEnd, startOf(last + 1));
+        m_changesEnd = std::max(m_changesEnd, startOf(last + 1));
         const int32_t again = std::max(0, std::min(row - 1, lastExactBefore(from)));
         m_dirtyRow = m_dirtyRow < 0 ? again : std::min(m_dirtyRow, again);
     }

@@ -475,6 +475,7 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
         m_room = room;
         m_dirtyRow = -1;
         m_dirtyEnd = 0;
+        m_changesEnd = 0;
         m_unsummableAt = -1;
         measureChunks(measure);
         // Wrapping a line of megabytes whole took longer than a frame at every change of
@@ -594,6 +595,7 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
     made.clear();
     int32_t at = start;
     int32_t rest = -1; // where the old rows are met again
+    bool metExact = false; // among the exact rows, before where wrapping stopped short
     bool stopped = false;
     // Whether a tab lies between the changes' end and `tabsReadTo`: read on from where the last
     // row met left off, not from the changes again at every row met. With a tab before the
@@ -655,6 +657,13 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
                     break;
                 }
             }
+        } else if (!tabs && at < m_pendingAt && at >= m_changesEnd && at >= scan.stretchesReach(m_changesEnd)) {
+            const int32_t old = std::max(row + 1, firstRowFrom(at));
+            if (old < rowCount() && rowStart(old) == at) {
+                rest = old;
+                metExact = true;
+                break;
+            }
         }
         if (r >= stopRow && at >= stopAt) {
             stopped = true;
@@ -685,14 +694,19 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
         m_dirtyEnd = std::max(m_dirtyEnd, at + 1);
         if (m_estimatedAt >= 0)
             m_estimatedAt = std::max(m_estimatedAt, at);
+    } else if (metExact) {
+        // Met past every change: the old rows are exact as far as they were.
+        m_changesEnd = 0;
     } else if (rest >= 0 && m_estimatedAt >= 0) {
         // Met past every change: the old rows are exact as far as the guessed ones.
         m_pendingAt = m_estimatedAt;
         m_dirtyEnd = m_estimatedAt + 1;
+        m_changesEnd = 0;
     } else {
         // Met past every change and every place wrapping stopped before, or at the end.
         m_pendingAt = m_estimatedAt = -1;
         m_dirtyEnd = 0;
+        m_changesEnd = 0;
     }
     return true;
 }

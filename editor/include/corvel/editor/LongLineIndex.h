@@ -350,6 +350,12 @@ private:
     // Where the changes since the line was last wrapped to its end end, and where wrapping
     // stopped short: rows made again meet the old ones only past this.
     int32_t m_dirtyEnd = 0;
+    // Where the edits and restylings end that rows made since have not met past (0: none):
+    // past it, a row made again may meet an exact old row before the place wrapping stopped
+    // short, the rows after it staying as exact as they were. A key in the middle of wrapped
+    // prose wrapped every row to the view's bottom again, as the rows wrapped for the key
+    // before had stopped there.
+    int32_t m_changesEnd = 0;
     // The start of the first provisional row (-1: none); rows before it are exact. Kept as
     // a column, which edits move, rather than as a row, which they renumber.
     int32_t m_pendingAt = -1;
