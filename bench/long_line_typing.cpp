@@ -93,11 +93,16 @@ struct Typed {
     double longestSliceMs = 0;
 };
 
-// Handles the messages until the wrapped rows are all exact, the user idle (the settling
-// timer's slices), and returns the longest.
-double settleRows(bench::TypedDocuments& typed) {
-    corvel::LineCache& cache = typed.editor->getLineCache();
-    double longest = 0;
+// The messages handled until the wrapped rows are all exact, the user idle (the settling
+// timer's slices among them): their time, the timer's slices and the longest.
+struct Settling {
+    double ms = 0;
+    int slices = 0;
+    double longestMs = 0;
+};
+
+Settling settleRows(corvel::LineCache& cache) {
+    Settling settling;
     while (cache.rowsPending()) {
         MSG msg;
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -107,9 +112,12 @@ double settleRows(bench::TypedDocuments& typed) {
         const Clock::time_point start = Clock::now();
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
-        longest = std::max(longest, secondsSince(start) * 1e3);
+        const double ms = secondsSince(start) * 1e3;
+        settling.ms += ms;
+        settling.slices += msg.message == WM_TIMER ? 1 : 0;
+        settling.longestMs = std::max(settling.longestMs, ms);
     }
-    return longest;
+    return settling;
 }
 
 // Types at a place, the caret put there first untimed.
@@ -126,7 +134,7 @@ Typed typeAt(bench::TypedDocuments& typed, const corvel::TextPosition& at) {
         pumpUntilSettled(hwnd, typed.job());
         settled.push_back(secondsSince(start) * 1e6);
     }
-    const double longestSlice = settleRows(typed);
+    const double longestSlice = settleRows(typed.editor->getLineCache()).longestMs;
     return {summarise(shown), summarise(settled), longestSlice};
 }
 
@@ -243,18 +251,9 @@ WrapTimes firstWrap(corvel::DocumentControllerManager& controllers, const std::w
     corvel::LineCache& cache = typed.editor->getLineCache();
     const corvel::LongLineIndex* index = cache.longLine(0);
     times.guessedRows = index ? index->rowCount() : 0;
-    while (cache.rowsPending()) {
-        MSG msg;
-        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            continue;
-        }
-        const Clock::time_point start = Clock::now();
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-        times.settling += secondsSince(start) * 1e3;
-        times.slices += msg.message == WM_TIMER ? 1 : 0;
-    }
+    const Settling settling = settleRows(cache);
+    times.settling = settling.ms;
+    times.slices = settling.slices;
     times.settledRows = index ? index->rowCount() : 0;
     return times;
 }
