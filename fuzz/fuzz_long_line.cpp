@@ -727,6 +727,9 @@ fuzz::Verdict run(const std::string& input) {
     layouts->context->setWrap(wrapped, 120 + static_cast<int>(wrap));
     layouts->context->setContinuationIndent(wrap % 4 == 3);
     layouts->context->setKeepIndent(wrap % 8 >= 5);
+    // Half of the inputs wrap the editor's rows ahead after an edit, not only the row before
+    // it and its own: the rows made then pass the edit and may meet the exact rows after it.
+    layouts->windowed->setRowsAhead(wrap / 32 % 2 == 1 ? corvel::LineCache::ROWS_AHEAD : 0);
     // Shaped text mostly among pieces without tabs: with one, the line is laid out whole.
     const bool shaped = wrapped && !ascii;
     line.text = piecesFrom(bytes, (wrapped ? 160 : 60) + bytes.next() % 200, ascii, tabs, shaped);
