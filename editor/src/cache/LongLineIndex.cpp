@@ -96,6 +96,12 @@ uint64_t facesOfCells(const afUnicodeStyleCell* cells, size_t count, afUnicodeCo
     return faces.value();
 }
 
+// Where changes end after an edit at the column: an end past it moves with the text (by
+// `moved` units), and reaches `least`, the edit's own end, at least.
+int32_t endAfterEdit(int32_t end, int32_t column, int32_t moved, int32_t least) {
+    return std::max(end > column ? end + moved : end, least);
+}
+
 } // namespace
 
 LongLineIndex::LongLineIndex(LineTextSource& source, int32_t line, int32_t length, int32_t chunkSize)
@@ -305,8 +311,8 @@ void LongLineIndex::inserted(int32_t column, int32_t count) {
             m_pendingAt += count;
         if (m_estimatedAt > column)
             m_estimatedAt += count;
-        m_dirtyEnd = std::max(m_dirtyEnd > column ? m_dirtyEnd + count : m_dirtyEnd, column + count);
-        m_changesEnd = std::max(m_changesEnd > column ? m_changesEnd + count : m_changesEnd, column + count);
+        m_dirtyEnd = endAfterEdit(m_dirtyEnd, column, count, column + count);
+        m_changesEnd = endAfterEdit(m_changesEnd, column, count, column + count);
         const int32_t from = std::max(0, std::min(row - 1, lastExactBefore(column)));
         m_dirtyRow = m_dirtyRow < 0 ? from : std::min(m_dirtyRow, from);
     }
@@ -389,8 +395,8 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
         else if (m_estimatedAt > column)
             m_estimatedAt = rowStart(rowAtColumn(column));
         // A row that started at the column holds other text now: rows meet again past it.
-        m_dirtyEnd = std::max(m_dirtyEnd > column ? m_dirtyEnd - count : m_dirtyEnd, column + 1);
-        m_changesEnd = std::max(m_changesEnd > column ? m_changesEnd - count : m_changesEnd, column + 1);
+        m_dirtyEnd = endAfterEdit(m_dirtyEnd, column, -count, column + 1);
+        m_changesEnd = endAfterEdit(m_changesEnd, column, -count, column + 1);
         const int32_t from = std::max(0, std::min(std::min(row, rowCount() - 1) - 1, lastExactBefore(column)));
         m_dirtyRow = m_dirtyRow < 0 ? from : std::min(m_dirtyRow, from);
     }

@@ -57,8 +57,8 @@ public:
     static constexpr int32_t SHADOW_WIDTH = 2;
     // Provisional rows of wrapped long lines are settled this often, in steps of at most this
     // many units (fewer, down to the least, where the steps before took longer than a slice
-    // may; the first of the least but three), and for as long as a slice may take once no key
-    // or mouse input came for a while.
+    // may; the first step four times the least), and for as long as a slice may take once no
+    // key or mouse input came for a while.
     static constexpr uint32_t SETTLE_INTERVAL_MS = 20;
     static constexpr int32_t SETTLE_UNITS = 65536;
     static constexpr int32_t SETTLE_LEAST_UNITS = 2048;
