@@ -84,10 +84,11 @@ inline bool parsed(const corvel::ParserJob* job) {
 // Pumps until the job has parsed and reported what an edit changed and the window has
 // painted all of it; without a job, until the window has painted. The job is asked only
 // after a pump: a key still in the queue has not asked for its parse yet, and the job
-// idle before it would count the key as parsed.
-inline void pumpUntilSettled(HWND hwnd, const corvel::ParserJob* job) {
+// idle before it would count the key as parsed. `painted`, when given, takes the time the
+// window last painted, if it did.
+inline void pumpUntilSettled(HWND hwnd, const corvel::ParserJob* job, Clock::time_point* painted = nullptr) {
     for (;;) {
-        pumpUntilPainted(hwnd);
+        pumpUntilPainted(hwnd, painted);
         if (parsed(job))
             return;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);

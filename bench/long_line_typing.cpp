@@ -6,16 +6,18 @@
 // in Arabic and Hebrew, plain. The document is bound to an editor in a visible 1000 x 700 window; the caret is put at
 // the line's end, at its middle and near its start (inside the part the parser reads; scrolled in and painted,
 // untimed), and 100 letters are typed at each, posted as WM_CHAR: the time to the key handled and painted
-// ("shown", what the user sees first), and on until the queue is empty, the parse job (with a grammar) has parsed
-// the line again and the window has painted all that changed ("settled"). Baseline in the same run: the same typing
-// in an editor showing the same amount of the same JSON (or prose) cut into lines of about 100 characters
-// (at the end of its last line, in its middle line, and near the start of its first line). Mean and 99th percentile of
-// both, and their ratio, beside the aims. First, for each size, the first wrap of the long line: the
-// time from turning wrapping on, from narrowing the window and from moving the caret to the text's end
-// (scrolled there) to the painted view, beside the same in the short lines, and the time the
-// settling timer takes over the rest of the rows, a slice at a time, once the view is painted. The
-// editors' services hold a theme manager, as the program's do: without one, each change of the
-// face preset loads the built-in theme again, and a new theme measures a long line anew.
+// ("shown", what the user sees first), to the window's last paint before the queue is empty and the parse job
+// (with a grammar) has parsed the line again, the paint that shows all the key changed ("settled"), and, with a
+// grammar, to the job done ("parsed": a worker's parse of a long line's first units, which paints nothing where
+// the key's own parse of the units about it already showed their styles; the next key waits for it). Baseline
+// in the same run: the same typing in an editor showing the same amount of the same JSON (or prose) cut into
+// lines of about 100 characters (at the end of its last line, in its middle line, and near the start of its first
+// line). Mean and 99th percentile of each, and their ratio, beside the aims. First, for each size, the first wrap of
+// the long line: the time from turning wrapping on, from narrowing the window and from moving the caret to the text's
+// end (scrolled there) to the painted view, beside the same in the short lines, and the time the settling timer takes
+// over the rest of the rows, a slice at a time, once the view is painted. The editors' services hold a theme manager,
+// as the program's do: without one, each change of the face preset loads the built-in theme again, and a new theme
+// measures a long line anew.
 #include "BenchClock.h"
 #include "BenchDocuments.h"
 #include "BenchEditor.h"
@@ -90,6 +92,7 @@ void showKey(HWND hwnd) {
 struct Typed {
     Figures shown;
     Figures settled;
+    Figures parsed; // to the job idle, the line parsed to its limit
     double longestSliceMs = 0;
 };
 
@@ -125,17 +128,19 @@ Typed typeAt(bench::TypedDocuments& typed, const corvel::TextPosition& at) {
     HWND hwnd = typed.editor->getHandle();
     placeAt(*typed.shown, at);
     typed.settle();
-    std::vector<double> shown, settled;
+    std::vector<double> shown, settled, parsed;
     for (int i = 0; i < KEYSTROKES; ++i) {
         const Clock::time_point start = Clock::now();
         PostMessageW(hwnd, WM_CHAR, keyAt(i), 1);
         showKey(hwnd);
-        shown.push_back(secondsSince(start) * 1e6);
-        pumpUntilSettled(hwnd, typed.job());
-        settled.push_back(secondsSince(start) * 1e6);
+        Clock::time_point painted = Clock::now();
+        shown.push_back(std::chrono::duration<double>(painted - start).count() * 1e6);
+        pumpUntilSettled(hwnd, typed.job(), &painted);
+        settled.push_back(std::chrono::duration<double>(painted - start).count() * 1e6);
+        parsed.push_back(secondsSince(start) * 1e6);
     }
     const double longestSlice = settleRows(typed.editor->getLineCache()).longestMs;
-    return {summarise(shown), summarise(settled), longestSlice};
+    return {summarise(shown), summarise(settled), summarise(parsed), longestSlice};
 }
 
 corvel::TextPosition endOf(corvel::DocumentController& controller, int32_t line) {
@@ -163,9 +168,13 @@ void row(const char* where, const char* until, const Figures& longLine, const Fi
                                                                                                : "MISSES the aims");
 }
 
-void rows(const char* where, const Typed& longLine, const Typed& shortLines) {
+void rows(const char* where, const Typed& longLine, const Typed& shortLines, bool highlighted) {
     row(where, "shown", longLine.shown, shortLines.shown);
     row("", "settled", longLine.settled, shortLines.settled);
+    if (highlighted)
+        std::printf(
+            "          parsed  one line   mean %8.1f us  p99 %8.1f us | short lines mean %8.1f us  p99 %8.1f us\n",
+            longLine.parsed.mean, longLine.parsed.p99, shortLines.parsed.mean, shortLines.parsed.p99);
     if (longLine.longestSliceMs > 0)
         std::printf("          the rows after the keys settled, idle: longest slice %.1f ms\n",
                     longLine.longestSliceMs);
@@ -297,9 +306,9 @@ void typeInto(corvel::DocumentControllerManager& controllers, const std::wstring
         middleShort = typeAt(typed, endOf(*typed.shown, typed.lines / 2));
         startShort = typeAt(typed, nearStartOf(*typed.shown, 0));
     }
-    rows("end", endLong, endShort);
-    rows("middle", middleLong, middleShort);
-    rows("start", startLong, startShort);
+    rows("end", endLong, endShort, language != nullptr);
+    rows("middle", middleLong, middleShort, language != nullptr);
+    rows("start", startLong, startShort, language != nullptr);
 }
 
 void measure(corvel::DocumentControllerManager& controllers, size_t units, const wchar_t* language, bool tabs,

@@ -2,8 +2,9 @@
 // the parse workers: the input's bytes choose a grammar, a text and edits inside lines (now
 // and then a line break), made to two documents with that grammar and text. One document's
 // client parses an edited line at once (or keeps the parse of a line past the parser's
-// limit that an edit after the limit leaves standing) and its worker parses lines of more
-// than a few units from copies, without the document's lock; the other's hands every edit
+// limit that an edit after the limit leaves standing; of a longer line, with a short limit, the
+// part up to a few units past the edit) and its worker parses lines of more than a few units
+// from copies, without the document's lock; the other's hands every edit
 // to its worker, which parses every line holding the lock. Now and then the next edit is
 // made while the first one's worker waits, its parse of a copy done, to take the lock again. A quarter of the inputs
 // are parsed with a limit of a few dozen units instead of the parser's own, and one of their lines is made about as
@@ -14,7 +15,8 @@
 // scope at its column) and its end state must be as it was. Each side also keeps a screen
 // of a few columns, painted after the edits and again only where the parses' reports say
 // the runs changed in view: once the reports are in, every line must show what the runs
-// give (a line stored and never reported, or whose report it did not paint, would not).
+// give (a line stored and never reported, or whose report it did not paint, would not). The
+// part of a line parsed as its edit ended must show what the whole line's parse gives it.
 #include "FuzzHarness.h"
 
 #include "corvel/config/BgScheduler.h"
@@ -48,6 +50,10 @@ const DWORD SETTLE_MS = 60000;
 const int32_t SHORT_LIMIT = 48;
 // Lines longer than this are parsed from copies by the quick side's worker.
 const int32_t COPIED_LINE_UNITS = 8;
+// With SHORT_LIMIT, the quick side parses an edited line of more units than this only up to
+// a few units past the edit as the edit ends, and leaves the rest to its worker.
+const int32_t EDITED_LINE_UNITS = 32;
+const int32_t EDIT_FIRST_UNITS = 3;
 
 // Holds the quick side's worker after its parse of a copy, when armed, until the main
 // thread has made its next edit.
@@ -324,6 +330,8 @@ fuzz::Verdict run(const std::string& input) {
     corvel::ParserCase made = generator.make();
     const bool shortLimit = choices.percent(25);
     g_parsers = g_parserSets[shortLimit ? 1 : 0];
+    if (shortLimit)
+        g_parsers->clients[0]->setEditedLineUnits(EDITED_LINE_UNITS, EDIT_FIRST_UNITS);
     const int32_t longLine = shortLimit ? lengthen(made.text, choices, SHORT_LIMIT) : -1;
     std::unique_ptr<corvel::ParserRuleRepository> rules = made.grammar.build();
     corvel::ParserRule* root = rules->getRule(1);
@@ -386,6 +394,14 @@ fuzz::Verdict run(const std::string& input) {
     struct Opened {
         ~Opened() { g_gate->release(); }
     } opened;
+    // What the quick side showed of a line whose part about the edit it parsed as the edit
+    // ended (the last edit before the parses, else none): the columns up to the part's end
+    // must show what the whole parse gives them.
+    struct Part {
+        int32_t line = -1;
+        int32_t end = 0;
+        std::vector<uint16_t> scopes;
+    } part;
     for (uint32_t edits = 1 + choices.below(16), edit = 0; edit < edits; ++edit) {
         if (!held.on && edit + 1 < edits && choices.percent(20)) {
             held.set(true);
@@ -409,6 +425,8 @@ fuzz::Verdict run(const std::string& input) {
         }
         const std::string what = "edit " + std::to_string(edit) + " of line " + std::to_string(line);
         const bool inLine = inserted != L"\n";
+        const int32_t partsBefore = g_parsers->clients[0]->editedPartsStored();
+        part.line = -1;
         for (Document* document : documents) {
             document->lockEdit();
             document->beginEdit(nullptr, true);
@@ -426,6 +444,8 @@ fuzz::Verdict run(const std::string& input) {
                 checkMovedRuns(before, stored(*document, line), column, static_cast<int32_t>(inserted.size()), what);
             }
             document->endEdit();
+            if (document == &quick && g_parsers->clients[0]->editedPartsStored() != partsBefore)
+                part = Part{line, column + EDIT_FIRST_UNITS, stored(quick, line).scopes};
             document->unlockEdit();
         }
         if (racing) {
@@ -455,6 +475,14 @@ fuzz::Verdict run(const std::string& input) {
             screen->paint();
         settle(jobs);
         compare(documents, described);
+        if (part.line >= 0) {
+            const std::vector<uint16_t> whole = stored(quick, part.line).scopes;
+            for (int32_t column = 0; column < part.end && column < static_cast<int32_t>(whole.size()); ++column) {
+                if (static_cast<size_t>(column) >= part.scopes.size() || part.scopes[column] != whole[column])
+                    throw fuzz::Changed{described + ": column " + std::to_string(column) +
+                                        " showed another scope as the edit ended than its line's whole parse gives it"};
+            }
+        }
         for (Screen* screen : screens) {
             const std::string differs = screen->differs();
             if (!differs.empty())

@@ -63,21 +63,46 @@ Comparison compareWithReference(Document& document, EndPatternCache* givenCache)
     ReferenceParser reference(root, document.getScopeStore(), cache);
     out.lines = document.getLineCount();
     for (int32_t line = 0; line < out.lines; ++line) {
-        const bool parsed = parser.parseLine(line);
         int32_t length = document.getLineLength(line);
         GapBuffer::View view = document.readText(document.getLineStart(line), length);
         std::wstring text(view.data(), view.data() + length);
         reference.parseLine(text.data(), length);
-        const LineHeader* header = document.getLineHeader(line);
-        const uint8_t* block = parsed && header ? header->parserBlock : nullptr;
-        const ParserBlockHeader* head = block ? header->blockHeader() : nullptr;
-        const ScopeRun* runs = head ? reinterpret_cast<const ScopeRun*>(block + head->runsOffset) : nullptr;
-        size_t count = head ? (head->endStateOffset - head->runsOffset) / sizeof(ScopeRun) : 0;
-        const uint16_t* stack = head ? reinterpret_cast<const uint16_t*>(block + head->endStateOffset) : nullptr;
-        size_t units = head ? head->endStateSize / 2 : 0;
         const std::vector<uint16_t>& expectedStack = reference.endStack();
-        if (head && sameRuns(runs, reference.runs(), count) && units == expectedStack.size() &&
-            std::equal(expectedStack.begin(), expectedStack.end(), stack))
+        const LineHeader* header = document.getLineHeader(line);
+        // The line's block as the parser left it, or why it is not the reference's.
+        auto mismatch = [&](bool parsed, const char* how) -> std::string {
+            const uint8_t* block = parsed && header ? header->parserBlock : nullptr;
+            const ParserBlockHeader* head = block ? header->blockHeader() : nullptr;
+            const ScopeRun* runs = head ? reinterpret_cast<const ScopeRun*>(block + head->runsOffset) : nullptr;
+            size_t count = head ? (head->endStateOffset - head->runsOffset) / sizeof(ScopeRun) : 0;
+            const uint16_t* stack = head ? reinterpret_cast<const uint16_t*>(block + head->endStateOffset) : nullptr;
+            size_t units = head ? head->endStateSize / 2 : 0;
+            if (head && sameRuns(runs, reference.runs(), count) && units == expectedStack.size() &&
+                std::equal(expectedStack.begin(), expectedStack.end(), stack))
+                return std::string();
+            return std::string("\n  ") + how +
+                   (head ? describeRecords(document, runs, count, stack, units) : "<not parsed>");
+        };
+        bool parsed = parser.parseLine(line);
+        std::string report = mismatch(parsed, "parser:    ");
+        // Every other line is parsed again from a copy in two parts, stopped at a column of
+        // its own: its first part stored with the runs after it that the line holds (here
+        // the whole parse's own, so nothing may change), then the rest.
+        if (line % 2 == 1 && report.empty() && parser.copyLine(line)) {
+            const int32_t stop = (line * 37 + length / 3) % (length + 1);
+            ColumnSpan changed;
+            if (parser.parseCopyUntil(stop) && parser.storeCopyAhead(changed)) {
+                report = mismatch(true, "first part: ");
+                if (report.empty() && !changed.empty())
+                    report = "\n  first part stopped at " + std::to_string(stop) + " changed columns " +
+                             std::to_string(changed.first) + ".." + std::to_string(changed.end);
+            }
+            parser.finishCopy();
+            parsed = parser.storeCopy();
+            if (report.empty())
+                report = mismatch(parsed, "from a copy: ");
+        }
+        if (report.empty())
             continue;
         if (out.differing++ > 0)
             continue;
@@ -85,7 +110,7 @@ Comparison compareWithReference(Document& document, EndPatternCache* givenCache)
         out.report = "line " + std::to_string(line) + " L\"" + quoted(text) + "\"\n  reference: " +
                      describeRecords(document, reference.runs().data(), reference.runs().size(), expectedStack.data(),
                                      expectedStack.size()) +
-                     "\n  parser:    " + (head ? describeRecords(document, runs, count, stack, units) : "<not parsed>");
+                     report;
     }
     out.tokens = reference.tokens();
     parser.unbind();

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <random>
@@ -372,6 +373,10 @@ public:
     }
     // Called on the quick side's worker after it parsed a line from a copy.
     void setCopyParsedHook(std::function<void()> hook) { m_clients[0]->setCopyParsedHook(std::move(hook)); }
+    // The quick side's parse as an edit ends: lines up to `whole` units parsed whole, of a
+    // longer one `firstUnits` past the edit.
+    void setEditedLineUnits(int32_t whole, int32_t firstUnits) { m_clients[0]->setEditedLineUnits(whole, firstUnits); }
+    int32_t editedPartsStored() const { return m_clients[0]->editedPartsStored(); }
     // Held over several edits, the edit locks keep the workers from the documents.
     void lock() {
         for (Side& side : m_sides)
@@ -655,6 +660,8 @@ TEST_F(ParserJobTest, EditsWhileLongLinesAreParsedFromCopiesMatchTheLockedParse)
     };
     const std::wstring text = line(longest) + L"\nif x\n" + line(longest) + L"\n" + line(longest + 50);
     TwoParses both(window, rich.grammar.root(), text);
+    // No part of an edited line parsed as the edit ends: every edit goes to the worker.
+    both.setEditedLineUnits(corvel::ParserClient::EDITED_LINE_UNITS, 0);
     // The hook, armed, tells the main thread that a parse of a copy is done and waits for
     // its edit.
     ManualEvent parsedCopy;
@@ -706,6 +713,94 @@ TEST_F(ParserJobTest, EditsWhileLongLinesAreParsedFromCopiesMatchTheLockedParse)
     }
     EXPECT_GT(caught, 20) << "few edits fell while a copy was parsed";
     EXPECT_GT(copies.load(), 100) << "few lines were parsed from copies";
+}
+
+// The runs of a line as stored, and the scope a column is in by them (0 before the first).
+std::vector<corvel::ScopeRun> runsOf(Document& document, int32_t line) {
+    const corvel::LineHeader* header = document.getLineHeader(line);
+    if (!header || !header->parserBlock)
+        return {};
+    const corvel::ParserBlockHeader* block = header->blockHeader();
+    const auto* runs = reinterpret_cast<const corvel::ScopeRun*>(header->parserBlock + block->runsOffset);
+    return std::vector<corvel::ScopeRun>(runs, runs + (block->endStateOffset - block->runsOffset) / sizeof(*runs));
+}
+
+uint16_t scopeAt(const std::vector<corvel::ScopeRun>& runs, int32_t column) {
+    uint16_t scope = 0;
+    for (const corvel::ScopeRun& run : runs) {
+        if (run.column > column)
+            break;
+        scope = run.scope;
+    }
+    return scope;
+}
+
+// A line too long to be parsed whole as its edit ends has the part up to a few units past
+// the edit parsed and stored then, the rest of its runs as the edit moved them, and is left
+// to the worker: that part shows what the whole parse shows, whatever the edit did to the
+// rest of the line (comments and strings opened or closed). A line shorter than the parse
+// limit and one longer; edits anywhere, some near the limit.
+TEST_F(ParserJobTest, ThePartOfALongLineParsedAsItsEditEndsShowsWhatTheWholeParseShows) {
+    const int32_t limit = 2300;
+    const int32_t firstUnits = 40;
+    RichGrammar rich;
+    std::mt19937 random(2929);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    // A line comment takes the rest of its line in one match, which no part stops inside:
+    // only an edit puts one in, now and then (tokens stand apart, or "*/" and "/*" would make
+    // one).
+    auto token = [&](size_t comments) {
+        const wchar_t* made = RichGrammar::TOKENS[pick(RichGrammar::LINE_TOKENS)];
+        return std::wcscmp(made, L"//") == 0 && pick(100) >= comments ? L"x" : made;
+    };
+    auto line = [&](int32_t units) {
+        std::wstring made;
+        while (static_cast<int32_t>(made.size()) < units)
+            made += token(0) + std::wstring(L" ");
+        made.resize(static_cast<size_t>(units), L'x');
+        return made;
+    };
+    const std::wstring text = L"if x\n" + line(limit - 200) + L"\n" + line(limit + 300) + L"\nelse\n";
+    TwoParses both(window, rich.grammar.root(), text, limit, 300);
+    both.setEditedLineUnits(corvel::ParserClient::EDITED_LINE_UNITS, firstUnits);
+    bool held = both.settle();
+    EXPECT_TRUE(held) << "the first parse did not finish";
+    int looked = 0;
+    for (int step = 0; held && step < 200; ++step) {
+        const int32_t at = 1 + static_cast<int32_t>(pick(2));
+        const int32_t length = both.quick.getLineTextLength(at);
+        int32_t column = static_cast<int32_t>(pick(static_cast<size_t>(length) + 1));
+        if (pick(4) == 0)
+            column = std::min(length, limit - firstUnits - 5 + static_cast<int32_t>(pick(10)));
+        const int32_t removed =
+            pick(3) == 0 ? std::min<int32_t>(length - column, 1 + static_cast<int32_t>(pick(3))) : 0;
+        const std::wstring inserted = removed > 0 && pick(2) == 0 ? L"" : token(3);
+        const std::string described = " line " + std::to_string(at) + " column " + std::to_string(column) + " less " +
+                                      std::to_string(removed) + " plus \"" +
+                                      std::string(inserted.begin(), inserted.end()) + "\"";
+        const int32_t partsBefore = both.editedPartsStored();
+        both.edit({Change{at, column, removed, inserted}});
+        const bool part = both.editedPartsStored() > partsBefore;
+        const std::vector<corvel::ScopeRun> shownFirst = runsOf(both.quick, at);
+        held = both.settle();
+        EXPECT_TRUE(held) << "step " << step << ": the jobs did not finish";
+        const std::string difference = held ? both.difference() : std::string();
+        held = held && difference.empty();
+        EXPECT_EQ("", difference) << "step " << step << ":" << described;
+        if (!held || !part)
+            continue;
+        ++looked;
+        const std::vector<corvel::ScopeRun> whole = runsOf(both.quick, at);
+        const int32_t end = std::min(column + firstUnits, both.quick.getLineTextLength(at));
+        for (int32_t c = 0; c < end; ++c) {
+            if (scopeAt(shownFirst, c) != scopeAt(whole, c)) {
+                ADD_FAILURE() << "step " << step << ":" << described << ": column " << c
+                              << " showed another scope before the whole line was parsed";
+                break;
+            }
+        }
+    }
+    EXPECT_GT(looked, 60) << "few parts were stored";
 }
 
 TEST_F(ParserJobTest, ParsingGoesOnUntilAStartStateHolds) {

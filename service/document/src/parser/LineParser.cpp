@@ -107,6 +107,7 @@ bool LineParser::parseLine(int32_t line) {
 
 bool LineParser::copyLine(int32_t line) {
     m_copiedLine = -1;
+    m_copyHalted = false;
     if (!m_document || line < 0 || line >= m_document->getLineCount() || !m_document->getLineHeader(line))
         return false;
     const uint16_t* startStack = nullptr;
@@ -123,36 +124,95 @@ bool LineParser::copyLine(int32_t line) {
 }
 
 void LineParser::parseCopy() {
+    parseCopyUntil(NO_MATCH);
+}
+
+bool LineParser::parseCopyUntil(int32_t column) {
+    m_copyHalted = false;
     if (m_copiedLine < 0)
-        return;
+        return false;
     const int32_t cut = static_cast<int32_t>(m_copiedText.size()) - 1;
-    parseCut(m_copiedText.data(), cut, m_copiedLength, m_copiedStart.empty() ? nullptr : m_copiedStart.data(),
-             m_copiedStart.size());
+    beginCut(m_copiedText.data(), cut, m_copiedStart.empty() ? nullptr : m_copiedStart.data(), m_copiedStart.size());
+    stepUntil(column);
+    m_copyHalted = m_position < m_length;
+    if (!m_copyHalted)
+        endCut(cut, m_copiedLength);
+    return m_copyHalted;
+}
+
+void LineParser::finishCopy() {
+    if (!m_copyHalted)
+        return;
+    m_copyHalted = false;
+    stepUntil(NO_MATCH);
+    endCut(static_cast<int32_t>(m_copiedText.size()) - 1, m_copiedLength);
 }
 
 bool LineParser::storeCopy() {
+    finishCopy();
     LineHeader* header = m_copiedLine >= 0 && m_document ? m_document->getLineHeader(m_copiedLine) : nullptr;
     m_copiedLine = -1;
     return header && storeBlock(header);
 }
 
+bool LineParser::storeCopyAhead(ColumnSpan& changed) {
+    LineHeader* header = m_copyHalted && m_document && m_copiedLine < m_document->getLineCount()
+                             ? m_document->getLineHeader(m_copiedLine)
+                             : nullptr;
+    if (!header || !header->parserBlock)
+        return false;
+    const ParserBlockHeader* old = header->blockHeader();
+    const ScopeRun* oldRuns = reinterpret_cast<const ScopeRun*>(header->parserBlock + old->runsOffset);
+    const size_t oldCount = (old->endStateOffset - old->runsOffset) / sizeof(ScopeRun);
+    // The runs before the place the parse has reached stay as the whole parse leaves them,
+    // but for plain text not yet recorded (recorded as it will be) and a look-behind's
+    // captures further on (shown once the rest is stored); from that place on the stored
+    // ones, the run in force there first.
+    const int32_t at = m_position;
+    auto before = std::lower_bound(m_runs.begin(), m_runs.end(), at,
+                                   [](const ScopeRun& run, int32_t p) { return run.column < p; });
+    m_aheadRuns.assign(m_runs.begin(), before);
+    if (m_pendingPlain >= 0)
+        addRun(m_aheadRuns, m_pendingPlain, m_scope);
+    const ScopeRun* after = std::upper_bound(oldRuns, oldRuns + oldCount, at,
+                                             [](int32_t p, const ScopeRun& run) { return p < run.column; });
+    if (after != oldRuns)
+        addRun(m_aheadRuns, at, after[-1].scope);
+    // From that place on both give the same scopes.
+    const size_t parsedRuns = m_aheadRuns.size();
+    changed = changedColumns(oldRuns, static_cast<size_t>(after - oldRuns), m_aheadRuns.data(), parsedRuns);
+    changed.end = std::min(changed.end, at);
+    // Stored runs follow each other in other scopes: past the first, they are taken as they are.
+    if (after != oldRuns + oldCount) {
+        addRun(m_aheadRuns, after->column, after->scope);
+        m_aheadRuns.insert(m_aheadRuns.end(), after + 1, oldRuns + oldCount);
+    }
+    const uint16_t* endStack = reinterpret_cast<const uint16_t*>(header->parserBlock + old->endStateOffset);
+    m_aheadStack.assign(endStack, endStack + old->endStateSize / 2);
+    if (m_document)
+        m_document->noteParseStored();
+    // Out of memory: the line has lost its runs until the rest is stored.
+    if (!writeBlock(header, m_startStack, m_aheadRuns.data(), m_aheadRuns.size(), m_aheadStack.data(),
+                    m_aheadStack.size()))
+        changed = ColumnSpan();
+    return true;
+}
+
 void LineParser::parseCut(const wchar_t* text, int32_t cut, int32_t length, const uint16_t* startStack,
                           size_t startUnits) {
+    beginCut(text, cut, startStack, startUnits);
+    stepUntil(NO_MATCH);
+    endCut(cut, length);
+}
+
+void LineParser::beginCut(const wchar_t* text, int32_t cut, const uint16_t* startStack, size_t startUnits) {
     // A very long line (minified code) costs its length on every edit: it is highlighted
     // up to the limit, shown plain after it, and hands on the state it started with.
     // The engine reads a high surrogate with the unit after it even where its text ends: a
     // text ending in one would show it the unit past the limit (which an edit there changes
     // without the line being parsed again) or past the document's end (whatever the buffer
     // holds there). That unit is left out and shown plain.
-    const int32_t parsed = cut > 0 && isHighSurrogate(text[cut - 1]) ? cut - 1 : cut;
-    parseText(text, parsed, startStack, startUnits);
-    if (cut < length) {
-        addScopeChange(parsed, m_rootScope);
-        m_stack.assign(m_startStack.begin(), m_startStack.end());
-    }
-}
-
-void LineParser::parseText(const wchar_t* text, int32_t length, const uint16_t* startStack, size_t startUnits) {
+    const int32_t length = cut > 0 && isHighSurrogate(text[cut - 1]) ? cut - 1 : cut;
     m_text = text;
     m_length = length;
     m_breakStart = length;
@@ -191,12 +251,16 @@ void LineParser::parseText(const wchar_t* text, int32_t length, const uint16_t* 
     m_position = 0;
     m_pendingPlain = -1;
     m_lastEmptyPush = -1;
+}
 
-    while (m_position < m_length)
-        step();
+void LineParser::endCut(int32_t cut, int32_t length) {
     if (m_pendingPlain >= 0 && !(m_closedAtBreak && m_pendingPlain >= m_breakStart))
         addScopeChange(m_pendingPlain, m_scope);
     m_text = nullptr;
+    if (cut < length) {
+        addScopeChange(m_length, m_rootScope);
+        m_stack.assign(m_startStack.begin(), m_startStack.end());
+    }
 }
 
 void LineParser::skipPlain(int32_t to) {
@@ -633,31 +697,31 @@ uint16_t LineParser::getDynamicEndPattern(const ParserRule* rule, const MatchRes
     return index == EndPatternCache::NO_ENTRY ? EndPatternCache::MAX_ENTRIES : index;
 }
 
-void LineParser::addScopeChange(int32_t position, uint16_t scope) {
+void LineParser::addRun(std::vector<ScopeRun>& runs, int32_t position, uint16_t scope) {
     if (position < 0 || position >= MAX_POSITION)
         return;
-    if (!m_runs.empty()) {
-        ScopeRun& last = m_runs.back();
+    if (!runs.empty()) {
+        ScopeRun& last = runs.back();
         if (last.scope == scope)
             return;
         if (last.column == position) {
             // A replaced record that now repeats the one before it says nothing.
-            if (m_runs.size() > 1 && m_runs[m_runs.size() - 2].scope == scope)
-                m_runs.pop_back();
+            if (runs.size() > 1 && runs[runs.size() - 2].scope == scope)
+                runs.pop_back();
             else
                 last.scope = scope;
             return;
         }
         if (position < last.column) {
-            auto at = std::lower_bound(m_runs.begin(), m_runs.end(), position,
+            auto at = std::lower_bound(runs.begin(), runs.end(), position,
                                        [](const ScopeRun& run, int32_t p) { return run.column < p; });
-            m_runs.insert(at, ScopeRun{static_cast<uint16_t>(position), scope});
+            runs.insert(at, ScopeRun{static_cast<uint16_t>(position), scope});
             return;
         }
     }
     // Written in place: a run put together on the stack in halves and read back whole
     // stalled every change.
-    ScopeRun& added = m_runs.emplace_back();
+    ScopeRun& added = runs.emplace_back();
     added.column = static_cast<uint16_t>(position);
     added.scope = scope;
 }
@@ -681,32 +745,39 @@ bool LineParser::storeBlock(LineHeader* header) {
     } else {
         m_storedChange = changedColumns(nullptr, 0, m_runs.data(), m_runs.size());
     }
+    // Out of memory: the line has no stored result and stays dirty.
+    if (!writeBlock(header, m_startStack, m_runs.data(), m_runs.size(), m_stack.data(), m_stack.size())) {
+        m_storedChange = ColumnSpan();
+        return false;
+    }
+    header->flags |= LINE_PARSED;
+    return true;
+}
+
+bool LineParser::writeBlock(LineHeader* header, const std::vector<uint16_t>& startStack, const ScopeRun* runs,
+                            size_t runCount, const uint16_t* endStack, size_t endUnits) {
     // Laid out straight into the line's block: the start stack, the runs, the end stack.
-    const size_t startBytes = m_startStack.size() * 2;
+    const size_t startBytes = startStack.size() * 2;
     const size_t runsOffset = HEADER_BYTES + ((startBytes + 3) & ~size_t(3));
-    const size_t stackOffset = runsOffset + m_runs.size() * sizeof(ScopeRun);
-    const size_t stackBytes = m_stack.size() * 2;
+    const size_t stackOffset = runsOffset + runCount * sizeof(ScopeRun);
+    const size_t stackBytes = endUnits * 2;
     const size_t size = (stackOffset + stackBytes + 3) & ~size_t(3);
     if (!header->parserBlock || getU32(header->parserBlock) < size) {
         freeParserBlock(header->parserBlock);
         header->parserBlock = allocateParserBlock(size);
-        // Out of memory: the line has no stored result and stays dirty.
-        if (!header->parserBlock) {
-            m_storedChange = ColumnSpan();
+        if (!header->parserBlock)
             return false;
-        }
     }
     uint8_t* block = header->parserBlock;
     putU32(block, static_cast<uint32_t>(size));
     putU32(block + 4, static_cast<uint32_t>(runsOffset));
     putU32(block + 8, static_cast<uint32_t>(stackOffset));
     putU32(block + 12, static_cast<uint32_t>(stackBytes));
-    std::memcpy(block + HEADER_BYTES, m_startStack.data(), startBytes);
+    std::memcpy(block + HEADER_BYTES, startStack.data(), startBytes);
     std::memset(block + HEADER_BYTES + startBytes, 0, runsOffset - HEADER_BYTES - startBytes);
-    std::memcpy(block + runsOffset, m_runs.data(), m_runs.size() * sizeof(ScopeRun));
-    std::memcpy(block + stackOffset, m_stack.data(), stackBytes);
+    std::memcpy(block + runsOffset, runs, runCount * sizeof(ScopeRun));
+    std::memcpy(block + stackOffset, endStack, stackBytes);
     std::memset(block + stackOffset + stackBytes, 0, size - stackOffset - stackBytes);
-    header->flags |= LINE_PARSED;
     return true;
 }
 

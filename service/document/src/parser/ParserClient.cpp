@@ -167,12 +167,13 @@ bool ParserClient::parseEditedLines(Document* document, int32_t first, int32_t l
             job->messageCount() > 0 || !job->complete)
             return false;
     }
-    if (first < 0 || first >= document->getLineCount() || document->getLineLength(first) > EDITED_LINE_UNITS)
+    if (first < 0 || first >= document->getLineCount())
         return false;
     if (!m_editParser)
         m_editParser = std::make_unique<LineParser>(m_lineUnits);
     m_editParser->bind(document, &job->endPatterns);
-    const bool parsed = m_editParser->parseLine(first);
+    const bool parsed = document->getLineLength(first) <= m_editedLineUnits ? m_editParser->parseLine(first)
+                                                                            : parseEditedPart(document, first);
     const bool holds = parsed && (first + 1 >= document->getLineCount() || m_editParser->isLineCurrent(first + 1));
     ColumnSpan changed;
     if (!m_editParser->takeStoredChange(changed))
@@ -181,6 +182,23 @@ bool ParserClient::parseEditedLines(Document* document, int32_t first, int32_t l
     if (parsed)
         document->notifyLinesParsed(first, first, changed);
     return holds;
+}
+
+bool ParserClient::parseEditedPart(Document* document, int32_t line) {
+    // The rest of the line is the workers', whose parse keeps no key waiting.
+    const Document::LineEdits& edits = document->getLineEdits();
+    if (m_editFirstUnits <= 0 || edits.line != line || edits.firstColumn > m_editedLineUnits - m_editFirstUnits ||
+        !m_editParser->copyLine(line))
+        return false;
+    if (!m_editParser->parseCopyUntil(edits.firstColumn + m_editFirstUnits))
+        return m_editParser->storeCopy();
+    ColumnSpan changed;
+    if (!m_editParser->storeCopyAhead(changed))
+        return false;
+    ++m_editedParts;
+    if (!changed.empty())
+        document->notifyLinesParsed(line, line, changed);
+    return false;
 }
 
 bool ParserClient::keepsParse(Document* document, int32_t line) const {

@@ -67,6 +67,17 @@ public:
     bool copyLine(int32_t line);
     void parseCopy();
     bool storeCopy();
+    // parseCopy in two parts, so that the part of a long line around an edit is shown before
+    // the rest is parsed: parseCopyUntil parses until the parse has passed `column` and says
+    // whether it stopped there (false: the line is parsed); storeCopyAhead then stores what
+    // it has parsed with the line's stored runs (moved by the edits) after it, the line's end
+    // state and its being stale kept, and gives the columns that took another scope (false:
+    // nothing stored: the line has no stored result to keep after the part); finishCopy
+    // parses the rest, as parseCopy would have, for storeCopy. Without the lock as parseCopy,
+    // the store with it.
+    bool parseCopyUntil(int32_t column);
+    bool storeCopyAhead(ColumnSpan& changed);
+    void finishCopy();
     // Whether the line's stored start state equals the end state of the line above.
     bool isLineCurrent(int32_t line);
     // What the last parseLine or storeCopy changed of the line's runs, as the columns they
@@ -149,7 +160,14 @@ private:
     bool startState(int32_t line, const uint16_t*& stack, size_t& units) const;
     // The first `cut` units of a line `length` units long, from the state given.
     void parseCut(const wchar_t* text, int32_t cut, int32_t length, const uint16_t* startStack, size_t startUnits);
-    void parseText(const wchar_t* text, int32_t length, const uint16_t* startStack, size_t startUnits);
+    // parseCut in parts: set up, steps until the parse has passed `until`, and the end.
+    void beginCut(const wchar_t* text, int32_t cut, const uint16_t* startStack, size_t startUnits);
+    void stepUntil(int32_t until) {
+        while (m_position < m_length && m_position < until)
+            step();
+    }
+    void endCut(int32_t cut, int32_t length);
+
     // Whether the slot's last search answers a search of the pattern from i.
     bool isCurrent(const ScanSlot& slot, const RegEx* pattern, bool atAnchor, int32_t i) const {
         return slot.parse == m_parse && slot.pattern == pattern && slot.from <= i && slot.found >= i &&
@@ -190,7 +208,8 @@ private:
     void skipPlain(int32_t to);
     void takeChild(int32_t at, const ScanChild& child, const MatchResults& results);
     void takeEnd(const MatchResults& results);
-    void addScopeChange(int32_t position, uint16_t scope);
+    void addScopeChange(int32_t position, uint16_t scope) { addRun(m_runs, position, scope); }
+    static void addRun(std::vector<ScopeRun>& runs, int32_t position, uint16_t scope);
     // results: the match the rule's name may take the text of groups from.
     uint16_t scopeForRule(const ParserRule* rule, uint16_t parent, const MatchResults& results);
     const ParserRule* ruleForScope(uint16_t scope) const;
@@ -203,6 +222,10 @@ private:
     void selectEndPattern();
     // False when no memory could be had for it.
     bool storeBlock(LineHeader* header);
+    // The block laid out in the line's (a new one when it is too small); false when no
+    // memory could be had.
+    static bool writeBlock(LineHeader* header, const std::vector<uint16_t>& startStack, const ScopeRun* runs,
+                           size_t runCount, const uint16_t* endStack, size_t endUnits);
 
     int32_t m_lineUnits;
     bool m_stored = false;
@@ -213,6 +236,7 @@ private:
     int32_t m_copiedLength = 0;
     std::vector<wchar_t> m_copiedText;
     std::vector<uint16_t> m_copiedStart;
+    bool m_copyHalted = false; // parseCopyUntil stopped before the copy's end
     Document* m_document = nullptr;
     const ParserRuleRepository* m_rules = nullptr;
     EndPatternCache* m_cache = nullptr;
@@ -265,6 +289,8 @@ private:
     std::vector<uint16_t> m_stack;
     std::vector<int32_t> m_pushAnchors; // per pair: the anchor before its push (-1: an earlier line)
     std::vector<ScopeRun> m_runs;
+    std::vector<ScopeRun> m_aheadRuns;  // what storeCopyAhead stores
+    std::vector<uint16_t> m_aheadStack; // the end state it keeps
 };
 
 } // namespace corvel

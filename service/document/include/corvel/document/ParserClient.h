@@ -31,6 +31,11 @@ public:
     // The longest edited line parsed on the main thread as its edit ends; a longer one is
     // left to the workers, where its parse keeps no keystroke waiting.
     static constexpr int32_t EDITED_LINE_UNITS = 2000;
+    // Of a longer line, the part up to this many units past the edit is parsed as its edit
+    // ends and stored with the rest of the line's runs as they were moved, when it ends
+    // within the line's first EDITED_LINE_UNITS: the paint that follows shows the styles the
+    // edit gave the text about it. The workers parse the whole line after it.
+    static constexpr int32_t EDIT_FIRST_UNITS = 256;
 
     // A range of lines, handed between threads in pooled records. A request waiting for its
     // worker is also on its job's list (next), under the scheduler's lock, so that lines
@@ -62,13 +67,21 @@ public:
     // first..last ends. An edit inside one line of a document whose job has nothing pending
     // (the common keystroke) is parsed here and now, and reported parsed: the paint that
     // follows shows the line's new styles without waiting for a worker to wake, take the
-    // lock and post its report. An edit past the parse limit of a long line keeps the
-    // line's parse as it is. True when nothing is left for the job, the line below
+    // lock and post its report; of a longer line, the part about the edit when it lies near
+    // the line's start, the rest left to the job. An edit past the parse limit of a long line
+    // keeps the line's parse as it is. True when nothing is left for the job, the line below
     // starting as it did, or the document has no grammar; otherwise the caller requests
     // the lines.
     bool parseEditedLines(Document* document, int32_t first, int32_t last);
     // Off, every edit goes to the workers: the path the edited-line parse is checked against.
     void setEditedLineParse(bool on) { m_editedLineParse = on; }
+    // The longest line parsed whole as its edit ends (and the furthest a part of a longer one
+    // reaches), and the units of a longer one parsed past its edit (EDITED_LINE_UNITS and
+    // EDIT_FIRST_UNITS; tests take fewer, 0: none).
+    void setEditedLineUnits(int32_t whole, int32_t firstUnits) {
+        m_editedLineUnits = whole;
+        m_editFirstUnits = firstUnits;
+    }
     // The units of a line that are parsed (LineParser::MAX_LINE_UNITS; tests take fewer),
     // set before the workers start.
     void setLineUnits(int32_t units) { m_lineUnits = units; }
@@ -98,11 +111,17 @@ public:
     // lock taken.
     int32_t outstandingRecords() const { return m_outstanding.load(); }
     int32_t lockMisses() const { return m_lockMisses.load(); }
+    // For tests: the parts of edited lines stored before the whole line.
+    int32_t editedPartsStored() const { return m_editedParts; }
 
 private:
     // Whether the edit just ended left the line's stored parse as a parse of its new text
     // would make it; the line is then marked parsed.
     bool keepsParse(Document* document, int32_t line) const;
+    // The part of a longer line up to a little past the edit that just ended, parsed by the
+    // main thread's parser (bound) from a copy and stored, when it ends within the units a
+    // line parsed whole may have; true when that took in the whole line.
+    bool parseEditedPart(Document* document, int32_t line);
     // The steps processJob takes holding the document's lock; the lines to report, if any.
     LineRange* parseStep(ParserJob* job, BgWorker* worker);
     enum class Step { MORE, FINISHED, LOCK_LOST };
@@ -128,6 +147,9 @@ private:
     zem::TAllocator<sizeof(LineRange), 64, 2> m_records;
     std::unique_ptr<LineParser> m_editParser; // the main thread's, made at the first edited line
     bool m_editedLineParse = true;
+    int32_t m_editedLineUnits = EDITED_LINE_UNITS;
+    int32_t m_editFirstUnits = EDIT_FIRST_UNITS;
+    int32_t m_editedParts = 0;
     int32_t m_lineUnits;
     int32_t m_copiedLineUnits = EDITED_LINE_UNITS;
     std::function<void()> m_copyParsedHook;
