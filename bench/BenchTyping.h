@@ -17,8 +17,10 @@ namespace bench {
 class TypedDocuments {
 public:
     // With a language the shown document takes that grammar; the first parse of the whole
-    // text and its paint run to their end before the constructor returns.
-    TypedDocuments(corvel::DocumentControllerManager& controllers, const std::wstring& text, const wchar_t* language)
+    // text and its paint run to their end before the constructor returns. `wordWrap`: the
+    // document's preset wraps its lines before it is shown, as the preferences may have it.
+    TypedDocuments(corvel::DocumentControllerManager& controllers, const std::wstring& text, const wchar_t* language,
+                   bool wordWrap = false)
         : m_controllers(controllers) {
         shown = controllers.createUntitledDocument();
         plain = controllers.createUntitledDocument();
@@ -26,6 +28,12 @@ public:
         plain->setText(text);
         if (language)
             shown->setLanguage(language);
+        if (wordWrap) {
+            corvel::FacePreset wrapped = shown->getFacePreset();
+            wrapped.wordWrap = true;
+            wrapped.boundaryBreak = false;
+            shown->setFacePreset(wrapped);
+        }
         lines = shown->getLineCount();
         m_host = new HostWindow(1000, 700);
         ShowWindow(m_host->getHandle(), SW_SHOWNA);

@@ -94,6 +94,7 @@ struct Typed {
     Figures settled;
     Figures parsed; // to the job idle, the line parsed to its limit
     double longestSliceMs = 0;
+    double placedMs = 0; // the caret put at the place, to the view painted about it
 };
 
 // The messages handled until the wrapped rows are all exact, the user idle (the settling
@@ -126,8 +127,10 @@ Settling settleRows(corvel::LineCache& cache) {
 // Types at a place, the caret put there first untimed.
 Typed typeAt(bench::TypedDocuments& typed, const corvel::TextPosition& at) {
     HWND hwnd = typed.editor->getHandle();
+    const Clock::time_point placing = Clock::now();
     placeAt(*typed.shown, at);
     typed.settle();
+    const double placedMs = secondsSince(placing) * 1e3;
     std::vector<double> shown, settled, parsed;
     for (int i = 0; i < KEYSTROKES; ++i) {
         const Clock::time_point start = Clock::now();
@@ -140,7 +143,7 @@ Typed typeAt(bench::TypedDocuments& typed, const corvel::TextPosition& at) {
         parsed.push_back(secondsSince(start) * 1e6);
     }
     const double longestSlice = settleRows(typed.editor->getLineCache()).longestMs;
-    return {summarise(shown), summarise(settled), summarise(parsed), longestSlice};
+    return {summarise(shown), summarise(settled), summarise(parsed), longestSlice, placedMs};
 }
 
 corvel::TextPosition endOf(corvel::DocumentController& controller, int32_t line) {
@@ -178,6 +181,8 @@ void rows(const char* where, const Typed& longLine, const Typed& shortLines, boo
     if (longLine.longestSliceMs > 0)
         std::printf("          the rows after the keys settled, idle: longest slice %.1f ms\n",
                     longLine.longestSliceMs);
+    std::printf("          the caret put there to the painted view %.1f ms | short lines %.1f ms\n", longLine.placedMs,
+                shortLines.placedMs);
 }
 
 void wrap(bench::TypedDocuments& typed) {
@@ -287,21 +292,25 @@ void measureFirstWrap(corvel::DocumentControllerManager& controllers, size_t uni
 void typeInto(corvel::DocumentControllerManager& controllers, const std::wstring& oneLine,
               const std::wstring& shortLines, const wchar_t* language, bool wrapped) {
     Typed endLong, middleLong, startLong, endShort, middleShort, startShort;
+    if (wrapped) {
+        // Shown, then wrapped (a wrap turned on after opening): every chunk of the line is
+        // measured for the width the view scrolls over.
+        const Clock::time_point start = Clock::now();
+        bench::TypedDocuments typed(controllers, oneLine, language);
+        wrap(typed);
+        std::printf("  one line: shown unwrapped, then wrapped, in %.2f s\n", secondsSince(start));
+    }
     {
         bench::Sampler samples(language ? "long-json" : "long-plain");
         const Clock::time_point start = Clock::now();
-        bench::TypedDocuments typed(controllers, oneLine, language);
-        if (wrapped)
-            wrap(typed);
-        std::printf("  one line: shown (and parsed) in %.2f s\n", secondsSince(start));
+        bench::TypedDocuments typed(controllers, oneLine, language, wrapped);
+        std::printf("  one line: shown (and parsed)%s in %.2f s\n", wrapped ? " wrapped" : "", secondsSince(start));
         endLong = typeAt(typed, endOf(*typed.shown, 0));
         middleLong = typeAt(typed, middleOf(*typed.shown, 0));
         startLong = typeAt(typed, nearStartOf(*typed.shown, 0));
     }
     {
-        bench::TypedDocuments typed(controllers, shortLines, language);
-        if (wrapped)
-            wrap(typed);
+        bench::TypedDocuments typed(controllers, shortLines, language, wrapped);
         endShort = typeAt(typed, endOf(*typed.shown, typed.lines - 1));
         middleShort = typeAt(typed, endOf(*typed.shown, typed.lines / 2));
         startShort = typeAt(typed, nearStartOf(*typed.shown, 0));

@@ -369,11 +369,11 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
         if (whole != windowed)
             return at("x of column", column, windowed, whole);
     }
-    // The line's width, as its entry has it (from the index, without a layout). Wrapped, it is
-    // the width as if not wrapped, which nothing shown reads, and where right-to-left text
-    // is measured in the stretch around it (as its x as if not wrapped is) it may differ.
+    // The line's width, as its entry has it (from the index, without a layout). Wrapped, the
+    // width as if not wrapped is not asked of a long line: nothing shown reads it, and it
+    // would measure every chunk.
     const int32_t entryWidth = layouts.whole->getLineEntry(0).width;
-    if (ordered && layouts.windowed->getLineEntry(0).width != entryWidth)
+    if (!layouts.context->wrapEnabled() && layouts.windowed->getLineEntry(0).width != entryWidth)
         return at("the width of line", 0, layouts.windowed->getLineEntry(0).width, entryWidth);
     const int32_t width = layouts.wholeMap->getXAtPosition(TextPosition(0, length), true, nullptr);
     for (int32_t x = 0; ordered && x <= width + 40; x += 3) {

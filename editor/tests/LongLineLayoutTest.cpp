@@ -1020,6 +1020,29 @@ TEST_F(LongLineLayoutTest, AWrappedLineIsLaidOutOnlyInTheRowsAsked) {
     EXPECT_EQ(windowed->longLine(0)->rowStart(500), shown->windowStart());
 }
 
+TEST_F(LongLineLayoutTest, AWrappedLineWithoutTabsMeasuresNoChunkForItsRows) {
+    // Where the line holds no tab, the rows' ends follow from their units' widths alone,
+    // Arabic words measured in the stretches around them: the chunks before the rows shown
+    // are not laid out for their x. Measuring every chunk of 10 MB of prose took 4-6 s as the
+    // wrap came on.
+    std::mt19937 random(9);
+    cache->setLongLineLimits(INT32_MAX, LineCache::CHUNK_SIZE);
+    std::wstring line = summedLine(random, 20000);
+    std::replace(line.begin(), line.end(), L'\t', L'x');
+    for (size_t at = 11; at < line.size(); at += 53)
+        line.insert(at, L" \x0645\x0631\x062D\x0628\x0627 ");
+    bindBoth(line, 60);
+    windowed->getLineEntry(0);
+    ASSERT_NE(nullptr, windowed->getLineForRows(0, 200, 240));
+    const corvel::LongLineIndex* index = windowed->longLine(0);
+    ASSERT_NE(nullptr, index);
+    int32_t laidOut = 0;
+    for (int32_t k = 0; k < index->chunkCount(); ++k)
+        laidOut += index->chunk(k).measured && !index->chunk(k).summed ? 1 : 0;
+    EXPECT_LE(laidOut, 16) << "of " << index->chunkCount() << " chunks";
+    EXPECT_TRUE(agreesWrapped());
+}
+
 TEST_F(LongLineLayoutTest, AWindowHoldsOnlyWhatIsAsked) {
     // A keystroke's layout does not grow with the line: the window for the end of a line
     // of 100,000 units holds a few chunks.
@@ -1340,7 +1363,8 @@ TEST_F(LongLineLayoutTest, AFirstWrapAndANewWidthWrapOnlyTheRowsLookedAt) {
 // rest of the line a bold string once parsed, a theme makes a style bold, the font changes.
 // The line's x positions, hits, moves and rows must then be those of the line laid out whole
 // in its new faces. Caught: a parse that left the text as it was kept the chunks' widths and
-// the rows measured in the old faces.
+// the rows measured in the old faces; and, in a wrapped line with Arabic words, whose chunks
+// are left unmeasured until someone asks for their x, kept the rows wrapped in the old faces.
 TEST_F(LongLineLayoutTest, ALineWhoseFacesChangeIsMeasuredInItsNewOnes) {
     styles.styles[1] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 1};
     styles.styles[2] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 2};
@@ -1373,12 +1397,13 @@ TEST_F(LongLineLayoutTest, ALineWhoseFacesChangeIsMeasuredInItsNewOnes) {
     };
     std::mt19937 random(4749);
     // A tab's stop takes up what the text before it grew by: most lines have none.
-    for (const int settings : {0, 1, 2, 3}) {
-        const int wrapColumns = settings % 2 ? 30 : 0;
-        const bool tabs = settings >= 2;
+    for (const int settings : {0, 1, 2, 3, 4}) {
+        const int wrapColumns = settings % 2 || settings == 4 ? 30 : 0;
+        const bool tabs = settings == 2 || settings == 3;
+        const bool shaped = settings == 4;
         for (const auto& change : cases) {
-            const std::string named =
-                std::string(change.what) + (wrapColumns ? ", wrapped" : "") + (tabs ? ", with tabs" : "");
+            const std::string named = std::string(change.what) + (wrapColumns ? ", wrapped" : "") +
+                                      (tabs ? ", with tabs" : "") + (shaped ? ", with Arabic words" : "");
             text.runs = change.before;
             styles.styles[3].flags = 0;
             context->setFontFamily(uitest::monoFontManager().getFontGroup({L"CorvelMono"}, uitest::MONO_POINTS), 0, 0);
@@ -1386,9 +1411,18 @@ TEST_F(LongLineLayoutTest, ALineWhoseFacesChangeIsMeasuredInItsNewOnes) {
             std::wstring line = wrapColumns ? summedLine(random, 400) : makeLine(random, 400, false);
             if (!tabs)
                 std::replace(line.begin(), line.end(), L'\t', L'x');
+            for (size_t at = 7; shaped && at < line.size(); at += 19)
+                line.insert(at, L" \x0645\x0631\x062D\x0628\x0627 ");
             bindBoth(line, wrapColumns);
-            // Measured, and every row wrapped, in the faces before.
-            ASSERT_TRUE(wrapColumns ? agreesWrapped() : agrees()) << named << ", before";
+            // Measured, and every row wrapped, in the faces before; with Arabic words, only
+            // wrapped, as rows looked at (the x of every column would measure every chunk).
+            if (shaped) {
+                windowed->getSubLineCount(0, false);
+                while (windowed->settleSome(100)) {
+                }
+            } else {
+                ASSERT_TRUE(wrapColumns ? agreesWrapped() : agrees()) << named << ", before";
+            }
             switch (change.how) {
             case TYPED_THEN_PARSED:
                 insert(50, L"\"");

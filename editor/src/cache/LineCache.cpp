@@ -253,6 +253,16 @@ int32_t LineCache::longLineXBefore(int32_t line, int32_t column) {
     return index->xOf(index->chunkAtColumn(std::max(0, column)), measure);
 }
 
+int32_t LineCache::windowX(int32_t line, const afUnicode& record) {
+    if (!m_source || !m_context.wrapEnabled() || line < 0 || line >= getLineCount())
+        return record.windowX();
+    LongLineIndex* index = findIndex(line);
+    if (!index || index->length() != m_source->getLineLength(line))
+        return record.windowX();
+    LongLineMeasure measure = measurer();
+    return index->xAtColumn(record.windowStart(), measure);
+}
+
 LongLineMeasure LineCache::measurer() {
     return LongLineMeasure{m_context, m_scratch, &m_charWidths, m_stretchCache.get()};
 }
@@ -357,7 +367,10 @@ bool LineCache::fillRows(LongLineIndex& index, const Want& want, afUnicode& reco
     const int32_t start = index.rowStart(first);
     const int32_t end = index.rowStart(last + 1);
     readWindow(index, start, end, record);
-    record.setWindow(start, index.xAtColumn(start, measure));
+    // The x of a place far into a line of shaped text measures every chunk before it: a
+    // line without tabs lays its rows out without it (what is found by x has it measured).
+    const bool tabs = index.holdsTab(measure);
+    record.setWindow(start, tabs || want.byX ? index.xAtColumn(start, measure) : 0);
     record.setWindowRows(first, last == rows - 1);
     for (int32_t row = first + 1; row <= last; ++row)
         record.givenRowStarts().push_back(index.rowStart(row) - start);
@@ -470,12 +483,15 @@ const LineCache::LineEntry& LineCache::getLineEntry(int32_t line) {
         // here would put the window at the line's start, where no one asked for it.
         int rows = 1;
         if (LongLineIndex* index = m_source ? indexFor(line, true) : nullptr) {
-            LongLineMeasure measure = measurer();
-            entry.width = index->width(measure);
-            if (m_context.wrapEnabled())
+            // Wrapped, what scrolls sideways is the widest row laid out: the width of the line
+            // not wrapped would measure every chunk of it.
+            if (m_context.wrapEnabled()) {
                 rows = index->rowCount();
-            else
+            } else {
+                LongLineMeasure measure = measurer();
+                entry.width = index->width(measure);
                 reportWidth(entry.width);
+            }
         } else {
             afUnicode* record = getLine(line);
             if (!record)
@@ -617,8 +633,9 @@ bool LineCache::windowStands(LongLineIndex& index, const afUnicode& record) {
         const int32_t rows = record.rowCount();
         if (!settle(index, first + rows - 1))
             return false;
-        if (index.rowStart(first) != start || index.xAtColumn(start, measure) != record.windowX() ||
-            index.rowStart(first + rows) != end || record.windowEndsLine() != (first + rows >= index.rowCount()))
+        if (index.rowStart(first) != start || index.rowStart(first + rows) != end ||
+            record.windowEndsLine() != (first + rows >= index.rowCount()) ||
+            (index.holdsTab(measure) && index.xAtColumn(start, measure) != record.windowX()))
             return false;
     } else {
         // It starts where a chunk does, at the x that chunk has now.

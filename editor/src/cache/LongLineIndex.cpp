@@ -277,6 +277,7 @@ void LongLineIndex::changedFrom(int32_t k) {
             kept.chunk = -1;
     }
     m_keptChunks = chunks;
+    m_tabsUnknownFrom = std::min(m_tabsUnknownFrom, k);
     m_startsValid = std::min(m_startsValid, k + 1);
     m_xsValid = std::min(m_xsValid, k + 1);
     m_starts.resize(m_chunks.size() + 1, 0);
@@ -293,7 +294,7 @@ void LongLineIndex::inserted(int32_t column, int32_t count) {
     // clean character it was, and a combining mark stays with the character it marks.
     int32_t k = column == 0 ? 0 : chunkAtColumn(column - 1);
     m_chunks[k].length += count;
-    unmeasure(m_chunks[k]);
+    unmeasure(m_chunks[k], true);
     m_length += count;
     // The chunks after the column move on with their faces.
     if (column < m_tailFrom)
@@ -349,7 +350,7 @@ void LongLineIndex::removed(int32_t column, int32_t count) {
         m_chunks[first].length = 0;
         --first;
     }
-    unmeasure(m_chunks[first]);
+    unmeasure(m_chunks[first], true);
     // Only the chunks the removal reached can have been emptied.
     const auto reached = m_chunks.begin() + k;
     for (auto it = m_chunks.begin() + first + 1; it != reached; ++it) {
@@ -441,6 +442,7 @@ void LongLineIndex::joinNext(int32_t k) {
     chunk.hasTab = chunk.hasTab || m_chunks[k + 1].hasTab;
     chunk.summed = chunk.summed && m_chunks[k + 1].summed;
     chunk.ascii = chunk.ascii && m_chunks[k + 1].ascii;
+    chunk.tabsKnown = false; // and its faces
     chunk.measured = false;
     countChunk(chunk, 1);
     m_chunks.erase(m_chunks.begin() + k + 1);
@@ -459,7 +461,7 @@ void LongLineIndex::splitLong(int32_t k) {
     changedFrom(k);
 }
 
-void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMeasure& measurer) {
+void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMeasure& measurer, bool layOut) {
     if (m_chunks[k].length > 4 * m_chunkSize)
         splitLong(k);
     Chunk& chunk = m_chunks[k];
@@ -468,16 +470,22 @@ void LongLineIndex::measure(int32_t k, int32_t phase, int32_t readTo, LongLineMe
     const afUnicodeStyleCell* cells = nullptr;
     const size_t count = readAhead(startOf(k), chunk.length, readTo, chars, cells);
     countChunk(chunk, -1);
-    chunk.measured = true;
     chunk.hasTab = std::find(chars, chars + count, L'\t') != chars + count;
+    chunk.tabsKnown = true;
     chunk.summed = measureFast(chars, cells, count, measurer, chunk);
+    chunk.measured = chunk.summed || layOut;
     countChunk(chunk, 1);
     if (chunk.summed) {
         tailMeasured(k);
         return;
     }
-    // Before the widths are found, which read ahead again.
+    // Its faces, before the widths are found, which read ahead again; restyling compares
+    // them where it is left unmeasured too, as the rows over it were wrapped in them.
     chunk.faces = facesOfCells(cells, count, measurer.context);
+    if (!layOut) {
+        tailMeasured(k);
+        return;
+    }
     chunk.width = unitWidths(k, phase, measurer, m_unitWidths);
     tailMeasured(k);
 }
@@ -673,12 +681,19 @@ bool LongLineIndex::chunkCountsHold() const {
     int32_t tabs = 0;
     int32_t unsummed = 0;
     int32_t unmeasured = 0;
-    for (const Chunk& chunk : m_chunks) {
+    int32_t tabsUnknown = 0;
+    int32_t firstUnknown = -1;
+    for (size_t k = 0; k < m_chunks.size(); ++k) {
+        const Chunk& chunk = m_chunks[k];
         tabs += chunk.hasTab ? 1 : 0;
         unsummed += chunk.summed ? 0 : 1;
         unmeasured += chunk.measured ? 0 : 1;
+        tabsUnknown += chunk.tabsKnown ? 0 : 1;
+        if (!chunk.tabsKnown && firstUnknown < 0)
+            firstUnknown = static_cast<int32_t>(k);
     }
-    return tabs == m_tabChunks && unsummed == m_unsummedChunks && unmeasured == m_unmeasuredChunks;
+    return tabs == m_tabChunks && unsummed == m_unsummedChunks && unmeasured == m_unmeasuredChunks &&
+           tabsUnknown == m_tabsUnknownChunks && (firstUnknown < 0 || firstUnknown >= m_tabsUnknownFrom);
 }
 
 void LongLineIndex::tailMeasured(int32_t k) {
@@ -790,7 +805,9 @@ bool LongLineIndex::restyled(const std::vector<StyleRun>& runs, afUnicodeContext
         const int32_t start = startOf(k);
         if (start >= known)
             break;
-        if (!chunk.measured)
+        // A chunk left unmeasured in a wrapped line knows its faces too: the rows over it
+        // were wrapped in them.
+        if (!chunk.measured && !chunk.tabsKnown)
             continue;
         const int32_t end = start + chunk.length;
         while (r + 1 < count && faces[r + 1].column <= start)
@@ -808,7 +825,8 @@ bool LongLineIndex::restyled(const std::vector<StyleRun>& runs, afUnicodeContext
         }
         if (now == chunk.faces)
             continue;
-        unmeasure(chunk);
+        unmeasure(chunk, false);
+        chunk.faces = now;
         first = first < 0 ? k : first;
         last = k;
     }

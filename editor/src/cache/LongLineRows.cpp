@@ -426,6 +426,10 @@ void LongLineIndex::applyShift() {
 
 int32_t LongLineIndex::xAtColumn(int32_t column, LongLineMeasure& measure) {
     column = std::max(0, std::min(column, m_length));
+    // The chunk holding the column measured (a wrapped line may have left it to be), which may
+    // split it.
+    if (!m_chunks[chunkAtColumn(column)].measured)
+        xOf(chunkAtColumn(column) + 1, measure);
     const int32_t k = chunkAtColumn(column);
     int32_t x = xOf(k, measure);
     const int32_t start = startOf(k);
@@ -477,14 +481,13 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
         m_dirtyEnd = 0;
         m_changesEnd = 0;
         m_unsummableAt = -1;
-        measureChunks(measure);
+        const bool tabs = measureChunks(measure);
         // Wrapping a line of megabytes whole took longer than a frame at every change of
         // width: the rows are guessed, and wrapped as far as someone looks, the rest settled
         // a slice at a time.
         clearRows();
         m_rowStarts.push_back(0);
-        xOf(chunkCount(), measure); // the guesses read every chunk's x
-        estimateRows();
+        estimateRows(guessedXs(tabs, measure));
         m_pendingAt = m_estimatedAt = 0;
         return true;
     }
@@ -535,21 +538,69 @@ bool LongLineIndex::settleSome(int32_t units, LongLineMeasure& measure) {
     return wrapFrom(exactRows(), 0, m_pendingAt + std::max(1, units), measure);
 }
 
+bool LongLineIndex::holdsTab(LongLineMeasure& measure) {
+    // The chunks whose text changed since, from the first of them on: walking every chunk to
+    // find them cost 57 us a key in 10 MB.
+    for (int32_t k = m_tabsUnknownFrom; m_tabsUnknownChunks > 0 && k < chunkCount(); ++k) {
+        if (!m_chunks[k].tabsKnown)
+            this->measure(k, 0, m_length, measure, false);
+    }
+    m_tabsUnknownFrom = chunkCount();
+    forgetReadAhead();
+    return m_tabChunks > 0;
+}
+
 bool LongLineIndex::measureChunks(LongLineMeasure& measure) {
-    // Each chunk knows whether it holds a tab once measured: the chunks not measured (those an
-    // edit touched, counted) are, at their x. The x of the chunks after them is left to be
-    // added up when asked for: after every key near the start of a long line, adding up every
-    // chunk's cost 100 us in a line of 1 MB, and ten times that in 10, and walking them to
-    // find those not measured 57 us in 10 MB. The units whose widths are not sums are
-    // measured in the stretches around them as the rows are wrapped.
+    // Laying out every chunk of 10 MB of Arabic prose, every word a stretch, took 4-6 s as the
+    // wrap was turned on, where the rows in view need a few.
+    if (!holdsTab(measure))
+        return false;
+    // The chunks not measured (those an edit touched, counted) are, at their x. The x of the
+    // chunks after them is left to be added up when asked for: after every key near the start
+    // of a long line, adding up every chunk's cost 100 us in a line of 1 MB, and ten times that
+    // in 10, and walking them to find those not measured 57 us in 10 MB. The units whose widths
+    // are not sums are measured in the stretches around them as the rows are wrapped.
     for (int32_t k = 0; m_unmeasuredChunks > 0 && k < chunkCount(); ++k) {
         if (!m_chunks[k].measured)
             xOf(k + 1, measure);
     }
-    return m_tabChunks > 0;
+    return true;
 }
 
-void LongLineIndex::estimateRows() {
+const std::vector<int32_t>& LongLineIndex::guessedXs(bool tabs, LongLineMeasure& measure) {
+    if (tabs) {
+        xOf(chunkCount(), measure);
+        return m_xs;
+    }
+    // A few chunks left unmeasured, spread along the line, laid out: what a unit of the
+    // others is guessed to take.
+    const int32_t SAMPLES = 8;
+    for (int32_t s = 0; s < SAMPLES && m_unmeasuredChunks > 0; ++s) {
+        const int32_t k = static_cast<int32_t>(static_cast<int64_t>(chunkCount()) * (2 * s + 1) / (2 * SAMPLES));
+        if (!m_chunks[k].measured)
+            this->measure(k, 0, startOf(k + 1), measure);
+    }
+    forgetReadAhead();
+    int64_t width = 0;
+    int64_t length = 0;
+    for (const Chunk& chunk : m_chunks) {
+        if (chunk.measured && !chunk.summed) {
+            width += chunk.width;
+            length += chunk.length;
+        }
+    }
+    const int64_t unit = std::max(1, measure.context.averageCharWidth());
+    m_guessedXs.assign(m_chunks.size() + 1, 0);
+    int64_t x = 0;
+    for (size_t k = 0; k < m_chunks.size(); ++k) {
+        const Chunk& chunk = m_chunks[k];
+        x += chunk.measured ? chunk.width : length > 0 ? chunk.length * width / length : chunk.length * unit;
+        m_guessedXs[k + 1] = static_cast<int32_t>(std::min<int64_t>(x, INT32_MAX));
+    }
+    return m_guessedXs;
+}
+
+void LongLineIndex::estimateRows(const std::vector<int32_t>& xs) {
     const int32_t count = chunkCount();
     startOf(count);
     int32_t k = 0;
@@ -560,19 +611,19 @@ void LongLineIndex::estimateRows() {
     const int64_t used = m_roomOffered > 0 ? std::min(offered, std::max(offered / 2, m_roomUsed)) : 1;
     for (int32_t row = 0;; ++row) {
         const int64_t end = x + std::max<int64_t>(1, (row == 0 ? m_firstRoom : m_room) * used / offered);
-        while (k < count && m_xs[k + 1] <= end)
+        while (k < count && xs[k + 1] <= end)
             ++k;
         if (k >= count)
             break;
         // Within the chunk as if its units were all as wide.
-        const int64_t width = std::max(1, m_xs[k + 1] - m_xs[k]);
+        const int64_t width = std::max(1, xs[k + 1] - xs[k]);
         const int64_t length = std::max(1, m_chunks[k].length);
-        const int32_t next = std::max(at + 1, m_starts[k] + static_cast<int32_t>((end - m_xs[k]) * length / width));
+        const int32_t next = std::max(at + 1, m_starts[k] + static_cast<int32_t>((end - xs[k]) * length / width));
         if (next >= m_length)
             break;
         m_rowStarts.push_back(next);
         at = next;
-        x = m_xs[k] + (next - m_starts[k]) * width / length;
+        x = xs[k] + (next - m_starts[k]) * width / length;
     }
 }
 
@@ -584,7 +635,8 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
     const int32_t start = rowStart(row);
     // The styles once, not a style per unit read: the units' widths follow from the runs'.
     m_source.readStyleRuns(m_line, m_scanRuns);
-    int32_t x = xAtColumn(start, measure);
+    // Without tabs a row's end follows from the widths of its units alone, wherever it starts.
+    int32_t x = tabs ? xAtColumn(start, measure) : 0;
     RowScanner scan(m_source, measure, m_line, m_length, start, x, m_scanRuns, m_scanXs, m_scanUnits, m_scanPiece);
     // Reading every unit of a row, and adding up its x, cost 2.5 ns a unit: Ctrl+End after a
     // change of width took 40 ms in a line of 10 MB. Where the row's characters are all as

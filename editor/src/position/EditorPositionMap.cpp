@@ -94,7 +94,7 @@ int32_t EditorPositionMap::getXAtPosition(const TextPosition& position, bool who
         return 0;
     offset -= record->windowStart();
     if (wholeLine)
-        return record->windowX() + record->getXFromOffset(offset, trailing, extra);
+        return m_cache.windowX(line, *record) + record->getXFromOffset(offset, trailing, extra);
     int row = 0;
     // A wrapped line's rows count x from their own start.
     const bool wrapped = m_cache.context().wrapEnabled();
@@ -120,7 +120,7 @@ void EditorPositionMap::getPositionAtX(int32_t x, int32_t line, int32_t row, Tex
         }
         bool trailing = false;
         int extra = 0;
-        const int local = wrappedRow ? x : x - record->windowX();
+        const int local = wrappedRow ? x : x - m_cache.windowX(line, *record);
         int offset = wholeLine ? record->getOffsetFromX(local, &trailing, &extra)
                                : record->getOffsetFromRowX(row - record->windowRow(), local, &trailing, &extra);
         offset += record->windowStart();

@@ -19,7 +19,7 @@ class LineCache : public SubLineIteratorBuilderInterface {
 public:
     struct LineEntry {
         int32_t subLineCount = 0; // 0: not known yet
-        int32_t width = 0;        // pixels
+        int32_t width = 0;        // pixels; not asked of a wrapped long line
     };
     // Told the widest line so far, in space widths.
     typedef void (*WidthCallback)(void* data, int32_t columns);
@@ -66,6 +66,9 @@ public:
     // The x where the piece of an unwrapped long line holding the column starts (at or
     // before the column's); -1 for other lines.
     int32_t longLineXBefore(int32_t line, int32_t column);
+    // The x where a layout of the line starts in the line not wrapped: a window of a wrapped
+    // long line without tabs is laid out without it (0), and it is found when asked.
+    int32_t windowX(int32_t line, const afUnicode& record);
 
     // The laid-out line; null when unbound or out of range. Throws
     // zem::IllegalStateException when the layout fails. A long line's layout may hold only

@@ -103,6 +103,9 @@ public:
         bool summed = false;
         bool ascii = false; // summed, and of printable ASCII and tabs only
         bool measured = false;
+        // hasTab holds for the chunk's text as it stands: read when it was measured, or
+        // looked at alone where laying it out was left for later.
+        bool tabsKnown = false;
     };
 
     // Cuts the line (of length units) into chunks of about chunkSize units, at places where
@@ -147,9 +150,10 @@ public:
     // Off, every row is found by reading its units and adding up their x: the path that
     // counting a row's units where they are all as wide is checked against.
     void setRowShortcut(bool on) { m_rowShortcut = on; }
-    // Whether the counts of the chunks that hold a tab, of those whose widths are not sums and
-    // of those not measured are those of a walk over every chunk: the check of what wrapping
-    // reads instead of walking them.
+    // Whether the counts of the chunks that hold a tab, of those whose widths are not sums, of
+    // those not measured and of those whose tabs are not known are those of a walk over every
+    // chunk, and the first of the last lies where wrapping looks for it from: the check of what
+    // wrapping reads instead of walking them.
     bool chunkCountsHold() const;
     // Whether a chunk measured has widths that are not sums of its characters'.
     bool hasUnsummed() const { return m_unsummedChunks > 0; }
@@ -204,6 +208,11 @@ public:
     int32_t rowAtColumn(int32_t column) const;
     // The x of a column in the line not wrapped (tab stops count from there).
     int32_t xAtColumn(int32_t column, LongLineMeasure& measure);
+    // Whether any chunk holds a tab, looking at the chunks whose text changed since it was
+    // last asked; those found sums are measured on the way. A wrapped line without tabs lays
+    // its rows out wherever they start: the x of their start is asked for only where someone
+    // wants a place in the line as if not wrapped.
+    bool holdsTab(LongLineMeasure& measure);
 
     // The line's source; the line index changes as lines above come and go.
     void setLine(int32_t line) { m_line = line; }
@@ -219,27 +228,38 @@ private:
     int32_t lastExactBefore(int32_t column) const;
     // The rows after the first, as far as the line's end, guessed from where the chunks' x
     // reach each row's room, as if every row were filled to its last pixel: strictly
-    // increasing, within the line, and never taken for exact ones. The chunks are measured.
-    void estimateRows();
-    // Measures the chunks an edit left unmeasured; whether any chunk holds a tab.
+    // increasing, within the line, and never taken for exact ones. `xs`: the chunks' x.
+    void estimateRows(const std::vector<int32_t>& xs);
+    // Whether any chunk holds a tab; where one does, measures the chunks not measured (their x
+    // sets the tabs'). A wrapped line without tabs needs no chunk's x to find its rows, which
+    // only its units' widths give: the chunks whose widths are sums are measured, the others
+    // when their x is asked for (a row in view, the x of a column).
     bool measureChunks(LongLineMeasure& measure);
+    // The chunks' x as the rows are guessed from: where the line holds a tab, the chunks' own
+    // x; else the widths of the chunks measured, and for the others their units at the mean
+    // width a unit has in a few chunks laid out along the line.
+    const std::vector<int32_t>& guessedXs(bool tabs, LongLineMeasure& measure);
     // A chunk joins the counts (by 1) or leaves them (by -1): each change of a chunk's flags,
     // and each chunk made or dropped, passes through here.
     void countChunk(const Chunk& chunk, int32_t by) {
         m_tabChunks += chunk.hasTab ? by : 0;
+        m_tabsUnknownChunks += chunk.tabsKnown ? 0 : by;
         m_unsummedChunks += chunk.summed ? 0 : by;
         m_unmeasuredChunks += chunk.measured ? 0 : by;
     }
-    // A chunk's text or faces changed: it is measured again when next asked.
-    void unmeasure(Chunk& chunk) {
+    // A chunk's text or faces changed: it is measured again when next asked, and where its
+    // text did, its tabs looked at again.
+    void unmeasure(Chunk& chunk, bool textChanged) {
         countChunk(chunk, -1);
         chunk.measured = false;
+        chunk.tabsKnown = chunk.tabsKnown && !textChanged;
         countChunk(chunk, 1);
     }
     // The indent and the leading blanks, read from the line's start as far as they go.
     void readIndent();
-    // readTo: where the chunks measured next end (read ahead that far).
-    void measure(int32_t k, int32_t phase, int32_t readTo, LongLineMeasure& measure);
+    // readTo: where the chunks measured next end (read ahead that far). Without layOut, a
+    // chunk whose widths are not sums is left unmeasured, its tabs known.
+    void measure(int32_t k, int32_t phase, int32_t readTo, LongLineMeasure& measure, bool layOut = true);
     // Chunk k was measured: what is known of the chunks past the last run holds on only if
     // it is in their face.
     void tailMeasured(int32_t k);
@@ -311,6 +331,10 @@ private:
     int32_t m_tabChunks = 0;
     int32_t m_unsummedChunks = 0;
     int32_t m_unmeasuredChunks = 0;
+    // How many chunks' tabs are not known, and the first chunk that may be one of them.
+    int32_t m_tabsUnknownChunks = 0;
+    int32_t m_tabsUnknownFrom = 0;
+    std::vector<int32_t> m_guessedXs;
     std::vector<int32_t> m_starts; // m_starts[k]: offset of chunk k; valid below m_startsValid
     std::vector<int32_t> m_xs;     // m_xs[k]: x of chunk k; valid below m_xsValid
     int32_t m_startsValid = 1;
