@@ -369,12 +369,20 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
         if (whole != windowed)
             return at("x of column", column, windowed, whole);
     }
-    // The line's width, as its entry has it (from the index, without a layout). Wrapped, the
-    // width as if not wrapped is not asked of a long line: nothing shown reads it, and it
-    // would measure every chunk.
+    // The width the view scrolls over, from the index without a layout: a guess until every
+    // chunk's x is added up, a slice at a time as the editor's timer does, then as far as the
+    // line's end at least. Wrapped, the width as if not wrapped is not asked of a long line:
+    // nothing shown reads it, and it would measure every chunk.
     const int32_t entryWidth = layouts.whole->getLineEntry(0).width;
-    if (!layouts.context->wrapEnabled() && layouts.windowed->getLineEntry(0).width != entryWidth)
-        return at("the width of line", 0, layouts.windowed->getLineEntry(0).width, entryWidth);
+    if (!layouts.context->wrapEnabled()) {
+        layouts.windowed->getLineEntry(0);
+        while (layouts.windowed->settleSome(1 + static_cast<int32_t>(bytes.next() % 512))) {
+        }
+        const int32_t space = std::max(1, layouts.context->spaceWidth());
+        if (layouts.windowed->getWidestLine() < entryWidth / space)
+            return at("the width scrolled over, in spaces, of line", 0, layouts.windowed->getWidestLine(),
+                      entryWidth / space);
+    }
     const int32_t width = layouts.wholeMap->getXAtPosition(TextPosition(0, length), true, nullptr);
     for (int32_t x = 0; ordered && x <= width + 40; x += 3) {
         TextPosition whole, windowed;

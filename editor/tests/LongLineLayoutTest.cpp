@@ -1020,27 +1020,46 @@ TEST_F(LongLineLayoutTest, AWrappedLineIsLaidOutOnlyInTheRowsAsked) {
     EXPECT_EQ(windowed->longLine(0)->rowStart(500), shown->windowStart());
 }
 
-TEST_F(LongLineLayoutTest, AWrappedLineWithoutTabsMeasuresNoChunkForItsRows) {
-    // Where the line holds no tab, the rows' ends follow from their units' widths alone,
-    // Arabic words measured in the stretches around them: the chunks before the rows shown
-    // are not laid out for their x. Measuring every chunk of 10 MB of prose took 4-6 s as the
-    // wrap came on.
+TEST_F(LongLineLayoutTest, ALineOfShapedTextIsLaidOutOnlyWhereLookedAt) {
+    // A line with a word whose widths are not sums every few dozen units, no tab: opened, only
+    // the chunks about the view are laid out. Wrapped, the rows' ends follow from their units'
+    // widths alone (the words measured in the stretches around them), not from the x of the
+    // chunks before; not wrapped, the width the view scrolls over is a guess until the chunks'
+    // x are added up, a slice at a time, as the editor's timer does. Measuring every chunk of
+    // 10 MB of prose took 4-6 s at opening, wrapped or not. (Not wrapped, a window orders
+    // right-to-left text within itself: the word there is a Latin one with a combining acute.)
     std::mt19937 random(9);
     cache->setLongLineLimits(INT32_MAX, LineCache::CHUNK_SIZE);
-    std::wstring line = summedLine(random, 20000);
-    std::replace(line.begin(), line.end(), L'\t', L'x');
-    for (size_t at = 11; at < line.size(); at += 53)
-        line.insert(at, L" \x0645\x0631\x062D\x0628\x0627 ");
-    bindBoth(line, 60);
-    windowed->getLineEntry(0);
-    ASSERT_NE(nullptr, windowed->getLineForRows(0, 200, 240));
-    const corvel::LongLineIndex* index = windowed->longLine(0);
-    ASSERT_NE(nullptr, index);
-    int32_t laidOut = 0;
-    for (int32_t k = 0; k < index->chunkCount(); ++k)
-        laidOut += index->chunk(k).measured && !index->chunk(k).summed ? 1 : 0;
-    EXPECT_LE(laidOut, 16) << "of " << index->chunkCount() << " chunks";
-    EXPECT_TRUE(agreesWrapped());
+    std::wstring plain = summedLine(random, 20000);
+    std::replace(plain.begin(), plain.end(), L'\t', L'x');
+    for (const bool wrapped : {true, false}) {
+        SCOPED_TRACE(wrapped ? "wrapped" : "not wrapped");
+        std::wstring line = plain;
+        for (size_t at = 11; at < line.size(); at += 53)
+            line.insert(at, wrapped ? L" \x0645\x0631\x062D\x0628\x0627 " : L" cafe\x0301 ");
+        bindBoth(line, wrapped ? 60 : 0);
+        windowed->resetWidestLine();
+        windowed->getLineEntry(0);
+        if (wrapped)
+            ASSERT_NE(nullptr, windowed->getLineForRows(0, 200, 240));
+        else
+            ASSERT_NE(nullptr, windowed->getLineAt(0, 300));
+        const corvel::LongLineIndex* index = windowed->longLine(0);
+        ASSERT_NE(nullptr, index);
+        int32_t laidOut = 0;
+        for (int32_t k = 0; k < index->chunkCount(); ++k)
+            laidOut += index->chunk(k).measured && !index->chunk(k).summed ? 1 : 0;
+        EXPECT_LE(laidOut, 16) << "of " << index->chunkCount() << " chunks";
+        if (!wrapped) {
+            const int32_t space = std::max(1, context->spaceWidth());
+            const int32_t width = cache->getLineEntry(0).width;
+            EXPECT_TRUE(windowed->rowsPending()) << "a guessed width is settled";
+            while (windowed->settleSome(1000)) {
+            }
+            EXPECT_EQ(width / space, windowed->getWidestLine()) << "the width scrolled over, once settled";
+        }
+        EXPECT_TRUE(wrapped ? agreesWrapped() : agrees());
+    }
 }
 
 TEST_F(LongLineLayoutTest, AWindowHoldsOnlyWhatIsAsked) {

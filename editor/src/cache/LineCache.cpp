@@ -207,8 +207,19 @@ void LineCache::rowsMoved(LongLineIndex& index) {
 }
 
 bool LineCache::settleSome(int32_t units) {
-    if (!m_source || !m_context.wrapEnabled())
+    if (!m_source)
         return false;
+    if (!m_context.wrapEnabled()) {
+        for (const auto& index : m_longLines) {
+            if (index->measuredThrough())
+                continue;
+            LongLineMeasure measure = measurer();
+            index->measureSome(units, measure);
+            reportWidth(index->widthSoFar(measure));
+            break;
+        }
+        return rowsPending();
+    }
     for (size_t i = 0; i < m_longLines.size(); ++i) {
         LongLineIndex& index = *m_longLines[i];
         catchUpStyles(index);
@@ -225,10 +236,9 @@ bool LineCache::settleSome(int32_t units) {
 }
 
 bool LineCache::rowsPending() const {
-    if (!m_context.wrapEnabled())
-        return false;
+    const bool wrapped = m_context.wrapEnabled();
     for (const auto& index : m_longLines) {
-        if (!index->settled())
+        if (wrapped ? !index->settled() : !index->measuredThrough())
             return true;
     }
     return false;
@@ -332,7 +342,7 @@ void LineCache::fillWindow(LongLineIndex& index, const Want& want, afUnicode& re
     record.setRestyleMark(true);
     if (!record.process(m_context))
         throw zem::IllegalStateException(L"Unicode processing failed.");
-    reportWidth(index.width(measure));
+    reportWidth(index.widthSoFar(measure));
 }
 
 bool LineCache::fillRows(LongLineIndex& index, const Want& want, afUnicode& record) {
@@ -489,7 +499,7 @@ const LineCache::LineEntry& LineCache::getLineEntry(int32_t line) {
                 rows = index->rowCount();
             } else {
                 LongLineMeasure measure = measurer();
-                entry.width = index->width(measure);
+                entry.width = index->widthSoFar(measure);
                 reportWidth(entry.width);
             }
         } else {

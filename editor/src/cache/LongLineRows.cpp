@@ -481,20 +481,18 @@ bool LongLineIndex::wrap(int32_t firstRoom, int32_t room, int32_t rowsAhead, Lon
         m_dirtyEnd = 0;
         m_changesEnd = 0;
         m_unsummableAt = -1;
-        const bool tabs = measureChunks(measure);
         // Wrapping a line of megabytes whole took longer than a frame at every change of
         // width: the rows are guessed, and wrapped as far as someone looks, the rest settled
         // a slice at a time.
         clearRows();
         m_rowStarts.push_back(0);
-        estimateRows(guessedXs(tabs, measure));
+        estimateRows(guessedXs(measure));
         m_pendingAt = m_estimatedAt = 0;
         return true;
     }
     if (m_dirtyRow >= 0) {
         const int32_t from = std::min(m_dirtyRow, rowCount() - 1);
         m_dirtyRow = -1;
-        measureChunks(measure);
         // Rows past the first provisional one are wrapped when someone needs them.
         if (m_pendingAt >= 0 && exactRows() <= from)
             return true;
@@ -550,30 +548,11 @@ bool LongLineIndex::holdsTab(LongLineMeasure& measure) {
     return m_tabChunks > 0;
 }
 
-bool LongLineIndex::measureChunks(LongLineMeasure& measure) {
+const std::vector<int32_t>& LongLineIndex::guessedXs(LongLineMeasure& measure) {
     // Laying out every chunk of 10 MB of Arabic prose, every word a stretch, took 4-6 s as the
-    // wrap was turned on, where the rows in view need a few.
-    if (!holdsTab(measure))
-        return false;
-    // The chunks not measured (those an edit touched, counted) are, at their x. The x of the
-    // chunks after them is left to be added up when asked for: after every key near the start
-    // of a long line, adding up every chunk's cost 100 us in a line of 1 MB, and ten times that
-    // in 10, and walking them to find those not measured 57 us in 10 MB. The units whose widths
-    // are not sums are measured in the stretches around them as the rows are wrapped.
-    for (int32_t k = 0; m_unmeasuredChunks > 0 && k < chunkCount(); ++k) {
-        if (!m_chunks[k].measured)
-            xOf(k + 1, measure);
-    }
-    return true;
-}
-
-const std::vector<int32_t>& LongLineIndex::guessedXs(bool tabs, LongLineMeasure& measure) {
-    if (tabs) {
-        xOf(chunkCount(), measure);
-        return m_xs;
-    }
-    // A few chunks left unmeasured, spread along the line, laid out: what a unit of the
-    // others is guessed to take.
+    // wrap was turned on, where the rows in view need a few. A few chunks left unmeasured,
+    // spread along the line, laid out: what a unit of the others is guessed to take.
+    holdsTab(measure);
     const int32_t SAMPLES = 8;
     for (int32_t s = 0; s < SAMPLES && m_unmeasuredChunks > 0; ++s) {
         const int32_t k = static_cast<int32_t>(static_cast<int64_t>(chunkCount()) * (2 * s + 1) / (2 * SAMPLES));
@@ -628,7 +607,7 @@ void LongLineIndex::estimateRows(const std::vector<int32_t>& xs) {
 }
 
 bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongLineMeasure& measure) {
-    const bool tabs = measureChunks(measure);
+    const bool tabs = holdsTab(measure);
     // The rows an edit moved are left moved in the tree of shifts: putting every row's shift
     // in place cost a pass over all the rows after each key near the start of a long line
     // (90,000 rows in 10 MB). They are put in place only where rows come or go below.

@@ -19,7 +19,9 @@ class LineCache : public SubLineIteratorBuilderInterface {
 public:
     struct LineEntry {
         int32_t subLineCount = 0; // 0: not known yet
-        int32_t width = 0;        // pixels; not asked of a wrapped long line
+        // Pixels. A long line's is a guess until every chunk's x is added up
+        // (LongLineIndex::widthSoFar); a wrapped long line's is not asked.
+        int32_t width = 0;
     };
     // Told the widest line so far, in space widths.
     typedef void (*WidthCallback)(void* data, int32_t columns);
@@ -57,8 +59,10 @@ public:
     // Off, the rows of the long lines are found by reading every unit (as
     // LongLineIndex::setRowShortcut): the path counting them is checked against.
     void setRowShortcut(bool on);
-    // Wraps on the provisional rows of the long lines over about `units` units; true while
-    // some rows are still provisional.
+    // Wraps on the provisional rows of the long lines over about `units` units, or, not
+    // wrapped, adds up the x of a long line's chunks as far, for the width the view scrolls
+    // over (a guess until then); true while some rows are still provisional, or some width a
+    // guess.
     bool settleSome(int32_t units);
     bool rowsPending() const;
     // The row of a wrapped long line holding the column, settled; -1 for other lines.

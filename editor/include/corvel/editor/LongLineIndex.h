@@ -130,6 +130,14 @@ public:
     // x where chunk k starts (k = chunkCount(): the line's width), measuring what it must.
     int32_t xOf(int32_t k, LongLineMeasure& measure);
     int32_t width(LongLineMeasure& measure) { return xOf(chunkCount(), measure); }
+    // The line's width once every chunk's x has been added up (the line's end looked at, or
+    // measureSome done); until then a guess a little short of it: the x reached so far and the
+    // rest at the mean width a unit has in a few chunks laid out along the line. Opening a line
+    // of 10 MB of Arabic prose measured every chunk for the view's scroll range, 4-6 s.
+    int32_t widthSoFar(LongLineMeasure& measure);
+    bool measuredThrough() const { return m_measuredThrough; }
+    // Adds up the x of the chunks after those added up, over about `units` units.
+    void measureSome(int32_t units, LongLineMeasure& measure);
     // The chunk holding the column (the last one for the line's end).
     int32_t chunkAtColumn(int32_t column);
     // The chunk under x (the first for x < 0, the last past the end).
@@ -209,9 +217,10 @@ public:
     // The x of a column in the line not wrapped (tab stops count from there).
     int32_t xAtColumn(int32_t column, LongLineMeasure& measure);
     // Whether any chunk holds a tab, looking at the chunks whose text changed since it was
-    // last asked; those found sums are measured on the way. A wrapped line without tabs lays
-    // its rows out wherever they start: the x of their start is asked for only where someone
-    // wants a place in the line as if not wrapped.
+    // last asked; those found sums are measured on the way. Wrapping needs the x of a row's
+    // start only for its tabs' stops (the chunks before it measured, not those after): a
+    // line without tabs lays its rows out wherever they start, and the x of their start is
+    // asked for only where someone wants a place in the line as if not wrapped.
     bool holdsTab(LongLineMeasure& measure);
 
     // The line's source; the line index changes as lines above come and go.
@@ -230,15 +239,10 @@ private:
     // reach each row's room, as if every row were filled to its last pixel: strictly
     // increasing, within the line, and never taken for exact ones. `xs`: the chunks' x.
     void estimateRows(const std::vector<int32_t>& xs);
-    // Whether any chunk holds a tab; where one does, measures the chunks not measured (their x
-    // sets the tabs'). A wrapped line without tabs needs no chunk's x to find its rows, which
-    // only its units' widths give: the chunks whose widths are sums are measured, the others
-    // when their x is asked for (a row in view, the x of a column).
-    bool measureChunks(LongLineMeasure& measure);
-    // The chunks' x as the rows are guessed from: where the line holds a tab, the chunks' own
-    // x; else the widths of the chunks measured, and for the others their units at the mean
-    // width a unit has in a few chunks laid out along the line.
-    const std::vector<int32_t>& guessedXs(bool tabs, LongLineMeasure& measure);
+    // The chunks' x as the rows are guessed from: the widths of the chunks measured, and for
+    // the others their units at the mean width a unit has in a few chunks laid out along the
+    // line (the chunks whose widths are sums are measured on the way).
+    const std::vector<int32_t>& guessedXs(LongLineMeasure& measure);
     // A chunk joins the counts (by 1) or leaves them (by -1): each change of a chunk's flags,
     // and each chunk made or dropped, passes through here.
     void countChunk(const Chunk& chunk, int32_t by) {
@@ -409,6 +413,8 @@ private:
     bool m_tailShortcut = true;
     bool m_rowShortcut = true;
     bool m_edited = false;
+    bool m_measuredThrough = false; // every chunk's x added up once
+    int64_t m_unitGuess = -1;       // what widthSoFar takes a unit not added up to be, in 1/256 px
     uint32_t m_styleChanges = 0;
 };
 
