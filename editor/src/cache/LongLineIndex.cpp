@@ -245,26 +245,30 @@ int32_t LongLineIndex::xOf(int32_t k, LongLineMeasure& measurer) {
 int32_t LongLineIndex::widthSoFar(LongLineMeasure& measurer) {
     if (m_measuredThrough)
         return width(measurer);
-    if (m_unitGuess < 0) {
-        // A few chunks spread along the line, measured where they stand between tab stops or
-        // not: their mean, a little less, so that the width known at last only grows the view's
-        // scroll range.
-        const int32_t SAMPLES = 8;
-        int64_t width = 0;
-        int64_t length = 0;
-        for (int32_t s = 0; s < SAMPLES; ++s) {
-            const int32_t k = static_cast<int32_t>(static_cast<int64_t>(chunkCount()) * (2 * s + 1) / (2 * SAMPLES));
-            if (!m_chunks[k].measured)
-                measure(k, 0, startOf(k + 1), measurer);
-            width += m_chunks[k].width;
-            length += m_chunks[k].length;
-        }
-        forgetReadAhead();
-        m_unitGuess = length > 0 ? width * 256 * 7 / 8 / length : 0;
-    }
+    // The rest a little narrower than guessed: the width known at last only grows the view's
+    // scroll range.
     const int32_t k = m_xsValid - 1;
-    const int64_t rest = static_cast<int64_t>(m_length - startOf(k)) * m_unitGuess / 256;
+    const int64_t rest = static_cast<int64_t>(m_length - startOf(k)) * unitGuess(measurer) * 7 / 8 / 256;
     return static_cast<int32_t>(std::min<int64_t>(INT32_MAX, m_xs[k] + rest));
+}
+
+int64_t LongLineIndex::unitGuess(LongLineMeasure& measurer) {
+    if (m_unitGuess >= 0)
+        return m_unitGuess;
+    // A few chunks spread along the line, measured where they stand between tab stops or not.
+    const int32_t SAMPLES = 8;
+    int64_t width = 0;
+    int64_t length = 0;
+    for (int32_t s = 0; s < SAMPLES; ++s) {
+        const int32_t k = static_cast<int32_t>(static_cast<int64_t>(chunkCount()) * (2 * s + 1) / (2 * SAMPLES));
+        if (!m_chunks[k].measured)
+            measure(k, 0, startOf(k + 1), measurer);
+        width += m_chunks[k].width;
+        length += m_chunks[k].length;
+    }
+    forgetReadAhead();
+    m_unitGuess = length > 0 ? width * 256 / length : std::max(1, measurer.context.averageCharWidth()) * 256;
+    return m_unitGuess;
 }
 
 void LongLineIndex::measureSome(int32_t units, LongLineMeasure& measurer) {

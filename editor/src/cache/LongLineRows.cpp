@@ -550,30 +550,14 @@ bool LongLineIndex::holdsTab(LongLineMeasure& measure) {
 
 const std::vector<int32_t>& LongLineIndex::guessedXs(LongLineMeasure& measure) {
     // Laying out every chunk of 10 MB of Arabic prose, every word a stretch, took 4-6 s as the
-    // wrap was turned on, where the rows in view need a few. A few chunks left unmeasured,
-    // spread along the line, laid out: what a unit of the others is guessed to take.
+    // wrap was turned on, where the rows in view need a few.
     holdsTab(measure);
-    const int32_t SAMPLES = 8;
-    for (int32_t s = 0; s < SAMPLES && m_unmeasuredChunks > 0; ++s) {
-        const int32_t k = static_cast<int32_t>(static_cast<int64_t>(chunkCount()) * (2 * s + 1) / (2 * SAMPLES));
-        if (!m_chunks[k].measured)
-            this->measure(k, 0, startOf(k + 1), measure);
-    }
-    forgetReadAhead();
-    int64_t width = 0;
-    int64_t length = 0;
-    for (const Chunk& chunk : m_chunks) {
-        if (chunk.measured && !chunk.summed) {
-            width += chunk.width;
-            length += chunk.length;
-        }
-    }
-    const int64_t unit = std::max(1, measure.context.averageCharWidth());
+    const int64_t unit = unitGuess(measure);
     m_guessedXs.assign(m_chunks.size() + 1, 0);
     int64_t x = 0;
     for (size_t k = 0; k < m_chunks.size(); ++k) {
         const Chunk& chunk = m_chunks[k];
-        x += chunk.measured ? chunk.width : length > 0 ? chunk.length * width / length : chunk.length * unit;
+        x += chunk.measured ? chunk.width : chunk.length * unit / 256;
         m_guessedXs[k + 1] = static_cast<int32_t>(std::min<int64_t>(x, INT32_MAX));
     }
     return m_guessedXs;

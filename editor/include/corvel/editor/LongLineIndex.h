@@ -240,9 +240,12 @@ private:
     // increasing, within the line, and never taken for exact ones. `xs`: the chunks' x.
     void estimateRows(const std::vector<int32_t>& xs);
     // The chunks' x as the rows are guessed from: the widths of the chunks measured, and for
-    // the others their units at the mean width a unit has in a few chunks laid out along the
-    // line (the chunks whose widths are sums are measured on the way).
+    // the others their units at unitGuess (the chunks whose widths are sums are measured on the
+    // way).
     const std::vector<int32_t>& guessedXs(LongLineMeasure& measure);
+    // The mean width of a unit in a few chunks laid out along the line, in 1/256 px: what the
+    // units of the chunks not measured are guessed to take.
+    int64_t unitGuess(LongLineMeasure& measure);
     // A chunk joins the counts (by 1) or leaves them (by -1): each change of a chunk's flags,
     // and each chunk made or dropped, passes through here.
     void countChunk(const Chunk& chunk, int32_t by) {
@@ -414,7 +417,7 @@ private:
     bool m_rowShortcut = true;
     bool m_edited = false;
     bool m_measuredThrough = false; // every chunk's x added up once
-    int64_t m_unitGuess = -1;       // what widthSoFar takes a unit not added up to be, in 1/256 px
+    int64_t m_unitGuess = -1;       // unitGuess, once found
     uint32_t m_styleChanges = 0;
 };
 
