@@ -540,8 +540,10 @@ bool LongLineIndex::holdsTab(LongLineMeasure& measure) {
     // The chunks whose text changed since, from the first of them on: walking every chunk to
     // find them cost 57 us a key in 10 MB.
     for (int32_t k = m_tabsUnknownFrom; m_tabsUnknownChunks > 0 && k < chunkCount(); ++k) {
+        // Read ahead where many are (a new line), not past the one a key changed: reading ahead
+        // 16,384 units and their styles for it cost a key near the start of wrapped prose 0.2 ms.
         if (!m_chunks[k].tabsKnown)
-            this->measure(k, 0, m_length, measure, false);
+            this->measure(k, 0, m_tabsUnknownChunks > 1 ? m_length : startOf(k + 1), measure, false);
     }
     m_tabsUnknownFrom = chunkCount();
     forgetReadAhead();
