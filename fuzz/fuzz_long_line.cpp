@@ -312,6 +312,28 @@ bool misleveled(const std::wstring& text) {
            rightToLeft(text);
 }
 
+// Not wrapped, the width the view scrolls over, from the index without a layout: a guess until
+// every chunk's x is added up, a slice at a time as the editor's timer does, and reported as it
+// grows, as far as the line's end at last. Asked before any window is looked up (the one for
+// the line's end adds up every x), the widest line forgotten first (it holds the widest of the
+// inputs before). Wrapped, the width as if not wrapped is not asked of a long line: nothing
+// shown reads it, and it would measure every chunk.
+std::string widthSettles(Layouts& layouts, Bytes& bytes) {
+    const int32_t entryWidth = layouts.whole->getLineEntry(0).width;
+    layouts.windowed->getLineEntry(0);
+    const corvel::LongLineIndex* index = layouts.windowed->longLine(0);
+    if (layouts.context->wrapEnabled() || !index || index->measuredThrough())
+        return std::string();
+    layouts.windowed->resetWidestLine();
+    while (layouts.windowed->settleSome(1 + static_cast<int32_t>(bytes.next() % 512))) {
+    }
+    const int32_t space = std::max(1, layouts.context->spaceWidth());
+    if (layouts.windowed->getWidestLine() < entryWidth / space)
+        return at("the width scrolled over, in spaces, of line", 0, layouts.windowed->getWidestLine(),
+                  entryWidth / space);
+    return std::string();
+}
+
 // The first way the windows differ from the whole line, or empty.
 std::string compare(Layouts& layouts, Bytes& bytes) {
     const std::wstring& text = layouts.line.text;
@@ -330,6 +352,8 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
         }
     }
     layouts.windowed->getLine(0);
+    if (const std::string differs = widthSettles(layouts, bytes); !differs.empty())
+        return differs;
     if (layouts.monospaced && length > 40 && !layouts.windowed->longLine(0) &&
         (!layouts.context->wrapEnabled() || stretched(text)))
         return "the line of " + std::to_string(length) + " units is not laid out in windows";
@@ -368,20 +392,6 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
         const int32_t windowed = layouts.windowMap->getXAtPosition(position, true, nullptr);
         if (whole != windowed)
             return at("x of column", column, windowed, whole);
-    }
-    // The width the view scrolls over, from the index without a layout: a guess until every
-    // chunk's x is added up, a slice at a time as the editor's timer does, then as far as the
-    // line's end at least. Wrapped, the width as if not wrapped is not asked of a long line:
-    // nothing shown reads it, and it would measure every chunk.
-    const int32_t entryWidth = layouts.whole->getLineEntry(0).width;
-    if (!layouts.context->wrapEnabled()) {
-        layouts.windowed->getLineEntry(0);
-        while (layouts.windowed->settleSome(1 + static_cast<int32_t>(bytes.next() % 512))) {
-        }
-        const int32_t space = std::max(1, layouts.context->spaceWidth());
-        if (layouts.windowed->getWidestLine() < entryWidth / space)
-            return at("the width scrolled over, in spaces, of line", 0, layouts.windowed->getWidestLine(),
-                      entryWidth / space);
     }
     const int32_t width = layouts.wholeMap->getXAtPosition(TextPosition(0, length), true, nullptr);
     for (int32_t x = 0; ordered && x <= width + 40; x += 3) {
@@ -696,6 +706,8 @@ std::string longLineRows(Bytes& bytes, bool made) {
     layouts->context->setWrap(false, 0);
     layouts->whole->invalidateAll();
     layouts->windowed->invalidateRows();
+    if (const std::string differs = widthSettles(*layouts, bytes); !differs.empty())
+        return differs;
     for (int32_t column = 0; column <= length; column += 1 + bytes.next() * 4) {
         const TextPosition position(0, column);
         const int32_t whole = layouts->wholeMap->getXAtPosition(position, true, nullptr);

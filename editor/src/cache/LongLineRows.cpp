@@ -540,8 +540,8 @@ bool LongLineIndex::holdsTab(LongLineMeasure& measure) {
     // The chunks whose text changed since, from the first of them on: walking every chunk to
     // find them cost 57 us a key in 10 MB.
     for (int32_t k = m_tabsUnknownFrom; m_tabsUnknownChunks > 0 && k < chunkCount(); ++k) {
-        // Read ahead where many are (a new line), not past the one a key changed: reading ahead
-        // 16,384 units and their styles for it cost a key near the start of wrapped prose 0.2 ms.
+        // Read ahead where many are (a new line); a key's chunk is read alone, not with the
+        // 16,384 units and styles after it.
         if (!m_chunks[k].tabsKnown)
             this->measure(k, 0, m_tabsUnknownChunks > 1 ? m_length : startOf(k + 1), measure, false);
     }
@@ -550,19 +550,19 @@ bool LongLineIndex::holdsTab(LongLineMeasure& measure) {
     return m_tabChunks > 0;
 }
 
-const std::vector<int32_t>& LongLineIndex::guessedXs(LongLineMeasure& measure) {
+std::vector<int32_t> LongLineIndex::guessedXs(LongLineMeasure& measure) {
     // Laying out every chunk of 10 MB of Arabic prose, every word a stretch, took 4-6 s as the
     // wrap was turned on, where the rows in view need a few.
     holdsTab(measure);
     const int64_t unit = unitGuess(measure);
-    m_guessedXs.assign(m_chunks.size() + 1, 0);
+    std::vector<int32_t> xs(m_chunks.size() + 1, 0);
     int64_t x = 0;
     for (size_t k = 0; k < m_chunks.size(); ++k) {
         const Chunk& chunk = m_chunks[k];
         x += chunk.measured ? chunk.width : chunk.length * unit / 256;
-        m_guessedXs[k + 1] = static_cast<int32_t>(std::min<int64_t>(x, INT32_MAX));
+        xs[k + 1] = static_cast<int32_t>(std::min<int64_t>(x, INT32_MAX));
     }
-    return m_guessedXs;
+    return xs;
 }
 
 void LongLineIndex::estimateRows(const std::vector<int32_t>& xs) {

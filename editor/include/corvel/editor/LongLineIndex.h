@@ -242,7 +242,7 @@ private:
     // The chunks' x as the rows are guessed from: the widths of the chunks measured, and for
     // the others their units at unitGuess (the chunks whose widths are sums are measured on the
     // way).
-    const std::vector<int32_t>& guessedXs(LongLineMeasure& measure);
+    std::vector<int32_t> guessedXs(LongLineMeasure& measure);
     // The mean width of a unit in a few chunks laid out along the line, in 1/256 px: what the
     // units of the chunks not measured are guessed to take.
     int64_t unitGuess(LongLineMeasure& measure);
@@ -341,7 +341,6 @@ private:
     // How many chunks' tabs are not known, and the first chunk that may be one of them.
     int32_t m_tabsUnknownChunks = 0;
     int32_t m_tabsUnknownFrom = 0;
-    std::vector<int32_t> m_guessedXs;
     std::vector<int32_t> m_starts; // m_starts[k]: offset of chunk k; valid below m_startsValid
     std::vector<int32_t> m_xs;     // m_xs[k]: x of chunk k; valid below m_xsValid
     int32_t m_startsValid = 1;
