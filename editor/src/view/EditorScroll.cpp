@@ -69,23 +69,6 @@ bool onlyRangeOrPositionDiffers(const SCROLLINFO& a, const SCROLLINFO& b) {
     return a.fMask == b.fMask && a.nMin == b.nMin && a.nPage == b.nPage;
 }
 
-// Where a bar's thumb stands among the places its look tells apart: a bar that cannot
-// scroll is hidden or greyed, and the page areas beside a thumb at either end are empty.
-// Near an end (within two places) it is unknown, as the window system's own rounding
-// decides there.
-enum class ThumbPlace { Unscrollable, AtStart, Inside, NearEnd };
-
-ThumbPlace thumbPlace(const SCROLLINFO& info) {
-    const int64_t last = static_cast<int64_t>(info.nMax) - std::max<int64_t>(static_cast<int64_t>(info.nPage) - 1, 0);
-    if (info.nMin >= last)
-        return ThumbPlace::Unscrollable;
-    if (info.nPos <= info.nMin)
-        return ThumbPlace::AtStart;
-    if (info.nPos >= static_cast<int64_t>(info.nMin) + 2 && info.nPos + 3 <= last)
-        return ThumbPlace::Inside;
-    return ThumbPlace::NearEnd;
-}
-
 bool sameLook(const SCROLLBARINFO& a, const SCROLLBARINFO& b) {
     return EqualRect(&a.rcScrollBar, &b.rcScrollBar) && a.dxyLineButton == b.dxyLineButton &&
            a.xyThumbTop == b.xyThumbTop && a.xyThumbBottom == b.xyThumbBottom &&
@@ -122,7 +105,7 @@ void Editor::sendScrollBars() {
         m_top.subLine >= m_cache->getSubLineCount(m_top.line, true) - 1)
         vertical.nPos = m_top.line + 1;
     if (!sameScrollInfo(vertical, m_lastVertical)) {
-        setScrollBar(SB_VERT, vertical, m_lastVertical, barMayWait(vertical, m_lastVertical));
+        setScrollBar(SB_VERT, vertical, barMayWait(vertical, m_lastVertical));
         m_lastVertical = vertical;
     }
     SCROLLINFO horizontal{};
@@ -133,7 +116,7 @@ void Editor::sendScrollBars() {
     horizontal.nPage = static_cast<UINT>(std::max(0, m_columns));
     horizontal.nPos = m_hscroll;
     if (!sameScrollInfo(horizontal, m_lastHorizontal)) {
-        setScrollBar(SB_HORZ, horizontal, m_lastHorizontal, barMayWait(horizontal, m_lastHorizontal));
+        setScrollBar(SB_HORZ, horizontal, barMayWait(horizontal, m_lastHorizontal));
         m_lastHorizontal = horizontal;
     }
 }
@@ -144,33 +127,28 @@ bool Editor::barMayWait(const SCROLLINFO& info, const SCROLLINFO& last) const {
     return onlyRangeDiffers(info, last) || (m_textChanged && m_followedCaret && onlyRangeOrPositionDiffers(info, last));
 }
 
-void Editor::setScrollBar(int bar, const SCROLLINFO& info, const SCROLLINFO& last, bool mayWait) {
+void Editor::setScrollBar(int bar, const SCROLLINFO& info, bool mayWait) {
     // Drawing a bar costs far more than setting it (10 to 50 ms under some window systems,
     // five times a typed line's whole work), and typing into the widest line changes the
     // horizontal range with every key: the bar is drawn only when what it shows changes,
     // and when only its thumb moved with its range or with the caret an edit moved, once
     // it holds (a pause in typing) rather than between the keystroke and its painted line.
+    const LONG object = bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL;
     bool& waits = bar == SB_VERT ? m_verticalWaits : m_horizontalWaits;
-    // A bar already waiting was seen to move its thumb alone; while its page stays and its
-    // thumb keeps its place among the ends, it still does, without asking the window system
-    // how the bar looks before and after (two calls a key, a tenth of a typed key's work).
-    if (waits && mayWait && m_scrollBarDelay > 0 && info.nPage == last.nPage && info.nMin == last.nMin) {
-        const ThumbPlace place = thumbPlace(info);
-        if (place != ThumbPlace::NearEnd && place != ThumbPlace::Unscrollable && place == thumbPlace(last)) {
-            if (m_checkBarShortcut) {
-                if (!setAndLook(bar, info).thumbOnly)
-                    ++m_barShortcutMisses;
-            } else {
-                SetScrollInfo(m_hwnd, bar, &info, FALSE);
-            }
-            m_rangeChangeTick = GetTickCount();
-            return;
-        }
-    }
-    const BarChange change = setAndLook(bar, info);
-    if (change.same)
+    SCROLLBARINFO before{};
+    before.cbSize = sizeof(before);
+    const bool known = GetScrollBarInfo(m_hwnd, object, &before) != FALSE;
+    SetScrollInfo(m_hwnd, bar, &info, FALSE);
+    SCROLLBARINFO after{};
+    after.cbSize = sizeof(after);
+    const bool seen = known && GetScrollBarInfo(m_hwnd, object, &after) != FALSE;
+    if (seen && sameLook(before, after))
         return;
-    if (mayWait && change.thumbOnly && m_scrollBarDelay > 0) {
+    // A bar that appears, goes or changes its buttons' states is drawn at once: only a
+    // thumb that moved inside the same bar can wait.
+    const bool thumbOnly = seen && EqualRect(&before.rcScrollBar, &after.rcScrollBar) &&
+                           std::equal(std::begin(before.rgstate), std::end(before.rgstate), std::begin(after.rgstate));
+    if (mayWait && thumbOnly && m_scrollBarDelay > 0) {
         waits = true;
         // The timer runs on rather than being set again with every key: that would be two
         // more calls into the window system per key.
@@ -185,24 +163,6 @@ void Editor::setScrollBar(int bar, const SCROLLINFO& info, const SCROLLINFO& las
     waits = false;
     if (!isScrollBarDrawWaiting())
         m_scrollBarDraw.stop();
-}
-
-Editor::BarChange Editor::setAndLook(int bar, const SCROLLINFO& info) {
-    const LONG object = bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL;
-    SCROLLBARINFO before{};
-    before.cbSize = sizeof(before);
-    const bool known = GetScrollBarInfo(m_hwnd, object, &before) != FALSE;
-    SetScrollInfo(m_hwnd, bar, &info, FALSE);
-    SCROLLBARINFO after{};
-    after.cbSize = sizeof(after);
-    const bool seen = known && GetScrollBarInfo(m_hwnd, object, &after) != FALSE;
-    BarChange change;
-    change.same = seen && sameLook(before, after);
-    // A bar that appears, goes or changes its buttons' states is drawn at once: only a
-    // thumb that moved inside the same bar can wait.
-    change.thumbOnly = seen && EqualRect(&before.rcScrollBar, &after.rcScrollBar) &&
-                       std::equal(std::begin(before.rgstate), std::end(before.rgstate), std::begin(after.rgstate));
-    return change;
 }
 
 bool Editor::drawWaitingScrollBars() {

@@ -4,8 +4,7 @@
 // with the caret an edit moved, wait for a pause, and moves its pixels when it scrolls
 // sideways. The same edits and scrolls go to both; compare() first draws what waits, then
 // holds the two editors side by side: their bars' values and pixels and their clients'
-// pixels as the windows show them; and a bar kept waiting without being looked at must
-// have moved its thumb alone. Shared by the editor's tests and
+// pixels as the windows show them. Shared by the editor's tests and
 // the scroll bar fuzzer.
 #pragma once
 #include "corvel/document/DocumentController.h"
@@ -62,7 +61,6 @@ public:
         }
         plain()->setScrollBarDrawDelay(0);
         plain()->setShiftOnScroll(false);
-        waiting()->checkScrollBarShortcut(true);
     }
     ~ScrollBarTwins() {
         for (int i = 0; i < 2; ++i) {
@@ -130,8 +128,6 @@ public:
     // Empty when the waiting editor, once it has drawn what waits, shows its bars as the
     // plain one does: the same values, the same look, the same pixels; else what differs.
     std::string compare() {
-        if (const int misses = waiting()->scrollBarShortcutMisses())
-            return std::to_string(misses) + " bar(s) kept waiting, not looked at, changed more than the thumb";
         waiting()->drawWaitingScrollBars();
         settle();
         for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {

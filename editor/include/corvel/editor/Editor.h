@@ -203,10 +203,6 @@ public:
     // Draws the bars whose drawing waits now; false when none did.
     bool drawWaitingScrollBars();
     bool isScrollBarDrawWaiting() const { return m_verticalWaits || m_horizontalWaits; }
-    // A seam for tests: a waiting bar whose thumb is known to move alone is looked at
-    // anyway, and the times it did more than move its thumb are counted.
-    void checkScrollBarShortcut(bool check) { m_checkBarShortcut = check; }
-    int scrollBarShortcutMisses() const { return m_barShortcutMisses; }
     // A scroll that only moves unwrapped text sideways moves the pixels already painted and
     // paints the columns it uncovers, not the whole client; false repaints the whole client.
     void setShiftOnScroll(bool shift) { m_shiftOnScroll = shift; }
@@ -312,13 +308,7 @@ private:
     void sendScrollBars();
     // mayWait: only the range differs from what the bar shows, or the view followed the
     // caret through an edit, so its drawing may wait.
-    void setScrollBar(int bar, const SCROLLINFO& info, const SCROLLINFO& last, bool mayWait);
-    struct BarChange {
-        bool same = false;      // looks as before
-        bool thumbOnly = false; // the same bar, its thumb alone moved
-    };
-    // Sets a bar's values without drawing it and tells how its look changed.
-    BarChange setAndLook(int bar, const SCROLLINFO& info);
+    void setScrollBar(int bar, const SCROLLINFO& info, bool mayWait);
     bool barMayWait(const SCROLLINFO& info, const SCROLLINFO& last) const;
     // Moves the pixels of the text area by the columns scrolled sideways in this bracket.
     void shiftPixels();
@@ -490,8 +480,6 @@ private:
     bool m_verticalWaits = false; // set but not drawn
     bool m_horizontalWaits = false;
     DWORD m_rangeChangeTick = 0; // when a waiting bar's range last changed
-    bool m_checkBarShortcut = false;
-    int m_barShortcutMisses = 0;
     afTimer m_settle;
     DWORD m_lastInputTick = 0; // when the editor last had key or mouse input (GetTickCount)
     int32_t m_settleUnits = SETTLE_LEAST_UNITS * 4; // a settling step's units, sized by the steps before
