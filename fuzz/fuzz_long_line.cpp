@@ -764,6 +764,11 @@ fuzz::Verdict run(const std::string& input) {
     for (int edit = 0; differs.empty() && edit < 8 && !bytes.done(); ++edit) {
         const unsigned kind = bytes.next();
         const int32_t length = static_cast<int32_t>(line.text.size());
+        // Not wrapped, the editor reports the line's width after every window it lays out,
+        // which knows every chunk's x once they were all measured: an edit then keeps the x
+        // after it, to be met again.
+        if (!layouts->context->wrapEnabled() && kind % 4 != 3)
+            layouts->windowed->getLineAt(0, length);
         int32_t column = static_cast<int32_t>(bytes.next() * length / 255);
         // Now and then at the start of a wrapped row, which an edit there gives other text.
         const corvel::LongLineIndex* index = kind >= 128 ? layouts->windowed->longLine(0) : nullptr;

@@ -432,6 +432,54 @@ TEST_F(LongLineLayoutTest, TheIndexFollowsEdits) {
     }
 }
 
+// Once every chunk's x is known (the width the view scrolls over), a key keeps the x of the
+// chunks after it, to be met again past a tab stop that takes up what the key moved, or moved
+// with it where the line holds no tab. Keys in one chunk and in two, the x looked at a chunk
+// on between them (as the view's right edge is), and a chunk as wide again as when looked at.
+TEST_F(LongLineLayoutTest, AKeyKeepsTheXOfTheChunksAfterIt) {
+    std::mt19937 random(4751);
+    for (const bool tabs : {true, false}) {
+        SCOPED_TRACE(tabs ? "with tabs" : "without tabs");
+        // A tab in a few chunks: a key's shift is taken up only at the next.
+        std::wstring line = makeLine(random, 1500, false);
+        int kept = 0;
+        for (wchar_t& c : line) {
+            if (c == L'\t' && (!tabs || kept++ % 6 != 0))
+                c = L'x';
+        }
+        ASSERT_EQ(tabs, line.find(L'\t') != std::wstring::npos);
+        bindBoth(line);
+        for (int step = 0; step < 25; ++step) {
+            const int32_t length = static_cast<int32_t>(text.lines[0].size());
+            windowed->getLineAt(0, length);
+            ASSERT_TRUE(windowed->longLine(0)->measuredThrough());
+            const int32_t column = static_cast<int32_t>(random() % static_cast<uint32_t>(length - 40));
+            switch (step % 4) {
+            case 0:
+                insert(column, L"k");
+                break;
+            case 1:
+                insert(column, L"k");
+                windowed->longLineXBefore(0, column + 20);
+                insert(column + 1, tabs ? L"\t" : L"k");
+                break;
+            case 2:
+                // As wide as before at last: an x found between them is not the old one.
+                insert(column, L"mm");
+                windowed->longLineXBefore(0, column + 20);
+                remove(column, 2);
+                insert(column, L"ww");
+                break;
+            default:
+                insert(column, L"k");
+                insert(std::min(length, column + 30), L"q");
+                break;
+            }
+            ASSERT_TRUE(agrees()) << "step " << step;
+        }
+    }
+}
+
 // Edits made one after another with nothing laid out between them, as a replace of every
 // match and its undo make them: forward along the line, backward, and removals that empty
 // whole chunks, start at a chunk's start or take whole rows. The index works out chunk starts

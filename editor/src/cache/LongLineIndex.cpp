@@ -114,6 +114,7 @@ LongLineIndex::LongLineIndex(LineTextSource& source, int32_t line, int32_t lengt
         countChunk(chunk, 1);
     m_starts.assign(m_chunks.size() + 1, 0);
     m_xs.assign(m_chunks.size() + 1, 0);
+    m_keptChunks = chunkCount();
     readIndent();
 }
 
@@ -230,16 +231,38 @@ int32_t LongLineIndex::xOf(int32_t k, LongLineMeasure& measurer) {
             k += chunkCount() - before;
         }
         const Chunk& chunk = m_chunks[j];
+        const bool old = m_oldXsFrom > 0 && j + 1 >= m_oldXsFrom;
+        const int32_t was = m_xs[j + 1];
         if (chunk.hasTab && chunk.summed)
             m_xs[j + 1] = nextTabStop(m_xs[j] + chunk.lead, tabUnit) + chunk.tail;
         else
             m_xs[j + 1] = m_xs[j] + chunk.width;
+        if (old && takeOldXs(j + 1, m_xs[j + 1] - was))
+            break;
     }
+    // What this walk found is the x of the chunks as they are now, not as they were.
+    if (m_xsValid > chunkCount())
+        m_oldXsFrom = 0;
+    else if (m_oldXsFrom > 0)
+        m_oldXsFrom = std::max(m_oldXsFrom, m_xsValid);
     if (m_xsValid > chunkCount())
         m_measuredThrough = true;
     // What was read ahead may not stand once the text or its styles change.
     forgetReadAhead();
     return m_xs[k];
+}
+
+bool LongLineIndex::takeOldXs(int32_t at, int32_t moved) {
+    // Every chunk after `at` is as it was when its x was last found: met again at the same x
+    // (a tab stop took up what the edit moved), they all stand there still; without a tab in
+    // the line, each stands as far along as this one moved.
+    const int32_t chunks = chunkCount();
+    if (moved != 0 && (m_tabChunks > 0 || m_tabsUnknownChunks > 0))
+        return false;
+    for (int32_t i = at + 1; moved != 0 && i <= chunks; ++i)
+        m_xs[i] += moved;
+    m_xsValid = chunks + 1;
+    return true;
 }
 
 int32_t LongLineIndex::widthSoFar(LongLineMeasure& measurer) {
@@ -306,10 +329,22 @@ int32_t LongLineIndex::chunkAtX(int32_t x, LongLineMeasure& measurer) {
 
 void LongLineIndex::changedFrom(int32_t k) {
     forgetReadAhead();
+    // Typing at the start of a line of 10 MB added up the x of its 39,000 chunks after every
+    // key, for the width the view scrolls over. Where this chunk alone changed since every x
+    // was known, the x after it are kept as they were, to be met again.
+    const int32_t chunks = chunkCount();
+    const bool allKnown = m_xsValid == chunks + 1 && m_oldXsFrom == 0;
+    const bool sameChunk = m_oldXsFrom > 0 && m_oldXsChunk == k;
+    if (chunks == m_keptChunks && (allKnown || sameChunk)) {
+        if (allKnown)
+            m_oldXsFrom = k + 1;
+        m_oldXsChunk = k;
+    } else {
+        m_oldXsFrom = 0;
+    }
     // Chunk k has other text; the chunks after it have other places in the list where chunks
     // came or went, and else the text they had (a key in the middle of a long line kept
     // none of the widths of the chunks shown after it).
-    const int32_t chunks = chunkCount();
     for (KeptWidths& kept : m_keptWidths) {
         if (kept.chunk == k || (chunks != m_keptChunks && kept.chunk >= k))
             kept.chunk = -1;
@@ -873,6 +908,9 @@ bool LongLineIndex::restyled(const std::vector<StyleRun>& runs, afUnicodeContext
     if (first < 0)
         return false;
     changedFrom(first);
+    // The x after a later chunk restyled are not the old ones shifted.
+    if (last != first)
+        m_oldXsFrom = 0;
     if (!m_rowStarts.empty()) {
         // As an edit of the units from the first chunk to the last: rows wrap again from the
         // row before it, as far as they meet the old ones past it.

@@ -295,6 +295,10 @@ private:
     // Chunks of about the chunk size over the line's units [start, end).
     void cut(int32_t start, int32_t end, std::vector<Chunk>& out);
     void changedFrom(int32_t k);
+    // The x found at chunk `at` is `moved` from the one kept there: true, with every x known,
+    // where the kept ones after it stand (met again) or all move with it (the line holds no
+    // tab).
+    bool takeOldXs(int32_t at, int32_t moved);
     // The first row starting past the column, or at it or past it (rowCount(): none).
     int32_t firstRowAfter(int32_t column) const;
     int32_t firstRowFrom(int32_t column) const;
@@ -345,6 +349,10 @@ private:
     std::vector<int32_t> m_xs;     // m_xs[k]: x of chunk k; valid below m_xsValid
     int32_t m_startsValid = 1;
     int32_t m_xsValid = 1;
+    // Past m_xsValid, from m_oldXsFrom on (0: none), the x the chunks had before the one
+    // chunk m_oldXsChunk changed, every other chunk as it is now.
+    int32_t m_oldXsFrom = 0;
+    int32_t m_oldXsChunk = -1;
     std::unique_ptr<afUnicode> m_ahead; // read ahead; its units start at m_aheadStart (-1: none)
     std::unique_ptr<afUnicode> m_stretchLayout;
     int32_t m_aheadStart = -1;
