@@ -241,12 +241,12 @@ int32_t LongLineIndex::xOf(int32_t k, LongLineMeasure& measurer) {
             break;
     }
     // What this walk found is the x of the chunks as they are now, not as they were.
-    if (m_xsValid > chunkCount())
+    if (m_xsValid > chunkCount()) {
         m_oldXsFrom = 0;
-    else if (m_oldXsFrom > 0)
-        m_oldXsFrom = std::max(m_oldXsFrom, m_xsValid);
-    if (m_xsValid > chunkCount())
         m_measuredThrough = true;
+    } else if (m_oldXsFrom > 0) {
+        m_oldXsFrom = std::max(m_oldXsFrom, m_xsValid);
+    }
     // What was read ahead may not stand once the text or its styles change.
     forgetReadAhead();
     return m_xs[k];
@@ -259,8 +259,10 @@ bool LongLineIndex::takeOldXs(int32_t at, int32_t moved) {
     const int32_t chunks = chunkCount();
     if (moved != 0 && (m_tabChunks > 0 || m_tabsUnknownChunks > 0))
         return false;
-    for (int32_t i = at + 1; moved != 0 && i <= chunks; ++i)
-        m_xs[i] += moved;
+    if (moved != 0) {
+        for (int32_t i = at + 1; i <= chunks; ++i)
+            m_xs[i] += moved;
+    }
     m_xsValid = chunks + 1;
     return true;
 }
