@@ -285,12 +285,22 @@ std::string at(const char* what, int32_t where, int32_t windowed, int32_t whole)
            std::to_string(whole) + " laid out whole";
 }
 
+// Whether the system's itemizer, as Wine has it, levels the line's right-to-left text wrongly:
+// in a line whose first character has a combining mark after it ("e" and an acute), it gives
+// a Hebrew or Arabic word after it the level of left-to-right text, so the whole line's
+// layout, which the windows are compared with, is wrong: its items break the rows elsewhere
+// too (a row may start after a no-break blank).
+bool misleveled(const std::wstring& text) {
+    return text.size() > 1 && ((text[1] >= 0x0300 && text[1] <= 0x036F) || (text[1] >= 0x20D0 && text[1] <= 0x20FF)) &&
+           rightToLeft(text);
+}
+
 // Wrapped: the rows the windowed line knows exact (and the first provisional row's start)
 // are the whole line's; settled, all of them are.
 std::string exactRowsAgree(Layouts& layouts) {
     corvel::LongLineIndex* index = layouts.windowed->longLine(0);
     corvel::afUnicode* whole = layouts.whole->getLine(0);
-    if (!layouts.context->wrapEnabled() || !index || !whole)
+    if (!layouts.context->wrapEnabled() || !index || !whole || misleveled(layouts.line.text))
         return std::string();
     const int32_t known = std::min(index->exactRows() + 1, index->rowCount());
     for (int32_t row = 0; row < known; ++row) {
@@ -301,15 +311,6 @@ std::string exactRowsAgree(Layouts& layouts) {
     if (index->settled() && index->rowCount() != whole->rowCount())
         return at("rows settled of line", 0, index->rowCount(), whole->rowCount());
     return std::string();
-}
-
-// Whether the system's itemizer, as Wine has it, levels the line's right-to-left text wrongly:
-// in a line whose first character has a combining mark after it ("e" and an acute), it gives
-// a Hebrew or Arabic word after it the level of left-to-right text, so the whole line's
-// layout, which the windows are compared with, is wrong.
-bool misleveled(const std::wstring& text) {
-    return text.size() > 1 && ((text[1] >= 0x0300 && text[1] <= 0x036F) || (text[1] >= 0x20D0 && text[1] <= 0x20FF)) &&
-           rightToLeft(text);
 }
 
 // Not wrapped, the width the view scrolls over, from the index without a layout: a guess until
