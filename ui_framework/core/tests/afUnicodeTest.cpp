@@ -204,6 +204,59 @@ TEST_F(LayoutTest, OffsetsAndXMeetInBothDirections) {
     EXPECT_EQ(line.getXFromOffset(9, false, 0), 36);
 }
 
+// A place between the halves of a pair is no place of its own: it stands where its pair starts,
+// wherever the items end. The system's answer for it differed with the item (the middle of a
+// skin tone's pair a flag followed was the pair's start; alone at an item's end, half way).
+TEST_F(LayoutTest, APlaceInsideASurrogatePairStandsAtThePairsStart) {
+    const wchar_t* const texts[] = {L"x\xD83D\xDC4D\xD83C\xDFFB\xD83C\xDDEB\xD83C\xDDF7", L"x\xD83D\xDC4D\xD83C\xDFFB",
+                                    L"\xD83C\xDDEB\xD83C\xDDF7"
+                                    L"a",
+                                    L"a\xD83D\xDE00"
+                                    L"b"};
+    for (const wchar_t* text : texts) {
+        ASSERT_TRUE(lay(text));
+        const std::wstring units(text);
+        for (int offset = 1; offset < static_cast<int>(units.size()); ++offset) {
+            if (units[offset] < 0xDC00 || units[offset] > 0xDFFF)
+                continue;
+            for (bool trailing : {false, true}) {
+                int row = -1;
+                EXPECT_EQ(line.getXFromOffset(offset, trailing, 0), line.getXFromOffset(offset - 1, trailing, 0))
+                    << "offset " << offset << (trailing ? " trailing" : "") << " in "
+                    << ::testing::PrintToString(units);
+                EXPECT_EQ(line.getRowXFromOffset(offset, trailing, 0, &row),
+                          line.getRowXFromOffset(offset - 1, trailing, 0, &row))
+                    << "offset " << offset << (trailing ? " trailing" : "") << " in "
+                    << ::testing::PrintToString(units);
+            }
+        }
+    }
+}
+
+// A lone first half of a surrogate pair reaches nothing after it: the system's itemizer (as
+// Wine has it) put a mark after one, however far, in an item apart from its letter, so that a
+// click right of a dash's middle landed between the dash and its acute, and a long line laid out
+// in windows from a letter after the half had other places than laid out whole.
+TEST_F(LayoutTest, ALoneFirstHalfOfAPairReachesNothingAfterIt) {
+    const wchar_t* const tails[] = {L"e\x2014\x0301\x2014", L"ee\x00E9\x0301x", L"e\x4E2D\x0301\x6587"};
+    for (const wchar_t* tail : tails) {
+        std::pair<int, bool> alone;
+        for (const wchar_t* head : {L"", L"\xD83D",
+                                    L"\xD83D"
+                                    L"ab"}) {
+            const int from = static_cast<int>(wcslen(head));
+            ASSERT_TRUE(lay(std::wstring(head) + tail));
+            // The letter before the mark, clicked right of its middle.
+            const int x = line.getXFromOffset(from + 3, false, 0) - 2;
+            std::pair<int, bool> hit(0, false);
+            hit.first = line.getOffsetFromX(x, &hit.second, nullptr) - from;
+            if (from == 0)
+                alone = hit;
+            EXPECT_EQ(hit, alone) << ::testing::PrintToString(std::wstring(head) + tail);
+        }
+    }
+}
+
 TEST_F(LayoutTest, AFinalLineBreakIsNotAPlace) {
     ASSERT_TRUE(lay(L"ab\n"));
     line.setLogicalLength(2);

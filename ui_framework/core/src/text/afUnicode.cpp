@@ -136,14 +136,32 @@ bool afUnicode::itemize(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out
 
 bool afUnicode::itemizeText(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out) {
     const int length = static_cast<int>(m_text.size());
+    // After a lone first half of a surrogate pair, however far, the system's itemizer (as Wine
+    // has it) put a mark or a joiner in an item apart from its letter, where a window of a long
+    // line that starts after the half keeps them together: the itemizer is shown a lone second
+    // half there instead, which it takes as a unit alone.
+    const wchar_t* units = m_text.data();
+    for (int i = 0; i < length; ++i) {
+        if (!isHighSurrogate(m_text[i]))
+            continue;
+        if (i + 1 < length && isLowSurrogate(m_text[i + 1])) {
+            ++i;
+            continue;
+        }
+        if (units == m_text.data()) {
+            m_itemized.assign(m_text);
+            units = m_itemized.data();
+        }
+        m_itemized[i] = 0xDC00;
+    }
     // Room for an item per character: an itemizer short of room does its work again with
     // more, and a window of a long line took a dozen tries.
     int maxItems = std::max(6, length + 1);
     int count = 0;
     for (;;) {
         out->resize(maxItems + 1);
-        HRESULT result = ScriptItemize(m_text.data(), length, maxItems, context.scriptControl(),
-                                       context.scriptState(), out->data(), &count);
+        HRESULT result =
+            ScriptItemize(units, length, maxItems, context.scriptControl(), context.scriptState(), out->data(), &count);
         if (result == E_OUTOFMEMORY) {
             maxItems *= 2;
             continue;

@@ -1,6 +1,7 @@
 // Hit testing of a laid-out line: offsets to x and back, rows, caret stops.
 #include "corvel/ui/afUnicode.h"
 
+#include "Surrogates.h"
 #include "corvel/ui/afUnicodeContext.h"
 #include "zem/log/LogManager.h"
 
@@ -45,7 +46,16 @@ int itemForOffset(const std::vector<afUnicodeItem>& items, int ch) {
 
 } // namespace
 
+int afUnicode::pairStart(int offset) const {
+    const int length = static_cast<int>(m_text.size());
+    return offset > 0 && offset < length && isLowSurrogate(m_text[offset]) && isHighSurrogate(m_text[offset - 1])
+               ? offset - 1
+               : offset;
+}
+
 int afUnicode::getXFromOffset(int offset, bool trailing, int extraColumns) {
+    // The system places the middle of a pair by the item it ends or does not end.
+    offset = pairStart(offset);
     int spaceWidth = m_context ? m_context->spaceWidth() : 0;
     if (m_items.empty())
         return extraColumns * spaceWidth;
@@ -71,6 +81,7 @@ int afUnicode::getRowFromOffset(int offset, bool trailing) const {
 }
 
 int afUnicode::getRowXFromOffset(int offset, bool trailing, int extraColumns, int* row) {
+    offset = pairStart(offset);
     *row = getRowFromOffset(offset, trailing);
     int spaceWidth = m_context ? m_context->spaceWidth() : 0;
     int indent = m_context ? m_context->getRowIndent(*this, *row) : 0;

@@ -99,7 +99,7 @@ public:
     // First and last glyph of the characters [from, to) of an item (offsets in the item).
     void clusterGlyphRange(const afUnicodeItem& item, int fromChar, int toChar, int* first, int* last) const;
 
-    // Hit testing.
+    // Hit testing. A place between the halves of a surrogate pair stands where the pair starts.
     int getXFromOffset(int offset, bool trailing, int extraColumns);
     int getRowXFromOffset(int offset, bool trailing, int extraColumns, int* row);
     int getRowFromOffset(int offset, bool trailing) const;
@@ -126,6 +126,7 @@ private:
     bool recallShape(afUnicodeItem& item, const SCRIPT_ANALYSIS& asked);
     void keepShape(const afUnicodeItem& item, const SCRIPT_ANALYSIS& asked);
     bool shapeKept(const afUnicodeItem& item) const;
+    int pairStart(int offset) const;
     void placeMarks();
     void setSpecialWidths(afUnicodeContext& context);
     void keepClusterAdvances(const afUnicodeItem& item);
@@ -150,6 +151,7 @@ private:
 
     afUnicodeContext* m_context = nullptr; // the context of the last process()
     std::wstring m_text;
+    std::wstring m_itemized;                 // what the itemizer is shown, where it is not m_text
     std::vector<afUnicodeStyleCell> m_cells; // at least one per character
     bool m_cellsDirty = false;
     int m_logicalLength = 0;
