@@ -12,7 +12,12 @@
 // the key's own parse of the units about it already showed their styles; the next key waits for it). Baseline
 // in the same run: the same typing in an editor showing the same amount of the same JSON (or prose) cut into
 // lines of about 100 characters (at the end of its last line, in its middle line, and near the start of its first
-// line). Mean and 99th percentile of each, and their ratio, beside the aims. First, for each size, the first wrap of
+// line). Mean and 99th percentile of each, and their ratio, beside the aims. Wrapped, a key in the middle of a long
+// line wraps the rows after it again as far as a row starts where an old one did, which in text without blanks to
+// take up a character (Chinese) or with long words (prose) is many rows on, and paints those in view, where a key
+// in a line shorter than a row changes one or two: so the key is also timed in the middle of the middle line of
+// the same text cut into lines of about 2,000 characters (laid out whole), which wraps and paints as much. First,
+// for each size, the first wrap of
 // the long line: the time from turning wrapping on, from narrowing the window and from moving the caret to the text's
 // end (scrolled there) to the painted view, beside the same in the short lines, and the time the settling timer takes
 // over the rest of the rows, a slice at a time, once the view is painted. The editors' services hold a theme manager,
@@ -56,6 +61,8 @@ const int KEYSTROKES = 100;
 const double AIM_MEAN_US = 4000;
 const double AIM_P99_US = 16000;
 const double AIM_RATIO = 2.0;
+// Lines of a paragraph's length, shorter than a long line.
+const size_t PARAGRAPH = 2000;
 const int32_t NEAR_START = 1000; // units into a line
 
 using bench::Clock;
@@ -288,10 +295,11 @@ void measureFirstWrap(corvel::DocumentControllerManager& controllers, size_t uni
         longLine.settling, longLine.slices, longLine.guessedRows, longLine.settledRows);
 }
 
-// The typing into one long line and into the same text in short lines, printed.
+// The typing into one long line and into the same text in short lines (wrapped, and in the middle of a line of
+// a paragraph's length), printed.
 void typeInto(corvel::DocumentControllerManager& controllers, const std::wstring& oneLine,
-              const std::wstring& shortLines, const wchar_t* language, bool wrapped) {
-    Typed endLong, middleLong, startLong, endShort, middleShort, startShort;
+              const std::wstring& shortLines, const std::wstring& paragraphs, const wchar_t* language, bool wrapped) {
+    Typed endLong, middleLong, startLong, endShort, middleShort, startShort, middleParagraph;
     if (wrapped) {
         // Shown, then wrapped (a wrap turned on after opening): every chunk of the line is
         // measured for the width the view scrolls over.
@@ -315,8 +323,18 @@ void typeInto(corvel::DocumentControllerManager& controllers, const std::wstring
         middleShort = typeAt(typed, endOf(*typed.shown, typed.lines / 2));
         startShort = typeAt(typed, nearStartOf(*typed.shown, 0));
     }
+    if (!paragraphs.empty()) {
+        bench::TypedDocuments typed(controllers, paragraphs, language, wrapped);
+        middleParagraph = typeAt(typed, middleOf(*typed.shown, typed.lines / 2));
+    }
     rows("end", endLong, endShort, language != nullptr);
     rows("middle", middleLong, middleShort, language != nullptr);
+    if (!paragraphs.empty())
+        std::printf(
+            "          shown in the middle of a line of %zu characters: mean %8.1f us  p99 %8.1f us | the one line "
+            "%.2fx\n",
+            PARAGRAPH, middleParagraph.shown.mean, middleParagraph.shown.p99,
+            middleLong.shown.mean / std::max(1.0, middleParagraph.shown.mean));
     rows("start", startLong, startShort, language != nullptr);
 }
 
@@ -331,13 +349,15 @@ void measure(corvel::DocumentControllerManager& controllers, size_t units, const
                     ? " with an Arabic word, joined emoji or a combining accent in every object"
                     : "",
                 language ? "highlighted by the shipped grammar" : "plain", wrapped ? ", wrapped to the window" : "");
-    typeInto(controllers, makeJson(units, 0, tabs, strings), makeJson(units, 100, tabs, strings), language, wrapped);
+    typeInto(controllers, makeJson(units, 0, tabs, strings), makeJson(units, 100, tabs, strings),
+             wrapped ? makeJson(units, PARAGRAPH, tabs, strings) : std::wstring(), language, wrapped);
 }
 
 // Arabic and Hebrew prose, no grammar, wrapped: rows that start after its blanks.
 void measureProse(corvel::DocumentControllerManager& controllers, size_t units) {
     std::printf("%.0f MB of Arabic and Hebrew prose, plain, wrapped to the window\n", static_cast<double>(units) / 1e6);
-    typeInto(controllers, bench::makeProse(units), bench::makeProse(units, 100), nullptr, true);
+    typeInto(controllers, bench::makeProse(units), bench::makeProse(units, 100), bench::makeProse(units, PARAGRAPH),
+             nullptr, true);
 }
 
 } // namespace
