@@ -204,20 +204,29 @@ TEST_F(LayoutTest, OffsetsAndXMeetInBothDirections) {
     EXPECT_EQ(line.getXFromOffset(9, false, 0), 36);
 }
 
-// A place between the halves of a pair is no place of its own: it stands where its pair starts,
-// wherever the items end. The system's answer for it differed with the item (the middle of a
-// skin tone's pair a flag followed was the pair's start; alone at an item's end, half way).
-TEST_F(LayoutTest, APlaceInsideASurrogatePairStandsAtThePairsStart) {
-    const wchar_t* const texts[] = {L"x\xD83D\xDC4D\xD83C\xDFFB\xD83C\xDDEB\xD83C\xDDF7", L"x\xD83D\xDC4D\xD83C\xDFFB",
+// A place inside a character (between the halves of a pair, between a letter and its mark) is
+// no place of its own: it stands where the character starts, wherever the items end. The
+// system's answer for it differed with the item: the middle of a skin tone's pair that a flag
+// followed, or of a dash and its acute inside a line, was the character's start; at an item's
+// end, as in a window of a long line that ended after it, half way.
+TEST_F(LayoutTest, APlaceInsideACharacterStandsAtItsStart) {
+    const wchar_t* const texts[] = {L"x\xD83D\xDC4D\xD83C\xDFFB\xD83C\xDDEB\xD83C\xDDF7",
+                                    L"x\xD83D\xDC4D\xD83C\xDFFB",
                                     L"\xD83C\xDDEB\xD83C\xDDF7"
                                     L"a",
                                     L"a\xD83D\xDE00"
-                                    L"b"};
+                                    L"b",
+                                    L"\x3000\x2014\x0301\x2014\x0301",
+                                    L"\x3000\x2014\x0301"};
+    auto inside = [](const std::wstring& units, int offset) {
+        const wchar_t c = units[offset];
+        return (c >= 0xDC00 && c <= 0xDFFF) || (c >= 0x0300 && c <= 0x036F);
+    };
     for (const wchar_t* text : texts) {
         ASSERT_TRUE(lay(text));
         const std::wstring units(text);
         for (int offset = 1; offset < static_cast<int>(units.size()); ++offset) {
-            if (units[offset] < 0xDC00 || units[offset] > 0xDFFF)
+            if (!inside(units, offset))
                 continue;
             for (bool trailing : {false, true}) {
                 int row = -1;
@@ -283,6 +292,31 @@ TEST_F(LayoutTest, CaretStopsLookFromTheOffsetItself) {
     for (const Row& row : rows)
         EXPECT_EQ(line.findCaretStop(row.offset, row.forward, row.byWord), row.stop)
             << row.offset << (row.forward ? " forward" : " backward") << (row.byWord ? " by word" : "");
+}
+
+// A control character is a character of its own: the caret stops before and after it. The
+// system's breaker (as Wine has it) gave one inside an item no stop before it, so the caret
+// jumped from before a flag to after the control, and a long line's window that started at
+// the control stopped there.
+TEST_F(LayoutTest, AControlCharacterHasCaretStopsOnBothSides) {
+    const wchar_t* const texts[] = {L"\xD83C\xDDEB\xD83C\xDDF7\x0001\x3000",
+                                    L"ab\x0001"
+                                    L"cd",
+                                    L"\x4E2D\x0001\x0002\x6587",
+                                    L"e\x0301\x001F"
+                                    L"y"};
+    for (const wchar_t* text : texts) {
+        ASSERT_TRUE(lay(text));
+        const std::wstring units(text);
+        for (int at = 0; at < static_cast<int>(units.size()); ++at) {
+            if (units[at] >= 0x20)
+                continue;
+            EXPECT_EQ(line.findCaretStop(at, true, false), at)
+                << "before " << at << " in " << ::testing::PrintToString(units);
+            EXPECT_EQ(line.findCaretStop(at + 1, true, false), at + 1)
+                << "after " << at << " in " << ::testing::PrintToString(units);
+        }
+    }
 }
 
 TEST_F(LayoutTest, WrappedRowsBreakAfterSpaces) {

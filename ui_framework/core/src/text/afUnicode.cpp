@@ -212,6 +212,13 @@ void afUnicode::splitRuns(afUnicodeContext& context, const std::vector<SCRIPT_IT
                 kind = afUnicodeItem::LINE_BREAK;
             else if (codePoint < 32)
                 kind = afUnicodeItem::CONTROL;
+            // A control is a character of its own, whatever stands beside it: the system's
+            // breaker (as Wine has it) gave one inside an item no stop before it.
+            if (kind == afUnicodeItem::CONTROL) {
+                m_attrs[i] |= CHAR_STOP;
+                if (i + 1 < static_cast<int>(m_text.size()))
+                    m_attrs[i + 1] |= CHAR_STOP;
+            }
 
             uint16_t wordClass = zem::getCharFlags(m_text[i]) & 0x88;
             if (wordClass && previousWordClass && wordClass == previousWordClass) {

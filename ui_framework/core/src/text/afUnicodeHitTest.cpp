@@ -46,16 +46,17 @@ int itemForOffset(const std::vector<afUnicodeItem>& items, int ch) {
 
 } // namespace
 
-int afUnicode::pairStart(int offset) const {
-    const int length = static_cast<int>(m_text.size());
-    return offset > 0 && offset < length && isLowSurrogate(m_text[offset]) && isHighSurrogate(m_text[offset - 1])
-               ? offset - 1
-               : offset;
+int afUnicode::characterStart(int offset) const {
+    const int length = static_cast<int>(std::min(m_text.size(), m_attrs.size()));
+    while (offset > 0 && offset < length && !(m_attrs[offset] & CHAR_STOP))
+        --offset;
+    return offset;
 }
 
 int afUnicode::getXFromOffset(int offset, bool trailing, int extraColumns) {
-    // The system places the middle of a pair by the item it ends or does not end.
-    offset = pairStart(offset);
+    // The system places a place inside a character (between the halves of a pair, before a
+    // mark) half way into it where the character ends an item, and at its start elsewhere.
+    offset = characterStart(offset);
     int spaceWidth = m_context ? m_context->spaceWidth() : 0;
     if (m_items.empty())
         return extraColumns * spaceWidth;
@@ -81,7 +82,7 @@ int afUnicode::getRowFromOffset(int offset, bool trailing) const {
 }
 
 int afUnicode::getRowXFromOffset(int offset, bool trailing, int extraColumns, int* row) {
-    offset = pairStart(offset);
+    offset = characterStart(offset);
     *row = getRowFromOffset(offset, trailing);
     int spaceWidth = m_context ? m_context->spaceWidth() : 0;
     int indent = m_context ? m_context->getRowIndent(*this, *row) : 0;

@@ -99,7 +99,8 @@ public:
     // First and last glyph of the characters [from, to) of an item (offsets in the item).
     void clusterGlyphRange(const afUnicodeItem& item, int fromChar, int toChar, int* first, int* last) const;
 
-    // Hit testing. A place between the halves of a surrogate pair stands where the pair starts.
+    // Hit testing. A place inside a character (between the halves of a pair, before a mark)
+    // stands where the character starts.
     int getXFromOffset(int offset, bool trailing, int extraColumns);
     int getRowXFromOffset(int offset, bool trailing, int extraColumns, int* row);
     int getRowFromOffset(int offset, bool trailing) const;
@@ -126,7 +127,8 @@ private:
     bool recallShape(afUnicodeItem& item, const SCRIPT_ANALYSIS& asked);
     void keepShape(const afUnicodeItem& item, const SCRIPT_ANALYSIS& asked);
     bool shapeKept(const afUnicodeItem& item) const;
-    int pairStart(int offset) const;
+    // The caret stop at or before offset: where the character holding it starts.
+    int characterStart(int offset) const;
     void placeMarks();
     void setSpecialWidths(afUnicodeContext& context);
     void keepClusterAdvances(const afUnicodeItem& item);
