@@ -294,6 +294,24 @@ TEST_F(LongLineLayoutTest, ChunksOfTextWithoutAsciiKeepEmojiWithTheirSkinTones) 
     }
 }
 
+TEST_F(LongLineLayoutTest, ChunksOfTextWithNoPlaceOfItsOwnKeepCharactersWhole) {
+    // Where neither ASCII nor two characters whose widths are their own stand near a chunk's
+    // nominal end, a chunk was cut anywhere but inside a surrogate pair: before an emoji's
+    // presentation selector, between a flag's two letters, before an acute. A window that
+    // ended there had the caret stop at its end, inside the character, and drew what it cut
+    // off alone. Lines of those alone.
+    const wchar_t* const pieces[] = {L"\xD83D\xDE00\xFE0F", L"\xD83C\xDDEB\xD83C\xDDF7", L"\xD83D\xDC4D\xD83C\xDFFB",
+                                     L"\x3000", L"\x2014\x0301"};
+    std::mt19937 random(89);
+    for (int round = 0; round < 8; ++round) {
+        std::wstring line;
+        while (line.size() < 300)
+            line += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
+        bindBoth(line, round % 2 ? 9 : 0);
+        ASSERT_TRUE(round % 2 ? agreesWrapped() : agrees()) << "round " << round;
+    }
+}
+
 TEST_F(LongLineLayoutTest, NoChunkStartsAfterAJoiner) {
     // A joiner joins an emoji to what follows it into one cluster, whose x inside the emoji
     // the whole line's layout has halfway; a window cut after the joiner had the emoji's x at

@@ -44,6 +44,29 @@ bool isSurrogate(wchar_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
+bool isRegionalIndicator(const wchar_t* text) {
+    return text[0] == 0xD83C && text[1] >= 0xDDE6 && text[1] <= 0xDDFF;
+}
+
+// Whether the character at text[i] belongs to the one before it, which no chunk may start
+// with: the second half of a pair, a mark, a presentation selector, a joiner or what follows
+// one, a skin tone, a tag or the second letter of a flag (from: how many units before text[0]
+// may be read, at most two).
+bool belongsBefore(const wchar_t* text, ptrdiff_t i, ptrdiff_t from, ptrdiff_t count) {
+    const wchar_t c = text[i];
+    if ((c >= 0xDC00 && c <= 0xDFFF) || isJoiner(c) || (c >= 0xFE00 && c <= 0xFE0F) ||
+        (i > -from && isJoiner(text[i - 1])))
+        return true;
+    if (c == 0xDB40 || (c == 0xD83C && i + 1 < count && text[i + 1] >= 0xDFFB && text[i + 1] <= 0xDFFF))
+        return true;
+    if (c == 0xD83C && i + 1 < count && i - 2 >= -from && isRegionalIndicator(text + i) &&
+        isRegionalIndicator(text + i - 2))
+        return true;
+    WORD marks = 0;
+    return !isSurrogate(c) && GetStringTypeW(CT_CTYPE3, &c, 1, &marks) &&
+           (marks & (C3_NONSPACING | C3_DIACRITIC | C3_VOWELMARK));
+}
+
 // Whether a character whose width is its own starts at text[i] (a surrogate pair whole).
 bool startsOwnCharacter(const wchar_t* text, size_t i, size_t count) {
     if (!isSurrogate(text[i]))
@@ -173,8 +196,8 @@ int32_t LongLineIndex::boundaryNear(int32_t at, int32_t limit) {
     const int32_t end = std::min(limit, at + BOUNDARY_SEARCH);
     const wchar_t* text = nullptr;
     const afUnicodeStyleCell* cells = nullptr;
-    // From the unit before `at`: whether a joiner stands before a place.
-    const int32_t from = std::max(0, at - 1);
+    // From the units before `at`: whether a joiner or a flag's first letter stands before a place.
+    const int32_t from = std::max(0, at - 2);
     const size_t read = readAhead(from, end - from, m_length, text, cells);
     const size_t before = static_cast<size_t>(at - from);
     if (read <= before)
@@ -192,9 +215,12 @@ int32_t LongLineIndex::boundaryNear(int32_t at, int32_t limit) {
         if (endsOwnCharacter(text, i) && startsOwnCharacter(text, i, count))
             return at + static_cast<int32_t>(i);
     }
-    // Else at least no surrogate pair is cut.
+    // Else nothing is cut off the character it belongs to: a window that ended there had its
+    // own place for the caret at its end, inside the character, and drew a selector or a skin
+    // tone alone.
     for (size_t i = 0; i < count; ++i) {
-        if (text[i] < 0xDC00 || text[i] > 0xDFFF)
+        if (!belongsBefore(text, static_cast<ptrdiff_t>(i), static_cast<ptrdiff_t>(before),
+                           static_cast<ptrdiff_t>(count)))
             return at + static_cast<int32_t>(i);
     }
     return end;
