@@ -1,7 +1,6 @@
 // Hit testing of a laid-out line: offsets to x and back, rows, caret stops.
 #include "corvel/ui/afUnicode.h"
 
-#include "Surrogates.h"
 #include "corvel/ui/afUnicodeContext.h"
 #include "zem/log/LogManager.h"
 
