@@ -278,37 +278,30 @@ TEST_F(LongLineLayoutTest, WindowsAgreeWithTheWholeLine) {
     }
 }
 
-TEST_F(LongLineLayoutTest, ChunksOfTextWithoutAsciiKeepEmojiWithTheirSkinTones) {
+TEST_F(LongLineLayoutTest, ChunksOfTextWithoutAsciiKeepCharactersWhole) {
     // Where no ASCII character stands near a chunk's nominal end, a chunk was cut anywhere but
     // inside a surrogate pair: between an emoji and its skin tone, which laid out alone is a
-    // swatch as wide as an emoji, and every x after it was off. Lines of ideographs and emoji
-    // with skin tones, not wrapped and wrapped.
-    const wchar_t* const pieces[] = {L"\x4E2D", L"\xD83D\xDC4D\xD83C\xDFFB", L"\x6587", L"\x3002"};
-    std::mt19937 random(83);
-    for (int round = 0; round < 8; ++round) {
-        std::wstring line;
-        while (line.size() < 300)
-            line += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
-        bindBoth(line, round % 2 ? 9 : 0);
-        ASSERT_TRUE(round % 2 ? agreesWrapped() : agrees()) << "round " << round;
-    }
-}
-
-TEST_F(LongLineLayoutTest, ChunksOfTextWithNoPlaceOfItsOwnKeepCharactersWhole) {
-    // Where neither ASCII nor two characters whose widths are their own stand near a chunk's
-    // nominal end, a chunk was cut anywhere but inside a surrogate pair: before an emoji's
-    // presentation selector, between a flag's two letters, before an acute. A window that
-    // ended there had the caret stop at its end, inside the character, and drew what it cut
-    // off alone. Lines of those alone.
-    const wchar_t* const pieces[] = {L"\xD83D\xDE00\xFE0F", L"\xD83C\xDDEB\xD83C\xDDF7", L"\xD83D\xDC4D\xD83C\xDFFB",
-                                     L"\x3000", L"\x2014\x0301"};
-    std::mt19937 random(89);
-    for (int round = 0; round < 8; ++round) {
-        std::wstring line;
-        while (line.size() < 300)
-            line += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
-        bindBoth(line, round % 2 ? 9 : 0);
-        ASSERT_TRUE(round % 2 ? agreesWrapped() : agrees()) << "round " << round;
+    // swatch as wide as an emoji, and every x after it was off; and where no two characters
+    // whose widths are their own stand there either, before an emoji's presentation selector,
+    // between a flag's two letters or before an acute, where a window that ended there had the
+    // caret stop inside the character. Lines of such pieces, not wrapped and wrapped.
+    const struct {
+        std::vector<std::wstring> pieces;
+        unsigned seed;
+    } cases[] = {
+        {{L"\x4E2D", L"\xD83D\xDC4D\xD83C\xDFFB", L"\x6587", L"\x3002"}, 83},
+        {{L"\xD83D\xDE00\xFE0F", L"\xD83C\xDDEB\xD83C\xDDF7", L"\xD83D\xDC4D\xD83C\xDFFB", L"\x3000", L"\x2014\x0301"},
+         89},
+    };
+    for (const auto& c : cases) {
+        std::mt19937 random(c.seed);
+        for (int round = 0; round < 8; ++round) {
+            std::wstring line;
+            while (line.size() < 300)
+                line += c.pieces[random() % c.pieces.size()];
+            bindBoth(line, round % 2 ? 9 : 0);
+            ASSERT_TRUE(round % 2 ? agreesWrapped() : agrees()) << "case " << &c - cases << ", round " << round;
+        }
     }
 }
 
