@@ -266,6 +266,32 @@ TEST_F(LayoutTest, ALoneFirstHalfOfAPairReachesNothingAfterIt) {
     }
 }
 
+// A click lands where a caret may stand: never inside a character. The system splits a cluster
+// of several units evenly among them, so a click in the right half of a dash with a keycap
+// around it landed between the two, where typing parts the mark from its dash.
+TEST_F(LayoutTest, AClickLandsOnlyWhereTheCaretStops) {
+    const wchar_t* const texts[] = {L"a\x2014\x20E3"
+                                    L"b",
+                                    L"1\x20E3\x2014\x20E3",
+                                    L"xe\x0301\x0302y",
+                                    L"\x3000\x2014\x0301\x2014\x0301",
+                                    L"x\xD83D\xDC4D\xD83C\xDFFB\xD83C\xDDEB\xD83C\xDDF7",
+                                    L"\x0645\x0631\x062D\x0628\x0627 \x2014\x20E3"};
+    for (const wchar_t* text : texts) {
+        const std::wstring units(text);
+        ASSERT_TRUE(lay(units));
+        const int length = static_cast<int>(units.size());
+        for (int x = -2; x <= line.lineWidth() + 2; ++x) {
+            bool trailing = false;
+            const int offset = line.getOffsetFromX(x, &trailing, nullptr);
+            const int rowOffset = line.getOffsetFromRowX(0, x, &trailing, nullptr);
+            EXPECT_TRUE(offset >= length || line.findCaretStop(offset, true, false) == offset)
+                << "x " << x << " lands at " << offset << " in " << ::testing::PrintToString(units);
+            EXPECT_EQ(rowOffset, offset) << "x " << x << " in the only row of " << ::testing::PrintToString(units);
+        }
+    }
+}
+
 TEST_F(LayoutTest, AFinalLineBreakIsNotAPlace) {
     ASSERT_TRUE(lay(L"ab\n"));
     line.setLogicalLength(2);

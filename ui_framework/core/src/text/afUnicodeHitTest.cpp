@@ -5,6 +5,7 @@
 #include "zem/log/LogManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace corvel {
 
@@ -118,6 +119,18 @@ int afUnicode::getRowEnd(int row, bool* soft) const {
     return last.endChar();
 }
 
+bool afUnicode::edgeXInRange(int unit, bool trailing, int firstPosition, int lastPosition, int& x) const {
+    const int index = itemForOffset(m_items, unit);
+    for (int position = firstPosition; position <= lastPosition; ++position) {
+        if (m_visualOrder[position] == index) {
+            const afUnicodeItem& item = m_items[index];
+            x = widthBefore(firstPosition, position) + itemXFromOffset(item, unit - item.firstChar, trailing);
+            return true;
+        }
+    }
+    return false;
+}
+
 int afUnicode::getOffsetFromX(int x, bool* trailing, int* extraColumns) {
     return getOffsetFromXRange(static_cast<int>(m_visualOrder.size()) - 1, 0, x, m_lineWidth, true, trailing,
                                extraColumns);
@@ -179,6 +192,20 @@ int afUnicode::getOffsetFromXRange(int lastPosition, int firstPosition, int x, i
     }
     int offset = item.firstChar + cp + trailingUnits;
     *trailing = trailingUnits != 0;
+    // The system splits a cluster of several units evenly among them, and Wine's itemizer may
+    // leave a mark an item apart from its letter: either way a click could land inside a
+    // character (between a letter and its mark), where the caret never stops and typing would
+    // part them. It goes to the character's nearer edge.
+    if (const int start = characterStart(offset); start != offset) {
+        const int end = findCaretStop(offset, true, false);
+        int startX = 0, endX = 0;
+        if (edgeXInRange(start, false, firstPosition, lastPosition, startX) &&
+            edgeXInRange(end - 1, true, firstPosition, lastPosition, endX)) {
+            const bool toEnd = std::abs(x - endX) < std::abs(x - startX);
+            offset = toEnd ? end : start;
+            *trailing = toEnd;
+        }
+    }
     if (offset == endOffset)
         *trailing = true;
     if (negative)

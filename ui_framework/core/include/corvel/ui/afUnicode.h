@@ -148,6 +148,9 @@ private:
     int itemAt(int offset) const;
     int widthBefore(int firstPosition, int position) const;
     int itemXFromOffset(const afUnicodeItem& item, int cp, bool trailing) const;
+    // The x of a unit's leading or trailing edge from the start of the positions
+    // [firstPosition, lastPosition] in visual order; false where its item lies outside them.
+    bool edgeXInRange(int unit, bool trailing, int firstPosition, int lastPosition, int& x) const;
     int getOffsetFromXRange(int lastPosition, int firstPosition, int x, int rangeWidth, bool isLastRow,
                             bool* trailing, int* extraColumns);
 
