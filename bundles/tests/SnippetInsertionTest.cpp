@@ -76,8 +76,11 @@ TEST_F(SnippetInsertionTest, ChangesReachTheViewsAfterAnInsertion) {
 }
 
 // Found by fuzzing: a mirror inside its own field copied the field into itself, which
-// changed the field, without end. It stays empty; the other mirrors follow as before.
-TEST_F(SnippetInsertionTest, AMirrorInsideItsOwnFieldStaysEmpty) {
+// changed the field, without end; so did a mirror inside a field that the mirrored field's
+// text copies, through its own mirrors or through other fields': the text grew with copies of
+// copies. The mirror that would close the loop stays empty; the other mirrors, and a mirror of
+// one field inside another where no loop is, follow as before.
+TEST_F(SnippetInsertionTest, AMirrorThatWouldCopyItsOwnFieldStaysEmpty) {
     const struct {
         const wchar_t* content;
         const wchar_t* inserted;
@@ -85,6 +88,10 @@ TEST_F(SnippetInsertionTest, AMirrorInsideItsOwnFieldStaysEmpty) {
     } rows[] = {
         {L"${1:a $1} $1", L"a  a ", L"Q Q"},
         {L"[${1:out ${2:in${1/(\\w+)/\\u$1/g} $2}}] ${1/(\\w+)/\\u$1/g}", L"[out in ] Out In ", L"[Q] Q"},
+        {L"${1:a$2}(${2:b})", L"ab(b)", L"Q(b)"},
+        {L"${1:name$0}(${2:args}):${0:pa$1ss}", L"namepass(args):pass", L"Q(args):pass"},
+        {L"${1:a$3} ${3:b${4:c$1}}", L"abc bc", L"Q bc"},
+        {L"${3:b${4:c$1}} ${1:a$4}", L"bca a", L"bcQ Q"},
     };
     for (const auto& row : rows) {
         setText(L"");
@@ -93,6 +100,20 @@ TEST_F(SnippetInsertionTest, AMirrorInsideItsOwnFieldStaysEmpty) {
         type(L"Q");
         EXPECT_EQ(row.typed, text()) << ::testing::PrintToString(row.content);
     }
+}
+
+// Found by fuzzing: with a loop of mirrors inserted at two selections, typing into the first
+// field stopped on an edit outside the document.
+TEST_F(SnippetInsertionTest, AMirrorLoopAtEverySelectionKeepsThePlaces) {
+    setText(L"one two");
+    controller->beginEdit(DocumentController::EDIT_READ);
+    selection()->selectOffsets(0, 3, Selection::ID_NORMAL);
+    selection()->addSelection(controller->offsetToPosition(4), controller->offsetToPosition(7), Selection::ID_NORMAL);
+    controller->endEdit();
+    insert(L"${1:a$2}[${2:b$1}]");
+    EXPECT_EQ(L"ab[b] ab[b]", text());
+    type(L"Q");
+    EXPECT_EQ(L"Q[b] Q[b]", text());
 }
 
 class ActiveHost : public corvel::BundleUiHost {

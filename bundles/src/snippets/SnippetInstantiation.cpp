@@ -51,12 +51,18 @@ bool instantiateActive(const SnippetActiveNode& node, Span* parent, SnippetEnvir
         else
             made = std::make_unique<Span>(node.name);
         Span* mirror = attachEmpty(std::move(made), parent);
-        // A mirror inside its own field would copy the field into itself, which changes the
-        // field, which is copied again, without end: it stays empty instead.
-        const std::vector<int32_t>& open = environment.openFields;
-        const bool insideItsField = std::find(open.begin(), open.end(), node.number) != open.end();
-        if (context && node.number >= 0 && !insideItsField)
+        // A mirror inside its own field, or inside a field that the mirrored field's text
+        // copies (`${1:a$2} ${2:b$1}`), would copy the field into itself, which changes the
+        // field, which is copied again: the text grew with copies of copies, and with two
+        // selections the spans lost their places. The mirror that would close the loop stays
+        // empty instead; those before it keep their fields.
+        if (context && node.number >= 0 && !environment.mirrorLoops(node.number)) {
             context->addMirror(node.number, mirror);
+            for (int32_t field : environment.openFields) {
+                if (field >= 0)
+                    environment.copies[field].push_back(node.number);
+            }
+        }
         return true;
     }
     Span* field = attachEmpty(std::make_unique<Span>(node.name), parent);
@@ -76,6 +82,22 @@ bool instantiateActive(const SnippetActiveNode& node, Span* parent, SnippetEnvir
 
 uint32_t snippetVariableId(const std::wstring& name) {
     return zem::crc32StringNoCase(name.c_str());
+}
+
+bool SnippetEnvironment::mirrorLoops(int32_t field) const {
+    std::vector<int32_t> reached{field};
+    for (size_t next = 0; next < reached.size(); ++next) {
+        if (std::find(openFields.begin(), openFields.end(), reached[next]) != openFields.end())
+            return true;
+        const auto found = copies.find(reached[next]);
+        if (found == copies.end())
+            continue;
+        for (int32_t copied : found->second) {
+            if (std::find(reached.begin(), reached.end(), copied) == reached.end())
+                reached.push_back(copied);
+        }
+    }
+    return false;
 }
 
 std::wstring SnippetEnvironment::makeIndent(int32_t columns) const {
