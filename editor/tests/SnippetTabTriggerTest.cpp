@@ -259,6 +259,9 @@ TEST_F(SnippetTabTriggerTest, TabAfterATriggerReplacesOnlyTheTrigger) {
         // Several carets and selections indent; nothing is removed.
         // (The second caret goes on as a mirror of the first.)
         {L"several carets", L"forx|\nforx|\nz", {L"Tab"}, L"forx\t|\nforx\t\nz"},
+        // Typed at several carets, text goes on at each: so does a Tab, which went to the end of
+        // those carets' context as if they were a snippet's fields, leaving one caret.
+        {L"several carets typed at", L"a|\nb|\nz", {L"x", L"Tab", L"y"}, L"ax\ty|\nbx\ty\nz"},
         {L"a selection", L"[forx]\nz", {L"Tab"}, L"[\tforx\n]z"},
     };
     for (const Case& c : cases)

@@ -7,6 +7,7 @@
 #include "corvel/document/ScopePath.h"
 #include "corvel/document/Selection.h"
 #include "corvel/document/SpanBinding.h"
+#include "corvel/document/SpanContext.h"
 #include "corvel/editor/EditorCaret.h"
 #include "corvel/editor/EditorContext.h"
 #include "corvel/ui/afApp.h"
@@ -133,8 +134,12 @@ bool Editor::handleTabKey(int keyCode) {
 bool Editor::navigateSnippetField(bool backward) {
     EditBracket write(*m_controller, DocumentController::EDIT_WRITE);
     SpanBinding* spans = m_controller->getSpanBinding();
-    const bool moved = spans && spans->getActiveContext() && spans->getActiveContext() != spans->getRoot() &&
-                       spans->gotoNextSpan(backward);
+    const SpanContext* active = spans ? spans->getActiveContext() : nullptr;
+    // The carets typing goes on at after a deletion at several are a context of their own, with
+    // no field but its end: Tab there went to that end, left one caret and inserted nothing.
+    const bool snippet =
+        active && active != spans->getRoot() && active->getName() != DocumentController::REFLECT_CONTEXT;
+    const bool moved = snippet && spans->gotoNextSpan(backward);
     m_controller->endChangeBatch();
     return moved;
 }

@@ -294,7 +294,7 @@ bool DocumentController::removeSelectedText() {
         endChangeBatch();
         return false;
     }
-    Span* primary = m_spans->createSelectionSpans(L"app.document.context.reflect");
+    Span* primary = m_spans->createSelectionSpans(REFLECT_CONTEXT);
     SpanContext* reflect = primary ? dynamic_cast<SpanContext*>(primary->getParent()) : nullptr;
     m_selection->collapse();
     if (!reflect) {

@@ -44,6 +44,8 @@ struct LineMarker;
 class DocumentController : public TaggedObject, public DocumentListener {
 public:
     enum EditMode : int32_t { EDIT_NONE = 0, EDIT_READ = 1, EDIT_WRITE = 2, EDIT_WRITE_NO_UNDO = 3 };
+    // The context a deletion at several carets leaves, so that what is typed next goes to each.
+    static constexpr const wchar_t* REFLECT_CONTEXT = L"app.document.context.reflect";
 
     struct Settings {
         uint32_t codePage = 0x8000FDE9;
