@@ -26,14 +26,21 @@ protected:
         corvel::SnippetManager::insertSnippet(*controller, *model);
         controller->endEdit();
     }
+    // The text, its two words selected.
+    void selectBothWordsOf(const std::wstring& twoWords) {
+        setText(twoWords);
+        const int32_t blank = static_cast<int32_t>(twoWords.find(L' '));
+        controller->beginEdit(DocumentController::EDIT_READ);
+        selection()->selectOffsets(0, blank, Selection::ID_NORMAL);
+        selection()->addSelection(controller->offsetToPosition(blank + 1),
+                                  controller->offsetToPosition(static_cast<int32_t>(twoWords.size())),
+                                  Selection::ID_NORMAL);
+        controller->endEdit();
+    }
 };
 
 TEST_F(SnippetInsertionTest, InsertsAtEveryRangeWithThePrimaryRangesFieldsAsMasters) {
-    setText(L"one two");
-    controller->beginEdit(DocumentController::EDIT_READ);
-    selection()->selectOffsets(0, 3, Selection::ID_NORMAL);
-    selection()->addSelection(controller->offsetToPosition(4), controller->offsetToPosition(7), Selection::ID_NORMAL);
-    controller->endEdit();
+    selectBothWordsOf(L"one two");
     insert(L"[$SELECTED_TEXT:${1:v}]");
     EXPECT_EQ(L"[one:v] [two:v]", text());
     type(L"Q");
@@ -103,13 +110,10 @@ TEST_F(SnippetInsertionTest, AMirrorThatWouldCopyItsOwnFieldStaysEmpty) {
 }
 
 // Found by fuzzing: with a loop of mirrors inserted at two selections, typing into the first
-// field stopped on an edit outside the document.
+// field removed text around the fields (the fuzzer's snippet stopped on an edit outside the
+// document).
 TEST_F(SnippetInsertionTest, AMirrorLoopAtEverySelectionKeepsThePlaces) {
-    setText(L"one two");
-    controller->beginEdit(DocumentController::EDIT_READ);
-    selection()->selectOffsets(0, 3, Selection::ID_NORMAL);
-    selection()->addSelection(controller->offsetToPosition(4), controller->offsetToPosition(7), Selection::ID_NORMAL);
-    controller->endEdit();
+    selectBothWordsOf(L"one two");
     insert(L"${1:a$2}[${2:b$1}]");
     EXPECT_EQ(L"ab[b] ab[b]", text());
     type(L"Q");

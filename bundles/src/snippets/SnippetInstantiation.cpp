@@ -60,7 +60,7 @@ bool instantiateActive(const SnippetActiveNode& node, Span* parent, SnippetEnvir
             context->addMirror(node.number, mirror);
             for (int32_t field : environment.openFields) {
                 if (field >= 0)
-                    environment.copies[field].push_back(node.number);
+                    environment.copies[field].insert(node.number);
             }
         }
         return true;

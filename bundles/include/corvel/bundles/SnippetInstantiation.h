@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct SnippetEnvironment {
     std::vector<int32_t> openFields;
     // By field number, the fields whose mirrors that field's text holds, at any depth, as far
     // as they are built.
-    std::map<int32_t, std::vector<int32_t>> copies;
+    std::map<int32_t, std::set<int32_t>> copies;
 
     // columns of indentation as tabs of tabWidth and spaces, or spaces only.
     std::wstring makeIndent(int32_t columns) const;
