@@ -619,6 +619,45 @@ TEST_F(EditorViewTest, WrappingMeasuresTheWidestRowNotTheWholeLine) {
     EXPECT_EQ(200, editor->getHorizontalRange());
 }
 
+// Blanks that end a wrapped row hang past its room: what scrolls sideways is the text, not
+// them. Caught: a row ending in a tab reported a line a tab wider than the view, and the
+// horizontal bar came (and stayed) while typing in wrapped text, the rows a bar's height
+// fewer and the view free to slide their starts out of sight.
+TEST_F(EditorViewTest, BlanksHangingPastAWrappedRowScrollNothingSideways) {
+    // Wide enough for rows of more than the least a wrap takes.
+    editor->setFrameRect(0, 0, 640, hostHeight);
+    corvel::FacePreset preset = controller->getFacePreset();
+    preset.wordWrap = true;
+    preset.boundaryBreak = false;
+    editor->applyFacePreset(preset);
+    setText(L"x");
+    paint();
+    const int columns = editor->getVisibleColumns();
+    ASSERT_GT(columns, 10);
+    const std::wstring word(static_cast<size_t>(columns - 2), L'x');
+    struct Case {
+        const char* what;
+        std::wstring blanks; // after a word that fills all but two columns of a row
+        size_t repeats;      // of the word and its blanks: past 4096 units the line is long
+    };
+    const Case cases[] = {
+        {"spaces", std::wstring(12, L' '), 3}, {"a tab", L"\t", 3},
+        {"tabs and spaces", L" \t \t", 3},     {"a long line of spaces", std::wstring(12, L' '), 400},
+        {"a long line of tabs", L"\t\t", 400},
+    };
+    for (const Case& c : cases) {
+        std::wstring line;
+        for (size_t i = 0; i < c.repeats; ++i)
+            line += word + c.blanks;
+        setText(L"above\n" + line + L"end\nbelow");
+        paint();
+        pump();
+        ASSERT_GT(editor->getLineCache().getLineEntry(1).subLineCount, 1) << c.what;
+        EXPECT_LE(editor->getHorizontalRange(), editor->getVisibleColumns()) << c.what;
+        EXPECT_FALSE(GetWindowLongW(editor->getHandle(), GWL_STYLE) & WS_HSCROLL) << c.what;
+    }
+}
+
 TEST_F(EditorViewTest, RepaintsWaitForTheOutermostBracketAndCoverOnlyTheirRows) {
     setText(L"one\ntwo\nthree\nfour");
     ShowWindow(host->getHandle(), SW_SHOWNA);

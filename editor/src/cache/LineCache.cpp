@@ -394,7 +394,7 @@ bool LineCache::fillRows(LongLineIndex& index, const Want& want, afUnicode& reco
         if (start + record.getRowStart(row) != index.rowStart(first + row))
             return false;
     }
-    reportWidth(record.widestRow());
+    reportWidth(scrolledWidth(record));
     return true;
 }
 
@@ -425,6 +425,12 @@ void LineCache::reportWidth(int width) {
         if (m_widthCallback)
             m_widthCallback(m_widthData, columns);
     }
+}
+
+int LineCache::scrolledWidth(const afUnicode& record) const {
+    if (!m_context.wrapEnabled())
+        return record.lineWidth();
+    return std::min(record.widestRow(), m_context.wrapWidth());
 }
 
 void LineCache::textInserted(int32_t line, int32_t column, int32_t count) {
@@ -478,8 +484,7 @@ void LineCache::fill(int32_t line, afUnicode& record) {
     record.setRestyleMark(true);
     if (!record.process(m_context))
         throw zem::IllegalStateException(L"Unicode processing failed.");
-    // Wrapped lines are as wide as their widest row: that is what scrolls sideways.
-    reportWidth(m_context.wrapEnabled() ? record.widestRow() : record.lineWidth());
+    reportWidth(scrolledWidth(record));
 }
 
 const LineCache::LineEntry& LineCache::getLineEntry(int32_t line) {

@@ -187,6 +187,10 @@ private:
     // The line's entry follows its index's row count, and the change is told.
     void rowsMoved(LongLineIndex& index);
     void reportWidth(int width);
+    // What a laid-out line scrolls sideways over: unwrapped its width, wrapped its widest row
+    // as far as the wrap width. Only the blanks that end a row pass the width (a row takes at
+    // least one character, and the wrap width at least 30), and they are no text to scroll to.
+    int scrolledWidth(const afUnicode& record) const;
     // Drops the indexes of lines first..last; unless all, those that followed the edits stay.
     void dropLongLines(int32_t first, int32_t last, bool all = false);
     // The long lines first..last kept over a change are measured again where their faces
