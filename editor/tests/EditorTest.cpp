@@ -622,19 +622,15 @@ TEST_F(EditorViewTest, WrappingMeasuresTheWidestRowNotTheWholeLine) {
 // Blanks that end a wrapped row hang past its room: what scrolls sideways is the text, not
 // them. Caught: a row ending in a tab reported a line a tab wider than the view, and the
 // horizontal bar came (and stayed) while typing in wrapped text, the rows a bar's height
-// fewer and the view free to slide their starts out of sight.
+// fewer and the view free to slide their starts out of sight. Wrapped at a boundary past the
+// view's edge, the bar scrolls as far as the boundary.
 TEST_F(EditorViewTest, BlanksHangingPastAWrappedRowScrollNothingSideways) {
     // Wide enough for rows of more than the least a wrap takes.
     editor->setFrameRect(0, 0, 640, hostHeight);
-    corvel::FacePreset preset = controller->getFacePreset();
-    preset.wordWrap = true;
-    preset.boundaryBreak = false;
-    editor->applyFacePreset(preset);
     setText(L"x");
     paint();
     const int columns = editor->getVisibleColumns();
     ASSERT_GT(columns, 10);
-    const std::wstring word(static_cast<size_t>(columns - 2), L'x');
     struct Case {
         const char* what;
         std::wstring blanks; // after a word that fills all but two columns of a row
@@ -645,16 +641,32 @@ TEST_F(EditorViewTest, BlanksHangingPastAWrappedRowScrollNothingSideways) {
         {"tabs and spaces", L" \t \t", 3},     {"a long line of spaces", std::wstring(12, L' '), 400},
         {"a long line of tabs", L"\t\t", 400},
     };
-    for (const Case& c : cases) {
-        std::wstring line;
-        for (size_t i = 0; i < c.repeats; ++i)
-            line += word + c.blanks;
-        setText(L"above\n" + line + L"end\nbelow");
-        paint();
-        pump();
-        ASSERT_GT(editor->getLineCache().getLineEntry(1).subLineCount, 1) << c.what;
-        EXPECT_LE(editor->getHorizontalRange(), editor->getVisibleColumns()) << c.what;
-        EXPECT_FALSE(GetWindowLongW(editor->getHandle(), GWL_STYLE) & WS_HSCROLL) << c.what;
+    for (const int boundary : {0, columns + 10}) {
+        corvel::FacePreset preset = controller->getFacePreset();
+        preset.wordWrap = true;
+        preset.boundaryBreak = boundary > 0;
+        preset.boundary = boundary;
+        preset.center = false;
+        editor->applyFacePreset(preset);
+        const std::wstring word(static_cast<size_t>((boundary > 0 ? boundary : columns) - 2), L'x');
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (boundary > 0 ? ", at a boundary" : ", to the window");
+            std::wstring line;
+            for (size_t i = 0; i < c.repeats; ++i)
+                line += word + c.blanks;
+            setText(L"above\n" + line + L"end\nbelow");
+            paint();
+            pump();
+            ASSERT_GT(editor->getLineCache().getLineEntry(1).subLineCount, 1) << what;
+            const bool bar = (GetWindowLongW(editor->getHandle(), GWL_STYLE) & WS_HSCROLL) != 0;
+            if (boundary > 0) {
+                EXPECT_EQ(boundary, editor->getHorizontalRange()) << what;
+                EXPECT_TRUE(bar) << what;
+            } else {
+                EXPECT_LE(editor->getHorizontalRange(), editor->getVisibleColumns()) << what;
+                EXPECT_FALSE(bar) << what;
+            }
+        }
     }
 }
 
