@@ -3,8 +3,10 @@
 // 0 to 160 characters) and reads it once to warm the cache. Then, best of seven rounds that
 // alternate them, so that the machine's load falls on all alike: a raw decode (1 MiB
 // ReadFile chunks through ICU's UTF-8 converter) into memory obtained for it, as a load must
-// obtain the document's, against a DocumentIO load; and WideCharToMultiByte plus WriteFile of
-// the same text against a DocumentIO save. The same raw decode into a buffer it has written
+// obtain the document's, against a DocumentIO load; and WideCharToMultiByte, WriteFile and
+// FlushFileBuffers of the same text against a DocumentIO save (a save puts the new text on
+// disk before it replaces the file: without the flush the baseline left out a fifth of a
+// save's time, the part no encoder can make shorter). The same raw decode into a buffer it has written
 // before is printed on a row of its own, not as a baseline: a load has no such buffer, and
 // where first writes to fresh pages are dear (a virtual machine's) it hides most of the cost.
 // Prints the times, their ratios and the private bytes a loaded document holds per UTF-16
@@ -147,6 +149,7 @@ long long rawEncode(const std::wstring& path, const std::wstring& text) {
         WriteFile(file, bytes.data(), static_cast<DWORD>(length), &written, nullptr);
         total += written;
     }
+    FlushFileBuffers(file);
     CloseHandle(file);
     return total;
 }
@@ -294,7 +297,7 @@ int main() {
             saveSeconds[kind] = std::min(saveSeconds[kind], secondsSince(start));
         }
     }
-    std::printf("  %-44s %7.3f s\n", "WideCharToMultiByte + WriteFile", rawSaveSeconds);
+    std::printf("  %-44s %7.3f s\n", "WideCharToMultiByte + WriteFile + flush", rawSaveSeconds);
     for (int kind = 0; kind < 2; ++kind)
         std::printf("  %-44s %7.3f s   ratio %.2f (aim 1.5)\n", saves[kind].what, saveSeconds[kind],
                     saveSeconds[kind] / rawSaveSeconds);
