@@ -6,9 +6,10 @@
 // obtain the document's, against a DocumentIO load; and WideCharToMultiByte, WriteFile and
 // FlushFileBuffers of the same text against a DocumentIO save (a save puts the new text on
 // disk before it replaces the file: without the flush the baseline left out a fifth of a
-// save's time, the part no encoder can make shorter). The same raw decode into a buffer it has written
-// before is printed on a row of its own, not as a baseline: a load has no such buffer, and
-// where first writes to fresh pages are dear (a virtual machine's) it hides most of the cost.
+// save's time, the part no encoder can make shorter). The same raw decode into a buffer it
+// has written before is printed on a row of its own, not as a baseline: a load has no such
+// buffer, and where first writes to fresh pages are dear (a virtual machine's) it hides most
+// of the cost.
 // Prints the times, their ratios and the private bytes a loaded document holds per UTF-16
 // unit while it lives, beside the aims; and the process's CPU time for the raw decode and
 // the load, which a machine with more work than processors stretches less than the clock;
