@@ -40,11 +40,23 @@ protected:
 };
 
 TEST_F(SnippetInsertionTest, InsertsAtEveryRangeWithThePrimaryRangesFieldsAsMasters) {
-    selectBothWordsOf(L"one two");
-    insert(L"[$SELECTED_TEXT:${1:v}]");
-    EXPECT_EQ(L"[one:v] [two:v]", text());
-    type(L"Q");
-    EXPECT_EQ(L"[one:Q] [two:Q]", text());
+    const struct {
+        const wchar_t* content;
+        const wchar_t* inserted;
+        const wchar_t* typed; // Q typed into the first field
+    } rows[] = {
+        {L"[$SELECTED_TEXT:${1:v}]", L"[one:v] [two:v]", L"[one:Q] [two:Q]"},
+        // Found by fuzzing: with a loop of mirrors, typing into the first field removed text
+        // around the fields (the fuzzer's snippet stopped on an edit outside the document).
+        {L"${1:a$2}[${2:b$1}]", L"ab[b] ab[b]", L"Q[b] Q[b]"},
+    };
+    for (const auto& row : rows) {
+        selectBothWordsOf(L"one two");
+        insert(row.content);
+        EXPECT_EQ(row.inserted, text()) << ::testing::PrintToString(row.content);
+        type(L"Q");
+        EXPECT_EQ(row.typed, text()) << ::testing::PrintToString(row.content);
+    }
 }
 
 TEST_F(SnippetInsertionTest, WithoutTabStopsTheCaretEndsAfterTheText) {
@@ -107,17 +119,6 @@ TEST_F(SnippetInsertionTest, AMirrorThatWouldCopyItsOwnFieldStaysEmpty) {
         type(L"Q");
         EXPECT_EQ(row.typed, text()) << ::testing::PrintToString(row.content);
     }
-}
-
-// Found by fuzzing: with a loop of mirrors inserted at two selections, typing into the first
-// field removed text around the fields (the fuzzer's snippet stopped on an edit outside the
-// document).
-TEST_F(SnippetInsertionTest, AMirrorLoopAtEverySelectionKeepsThePlaces) {
-    selectBothWordsOf(L"one two");
-    insert(L"${1:a$2}[${2:b$1}]");
-    EXPECT_EQ(L"ab[b] ab[b]", text());
-    type(L"Q");
-    EXPECT_EQ(L"Q[b] Q[b]", text());
 }
 
 class ActiveHost : public corvel::BundleUiHost {
