@@ -22,8 +22,9 @@
 // after another with nothing looked at between them, or only the rows from the edit a few
 // rows on, as a key's paint looks at the view's. The whole-line layout
 // is the reference for all. Now and then the line is longer than what wrapping reads at a
-// time and than what measuring reads ahead (with base64 blobs, and a start highlighted a few
-// units a run), and it is wrapped at several widths in turn, restyled between two of them;
+// time and than what measuring reads ahead (with base64 blobs, objects of JSON whose numbers
+// change beside shaped words that repeat, and a start highlighted a few units a run), and it
+// is wrapped at several widths in turn, restyled between two of them;
 // beside the windowed cache, which counts rows where the characters are all as wide, a cache
 // told and asked the same reads every unit of its rows, and the two must hold the same rows.
 #include "FlagStyles.h"
@@ -73,6 +74,7 @@ const wchar_t* const PIECES[] = {L"a",
                                  L"\":",
                                  L",",
                                  L"42",
+                                 L"1987",
                                  L"m",
                                  L"\x00E9",
                                  L".",
@@ -142,6 +144,7 @@ const wchar_t* const SHAPED_PIECES[] = {
     L"\x2764\xFE0F",
     L"\x200F!",
     L"\x0661\x0662\x0663",
+    L"\x0634\x0643\x0631\x0627 905",
     L"\x0645\x0631\x062D\x0628\x0627 \x0628\x0627\x0644\x0639\x0627\x0644\x0645 "
     L"\x0647\x0630\x0627 \x0646\x0635 \x0639\x0631\x0628\x064A \x0645\x062F\x0631\x0633\x0629 ",
     L"\x05E9\x05DC\x05D5\x05DD \x05E2\x05D1\x05E8\x05D9\x05EA \x05E1\x05E4\x05E8 "
@@ -557,6 +560,16 @@ std::wstring base64(std::mt19937& random, unsigned units) {
 // words longer than a row and runs of blanks among the pieces. What its characters measure
 // is kept from one width to the next; its rows, settled to the end, must be the whole
 // line's at each, and not wrapped, each column's x. Empty, or the first way they differ.
+// An object of JSON as a file of them has it: a number that changes beside a word that
+// repeats, shaped, joined or with a mark (its stretch found again with other digits); the
+// right-to-left words only when asked, as without them the line is compared unwrapped too.
+std::wstring record(std::mt19937& random, bool rightToLeftWords) {
+    static const wchar_t* const words[] = {L"\x0645\x0631\x062D\x0628\x0627", L"\xD83D\xDC68\x200D\xD83D\xDCBB",
+                                           L"cafe\x0301", L"\x0634\x0643\x0631\x0627 12"};
+    return L"{\"id\":" + std::to_wstring(random() % 1000) + L",\"tag\":\"at " + std::to_wstring(100 + random() % 900) +
+           L' ' + words[rightToLeftWords ? random() % 4 : 1 + random() % 2] + L"\"},";
+}
+
 std::string longLineRows(Bytes& bytes, bool made) {
     static Layouts* faces[2] = {};
     static int letters[2] = {1, 1}; // the width of a 'w'
@@ -596,6 +609,8 @@ std::string longLineRows(Bytes& bytes, bool made) {
             line.text += std::wstring(1 + kind % 50, L' ');
         else if (kind % 16 == 3)
             line.text += base64(random, 50 + kind * 2);
+        else if (kind % 16 == 4 && seed % 4 == 1)
+            line.text += record(random, seed & 8);
         else if (kind % 3 != 0 || !wcschr(PIECES[kind % PIECE_COUNT], L'\t'))
             line.text += summed(PIECES[kind % PIECE_COUNT]) ? PIECES[kind % PIECE_COUNT] : L"e";
     }
@@ -703,7 +718,10 @@ std::string longLineRows(Bytes& bytes, bool made) {
                 return at("the start of row", row, index->rowStart(row), whole->getRowStart(row));
         }
     }
-    // Not wrapped, the x of columns measured a block at a time.
+    // Not wrapped, the x of columns measured a block at a time; a window orders the
+    // right-to-left text it holds alone.
+    if (rightToLeft(line.text))
+        return std::string();
     layouts->context->setWrap(false, 0);
     layouts->whole->invalidateAll();
     layouts->windowed->invalidateRows();

@@ -1,5 +1,6 @@
 #include "../src/cache/Stretches.h"
 
+#include "corvel/editor/LongLineIndex.h"
 #include "corvel/ui/afUnicode.h"
 #include "support/EditorText.h"
 
@@ -87,6 +88,46 @@ TEST_F(StretchCacheTest, FindsOnlyTheSameTextInTheSameFacesAndKeepsNoLongStretch
     ASSERT_FALSE(cache.find(read(longText), *context, stretch));
     cache.keep(m_read, longStretch);
     EXPECT_FALSE(cache.find(read(longText), *context, stretch));
+}
+
+// A number beside a word that repeats: the stretch laid out for one number is found for
+// another of as many digits, with the widths and breaks the other's own layout gives; not
+// where a mark or a selector joins the digit, nor for another count of digits.
+TEST_F(StretchCacheTest, FindsAStretchAgainWithOtherDigitsWhereEveryDigitIsAsWide) {
+    const std::wstring word = L"\x0645\x0631\x062D\x0628\x0627";
+    const struct {
+        const char* what;
+        std::wstring kept;
+        std::wstring looked;
+        bool found;
+    } cases[] = {
+        {"an id", L"t 123 " + word + L"\"},{\"i", L"t 987 " + word + L"\"},{\"i", true},
+        {"a number in the word's place", L"e\":45.5,\"" + word + L"\" v", L"e\":70.1,\"" + word + L"\" v", true},
+        {"a keycap", L"t 1\x20E3 " + word, L"t 2\x20E3 " + word, false},
+        {"a digit shown as an emoji", L"t 1\xFE0F " + word, L"t 2\xFE0F " + word, false},
+        {"another count of digits", L"t 123 " + word + L" v", L"t 12 " + word + L" v", false},
+    };
+    for (const auto& c : cases) {
+        corvel::CharWidths widths;
+        StretchCache cache(&widths);
+        corvel::afUnicode layout;
+        auto layOut = [&](const std::wstring& line, StretchCache* through) {
+            bind({line});
+            Stretch stretch;
+            stretch.end = static_cast<int32_t>(line.size());
+            corvel::stretches::layOut(text, 0, *context, layout, stretch, through);
+            return stretch;
+        };
+        layOut(c.kept, &cache);
+        Stretch found;
+        ASSERT_EQ(c.found, cache.find(read(c.looked), *context, found)) << c.what;
+        if (!c.found)
+            continue;
+        const Stretch own = layOut(c.looked, nullptr);
+        EXPECT_EQ(own.widths, found.widths) << c.what;
+        EXPECT_EQ(own.attributes, found.attributes) << c.what;
+        EXPECT_EQ(own.width, found.width) << c.what;
+    }
 }
 
 } // namespace

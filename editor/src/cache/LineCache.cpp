@@ -14,7 +14,7 @@
 namespace corvel {
 
 LineCache::LineCache(afUnicodeContext& context)
-    : m_context(context), m_records(new LineRecordCache()), m_stretchCache(new StretchCache()) {}
+    : m_context(context), m_records(new LineRecordCache()), m_stretchCache(new StretchCache(&m_charWidths)) {}
 
 LineCache::~LineCache() = default;
 

@@ -953,7 +953,7 @@ bool LongLineIndex::restyled(const std::vector<StyleRun>& runs, afUnicodeContext
 }
 
 CharWidths::CharWidths() : m_scratch(new afUnicode()) {
-    std::fill(std::begin(m_uniform), std::end(m_uniform), -1);
+    clear();
 }
 
 CharWidths::~CharWidths() = default;
@@ -1139,12 +1139,22 @@ int CharWidths::uniformWidth(uint16_t styleId, afUnicodeContext& context) {
     return uniform;
 }
 
+bool CharWidths::digitsAlike(uint16_t styleId, afUnicodeContext& context) {
+    uint32_t face = 0;
+    const int* digits = forStyle(styleId, context, &face) + (L'0' - 0x20);
+    int& alike = m_digitsAlike[face];
+    if (alike < 0)
+        alike = std::all_of(digits, digits + 10, [digits](int width) { return width == digits[0]; }) ? 1 : 0;
+    return alike > 0;
+}
+
 void CharWidths::clear() {
     for (std::vector<int>& widths : m_widths)
         widths.clear();
     for (std::vector<int>& widths : m_others)
         widths.clear();
     std::fill(std::begin(m_uniform), std::end(m_uniform), -1);
+    std::fill(std::begin(m_digitsAlike), std::end(m_digitsAlike), -1);
 }
 
 } // namespace corvel

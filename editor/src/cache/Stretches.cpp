@@ -374,6 +374,7 @@ void StretchCache::key(const afUnicode& read, afUnicodeContext& context) {
     const std::wstring& text = read.text();
     const std::vector<afUnicodeStyleCell>& cells = read.cells();
     m_faces.resize(text.size());
+    m_text = text;
     uint64_t hash = 14695981039346656037ULL;
     uint16_t lastStyle = 0;
     uint8_t face = 0;
@@ -384,7 +385,10 @@ void StretchCache::key(const afUnicode& read, afUnicodeContext& context) {
             face = static_cast<uint8_t>(CharWidths::faceOf(style, context));
         }
         m_faces[i] = face;
-        hash = (hash ^ static_cast<uint64_t>(text[i]) ^ (static_cast<uint64_t>(face) << 16)) * 1099511628211ULL;
+        if (m_widths && text[i] >= L'0' && text[i] <= L'9' && i + 1 < text.size() &&
+            CharWidths::hasOwnWidth(text[i + 1]) && m_widths->digitsAlike(style, context))
+            m_text[i] = L'0';
+        hash = (hash ^ static_cast<uint64_t>(m_text[i]) ^ (static_cast<uint64_t>(face) << 16)) * 1099511628211ULL;
     }
     m_hash = hash;
 }
@@ -395,7 +399,7 @@ bool StretchCache::find(const afUnicode& read, afUnicodeContext& context, Stretc
     if (found == m_slots.end())
         return false;
     Entry& entry = m_entries[found->second];
-    if (entry.text != read.text() || entry.faces != m_faces)
+    if (entry.text != m_text || entry.faces != m_faces)
         return false;
     entry.found = true;
     stretch.widths = entry.widths;
@@ -428,7 +432,7 @@ void StretchCache::keep(const afUnicode& read, const Stretch& stretch) {
         m_hand = (m_hand + 1) % m_entries.size();
     }
     slot->hash = m_hash;
-    slot->text = read.text();
+    slot->text = m_text;
     slot->faces = m_faces;
     slot->widths = stretch.widths;
     slot->attributes = stretch.attributes;

@@ -21,6 +21,7 @@
 
 namespace corvel {
 
+class CharWidths;
 class LineTextSource;
 class afUnicode;
 class afUnicodeContext;
@@ -43,8 +44,15 @@ struct Stretch {
 // (with 128 a key near the line's start laid out 550 stretches again, each read in turn
 // pushing out the one read next); a stretch longer than a few rows is not kept. Cleared when
 // the fonts change; a style's face follows from the style when the stretch is looked up.
+// Numbers change from one object to the next where the words beside them repeat (an id and a
+// name): a digit matches any other in a face that draws them all as wide, unless something
+// that joins it follows (a keycap's mark, a selector): the level, breaks and shaping of one
+// are any other's. Going to the end of ten megabytes of JSON with a shaped word beside a
+// number in each object laid out nearly every stretch anew: half a second, a quarter of it now.
 class StretchCache {
 public:
+    // `widths` tells which faces draw every digit as wide (null: digits match only themselves).
+    explicit StretchCache(CharWidths* widths = nullptr) : m_widths(widths) {}
     // Fills the stretch's widths and attributes from one laid out with the same text in the
     // same faces; false when none is kept.
     bool find(const afUnicode& read, afUnicodeContext& context, Stretch& stretch);
@@ -67,11 +75,14 @@ private:
         int width = 0;
         bool found = false; // since the hand last passed it
     };
-    // The faces of the units read last, and their hash with the text's.
+    // The faces of the units read last, their text with the digits that match any other as
+    // '0', and the hash of both.
     void key(const afUnicode& read, afUnicodeContext& context);
+    CharWidths* m_widths;
     std::vector<Entry> m_entries;
     std::unordered_map<uint64_t, size_t> m_slots; // by hash, the entry's index
     std::vector<uint8_t> m_faces;
+    std::wstring m_text;
     uint64_t m_hash = 0;
     // The next entry to give way, unless found since: it goes round the entries as they are
     // given to other stretches (each miss costs a layout, no search of every entry).

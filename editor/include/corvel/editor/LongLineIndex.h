@@ -44,6 +44,8 @@ public:
     // The width every printable ASCII character has in the style's face, or 0 when they
     // differ (a face that is not monospaced).
     int uniformWidth(uint16_t styleId, afUnicodeContext& context);
+    // Whether the style's face draws every ASCII digit as wide.
+    bool digitsAlike(uint16_t styleId, afUnicodeContext& context);
     // Whether a unit's width in a run is its own (printable ASCII among them).
     static bool hasOwnWidth(wchar_t c);
     // Whether the character a surrogate pair makes has a width of its own.
@@ -69,7 +71,8 @@ private:
                   afUnicodeContext& context);
     std::vector<int> m_widths[VARIANTS];
     std::vector<int> m_others[VARIANTS]; // by slot: UNMEASURED, NOT_OWN or the width
-    int m_uniform[VARIANTS]; // -1: not yet known
+    int m_uniform[VARIANTS];             // -1: not yet known
+    int m_digitsAlike[VARIANTS];         // -1: not yet known, else 0 or 1
     std::unique_ptr<afUnicode> m_scratch;
 };
 
