@@ -126,8 +126,10 @@ const wchar_t* const PIECES[] = {L"a",
                                  L"\xD83D"};
 const size_t PIECE_COUNT = sizeof(PIECES) / sizeof(PIECES[0]);
 
-// Right-to-left words (Arabic, Hebrew), with digits and punctuation beside them, prose of
-// them (rows end at its blanks, a stretch between two of its letters), and other shaped text
+// Right-to-left words (Arabic, Hebrew), with digits and punctuation beside them, after a
+// word with a combining mark (the system's itemizer levels them wrongly in a layout that
+// starts at that word), prose of them (rows end at its blanks, a stretch between two of its
+// letters), and other shaped text
 // (Thai, Devanagari) and symbols with a presentation selector: only in wrapped lines, whose
 // rows are ordered one at a time as the whole line's are. Not wrapped, a window orders what
 // it holds alone. No Arabic or Hebrew points: left alone by an edit, one crashes the system's
@@ -145,6 +147,7 @@ const wchar_t* const SHAPED_PIECES[] = {
     L"\x200F!",
     L"\x0661\x0662\x0663",
     L"\x0634\x0643\x0631\x0627 905",
+    L"e\x0301 \x05E2\x05D1\x05E8\x05D9\x05EA, 3.5 \x0634\x0643\x0631\x0627",
     L"\x0645\x0631\x062D\x0628\x0627 \x0628\x0627\x0644\x0639\x0627\x0644\x0645 "
     L"\x0647\x0630\x0627 \x0646\x0635 \x0639\x0631\x0628\x064A \x0645\x062F\x0631\x0633\x0629 ",
     L"\x05E9\x05DC\x05D5\x05DD \x05E2\x05D1\x05E8\x05D9\x05EA \x05E1\x05E4\x05E8 "
@@ -565,9 +568,10 @@ std::wstring base64(std::mt19937& random, unsigned units) {
 // right-to-left words only when asked, as without them the line is compared unwrapped too.
 std::wstring record(std::mt19937& random, bool rightToLeftWords) {
     static const wchar_t* const words[] = {L"\x0645\x0631\x062D\x0628\x0627", L"\xD83D\xDC68\x200D\xD83D\xDCBB",
-                                           L"cafe\x0301", L"\x0634\x0643\x0631\x0627 12"};
+                                           L"cafe\x0301", L"\x0634\x0643\x0631\x0627 12",
+                                           L"cafe\x0301 \x0645\x0631\x062D\x0628\x0627"};
     return L"{\"id\":" + std::to_wstring(random() % 1000) + L",\"tag\":\"at " + std::to_wstring(100 + random() % 900) +
-           L' ' + words[rightToLeftWords ? random() % 4 : 1 + random() % 2] + L"\"},";
+           L' ' + words[rightToLeftWords ? random() % 5 : 1 + random() % 2] + L"\"},";
 }
 
 std::string longLineRows(Bytes& bytes, bool made) {

@@ -218,8 +218,20 @@ bool stretchAround(LineTextSource& source, int32_t line, int32_t length, int32_t
 // again to lay out when a megabyte of JSON with an accent in every third object was opened.
 bool betweenLetters(LineTextSource& source, int32_t line, int32_t length, int32_t at, std::wstring& text, int32_t& from,
                     int32_t& start, int32_t& end, bool& tab, bool& rightToLeft) {
-    return stretchAround(source, line, length, at, false, text, from, start, end, tab, rightToLeft) &&
-           (!rightToLeft || stretchAround(source, line, length, at, true, text, from, start, end, tab, rightToLeft));
+    if (!stretchAround(source, line, length, at, false, text, from, start, end, tab, rightToLeft))
+        return false;
+    if (!rightToLeft)
+        return true;
+    // Where a layout from either pair of letters found levels what follows as the whole line
+    // does (most often), looking for cuts finds them again: no pair lies nearer. In prose
+    // every word is a stretch, and the second look read the text again for each.
+    const bool lineEnds = from + static_cast<int32_t>(text.size()) == length;
+    auto leveled = [&](int32_t p) {
+        return p == 0 || p == length || !misleveledFrom(text.data() + (p - from), text.data() + text.size(), lineEnds);
+    };
+    if (leveled(start) && leveled(end))
+        return true;
+    return stretchAround(source, line, length, at, true, text, from, start, end, tab, rightToLeft);
 }
 
 // Whether the tab at `tab` in the stretch [start, end) of `text` (read from `from`) cuts it:
