@@ -945,6 +945,27 @@ TEST_F(LongLineLayoutTest, WrappedRowsAroundShapedTextAgreeWithTheWholeLine) {
     }
 }
 
+// A row that starts inside brackets, at the right-to-left word they hold: the closing
+// bracket after it takes its level from the pair, so the row is laid out from before the
+// opening one; laid out from its own start, its words were ordered otherwise for clicks and
+// row moves than for the caret.
+TEST_F(LongLineLayoutTest, ARowStartingInsideBracketsOrdersItsWordsAsTheWholeLine) {
+    const struct {
+        const wchar_t* open;
+        const wchar_t* close;
+    } brackets[] = {{L"(", L")"}, {L"[", L"]"}, {L"{", L"}"}, {L"\xFF08", L"\xFF09"}};
+    bindBoth(std::wstring(200, L'x') + jsonObjects(400), 9);
+    const int32_t columns = cache->getLine(0)->getRowStart(1);
+    for (const auto& pair : brackets) {
+        SCOPED_TRACE(testing::Message() << "bracket " << std::hex << static_cast<int>(pair.open[0]));
+        // The first row is letters and the opening bracket, to the wrap's last column.
+        const std::wstring start = std::wstring(columns - (pair.open[0] > 0x7F ? 2 : 1), L'x') + pair.open;
+        bindBoth(start + L"\x05E9\x05DC\x05D5\x05DD" + pair.close + L"5\x20AC " + jsonObjects(400), 9);
+        ASSERT_EQ(static_cast<int32_t>(start.size()), cache->getLine(0)->getRowStart(1));
+        EXPECT_TRUE(agreesWrapped());
+    }
+}
+
 TEST_F(LongLineLayoutTest, ShapedTextBesideTabsWrapsInRowsAsTheWholeLine) {
     // A tab ends the stretch laid out around a character whose width is not its own, and one
     // starts after it: its width follows from where it stands, which a stretch does not know.

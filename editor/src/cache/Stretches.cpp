@@ -7,6 +7,7 @@
 #include "corvel/ui/afUnicodeContext.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <windows.h>
 
@@ -54,6 +55,14 @@ bool afterTab(const wchar_t* at, const wchar_t* end) {
     if (!GetStringTypeW(CT_CTYPE1, &c, 1, &kind) || !GetStringTypeW(CT_CTYPE3, &c, 1, &marks))
         return false;
     return !(kind & (C1_SPACE | C1_CNTRL)) && !(marks & (C3_NONSPACING | C3_DIACRITIC | C3_VOWELMARK));
+}
+
+// The opening brackets among the units drawn alone (the bidirectional algorithm pairs them
+// with their closing ones).
+bool isOpeningBracket(wchar_t c) {
+    static const wchar_t OPENING[] = {L'(',   L'[',   L'{',   0x3008, 0x300A, 0x300C, 0x300E, 0x3010,
+                                      0x3014, 0x3016, 0x3018, 0x301A, 0xFF08, 0xFF3B, 0xFF5B, 0xFF5F};
+    return std::find(std::begin(OPENING), std::end(OPENING), c) != std::end(OPENING);
 }
 
 bool isHebrewLetter(wchar_t c) {
@@ -366,11 +375,15 @@ bool isClear(LineTextSource& source, int32_t line, int32_t length, int32_t at, s
             isRightToLeftLetter(text[at - from]))
             return true;
         // Back from the place to a cut, over plain units only: a unit that is not plain
-        // before any cut makes a stretch that reaches past the place.
+        // before any cut makes a stretch that reaches past the place. Nor an opening bracket:
+        // the bracket closed after the place takes its level from the pair, which a layout
+        // from the place does not hold (a Hebrew word in brackets at a row's start was
+        // ordered otherwise for clicks than for the caret).
         for (int32_t p = at; p > from; --p) {
             if (isCut(text.data(), static_cast<size_t>(p - from), text.size(), lineEnds))
                 return true;
-            if (!isPlain(text[p - 1 - from]))
+            const wchar_t before = text[p - 1 - from];
+            if (!isPlain(before) || isOpeningBracket(before))
                 return false;
         }
         if (from == 0)
