@@ -48,7 +48,7 @@ struct Stretch {
 // name): a digit matches any other in a face that draws them all as wide, unless something
 // that joins it follows (a keycap's mark, a selector): the level, breaks and shaping of one
 // are any other's. Going to the end of ten megabytes of JSON with a shaped word beside a
-// number in each object laid out nearly every stretch anew: half a second, a quarter of it now.
+// number in each object laid out nearly every stretch anew: half a second, 80 ms now.
 class StretchCache {
 public:
     // `widths` tells which faces draw every digit as wide (null: digits match only themselves).
