@@ -37,25 +37,30 @@ protected:
                                   Selection::ID_NORMAL);
         controller->endEdit();
     }
+    // A snippet inserted where the text and selections stand, and Q typed into its first field.
+    struct Typed {
+        const wchar_t* content;
+        const wchar_t* inserted;
+        const wchar_t* typed;
+    };
+    void insertAndType(const Typed& row) {
+        insert(row.content);
+        EXPECT_EQ(row.inserted, text()) << ::testing::PrintToString(row.content);
+        type(L"Q");
+        EXPECT_EQ(row.typed, text()) << ::testing::PrintToString(row.content);
+    }
 };
 
 TEST_F(SnippetInsertionTest, InsertsAtEveryRangeWithThePrimaryRangesFieldsAsMasters) {
-    const struct {
-        const wchar_t* content;
-        const wchar_t* inserted;
-        const wchar_t* typed; // Q typed into the first field
-    } rows[] = {
+    const Typed rows[] = {
         {L"[$SELECTED_TEXT:${1:v}]", L"[one:v] [two:v]", L"[one:Q] [two:Q]"},
         // Found by fuzzing: with a loop of mirrors, typing into the first field removed text
         // around the fields (the fuzzer's snippet stopped on an edit outside the document).
         {L"${1:a$2}[${2:b$1}]", L"ab[b] ab[b]", L"Q[b] Q[b]"},
     };
-    for (const auto& row : rows) {
+    for (const Typed& row : rows) {
         selectBothWordsOf(L"one two");
-        insert(row.content);
-        EXPECT_EQ(row.inserted, text()) << ::testing::PrintToString(row.content);
-        type(L"Q");
-        EXPECT_EQ(row.typed, text()) << ::testing::PrintToString(row.content);
+        insertAndType(row);
     }
 }
 
@@ -100,11 +105,7 @@ TEST_F(SnippetInsertionTest, ChangesReachTheViewsAfterAnInsertion) {
 // copies. The mirror that would close the loop stays empty; the other mirrors, and a mirror of
 // one field inside another where no loop is, follow as before.
 TEST_F(SnippetInsertionTest, AMirrorThatWouldCopyItsOwnFieldStaysEmpty) {
-    const struct {
-        const wchar_t* content;
-        const wchar_t* inserted;
-        const wchar_t* typed; // Q typed over the first field
-    } rows[] = {
+    const Typed rows[] = {
         {L"${1:a $1} $1", L"a  a ", L"Q Q"},
         {L"[${1:out ${2:in${1/(\\w+)/\\u$1/g} $2}}] ${1/(\\w+)/\\u$1/g}", L"[out in ] Out In ", L"[Q] Q"},
         {L"${1:a$2}(${2:b})", L"ab(b)", L"Q(b)"},
@@ -112,12 +113,9 @@ TEST_F(SnippetInsertionTest, AMirrorThatWouldCopyItsOwnFieldStaysEmpty) {
         {L"${1:a$3} ${3:b${4:c$1}}", L"abc bc", L"Q bc"},
         {L"${3:b${4:c$1}} ${1:a$4}", L"bca a", L"bcQ Q"},
     };
-    for (const auto& row : rows) {
+    for (const Typed& row : rows) {
         setText(L"");
-        insert(row.content);
-        EXPECT_EQ(row.inserted, text()) << ::testing::PrintToString(row.content);
-        type(L"Q");
-        EXPECT_EQ(row.typed, text()) << ::testing::PrintToString(row.content);
+        insertAndType(row);
     }
 }
 
