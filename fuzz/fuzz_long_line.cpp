@@ -52,6 +52,10 @@
 #include <utility>
 #include <vector>
 
+#include <windows.h>
+
+#include <usp10.h>
+
 namespace {
 
 using corvel::EditorPositionMap;
@@ -220,6 +224,8 @@ struct Layouts {
 
     // Whether long lines are laid out a window at a time.
     const bool monospaced;
+    // A row of the whole line cut a right-to-left word since the line was made.
+    bool cutRightToLeft = false;
     Styles styles;
     OneLine line;
     std::unique_ptr<corvel::afUnicodeContext> context;
@@ -286,19 +292,52 @@ bool stretched(const std::wstring& text) {
     return true;
 }
 
+// Whether a row of the line laid out whole starts between two right-to-left units, now or
+// since the line was made or wrapped at another width: where letters of other scripts run
+// into a right-to-left word with nothing to break at between them, the word may be longer
+// than a row, and the line is laid out whole from a row that cuts it until an edit there.
+bool rowCutsRightToLeft(Layouts& layouts) {
+    const std::wstring& text = layouts.line.text;
+    corvel::afUnicode* layout = layouts.whole->getLine(0);
+    for (int32_t row = 1; layout && row < layout->rowCount(); ++row) {
+        const size_t start = static_cast<size_t>(layout->getRowStart(row));
+        if (start > 0 && start < text.size() && rightToLeft(text[start - 1]) && rightToLeft(text[start]))
+            layouts.cutRightToLeft = true;
+    }
+    return layouts.cutRightToLeft;
+}
+
 std::string at(const char* what, int32_t where, int32_t windowed, int32_t whole) {
     return std::string(what) + " " + std::to_string(where) + ": " + std::to_string(windowed) + " in windows, " +
            std::to_string(whole) + " laid out whole";
 }
 
 // Whether the system's itemizer, as Wine has it, levels the line's right-to-left text wrongly:
-// in a line whose first character has a combining mark after it ("e" and an acute), it gives
-// a Hebrew or Arabic word after it the level of left-to-right text, so the whole line's
-// layout, which the windows are compared with, is wrong: its items break the rows elsewhere
-// too (a row may start after a no-break blank).
+// where the line's first item holds a combining mark ("e" and an acute), it gives a Hebrew or
+// Arabic word after it the level of left-to-right text, so the whole line's layout, which the
+// windows are compared with, is wrong: its items break the rows elsewhere too (a row may
+// start after a no-break blank). Asked of the itemizer itself: a Hebrew or Arabic letter at an
+// even level (the lines hold no explicit embedding).
 bool misleveled(const std::wstring& text) {
-    return text.size() > 1 && ((text[1] >= 0x0300 && text[1] <= 0x036F) || (text[1] >= 0x20D0 && text[1] <= 0x20FF)) &&
-           rightToLeft(text);
+    if (!rightToLeft(text))
+        return false;
+    std::vector<SCRIPT_ITEM> items(text.size() + 1);
+    int count = 0;
+    SCRIPT_CONTROL control = {};
+    SCRIPT_STATE state = {};
+    if (FAILED(ScriptItemize(text.data(), static_cast<int>(text.size()), static_cast<int>(items.size()), &control,
+                             &state, items.data(), &count)))
+        return true;
+    for (int k = 0; k < count; ++k) {
+        if (items[k].a.s.uBidiLevel % 2 == 1)
+            continue;
+        for (int i = items[k].iCharPos; i < items[k + 1].iCharPos; ++i) {
+            const wchar_t c = text[static_cast<size_t>(i)];
+            if ((c >= 0x05D0 && c <= 0x05EA) || (c >= 0x0621 && c <= 0x064A))
+                return true;
+        }
+    }
+    return false;
 }
 
 // Wrapped: the rows the windowed line knows exact (and the first provisional row's start)
@@ -362,7 +401,7 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
     if (const std::string differs = widthSettles(layouts, bytes); !differs.empty())
         return differs;
     if (layouts.monospaced && length > 40 && !layouts.windowed->longLine(0) &&
-        (!layouts.context->wrapEnabled() || stretched(text)))
+        (!layouts.context->wrapEnabled() || (stretched(text) && !rowCutsRightToLeft(layouts))))
         return "the line of " + std::to_string(length) + " units is not laid out in windows";
     // What wrapping reads of the chunks instead of walking them.
     if (layouts.windowed->longLine(0) && !layouts.windowed->longLine(0)->chunkCountsHold())
@@ -428,7 +467,7 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
     const int32_t rows = layouts.whole->getSubLineCount(0, false);
     if (layouts.windowed->getSubLineCount(0, false) != rows)
         return at("rows of the line", 0, layouts.windowed->getSubLineCount(0, false), rows);
-    if (layouts.monospaced && stretched(text) && !layouts.windowed->longLine(0))
+    if (layouts.monospaced && stretched(text) && !rowCutsRightToLeft(layouts) && !layouts.windowed->longLine(0))
         return "the wrapped line of " + std::to_string(length) + " units is laid out whole";
     if (layouts.windowed->rowsPending())
         return "rows are still provisional after every column was looked up";
@@ -780,6 +819,7 @@ fuzz::Verdict run(const std::string& input) {
     for (int32_t column = 0; column < static_cast<int32_t>(line.text.size()); column += 1 + bytes.next() % 40)
         line.runs.emplace_back(column, static_cast<uint16_t>(bytes.next() % STYLE_COUNT));
     // A fresh line: the caches forget the last input's.
+    layouts->cutRightToLeft = false;
     layouts->whole->setSource(&line);
     layouts->windowed->setSource(&line);
     std::string differs = compare(*layouts, bytes);
@@ -826,10 +866,16 @@ fuzz::Verdict run(const std::string& input) {
             layouts->insert(column, units);
         }
         layouts->changed();
+        // The windowed line may wrap the rows after the edit before any compare looks.
+        if (layouts->context->wrapEnabled())
+            rowCutsRightToLeft(*layouts);
         if (layouts->context->wrapEnabled() && kind % 16 == 5) {
             // The window resized: the rows are guessed again and wrapped as far as a place
             // looked at needs.
+            const int width = layouts->context->wrapWidth();
             layouts->context->setWrap(true, 120 + static_cast<int>(bytes.next()));
+            if (layouts->context->wrapWidth() != width)
+                layouts->cutRightToLeft = false;
             layouts->whole->invalidateAll();
             layouts->windowed->invalidateRows();
             const int32_t place = static_cast<int32_t>(bytes.next() * line.text.size() / 255);

@@ -966,6 +966,58 @@ TEST_F(LongLineLayoutTest, ARowStartingInsideBracketsOrdersItsWordsAsTheWholeLin
     }
 }
 
+// A row whose first item, as the system's itemizer makes items, holds a combining mark: laid
+// out from there, the Hebrew and Arabic words after it were ordered left to right (the
+// itemizer's fault), where the whole line orders them right to left.
+TEST_F(LongLineLayoutTest, ARowStartingWithAMarkInItsFirstItemOrdersItsWordsAsTheWholeLine) {
+    const struct {
+        const wchar_t* first; // starts the second row, after a first row of digits
+        const char* what;
+    } cases[] = {{L"\x20AC"
+                  L"e\x0301",
+                  "a euro sign before an accented e"},
+                 {L"\x2014"
+                  L"e\x0301",
+                  "a dash before an accented e"},
+                 {L"\x03BB\x0301", "a Greek letter with an acute"},
+                 {L"/\x0301", "a slash with an acute"}};
+    const std::wstring after = L" \x05E2\x05D1\x05E8\x05D9\x05EA, 3.5 \x0634\x0643\x0631\x0627 " + jsonObjects(400);
+    bindBoth(std::wstring(200, L'x') + after, 9);
+    const int32_t columns = cache->getLine(0)->getRowStart(1);
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        bindBoth(std::wstring(static_cast<size_t>(columns), L'1') + entry.first + after, 9);
+        ASSERT_EQ(columns, cache->getLine(0)->getRowStart(1));
+        EXPECT_TRUE(agreesWrapped());
+    }
+}
+
+// Brackets pair across rows: "(" between two Hebrew words takes the direction of the English
+// words inside the pair, in the whole line. A window that ended before the closing bracket
+// ordered the opening one with the Hebrew words; one that started after the opening bracket
+// ordered the closing one so.
+TEST_F(LongLineLayoutTest, BracketsPairedAcrossRowsOrderAsTheWholeLine) {
+    const std::wstring hebrew = L"\x05E9\x05DC\x05D5\x05DD ";
+    std::wstring prose;
+    for (int i = 0; i < 12; ++i)
+        prose += hebrew;
+    const struct {
+        std::wstring inside;
+        const char* what;
+    } cases[] = {{L"(\x05E2\x05D1\x05E8 see more of the words here and there and in the end)", "round brackets"},
+                 {L"[\x05E2\x05D1\x05E8 see more of the words here and there and in the end]", "square brackets"},
+                 {L"(\x05E2\x05D1\x05E8 see (more) of the words here and there and in the end) " + hebrew +
+                      L"(\x05E2\x05D1\x05E8",
+                  "brackets inside and a bracket left open"},
+                 {L"\x05E2\x05D1\x05E8 see more of the words here and there and in the end) " + hebrew + L"(" + hebrew,
+                  "a closing bracket with none to open it, and one left open"}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        bindBoth(prose + entry.inside + L" " + prose + jsonObjects(200), 12);
+        EXPECT_TRUE(agreesWrapped());
+    }
+}
+
 TEST_F(LongLineLayoutTest, ShapedTextBesideTabsWrapsInRowsAsTheWholeLine) {
     // A tab ends the stretch laid out around a character whose width is not its own, and one
     // starts after it: its width follows from where it stands, which a stretch does not know.

@@ -1,5 +1,6 @@
 #include "corvel/editor/LineCache.h"
 
+#include "Brackets.h"
 #include "Stretches.h"
 
 #include "corvel/editor/LineTextSource.h"
@@ -401,17 +402,42 @@ bool LineCache::fillRows(LongLineIndex& index, const Want& want, afUnicode& reco
 bool LineCache::clearRows(LongLineIndex& index, int32_t& first, int32_t& last, LongLineMeasure& measure) {
     const int32_t length = index.length();
     const int32_t line = index.line();
-    for (int32_t taken = 0; !stretches::isClear(*m_source, line, length, index.rowStart(first), m_stretchText);
-         ++taken) {
-        if (taken == CLEAR_ROWS)
+    int32_t back = 0; // rows taken before and after
+    int32_t on = 0;
+    auto takeBefore = [&] {
+        if (back++ == CLEAR_ROWS)
             return false;
         --first;
-    }
-    for (int32_t taken = 0; !stretches::isClear(*m_source, line, length, index.rowStart(last + 1), m_stretchText);
-         ++taken) {
-        if (taken == CLEAR_ROWS || !index.settleRow(last + 1, measure))
+        return true;
+    };
+    auto takeAfter = [&] {
+        if (on++ == CLEAR_ROWS || !index.settleRow(last + 1, measure))
             return false;
         ++last;
+        return true;
+    };
+    for (;;) {
+        while (!stretches::isClear(*m_source, line, length, index.rowStart(first), m_stretchText)) {
+            if (!takeBefore())
+                return false;
+        }
+        while (!stretches::isClear(*m_source, line, length, index.rowStart(last + 1), m_stretchText)) {
+            if (!takeAfter())
+                return false;
+        }
+        int32_t from = 0, to = 0;
+        brackets::partners(*m_source, line, length, index.rowStart(first), index.rowStart(last + 1), m_stretchText,
+                           from, to);
+        if (from >= index.rowStart(first) && to <= index.rowStart(last + 1))
+            break;
+        while (from < index.rowStart(first)) {
+            if (!takeBefore())
+                return false;
+        }
+        while (to > index.rowStart(last + 1)) {
+            if (!takeAfter())
+                return false;
+        }
     }
     rowsMoved(index);
     return true;

@@ -1,5 +1,6 @@
 #include "Stretches.h"
 
+#include "Brackets.h"
 #include "RowBreaks.h"
 #include "corvel/editor/LineTextSource.h"
 #include "corvel/editor/LongLineIndex.h"
@@ -57,14 +58,6 @@ bool afterTab(const wchar_t* at, const wchar_t* end) {
     return !(kind & (C1_SPACE | C1_CNTRL)) && !(marks & (C3_NONSPACING | C3_DIACRITIC | C3_VOWELMARK));
 }
 
-// The opening brackets among the units drawn alone (the bidirectional algorithm pairs them
-// with their closing ones).
-bool isOpeningBracket(wchar_t c) {
-    static const wchar_t OPENING[] = {L'(',   L'[',   L'{',   0x3008, 0x300A, 0x300C, 0x300E, 0x3010,
-                                      0x3014, 0x3016, 0x3018, 0x301A, 0xFF08, 0xFF3B, 0xFF5B, 0xFF5F};
-    return std::find(std::begin(OPENING), std::end(OPENING), c) != std::end(OPENING);
-}
-
 bool isHebrewLetter(wchar_t c) {
     return c >= 0x05D0 && c <= 0x05EA;
 }
@@ -117,33 +110,60 @@ bool isLetterPair(const wchar_t* units, size_t at, size_t count) {
     return (isStrongLetter(units[at - 1]) && isStrongLetter(units[at])) || isProsePair(units, at, count);
 }
 
-bool isLatinLetter(wchar_t c) {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
-           (c >= 0xC0 && c <= 0x2AF && c != 0xD7 && c != 0xF7) || (c >= 0x1E00 && c <= 0x1EFF) ||
-           (c >= 0x2C60 && c <= 0x2C7F) || (c >= 0xA720 && c <= 0xA7FF) || (c >= 0xAB30 && c <= 0xAB6F);
-}
-
 bool isCombiningMark(wchar_t c) {
     return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
            (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
+// The runs of characters the system's itemizer, as Wine has it, keeps in one item: Latin
+// letters with the general punctuation and symbols (a dash, an ellipsis, quotation marks, the
+// euro sign, arrows), Greek letters, Cyrillic ones, digits. Ideographs, kana and Hangul are
+// items apart that no mark misleads; any other character is taken for a run of its own kind,
+// which may be longer than the itemizer's, never shorter.
+enum class ItemRun { LATIN, GREEK, CYRILLIC, DIGIT, APART, OTHER };
+
+ItemRun itemRunOf(wchar_t c) {
+    if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= 0xC0 && c <= 0x36F && c != 0xD7 && c != 0xF7) ||
+        (c >= 0x1D00 && c <= 0x1EFF) || (c >= 0x2000 && c <= 0x2BFF && !(c >= 0x200B && c <= 0x200F)) ||
+        (c >= 0x2C60 && c <= 0x2C7F) || (c >= 0xA700 && c <= 0xA7FF) || (c >= 0xFB00 && c <= 0xFB06))
+        return ItemRun::LATIN;
+    if ((c >= 0x0370 && c <= 0x03FF) || (c >= 0x1F00 && c <= 0x1FFF))
+        return ItemRun::GREEK;
+    if ((c >= 0x0400 && c <= 0x052F) || (c >= 0x2DE0 && c <= 0x2DFF) || (c >= 0xA640 && c <= 0xA69F))
+        return ItemRun::CYRILLIC;
+    if (c >= L'0' && c <= L'9')
+        return ItemRun::DIGIT;
+    const rowbreaks::Kind kind = rowbreaks::kindOf(c);
+    if (c < 0x80 || isRightToLeft(c) || kind == rowbreaks::IDEOGRAPH || kind == rowbreaks::KANA ||
+        kind == rowbreaks::HANGUL)
+        return ItemRun::APART;
+    return ItemRun::OTHER;
+}
+
 // Whether a layout that starts at `at` may level its right-to-left text otherwise than the
 // whole line does. The system's itemizer, as Wine has it, gives every right-to-left word of a
-// layout whose first word is of Latin letters with a combining mark after them ("e" and an
-// acute), and the digits and punctuation beside those words, the level of left-to-right
-// text, however far along they stand: laid out from there, a Hebrew word is ordered left to
-// right, an Arabic one is shaped and measured otherwise (a letter 8 pixels wider in a
-// proportional fallback face) and rows end elsewhere. Further along a line the same word
-// changes nothing. Where the units read (to `end`, the line's end or not) end inside that
-// first word, it may.
+// layout whose first item holds a combining mark (an "e" and an acute; a lone acute; a euro
+// sign, an "e" and an acute; a comma and an acute), and the digits and punctuation beside
+// those words, the level of left-to-right text, however far along they stand: laid out from
+// there, a Hebrew word is ordered left to right, an Arabic one is shaped and measured
+// otherwise (a letter 8 pixels wider in a proportional fallback face) and rows end elsewhere.
+// Further along a line the same mark changes nothing. The first item is the first character
+// with the marks after it, or the run of its kind it starts (`itemRunOf`). Where the units
+// read (to `end`, the line's end or not) end inside it, it may.
 bool misleveledFrom(const wchar_t* at, const wchar_t* end, bool lineEnds) {
-    const wchar_t* p = at;
-    while (p < end && isLatinLetter(*p))
-        ++p;
-    if (p == at)
+    if (at == end)
         return false;
-    return p == end ? !lineEnds : isCombiningMark(*p);
+    if (isCombiningMark(*at))
+        return true;
+    const ItemRun run = itemRunOf(*at);
+    for (const wchar_t* p = at + 1;; ++p) {
+        if (p == end)
+            return !lineEnds;
+        if (isCombiningMark(*p))
+            return true;
+        if (run == ItemRun::APART || itemRunOf(*p) != run)
+            return false;
+    }
 }
 
 } // namespace
@@ -383,7 +403,7 @@ bool isClear(LineTextSource& source, int32_t line, int32_t length, int32_t at, s
             if (isCut(text.data(), static_cast<size_t>(p - from), text.size(), lineEnds))
                 return true;
             const wchar_t before = text[p - 1 - from];
-            if (!isPlain(before) || isOpeningBracket(before))
+            if (!isPlain(before) || brackets::kindOf(before) > 0)
                 return false;
         }
         if (from == 0)

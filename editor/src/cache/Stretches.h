@@ -6,12 +6,12 @@
 // them (ASCII letters, ideographs, kana, Hangul syllables), or at the line's ends: the
 // bidirectional levels, the shaping, the clusters and the line breaking on one side of it do
 // not reach the other; but a stretch with right-to-left text in it, or a window, does not
-// start at a word of Latin letters with a combining mark after it, from which the system's
-// itemizer levels right-to-left text wrongly. A tab cuts a stretch too, unless it stands
-// between right-to-left text and what takes its level from it: its width follows from where
-// it stands, which a stretch laid out alone does not know. A wrapped line with one Arabic
-// word or one joined emoji in a megabyte of JSON was laid out whole after every key, a second
-// a key.
+// start where the first item the system's itemizer makes holds a combining mark (a word of
+// Latin letters with an acute after it), from which it levels right-to-left text wrongly. A
+// tab cuts a stretch too, unless it stands between right-to-left text and what takes its
+// level from it: its width follows from where it stands, which a stretch laid out alone does
+// not know. A wrapped line with one Arabic word or one joined emoji in a megabyte of JSON was
+// laid out whole after every key, a second a key.
 #pragma once
 #include <cstddef>
 #include <cstdint>
