@@ -51,12 +51,12 @@ bool rightToLeftAround(const std::wstring& text, size_t at) {
     return after == RIGHT;
 }
 
-struct Lone {
+struct Bracket {
     size_t at;
     int kind;
 };
 
-// Where the partner of a lone bracket lies outside the window, -1 where none is within
+// Where the partner of a bracket the window leaves unpaired lies outside it, -1 where none is within
 // reach: `depth` brackets of its kind, it among them, wait for one going the other way.
 int32_t partnerOf(LineTextSource& source, int32_t line, int32_t length, int32_t edge, bool onwards, int kind, int depth,
                   std::wstring& text) {
@@ -104,14 +104,14 @@ void partners(LineTextSource& source, int32_t line, int32_t length, int32_t star
     source.readText(line, start, end - start, text);
     // Paired within the window as the algorithm pairs them: a closing bracket takes the
     // nearest opening one of its kind still open, and closes those opened after it.
-    std::vector<Lone> open;
-    std::vector<Lone> lone; // closing brackets with none to take
+    std::vector<Bracket> open;
+    std::vector<Bracket> lone; // closing brackets with none to take
     for (size_t i = 0; i < text.size(); ++i) {
         const int kind = kindOf(text[i]);
         if (kind > 0) {
             open.push_back({i, kind});
         } else if (kind < 0) {
-            auto match = std::find_if(open.rbegin(), open.rend(), [&](const Lone& o) { return o.kind == -kind; });
+            auto match = std::find_if(open.rbegin(), open.rend(), [&](const Bracket& o) { return o.kind == -kind; });
             if (match == open.rend())
                 lone.push_back({i, -kind});
             else
@@ -125,8 +125,8 @@ void partners(LineTextSource& source, int32_t line, int32_t length, int32_t star
         if (!rightToLeftAround(text, lone[j].at))
             continue;
         // The closing brackets of its kind before it, it too, wait for as many opening ones.
-        const int depth = static_cast<int>(
-            std::count_if(lone.begin(), lone.begin() + j + 1, [&](const Lone& l) { return l.kind == lone[j].kind; }));
+        const int depth = static_cast<int>(std::count_if(lone.begin(), lone.begin() + j + 1,
+                                                         [&](const Bracket& l) { return l.kind == lone[j].kind; }));
         const int32_t partner = partnerOf(source, line, length, start, false, -lone[j].kind, depth, outside);
         if (partner >= 0)
             from = std::min(from, partner);
@@ -135,7 +135,7 @@ void partners(LineTextSource& source, int32_t line, int32_t length, int32_t star
         if (!rightToLeftAround(text, open[j].at))
             continue;
         const int depth = static_cast<int>(
-            std::count_if(open.begin() + j, open.end(), [&](const Lone& o) { return o.kind == open[j].kind; }));
+            std::count_if(open.begin() + j, open.end(), [&](const Bracket& o) { return o.kind == open[j].kind; }));
         const int32_t partner = partnerOf(source, line, length, end, true, open[j].kind, depth, outside);
         if (partner >= 0)
             to = std::max(to, partner + 1);
