@@ -26,8 +26,7 @@ Side sideOf(wchar_t c) {
     }
     if (stretches::isRightToLeft(c))
         return RIGHT;
-    if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-        (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F))
+    if (stretches::isCombiningMark(c))
         return NEUTRAL;
     WORD type = 0;
     if (!GetStringTypeW(CT_CTYPE2, &c, 1, &type))

@@ -8,7 +8,6 @@
 #include "corvel/ui/afUnicodeContext.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include <windows.h>
 
@@ -110,11 +109,6 @@ bool isLetterPair(const wchar_t* units, size_t at, size_t count) {
     return (isStrongLetter(units[at - 1]) && isStrongLetter(units[at])) || isProsePair(units, at, count);
 }
 
-bool isCombiningMark(wchar_t c) {
-    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
-}
-
 // The runs of characters the system's itemizer, as Wine has it, keeps in one item: Latin
 // letters with the general punctuation and symbols (a dash, an ellipsis, quotation marks, the
 // euro sign, arrows), Greek letters, Cyrillic ones, digits. Ideographs, kana and Hangul are
@@ -170,6 +164,11 @@ bool misleveledFrom(const wchar_t* at, const wchar_t* end, bool lineEnds) {
 
 bool isCut(const wchar_t* units, size_t at, size_t count, bool lineEnds) {
     return isLetterPair(units, at, count) && !misleveledFrom(units + at, units + count, lineEnds);
+}
+
+bool isCombiningMark(wchar_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
 bool isRightToLeft(wchar_t c) {

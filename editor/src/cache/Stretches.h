@@ -99,6 +99,9 @@ constexpr int32_t REACH = 1024;
 // the whole line does. No cut where the units read end before that is known.
 bool isCut(const wchar_t* units, size_t at, size_t count, bool lineEnds);
 
+// Whether a unit is a combining mark of the blocks that mark any script's letters.
+bool isCombiningMark(wchar_t c);
+
 // Whether a unit is a right-to-left letter or mark; whether the text holds one.
 bool isRightToLeft(wchar_t c);
 bool holdsRightToLeft(const std::wstring& text);
