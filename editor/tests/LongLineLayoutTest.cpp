@@ -1615,6 +1615,64 @@ TEST_F(LongLineLayoutTest, ALineWhoseFacesChangeIsMeasuredInItsNewOnes) {
     context->setFontFamily(uitest::monoFontManager().getFontGroup({L"CorvelMono"}, uitest::MONO_POINTS), 0, 0);
 }
 
+// A parse that comes after an edit, before anything wrapped the rows again, may restyle the
+// chunk the edit changed, whose faces are no longer known: the rows after the edit, wrapped
+// before it in the old faces, are wrapped again past that chunk before they may meet the old
+// ones. The parse makes bold the start of the row after the edit, as far as the chunk's end,
+// where the row before keeps its end.
+TEST_F(LongLineLayoutTest, AParseAfterAnEditRestylesTheRowsOverTheChunkItChanged) {
+    styles.styles[1] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 1};
+    std::mt19937 random(4751);
+    int rowsMoved = 0; // trials whose parse moved the end of the row it made bold
+    for (int trial = 0; trial < 60; ++trial) {
+        std::wstring line = summedLine(random, 400);
+        std::replace(line.begin(), line.end(), L'\t', L'x');
+        text.runs.clear();
+        bindBoth(line, 30);
+        // The edit wraps no row: nothing looks at the line until the parse has come.
+        windowed->setRowsAhead(0);
+        windowed->getSubLineCount(0, false);
+        while (windowed->settleSome(100)) {
+        }
+        // An edit inside a chunk, a row starting after it in the same chunk.
+        corvel::LongLineIndex* index = windowed->longLine(0);
+        ASSERT_NE(nullptr, index);
+        const int32_t at = 20 + static_cast<int32_t>(random() % 300);
+        const int32_t chunk = index->chunkAtColumn(at);
+        const int32_t by = trial % 2 ? 1 : -2;
+        const int32_t chunkEnd = index->startOf(chunk + 1) + by;
+        const int32_t next = index->rowStart(index->rowAtColumn(at + 2) + 1) + by;
+        if (at - 1 <= index->startOf(chunk) || next <= at + 1 || next >= chunkEnd)
+            continue;
+        std::vector<int32_t> before;
+        for (int32_t row = 0; row < index->rowCount(); ++row)
+            before.push_back(index->rowStart(row) + (index->rowStart(row) > at ? by : 0));
+        if (by > 0)
+            insert(at, L"x");
+        else
+            remove(at, -by);
+        text.runs = {{0, 0}, {next, 1}, {chunkEnd, 0}};
+        relaid();
+        windowed->getSubLineCount(0, false);
+        while (windowed->settleSome(100)) {
+        }
+        index = windowed->longLine(0);
+        ASSERT_NE(nullptr, index);
+        corvel::afUnicode* whole = cache->getLine(0);
+        const std::string named = "trial " + std::to_string(trial) + ", edit at " + std::to_string(at) + ", bold " +
+                                  std::to_string(next) + " to " + std::to_string(chunkEnd);
+        ASSERT_EQ(whole->rowCount(), index->rowCount()) << named;
+        for (int32_t row = 0; row < whole->rowCount(); ++row)
+            ASSERT_EQ(whole->getRowStart(row), index->rowStart(row)) << named << ", row " << row;
+        // The row made bold ends elsewhere now.
+        const auto old = std::upper_bound(before.begin(), before.end(), next);
+        const int32_t row = whole->getRowFromOffset(next, false) + 1;
+        if (old != before.end() && row < whole->rowCount() && whole->getRowStart(row) != *old)
+            ++rowsMoved;
+    }
+    EXPECT_GT(rowsMoved, 0) << "no parse moved the end of a row: nothing was seen";
+}
+
 // Only the chunks whose characters' faces changed are measured again: a parse on a long
 // line changes the styles of what the parser reads of it, not of the rest.
 TEST_F(LongLineLayoutTest, OnlyTheChunksWhoseFacesChangedAreMeasuredAgain) {

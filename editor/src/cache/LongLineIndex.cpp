@@ -908,8 +908,16 @@ bool LongLineIndex::restyled(const std::vector<StyleRun>& runs, afUnicodeContext
             break;
         // A chunk left unmeasured in a wrapped line knows its faces too: the rows over it
         // were wrapped in them.
-        if (!chunk.measured && !chunk.tabsKnown)
+        if (!chunk.measured && !chunk.tabsKnown) {
+            // Its text changed since its faces were taken, and no wrap has looked at it
+            // since: the rows over it were wrapped in faces it no longer knows, which this
+            // parse may have changed. Without rows there is nothing to wrap again.
+            if (!m_rowStarts.empty()) {
+                first = first < 0 ? k : first;
+                last = k;
+            }
             continue;
+        }
         const int32_t end = start + chunk.length;
         while (r + 1 < count && faces[r + 1].column <= start)
             ++r;
