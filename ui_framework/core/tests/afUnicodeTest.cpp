@@ -414,8 +414,9 @@ struct WordsLine {
 };
 
 // With emoji, now and then a word is a few emoji, each a cluster of two units drawn from a
-// fallback face, some an odd number of pixels wide.
-WordsLine wordsInTurn(std::mt19937& random, int words, bool emoji = false) {
+// fallback face, some an odd number of pixels wide; with marks, a Thai word whose vowel mark
+// is doubled, shaped with a dotted circle under the second.
+WordsLine wordsInTurn(std::mt19937& random, int words, bool emoji = false, bool marks = false) {
     const wchar_t* const EMOJI[] = {L"\xD83D\xDE00", L"\xD83C\xDF89", L"\xD83D\xDC4D",
                                     L"\xD83E\xDD14", L"\xD83D\xDD25", L"\xD83D\xDE02"};
     WordsLine line;
@@ -423,8 +424,11 @@ WordsLine wordsInTurn(std::mt19937& random, int words, bool emoji = false) {
         const size_t length = 1 + random() % 12;
         const uint16_t style = static_cast<uint16_t>(w % 2);
         const bool emojiWord = emoji && random() % 3 == 0;
+        const bool markedWord = marks && random() % 3 == 0;
         for (size_t i = 0; i < (emojiWord ? 1 + length % 4 : length); ++i) {
-            if (emojiWord)
+            if (markedWord)
+                line.text += i % 2 ? L"\x0E2A" : L"\x0E14\x0E35\x0E35";
+            else if (emojiWord)
                 line.text += EMOJI[random() % (sizeof(EMOJI) / sizeof(EMOJI[0]))];
             else
                 line.text += static_cast<wchar_t>(L'a' + random() % 26);
@@ -482,11 +486,13 @@ WordsLine wordsInTurn(std::mt19937& random, int words, bool emoji = false) {
 
 TEST_F(LayoutTest, RowsOfALineOfManyItemsAreCutAsGiven) {
     // The later rounds with emoji: Wine's logical widths gave each unit of one 21 pixels wide
-    // 10, and an item of them was wider than its characters.
+    // 10, and an item of them was wider than its characters; the last with a doubled mark,
+    // whose dotted circle they left out.
     styles.styles[1] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 1}; // bold
     std::mt19937 random(3301);
-    for (int round = 0; round < 80; ++round) {
-        const WordsLine words = wordsInTurn(random, 20 + static_cast<int>(random() % 300), round >= 40);
+    for (int round = 0; round < 100; ++round) {
+        const WordsLine words =
+            wordsInTurn(random, 20 + static_cast<int>(random() % 300), round >= 40 && round < 80, round >= 80);
         context->setWrap(true, static_cast<int>(30 + random() % 50) * MONO_CELL);
         line.reset();
         line.setText(words.text);

@@ -559,10 +559,13 @@ const int* afUnicode::getLogicalWidths(size_t index) {
 }
 
 // Wine splits a cluster's advance evenly among its characters and drops the rest: the two
-// units of an emoji 21 pixels wide got 10 each. A row ending inside an item then fitted a
-// pixel more per such cluster than its glyphs take, and the part of the item split off after
-// the row's end took the pixels the part before it lost. The rest goes to the cluster's first
-// character, so that an item is as wide as its characters.
+// units of an emoji 21 pixels wide got 10 each. It counts no glyph before the first
+// character's either (the dotted circle it puts before a doubled Thai vowel mark, as the last
+// glyph of the character before or the first of the item), nor the second glyph of a single
+// character's. A row ending inside an item then fitted more than its glyphs take, and the
+// part of the item split off after the row's end took the pixels the part before it lost.
+// The rest goes to the cluster's first character, the glyphs before the first cluster to the
+// first character, so that an item is as wide as its characters.
 void afUnicode::keepClusterAdvances(const afUnicodeItem& item) {
     const WORD* clusters = m_clusters.data() + item.firstChar;
     const int* advances = m_advances.data() + item.firstGlyph;
@@ -571,9 +574,9 @@ void afUnicode::keepClusterAdvances(const afUnicodeItem& item) {
         int end = i + 1;
         while (end < item.charCount && clusters[end] == clusters[i])
             ++end;
-        const int firstGlyph = clusters[i];
+        const int firstGlyph = i == 0 ? 0 : clusters[i];
         const int endGlyph = end < item.charCount ? clusters[end] : item.glyphCount;
-        if (end - i > 1 && firstGlyph < endGlyph && endGlyph <= item.glyphCount) {
+        if (firstGlyph < endGlyph && endGlyph <= item.glyphCount) {
             int advance = 0;
             for (int g = firstGlyph; g < endGlyph; ++g)
                 advance += advances[g];

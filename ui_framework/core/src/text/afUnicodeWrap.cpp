@@ -15,7 +15,9 @@ afUnicodeItem afUnicode::splitItem(size_t index, int count) {
     int firstWidth = 0;
     for (int i = 0; i < count; ++i)
         firstWidth += widths[i];
-    int glyphSplit = m_clusters[first.firstChar + count] - m_clusters[first.firstChar];
+    // Clusters count from the item's first glyph: glyphs before the first character's
+    // cluster (a dotted circle the shaper put before a mark) belong to the first part.
+    int glyphSplit = m_clusters[first.firstChar + count];
     second.firstChar += count;
     second.charCount -= count;
     second.firstGlyph += glyphSplit;
