@@ -192,7 +192,18 @@ private:
         stretches::layOut(m_source, m_line, m_measure.context, *m_layout, stretch, m_measure.stretches);
         if (static_cast<int32_t>(stretch.widths.size()) != stretch.end - stretch.start)
             return nullptr;
-        return &*m_stretches.insert(firstAfter(stretch.start), std::move(stretch));
+        // A stretch with right-to-left text in it starts farther back than one without (not
+        // where the first item holds a mark): it may take in stretches met before, whose
+        // units it holds too. They go, so that the stretches stay apart and one is found for
+        // each unit; a mark looked up in none took a row's end before it.
+        auto from = firstAfter(stretch.start);
+        if (from != m_stretches.begin() && std::prev(from)->end > stretch.start)
+            --from;
+        auto to = from;
+        while (to != m_stretches.end() && to->start < stretch.end)
+            ++to;
+        from = m_stretches.erase(from, to);
+        return &*m_stretches.insert(from, std::move(stretch));
     }
 
     // Adds up the x of the block read at `at`; SHORT where a stretch met reaches past it (read
