@@ -1040,6 +1040,10 @@ TEST_F(LongLineLayoutTest, ShapedTextBesideTabsWrapsInRowsAsTheWholeLine) {
                  {L"\x0645\x0631\x062D\x0628\x0627 12\t34 \x05E9\x05DC\x05D5\x05DD", false,
                   "a tab between digits beside right-to-left words"},
                  {L"\x0645\x0631\x062D\x0628\x0627 12", true, "an Arabic word and digits after it"},
+                 {L"\x05E9\x05DC\x05D5\x05DD caf\x00E9\t42", true,
+                  "a tab between an accented letter and digits after a Hebrew word"},
+                 {L"\x05E9\x05DC\x05D5\x05DD \x03BB\x03CC\x03B3\x03BF\x03C2\t42", true,
+                  "a tab between a Greek word and digits after a Hebrew word"},
                  {L"\t \x2764\xFE0F", false, "a blank after a tab before a heart with its selector"}};
     const std::wstring json = jsonObjects(400, L",\t");
     for (const auto& entry : cases) {

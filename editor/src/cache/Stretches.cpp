@@ -262,6 +262,14 @@ bool betweenLetters(LineTextSource& source, int32_t line, int32_t length, int32_
     return stretchAround(source, line, length, at, true, text, from, start, end, tab, rightToLeft);
 }
 
+// Whether a character past ASCII is strong left-to-right text (an accented Latin letter, a
+// Greek or Cyrillic one): a tab between such a letter and right-to-left text was taken for one
+// between right-to-left text on both sides, and the line laid out whole.
+bool isLeftToRight(wchar_t c) {
+    WORD type = 0;
+    return c >= 0x80 && GetStringTypeW(CT_CTYPE2, &c, 1, &type) && type == C2_LEFTTORIGHT;
+}
+
 // Whether the tab at `tab` in the stretch [start, end) of `text` (read from `from`) cuts it:
 // no cluster, shaping or joining goes across a tab, and its width follows from where it
 // stands, but a neutral beside it (punctuation, a blank) takes its bidirectional level from
@@ -280,7 +288,7 @@ bool tabCuts(const std::wstring& text, int32_t from, int32_t start, int32_t end,
     auto leftToRight = [&](int32_t at, int32_t step, int32_t stop) {
         for (; at != stop; at += step) {
             const wchar_t c = text[at - from];
-            if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || isStrongLetter(c))
+            if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || isStrongLetter(c) || isLeftToRight(c))
                 return true;
             const bool neutral = c == L'\t' || (c >= 0x20 && c <= 0x7E && !(c >= L'0' && c <= L'9'));
             if (!neutral)
