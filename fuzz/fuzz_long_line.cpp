@@ -226,6 +226,10 @@ struct Layouts {
     const bool monospaced;
     // A row of the whole line cut a right-to-left word since the line was made.
     bool cutRightToLeft = false;
+    // The line held what no stretch is found around (a tab beside right-to-left text) since it
+    // was made: wrapped, it is laid out whole from then until an edit where a stretch failed,
+    // which may lie elsewhere than the edit that took that away.
+    bool heldUnstretched = false;
     Styles styles;
     OneLine line;
     std::unique_ptr<corvel::afUnicodeContext> context;
@@ -401,7 +405,8 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
     if (const std::string differs = widthSettles(layouts, bytes); !differs.empty())
         return differs;
     if (layouts.monospaced && length > 40 && !layouts.windowed->longLine(0) &&
-        (!layouts.context->wrapEnabled() || (stretched(text) && !rowCutsRightToLeft(layouts))))
+        (!layouts.context->wrapEnabled() ||
+         (stretched(text) && !layouts.heldUnstretched && !rowCutsRightToLeft(layouts))))
         return "the line of " + std::to_string(length) + " units is not laid out in windows";
     // What wrapping reads of the chunks instead of walking them.
     if (layouts.windowed->longLine(0) && !layouts.windowed->longLine(0)->chunkCountsHold())
@@ -467,7 +472,8 @@ std::string compare(Layouts& layouts, Bytes& bytes) {
     const int32_t rows = layouts.whole->getSubLineCount(0, false);
     if (layouts.windowed->getSubLineCount(0, false) != rows)
         return at("rows of the line", 0, layouts.windowed->getSubLineCount(0, false), rows);
-    if (layouts.monospaced && stretched(text) && !rowCutsRightToLeft(layouts) && !layouts.windowed->longLine(0))
+    if (layouts.monospaced && stretched(text) && !layouts.heldUnstretched && !rowCutsRightToLeft(layouts) &&
+        !layouts.windowed->longLine(0))
         return "the wrapped line of " + std::to_string(length) + " units is laid out whole";
     if (layouts.windowed->rowsPending())
         return "rows are still provisional after every column was looked up";
@@ -820,6 +826,7 @@ fuzz::Verdict run(const std::string& input) {
         line.runs.emplace_back(column, static_cast<uint16_t>(bytes.next() % STYLE_COUNT));
     // A fresh line: the caches forget the last input's.
     layouts->cutRightToLeft = false;
+    layouts->heldUnstretched = !stretched(line.text);
     layouts->whole->setSource(&line);
     layouts->windowed->setSource(&line);
     std::string differs = compare(*layouts, bytes);
@@ -866,6 +873,7 @@ fuzz::Verdict run(const std::string& input) {
             layouts->insert(column, units);
         }
         layouts->changed();
+        layouts->heldUnstretched = layouts->heldUnstretched || !stretched(line.text);
         // The windowed line may wrap the rows after the edit before any compare looks.
         if (layouts->context->wrapEnabled())
             rowCutsRightToLeft(*layouts);
