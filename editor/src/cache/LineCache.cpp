@@ -430,15 +430,13 @@ bool LineCache::clearRows(LongLineIndex& index, int32_t& first, int32_t& last, L
                            from, to);
         if (from >= index.rowStart(first) && to <= index.rowStart(last + 1))
             break;
-        // A partner lies within the brackets' reach in units, however many rows that is: a
-        // window of narrow rows in a parenthesis of prose gave up, and the line, however
-        // long, was laid out whole at every look from then on.
-        while (first > 0 && from < index.rowStart(first))
-            --first;
-        while (last + 1 < index.rowCount() && to > index.rowStart(last + 1)) {
-            if (!index.settleRow(last + 1, measure))
+        while (from < index.rowStart(first)) {
+            if (!takeBefore())
                 return false;
-            ++last;
+        }
+        while (to > index.rowStart(last + 1)) {
+            if (!takeAfter())
+                return false;
         }
     }
     rowsMoved(index);
