@@ -996,6 +996,15 @@ TEST_F(LongLineLayoutTest, ARowStartingWithAMarkInItsFirstItemOrdersItsWordsAsTh
 // words inside the pair, in the whole line. A window that ended before the closing bracket
 // ordered the opening one with the Hebrew words; one that started after the opening bracket
 // ordered the closing one so.
+// English words, at least `units` long.
+std::wstring words(size_t units) {
+    static const wchar_t* const WORDS[] = {L"see ", L"more ", L"of ", L"the ", L"words ", L"here ", L"and ", L"there "};
+    std::wstring text;
+    for (size_t i = 0; text.size() < units; ++i)
+        text += WORDS[i % (sizeof(WORDS) / sizeof(WORDS[0]))];
+    return text;
+}
+
 TEST_F(LongLineLayoutTest, BracketsPairedAcrossRowsOrderAsTheWholeLine) {
     const std::wstring hebrew = L"\x05E9\x05DC\x05D5\x05DD ";
     std::wstring prose;
@@ -1010,11 +1019,14 @@ TEST_F(LongLineLayoutTest, BracketsPairedAcrossRowsOrderAsTheWholeLine) {
                       L"(\x05E2\x05D1\x05E8",
                   "brackets inside and a bracket left open"},
                  {L"\x05E2\x05D1\x05E8 see more of the words here and there and in the end) " + hebrew + L"(" + hebrew,
-                  "a closing bracket with none to open it, and one left open"}};
+                  "a closing bracket with none to open it, and one left open"},
+                 {L"(\x05E2\x05D1\x05E8 " + words(3000) + L")", "brackets more rows apart than a window takes"}};
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.what);
         bindBoth(prose + entry.inside + L" " + prose + jsonObjects(200), 12);
         EXPECT_TRUE(agreesWrapped());
+        // Laid out in windows still: one wider than its rows, not the whole line from then on.
+        EXPECT_NE(nullptr, windowed->longLine(0));
     }
 }
 

@@ -347,6 +347,11 @@ void LineCache::fillWindow(LongLineIndex& index, const Want& want, afUnicode& re
 }
 
 bool LineCache::fillRows(LongLineIndex& index, const Want& want, afUnicode& record) {
+    // A look before this one, settling the rows of the record it found, may have met a width
+    // that is no sum: the rows wrapped so far are given up with the line's, not left
+    // provisional for good with the settling timer waiting on them.
+    if (index.unsummable())
+        return false;
     LongLineMeasure measure = measurer();
     int32_t first = 0, last = 0;
     if (want.byRow) {
@@ -430,13 +435,15 @@ bool LineCache::clearRows(LongLineIndex& index, int32_t& first, int32_t& last, L
                            from, to);
         if (from >= index.rowStart(first) && to <= index.rowStart(last + 1))
             break;
-        while (from < index.rowStart(first)) {
-            if (!takeBefore())
-                return false;
-        }
+        // A partner lies within the brackets' reach in units, however many rows that is: a
+        // window of narrow rows in a parenthesis of prose gave up, and the line, however
+        // long, was laid out whole at every look from then on.
+        while (first > 0 && from < index.rowStart(first))
+            --first;
         while (to > index.rowStart(last + 1)) {
-            if (!takeAfter())
+            if (!index.settleRow(last + 1, measure))
                 return false;
+            ++last;
         }
     }
     rowsMoved(index);

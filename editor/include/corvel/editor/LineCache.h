@@ -160,9 +160,9 @@ private:
     // A wrapped line's rows; false when they are not what a layout makes.
     bool fillRows(LongLineIndex& index, const Want& want, afUnicode& record);
     // Widens the rows first..last to rows that start and end outside any stretch laid out
-    // around characters whose widths are not their own, and that hold the partner of each
-    // bracket they would leave alone between right-to-left words, within CLEAR_ROWS rows
-    // either way.
+    // around characters whose widths are not their own, within CLEAR_ROWS rows either way,
+    // and that hold the partner of each bracket they would leave alone between right-to-left
+    // words (within brackets::REACH units).
     bool clearRows(LongLineIndex& index, int32_t& first, int32_t& last, LongLineMeasure& measure);
     static constexpr int32_t CLEAR_ROWS = 64;
     // Finds a long line's rows when lines wrap; false when it is laid out whole.

@@ -196,6 +196,9 @@ public:
     // from it on are provisional (rowCount() when none is).
     int32_t exactRows() const;
     bool settled() const { return m_pendingAt < 0; }
+    // A width met in wrapping was neither a sum nor found in a stretch: the line is laid out
+    // whole until an edit where it stands or another width.
+    bool unsummable() const { return m_unsummableAt >= 0; }
     // Wraps on until the row is exact (INT32_MAX: every row), until the row holding the
     // column is, or over about `units` more units; false where a width is not a sum.
     bool settleRow(int32_t row, LongLineMeasure& measure);
