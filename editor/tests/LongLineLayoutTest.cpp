@@ -69,6 +69,15 @@ std::wstring jsonObjects(size_t units, const wchar_t* after = L",") {
     return json;
 }
 
+// English words, at least `units` long.
+std::wstring words(size_t units) {
+    static const wchar_t* const WORDS[] = {L"see ", L"more ", L"of ", L"the ", L"words ", L"here ", L"and ", L"there "};
+    std::wstring text;
+    for (size_t i = 0; text.size() < units; ++i)
+        text += WORDS[i % (sizeof(WORDS) / sizeof(WORDS[0]))];
+    return text;
+}
+
 class LongLineLayoutTest : public edtest::CacheFixture {
 protected:
     void SetUp() override {
@@ -996,15 +1005,6 @@ TEST_F(LongLineLayoutTest, ARowStartingWithAMarkInItsFirstItemOrdersItsWordsAsTh
 // words inside the pair, in the whole line. A window that ended before the closing bracket
 // ordered the opening one with the Hebrew words; one that started after the opening bracket
 // ordered the closing one so.
-// English words, at least `units` long.
-std::wstring words(size_t units) {
-    static const wchar_t* const WORDS[] = {L"see ", L"more ", L"of ", L"the ", L"words ", L"here ", L"and ", L"there "};
-    std::wstring text;
-    for (size_t i = 0; text.size() < units; ++i)
-        text += WORDS[i % (sizeof(WORDS) / sizeof(WORDS[0]))];
-    return text;
-}
-
 TEST_F(LongLineLayoutTest, BracketsPairedAcrossRowsOrderAsTheWholeLine) {
     const std::wstring hebrew = L"\x05E9\x05DC\x05D5\x05DD ";
     std::wstring prose;
