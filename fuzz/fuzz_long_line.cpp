@@ -316,14 +316,26 @@ std::string at(const char* what, int32_t where, int32_t windowed, int32_t whole)
            std::to_string(whole) + " laid out whole";
 }
 
-// Whether the system's itemizer, as Wine has it, levels the line's right-to-left text wrongly:
-// where the line's first item holds a combining mark ("e" and an acute), it gives a Hebrew or
-// Arabic word after it the level of left-to-right text, so the whole line's layout, which the
-// windows are compared with, is wrong: its items break the rows elsewhere too (a row may
-// start after a no-break blank). Asked of the itemizer itself: a Hebrew or Arabic letter at an
-// even level (the lines hold no explicit embedding).
-bool misleveled(const std::wstring& text) {
-    if (!rightToLeft(text))
+bool combiningMark(wchar_t c) {
+    return c >= 0x0300 && c <= 0x036F;
+}
+
+// Whether the system's itemizer, as Wine has it, makes items that a layout of the line in one
+// piece and one of it a stretch or a window at a time cannot both follow, so that the whole
+// line's layout, which the windows are compared with, is wrong:
+// - where the line's first item holds a combining mark ("e" and an acute), it gives a Hebrew
+//   or Arabic word after it the level of left-to-right text: its items break the rows
+//   elsewhere too (a row may start after a no-break blank). Asked: a Hebrew or Arabic letter
+//   at an even level (the lines hold no explicit embedding);
+// - it gives a combining mark after a Latin letter the script of the letters of another
+//   script somewhere before (a Hangul syllable a word back) and an item of its own, which
+//   takes in the letters of that script after the mark: the whole line breaks a row between
+//   "é" and a Hangul syllable after it, where its letter's script has no break, and where a
+//   stretch that starts after the Hangul has none. Asked: an item that starts with a mark
+//   after a letter holds more than marks.
+bool misitemized(const std::wstring& text) {
+    const bool rtl = rightToLeft(text);
+    if (!rtl && std::none_of(text.begin(), text.end(), combiningMark))
         return false;
     std::vector<SCRIPT_ITEM> items(text.size() + 1);
     int count = 0;
@@ -333,9 +345,14 @@ bool misleveled(const std::wstring& text) {
                              &state, items.data(), &count)))
         return true;
     for (int k = 0; k < count; ++k) {
-        if (items[k].a.s.uBidiLevel % 2 == 1)
+        const int start = items[k].iCharPos;
+        const int end = items[k + 1].iCharPos;
+        if (start > 0 && combiningMark(text[static_cast<size_t>(start)]) &&
+            std::any_of(text.begin() + start, text.begin() + end, [](wchar_t c) { return !combiningMark(c); }))
+            return true;
+        if (!rtl || items[k].a.s.uBidiLevel % 2 == 1)
             continue;
-        for (int i = items[k].iCharPos; i < items[k + 1].iCharPos; ++i) {
+        for (int i = start; i < end; ++i) {
             const wchar_t c = text[static_cast<size_t>(i)];
             if ((c >= 0x05D0 && c <= 0x05EA) || (c >= 0x0621 && c <= 0x064A))
                 return true;
@@ -349,7 +366,7 @@ bool misleveled(const std::wstring& text) {
 std::string exactRowsAgree(Layouts& layouts) {
     corvel::LongLineIndex* index = layouts.windowed->longLine(0);
     corvel::afUnicode* whole = layouts.whole->getLine(0);
-    if (!layouts.context->wrapEnabled() || !index || !whole || misleveled(layouts.line.text))
+    if (!layouts.context->wrapEnabled() || !index || !whole || misitemized(layouts.line.text))
         return std::string();
     const int32_t known = std::min(index->exactRows() + 1, index->rowCount());
     for (int32_t row = 0; row < known; ++row) {
@@ -388,7 +405,7 @@ std::string widthSettles(Layouts& layouts, Bytes& bytes) {
 std::string compare(Layouts& layouts, Bytes& bytes) {
     const std::wstring& text = layouts.line.text;
     const int32_t length = static_cast<int32_t>(text.size());
-    if (misleveled(text))
+    if (misitemized(text))
         return std::string();
     if (layouts.context->wrapEnabled()) {
         // Settled a slice at a time, or not at all, before the lookups below settle them.
