@@ -1631,6 +1631,36 @@ TEST_F(LongLineLayoutTest, ALineWhoseFacesChangeIsMeasuredInItsNewOnes) {
     context->setFontFamily(uitest::monoFontManager().getFontGroup({L"CorvelMono"}, uitest::MONO_POINTS), 0, 0);
 }
 
+// A word of Latin letters and an Arabic word with nothing between them to break at, longer
+// than a row: the row ends where the room does, between two Arabic letters in plain letters,
+// and the line is laid out whole (its rows there are not the whole line's). A parse that makes
+// the Latin letters bold, a pixel wider, ends the row before the Arabic word: the line is
+// wrapped in rows again, not laid out whole until an edit there.
+TEST_F(LongLineLayoutTest, ALineLaidOutWholeForARowCuttingAnArabicWordIsWrappedInRowsOnceItsFacesMoveTheCut) {
+    styles.styles[1] = corvel::afUnicodeStyle{0xFFFFFFFF, 0xFF000000, 0, 1};
+    bindBoth(std::wstring(200, L'x') + jsonObjects(300), 9);
+    const int32_t first = cache->getLine(0)->getRowStart(1);
+    const int32_t columns = cache->getLine(0)->getRowStart(2) - first; // in the rows after the first
+    const std::wstring before = std::wstring(first - 1, L'x') + L" ";
+    const int32_t at = static_cast<int32_t>(before.size());
+    const std::wstring line =
+        before + std::wstring(columns - 1, L'a') + L"\x0645\x0631\x062D\x0628\x0627 " + jsonObjects(300);
+    text.runs.clear();
+    bindBoth(line, 9);
+    ASSERT_EQ(at, cache->getLine(0)->getRowStart(1));
+    ASSERT_EQ(at + columns, cache->getLine(0)->getRowStart(2))
+        << "the row does not cut the Arabic word: nothing to see";
+    // The rows there looked at.
+    ASSERT_NE(nullptr, windowed->getLineAt(0, at));
+    ASSERT_EQ(nullptr, windowed->longLine(0)) << "laid out in windows with a row cutting an Arabic word";
+    text.runs = {{0, 0}, {at, 1}, {at + columns - 1, 0}};
+    relaid();
+    ASSERT_LE(cache->getLine(0)->getRowStart(2), at + columns - 1) << "bold, the row still cuts the Arabic word";
+    EXPECT_NE(nullptr, windowed->longLine(0));
+    EXPECT_TRUE(agreesWrapped());
+    EXPECT_NE(nullptr, windowed->longLine(0));
+}
+
 // A parse that comes after an edit, before anything wrapped the rows again, may restyle the
 // chunk the edit changed, whose faces are no longer known: the rows after the edit, wrapped
 // before it in the old faces, are wrapped again past that chunk before they may meet the old

@@ -943,6 +943,14 @@ bool LongLineIndex::restyled(const std::vector<StyleRun>& runs, afUnicodeContext
     m_tailFaces = tail;
     if (first < 0)
         return false;
+    // A row that cut a right-to-left word ended where the widths before it, in the old faces,
+    // ended it: in the new ones it may end elsewhere, and the line be wrapped in rows again,
+    // not laid out whole until an edit there.
+    if (m_unsummableCut && startOf(first) < m_unsummableAt) {
+        m_unsummableAt = -1;
+        m_unsummableCut = false;
+        m_firstRoom = m_room = -1;
+    }
     changedFrom(first);
     // The x after a later chunk restyled are not the old ones shifted.
     if (last != first)

@@ -645,6 +645,7 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
             end = rowEnd(scan, at, room, m_length);
             if (end < 0) {
                 m_unsummableAt = std::max(0, scan.failedAt);
+                m_unsummableCut = false;
                 return false;
             }
             // A right-to-left word longer than a row, cut between two of its letters, is laid
@@ -652,6 +653,7 @@ bool LongLineIndex::wrapFrom(int32_t row, int32_t stopRow, int32_t stopAt, LongL
             // line's.
             if (end < m_length && scan.cutsRightToLeft(end)) {
                 m_unsummableAt = end;
+                m_unsummableCut = true;
                 return false;
             }
             endX = end < m_length ? scan.xAt(end) : 0;

@@ -207,8 +207,10 @@ public:
     // The rows found do not match a layout's, or a width met in settling them is not a sum:
     // the line is laid out whole from now on, or until an edit where that width stands.
     void giveUpWrapping() {
-        if (m_unsummableAt < 0)
+        if (m_unsummableAt < 0) {
             m_unsummableAt = 0;
+            m_unsummableCut = false;
+        }
         clearRows();
     }
     // Where a row starts (row = rowCount(): the line's length).
@@ -390,6 +392,9 @@ private:
     // Where a width that is not a sum stands (-1: none): the line is laid out whole until
     // an edit there.
     int32_t m_unsummableAt = -1;
+    // It is where a row cut a right-to-left word: where rows end follows from the widths
+    // before it, which other faces change.
+    bool m_unsummableCut = false;
     int32_t m_dirtyRow = -1; // rows from here wrap again; -1: none
     // Where the changes since the line was last wrapped to its end end, and where wrapping
     // stopped short: rows made again meet the old ones only past this.
