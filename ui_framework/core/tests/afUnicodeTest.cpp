@@ -461,6 +461,22 @@ WordsLine wordsInTurn(std::mt19937& random, int words, bool emoji = false, bool 
         if (width != item.width)
             return ::testing::AssertionFailure() << "item " << k << " is " << item.width << " wide, its characters "
                                                  << width;
+        // Drawn a cluster at a time, as the renderer draws it, the item takes all its glyphs.
+        const WORD* clusters = line.clusters() + item.firstChar;
+        int drawn = 0;
+        for (int c = 0; c < item.charCount;) {
+            int end = c + 1;
+            while (end < item.charCount && clusters[end] == clusters[c])
+                ++end;
+            int first = 0, last = 0;
+            line.clusterGlyphRange(item, c, end, &first, &last);
+            for (int g = first; g <= last; ++g)
+                drawn += line.advances()[item.firstGlyph + g];
+            c = end;
+        }
+        if (drawn != item.width)
+            return ::testing::AssertionFailure()
+                   << "item " << k << " is " << item.width << " wide, its clusters draw " << drawn;
         next = item.endChar();
         glyph = item.firstGlyph + item.glyphCount;
     }

@@ -599,7 +599,9 @@ int afUnicode::itemAt(int offset) const {
 }
 
 void afUnicode::clusterGlyphRange(const afUnicodeItem& item, int fromChar, int toChar, int* first, int* last) const {
-    *first = m_clusters[item.firstChar + fromChar];
+    // Glyphs before the first character's cluster are its own, as its width has them: drawn
+    // from the next cluster's, the item's pieces were drawn that much left of its carets.
+    *first = fromChar == 0 ? 0 : m_clusters[item.firstChar + fromChar];
     *last = toChar < item.charCount ? m_clusters[item.firstChar + toChar] - 1 : item.glyphCount - 1;
 }
 
