@@ -299,7 +299,8 @@ bool stretched(const std::wstring& text) {
 // Whether a row of the line laid out whole starts between two right-to-left units, now or
 // since the line was made or wrapped at another width: where letters of other scripts run
 // into a right-to-left word with nothing to break at between them, the word may be longer
-// than a row, and the line is laid out whole from a row that cuts it until an edit there.
+// than a row, and the line is laid out whole from a row that cuts it until an edit there or a
+// parse that changes the faces before it.
 bool rowCutsRightToLeft(Layouts& layouts) {
     const std::wstring& text = layouts.line.text;
     corvel::afUnicode* layout = layouts.whole->getLine(0);

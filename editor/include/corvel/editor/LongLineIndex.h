@@ -196,8 +196,9 @@ public:
     // from it on are provisional (rowCount() when none is).
     int32_t exactRows() const;
     bool settled() const { return m_pendingAt < 0; }
-    // A width met in wrapping was neither a sum nor found in a stretch: the line is laid out
-    // whole until an edit where it stands or another width.
+    // A width met in wrapping was neither a sum nor found in a stretch, or a row cut a
+    // right-to-left word: the line is laid out whole until an edit where it stands or another
+    // width (for a row's cut, or other faces before it).
     bool unsummable() const { return m_unsummableAt >= 0; }
     // Wraps on until the row is exact (INT32_MAX: every row), until the row holding the
     // column is, or over about `units` more units; false where a width is not a sum.
@@ -389,8 +390,8 @@ private:
     bool m_shifted = false;
     int32_t m_firstRoom = -1;
     int32_t m_room = -1;
-    // Where a width that is not a sum stands (-1: none): the line is laid out whole until
-    // an edit there.
+    // Where a width that is not a sum stands, or a row cut a right-to-left word (-1: none):
+    // the line is laid out whole until an edit there.
     int32_t m_unsummableAt = -1;
     // It is where a row cut a right-to-left word: where rows end follows from the widths
     // before it, which other faces change.
