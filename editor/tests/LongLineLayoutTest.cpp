@@ -989,7 +989,9 @@ TEST_F(LongLineLayoutTest, ARowStartingWithAMarkInItsFirstItemOrdersItsWordsAsTh
                   L"e\x0301",
                   "a dash before an accented e"},
                  {L"\x03BB\x0301", "a Greek letter with an acute"},
-                 {L"/\x0301", "a slash with an acute"}};
+                 {L"/\x0301", "a slash with an acute"},
+                 {L"\":\x0301", "a quotation mark and a colon before an acute"},
+                 {L"(\x00D7\x0301", "a bracket and a multiplication sign before an acute"}};
     const std::wstring after = L" \x05E2\x05D1\x05E8\x05D9\x05EA, 3.5 \x0634\x0643\x0631\x0627 " + jsonObjects(400);
     bindBoth(std::wstring(200, L'x') + after, 9);
     const int32_t columns = cache->getLine(0)->getRowStart(1);

@@ -134,6 +134,32 @@ ItemRun itemRunOf(wchar_t c) {
     return ItemRun::OTHER;
 }
 
+// The ASCII and Latin-1 punctuation and symbols the itemizer, as Wine has it, keeps in one
+// item with each other (a quotation mark and a colon, a bracket and a multiplication sign),
+// which a mark after them joins: not the other ASCII ones (a comma and a colon are two items).
+bool isItemPunctuation(wchar_t c) {
+    switch (c) {
+    case L'!':
+    case L'"':
+    case L'%':
+    case L'(':
+    case L')':
+    case L'*':
+    case L'+':
+    case L'-':
+    case L'.':
+    case L'/':
+    case L':':
+    case L'=':
+    case L'[':
+    case L']':
+        return true;
+    default:
+        return (c >= 0xA1 && c <= 0xBF && c != 0xAD && c != 0xB2 && c != 0xB3 && c != 0xB9) || c == 0xD7 || c == 0xF7 ||
+               c == 0x2044 || c == 0x2212;
+    }
+}
+
 // Whether a layout that starts at `at` may level its right-to-left text otherwise than the
 // whole line does. The system's itemizer, as Wine has it, gives every right-to-left word of a
 // layout whose first item holds a combining mark (an "e" and an acute; a lone acute; a euro
@@ -142,20 +168,22 @@ ItemRun itemRunOf(wchar_t c) {
 // there, a Hebrew word is ordered left to right, an Arabic one is shaped and measured
 // otherwise (a letter 8 pixels wider in a proportional fallback face) and rows end elsewhere.
 // Further along a line the same mark changes nothing. The first item is the first character
-// with the marks after it, or the run of its kind it starts (`itemRunOf`). Where the units
-// read (to `end`, the line's end or not) end inside it, it may.
+// with the marks after it, or the run of its kind it starts (`itemRunOf`, or of
+// `isItemPunctuation`). Where the units read (to `end`, the line's end or not) end inside
+// it, it may.
 bool misleveledFrom(const wchar_t* at, const wchar_t* end, bool lineEnds) {
     if (at == end)
         return false;
     if (isCombiningMark(*at))
         return true;
     const ItemRun run = itemRunOf(*at);
+    const bool punctuation = isItemPunctuation(*at);
     for (const wchar_t* p = at + 1;; ++p) {
         if (p == end)
             return !lineEnds;
         if (isCombiningMark(*p))
             return true;
-        if (run == ItemRun::APART || itemRunOf(*p) != run)
+        if (!(punctuation && isItemPunctuation(*p)) && (run == ItemRun::APART || itemRunOf(*p) != run))
             return false;
     }
 }
