@@ -1660,7 +1660,7 @@ TEST_F(LongLineLayoutTest, ALineLaidOutWholeForARowCuttingAnArabicWordIsWrappedI
     ASSERT_LE(cache->getLine(0)->getRowStart(2), at + columns - 1) << "bold, the row still cuts the Arabic word";
     EXPECT_NE(nullptr, windowed->longLine(0));
     EXPECT_TRUE(agreesWrapped());
-    EXPECT_NE(nullptr, windowed->longLine(0));
+    EXPECT_NE(nullptr, windowed->longLine(0)) << "laid out whole again once every column was looked at";
 }
 
 // A parse that comes after an edit, before anything wrapped the rows again, may restyle the

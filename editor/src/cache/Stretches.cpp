@@ -183,7 +183,8 @@ bool misleveledFrom(const wchar_t* at, const wchar_t* end, bool lineEnds) {
             return !lineEnds;
         if (isCombiningMark(*p))
             return true;
-        if (!(punctuation && isItemPunctuation(*p)) && (run == ItemRun::APART || itemRunOf(*p) != run))
+        const bool sameRun = run != ItemRun::APART && itemRunOf(*p) == run;
+        if (!sameRun && !(punctuation && isItemPunctuation(*p)))
             return false;
     }
 }

@@ -574,11 +574,11 @@ void afUnicode::keepClusterAdvances(const afUnicodeItem& item) {
         int end = i + 1;
         while (end < item.charCount && clusters[end] == clusters[i])
             ++end;
-        const int firstGlyph = i == 0 ? 0 : clusters[i];
-        const int endGlyph = end < item.charCount ? clusters[end] : item.glyphCount;
-        if (firstGlyph < endGlyph && endGlyph <= item.glyphCount) {
+        int firstGlyph = 0, lastGlyph = 0;
+        clusterGlyphRange(item, i, end, &firstGlyph, &lastGlyph);
+        if (firstGlyph <= lastGlyph && lastGlyph < item.glyphCount) {
             int advance = 0;
-            for (int g = firstGlyph; g < endGlyph; ++g)
+            for (int g = firstGlyph; g <= lastGlyph; ++g)
                 advance += advances[g];
             int logical = 0;
             for (int c = i; c < end; ++c)
