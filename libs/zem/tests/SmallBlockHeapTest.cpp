@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +141,62 @@ TEST(SmallBlockHeapTest, AResizedBlockKeepsItsBytes) {
     SmallBlockHeap::release(fresh);
 }
 
+// A freed block past the largest class is kept for the next block of its size, four sizes to a
+// doubling; past KEPT_LARGEST it goes back to the system heap.
+TEST(SmallBlockHeapTest, AFreedLargerBlockIsKeptForTheNextOfItsSize) {
+    if (SmallBlockHeap::mode() != SmallBlockHeap::Mode::CLASSES)
+        GTEST_SKIP() << "blocks are kept only in the classes' mode";
+    struct Case {
+        size_t freed, kept, next; // kept: the size it is kept at, 0 for none
+        bool same;
+    };
+    const size_t most = SmallBlockHeap::KEPT_LARGEST;
+    const Case cases[] = {
+        {4097, 5120, 5120, true},           {5120, 5120, 5121, false},
+        {8193, 10240, 9000, true},          {20000, 20480, 17000, true},
+        {20480, 20480, 20481, false},       {most, most, most - 131071, true},
+        {most, most, most - 131072, false}, {most + 4096, 0, most + 4096, false},
+    };
+    for (const Case& c : cases) {
+        unsigned char* block = static_cast<unsigned char*>(SmallBlockHeap::allocate(c.freed));
+        ASSERT_NE(nullptr, block);
+        std::memset(block, 0x11, c.freed);
+        const size_t before = SmallBlockHeap::keptBytes();
+        if (before + c.kept > SmallBlockHeap::KEPT_BYTES)
+            GTEST_SKIP() << "the kept blocks are full";
+        SmallBlockHeap::release(block);
+        EXPECT_EQ(before + c.kept, SmallBlockHeap::keptBytes()) << c.freed;
+        unsigned char* next = static_cast<unsigned char*>(SmallBlockHeap::allocate(c.next));
+        ASSERT_NE(nullptr, next);
+        if (c.kept) {
+            EXPECT_EQ(c.same, next == block) << c.freed << " then " << c.next;
+        }
+        EXPECT_TRUE(isAligned(next, __STDCPP_DEFAULT_NEW_ALIGNMENT__));
+        std::memset(next, 0x22, c.next); // the whole size asked for is the caller's
+        SmallBlockHeap::release(next);
+    }
+}
+
+// Freed blocks are kept only up to KEPT_BYTES; the last kept is the next taken.
+TEST(SmallBlockHeapTest, TheKeptBlocksHoldAtMostTheirBound) {
+    if (SmallBlockHeap::mode() != SmallBlockHeap::Mode::CLASSES)
+        GTEST_SKIP() << "blocks are kept only in the classes' mode";
+    const size_t size = SmallBlockHeap::KEPT_LARGEST;
+    const size_t count = SmallBlockHeap::KEPT_BYTES / size + 4;
+    std::vector<void*> blocks;
+    for (size_t i = 0; i < count; ++i)
+        blocks.push_back(SmallBlockHeap::allocate(size));
+    for (void* block : blocks)
+        SmallBlockHeap::release(block);
+    const size_t kept = SmallBlockHeap::keptBytes();
+    EXPECT_LE(kept, size_t(SmallBlockHeap::KEPT_BYTES));
+    EXPECT_GT(kept, size_t(SmallBlockHeap::KEPT_BYTES) - size);
+    void* again = SmallBlockHeap::allocate(size);
+    EXPECT_EQ(kept - size, SmallBlockHeap::keptBytes());
+    EXPECT_NE(blocks.end(), std::find(blocks.begin(), blocks.end(), again));
+    SmallBlockHeap::release(again);
+}
+
 TEST(SmallBlockHeapTest, OperatorNewTakesItsBlocksFromTheHeap) {
     std::unique_ptr<int> one(new int(7));
     std::unique_ptr<char[]> array(new char[300]);
@@ -171,7 +228,10 @@ bool intact(const unsigned char* block, size_t size, unsigned char mark) {
     return true;
 }
 
+// Now and then a block past the classes, kept when freed.
 size_t sizeOf(int round, int i) {
+    if (i % 25 == 3)
+        return SmallBlockHeap::LARGEST + static_cast<size_t>((round * 7919 + i * 131) % 60000);
     return static_cast<size_t>((round * 131 + i * 37) % 600);
 }
 
@@ -284,6 +344,8 @@ TEST(SmallBlockHeapDeathTest, CheckedModeStopsAtADoubleFreeNamingTheBlock) {
     HeapModeForChildren checked(L"checked");
     EXPECT_DEATH(freeTwice(40), "small-block heap: the block at .* of the 48-byte class was freed twice");
     EXPECT_DEATH(freeTwice(16), "of the 16-byte class was freed twice");
+    // Larger blocks are not kept, so that the system heap sees them freed.
+    EXPECT_DEATH(freeTwice(20000), "of the system heap was freed twice");
 }
 
 TEST(SmallBlockHeapDeathTest, CheckedModeStopsAtAWriteAfterFree) {

@@ -304,12 +304,83 @@ void* takeBlock(int sizeClass) {
     return block;
 }
 
+// Blocks past the largest class: sizes four to each doubling up to KEPT_LARGEST, taken from
+// the system heap at one of these sizes, and a freed one kept for the next block of its size
+// while the kept blocks hold at most KEPT_BYTES. A key typed into a wrapped long line takes
+// and frees about ten blocks of 5-50 KB for its layouts and parse: under Wine each took the
+// system heap 5-7 us to give and as long to take back, and their fresh pages faulted in on
+// first touch (a block of 128 KB taken and freed over and over cost 260 us each time).
+constexpr int KEPT_BINS = 32; // 4 KB to KEPT_LARGEST, four to each of eight doublings
+static_assert(SmallBlockHeap::LARGEST << 8 == SmallBlockHeap::KEPT_LARGEST, "eight doublings of kept sizes");
+
+// The size of bin b: LARGEST * 2^(b/4) * (1 + (b%4 + 1)/4).
+size_t keptSize(int bin) {
+    const size_t base = size_t(SmallBlockHeap::LARGEST) << (bin / 4);
+    return base + base / 4 * static_cast<size_t>(bin % 4 + 1);
+}
+
+// The smallest bin that holds `size` (LARGEST < size <= KEPT_LARGEST).
+int keptBinOf(size_t size) {
+    int doubling = 0;
+    while ((size_t(SmallBlockHeap::LARGEST) << (doubling + 1)) < size)
+        ++doubling;
+    const size_t base = size_t(SmallBlockHeap::LARGEST) << doubling;
+    const size_t quarter = base / 4;
+    return doubling * 4 + static_cast<int>((size - base + quarter - 1) / quarter) - 1;
+}
+
+struct KeptBlocks {
+    SpinLock lock;
+    FreeBlock* free[KEPT_BINS] = {}; // guarded by lock
+    size_t bytes = 0;                // guarded by lock
+};
+KeptBlocks g_kept;
+
+void* takeKept(int bin) {
+    std::lock_guard<SpinLock> guard(g_kept.lock);
+    FreeBlock* block = g_kept.free[bin];
+    if (block) {
+        g_kept.free[bin] = block->next;
+        g_kept.bytes -= keptSize(bin);
+    }
+    return block;
+}
+
+// Keeps a freed system block taken at a kept size, unless the kept blocks are full; false
+// when it is to go back to the system heap. Such a block holds at least its bin's size and
+// less than the next bin's: the system heap reports the size it was asked for, plus the
+// alignment's room where one was added.
+bool keep(void* block) {
+    const size_t usable = systemUsableSize(block);
+    if (usable <= SmallBlockHeap::LARGEST || usable >= SmallBlockHeap::KEPT_LARGEST + NEW_ALIGNMENT)
+        return false;
+    int bin = keptBinOf(usable > SmallBlockHeap::KEPT_LARGEST ? SmallBlockHeap::KEPT_LARGEST : usable);
+    if (keptSize(bin) > usable)
+        --bin;
+    if (bin < 0 || usable - keptSize(bin) >= NEW_ALIGNMENT)
+        return false; // not a block of a kept size
+    std::lock_guard<SpinLock> guard(g_kept.lock);
+    if (g_kept.bytes + keptSize(bin) > SmallBlockHeap::KEPT_BYTES)
+        return false;
+    FreeBlock* freed = static_cast<FreeBlock*>(block);
+    freed->next = g_kept.free[bin];
+    g_kept.free[bin] = freed;
+    g_kept.bytes += keptSize(bin);
+    return true;
+}
+
 } // namespace
 
 void* SmallBlockHeap::allocate(size_t size) {
     if (size <= LARGEST && rangeBase()) {
         if (void* block = takeBlock(CLASS_OF.byStep[(size + 15) / 16]))
             return block;
+    }
+    if (size > LARGEST && size <= KEPT_LARGEST && rangeBase() && g_mode == Mode::CLASSES) {
+        const int bin = keptBinOf(size);
+        if (void* block = takeKept(bin))
+            return block;
+        return systemAllocate(keptSize(bin));
     }
     return systemAllocate(size);
 }
@@ -330,7 +401,8 @@ void SmallBlockHeap::release(void* block) {
     if (!block)
         return;
     if (!holds(block)) {
-        systemRelease(block);
+        if (g_mode != Mode::CLASSES || !keep(block))
+            systemRelease(block);
         return;
     }
     const int sizeClass = g_range.chunkClass[chunkOf(block)];
@@ -357,6 +429,11 @@ void* SmallBlockHeap::reallocate(void* block, size_t size) {
     std::memcpy(moved, block, size < usable ? size : usable);
     release(block);
     return moved;
+}
+
+size_t SmallBlockHeap::keptBytes() {
+    std::lock_guard<SpinLock> guard(g_kept.lock);
+    return g_kept.bytes;
 }
 
 SmallBlockHeap::Mode SmallBlockHeap::mode() {

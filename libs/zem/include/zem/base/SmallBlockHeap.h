@@ -3,7 +3,9 @@
 // Blocks come from 64 KB chunks of one size class each, inside one address range reserved
 // at the first allocation; a freed block goes back to its class's list and is kept for the
 // next block of that class, never to the system. Larger blocks, and every block once the
-// range is used up, come from the system heap, aligned as operator new promises. Any thread.
+// range is used up, come from the system heap, aligned as operator new promises; those of
+// up to KEPT_LARGEST are taken at one of four sizes to each doubling, and a freed one is kept
+// for the next block of its size while the kept blocks hold at most KEPT_BYTES. Any thread.
 //
 // Memory faults: CORVEL_HEAP, read once at the first allocation, chooses how blocks are kept.
 // "system" sends every block to the system heap, where the system's own tools see it; a block
@@ -18,7 +20,13 @@ namespace zem {
 
 class SmallBlockHeap {
 public:
-    enum : size_t { LARGEST = 4096, ALIGNMENT = 16, CHUNK = 64 * 1024 };
+    enum : size_t {
+        LARGEST = 4096,
+        ALIGNMENT = 16,
+        CHUNK = 64 * 1024,
+        KEPT_LARGEST = LARGEST << 8,
+        KEPT_BYTES = (sizeof(void*) == 8 ? 16 : 8) << 20,
+    };
     enum class Mode { CLASSES, CHECKED, SYSTEM };
 
     // Null only when the system has no memory left; a block of 0 bytes is a block.
@@ -34,6 +42,8 @@ public:
     static bool holds(const void* block);
     // The bytes a block from a size class can hold: its class's size; 0 for others.
     static size_t usableSize(const void* block);
+    // The bytes of the freed blocks past the largest class kept for the next ones.
+    static size_t keptBytes();
     // How blocks are kept in this run (settled by the first allocation).
     static Mode mode();
 };
