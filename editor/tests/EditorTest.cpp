@@ -291,6 +291,48 @@ TEST_F(EditorTest, InsertingLinesAboveTheTopKeepsTheSameTextInView) {
     EXPECT_EQ(33, editor->getTopIterator().line);
 }
 
+// The view follows a caret an edit moved once the edit ends (after its parse): below the view
+// (line breaks typed at its last row), above it (an undo of an edit the view scrolled away
+// from) and past the columns shown (a long word typed).
+TEST_F(EditorTest, TheViewFollowsTheCaretAnEditMoved) {
+    std::wstring all;
+    for (int i = 0; i < 60; ++i)
+        all += L"line " + std::to_wstring(i) + L"\n";
+    setText(all);
+    ShowWindow(host->getHandle(), SW_SHOWNA);
+    pump();
+    const int32_t rows = editor->getVisibleRows();
+    ASSERT_GT(rows, 3);
+    RECT area{};
+    GetClientRect(editor->getHandle(), &area);
+    auto shown = [&]() {
+        POINT at{};
+        if (!editor->positionToPoint(caret(), at))
+            return false;
+        const int32_t top = editor->getTopIterator().line;
+        return caret().line >= top && caret().line < top + rows && at.x >= 0 && at.x < area.right;
+    };
+    auto type = [&](const std::wstring& text) {
+        controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
+        controller->insertString(text);
+        controller->endEdit();
+    };
+    setCaret(rows - 1, 4);
+    ASSERT_TRUE(shown());
+    type(L"\n\n");
+    EXPECT_EQ(rows + 1, caret().line);
+    EXPECT_TRUE(shown()) << "below the view";
+    editor->scrollTo(0, 40, 0, false);
+    setCaret(50, 0);
+    controller->undo();
+    EXPECT_EQ(rows - 1, caret().line);
+    EXPECT_TRUE(shown()) << "above the view";
+    type(std::wstring(400, L'w'));
+    EXPECT_TRUE(shown()) << "past the columns shown";
+    EXPECT_GT(editor->getHorizontalColumn(), 0);
+    ShowWindow(host->getHandle(), SW_HIDE);
+}
+
 TEST_F(EditorTest, RebindingRestoresEachControllersViewState) {
     std::wstring all;
     for (int i = 0; i < 80; ++i)

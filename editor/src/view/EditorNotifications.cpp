@@ -38,6 +38,11 @@ void Editor::onCaretNotice(void* self, DocumentController*, const TextPosition* 
 }
 
 void Editor::onCaretMoved(const TextPosition& position, bool resetX) {
+    // Inside an edit that changed text the view follows the caret once the update closes: the
+    // edit's parse, which ends it, may restyle a long line, and following the caret before it
+    // laid out the line's rows in view once for the styles the edit moved and once more for
+    // the parsed ones.
+    const bool deferFollow = m_depth > 0 && m_textChanged;
     beginUpdate();
     const int32_t oldLine = m_caret->getPosition().line;
     if (!position.samePlace(m_caret->getPosition()))
@@ -47,7 +52,9 @@ void Editor::onCaretMoved(const TextPosition& position, bool resetX) {
         invalidateLines(position.line, position.line, false, 0);
     }
     m_caret->setPosition(position, resetX);
-    if (m_followCaret)
+    if (m_followCaret && deferFollow)
+        m_followCaretPending = true;
+    else if (m_followCaret)
         scrollToCaret();
     endUpdate();
 }

@@ -37,6 +37,7 @@ void Editor::beginUpdate() {
         m_textChanged = false;
         m_followedCaret = false;
         m_caretMoved = false;
+        m_followCaretPending = false;
         m_shiftColumns = 0;
         m_shiftRows = 0;
         m_pendingFirst = 0;
@@ -49,6 +50,10 @@ void Editor::endUpdate() {
     if (m_depth <= 0)
         return;
     if (m_depth == 1 && m_controller) {
+        if (m_followCaretPending) {
+            m_followCaretPending = false;
+            scrollToCaret();
+        }
         if (m_topAnchorLine >= 0)
             restoreTopAnchor();
         if (m_rowsToCompare >= 0)

@@ -442,6 +442,8 @@ private:
     bool m_textChanged = false;   // an edit changed the text
     bool m_followedCaret = false; // the view scrolled to follow the caret
     bool m_caretMoved = false;    // the caret moved in the open update
+    // The caret an edit moved is followed when the edit's update closes, after its parse.
+    bool m_followCaretPending = false;
     int32_t m_shiftColumns = 0;   // scrolled sideways, the pixels not yet moved
     int32_t m_shiftRows = 0;      // scrolled up or down, the pixels not yet moved
     bool m_keepingText = false;   // inside scrollKeepingText
