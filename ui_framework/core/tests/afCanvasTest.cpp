@@ -370,6 +370,21 @@ TEST(afCanvasTest, PaintCanvasReadsTheUpdateRegionAndValidates) {
         EXPECT_NE(nullptr, paint->getUpdateRegion());
     }
     EXPECT_FALSE(GetUpdateRect(window.handle(), nullptr, FALSE));
+    // Two parts apart: the region read is theirs, in the client's coordinates, not its box.
+    RECT other{40, 30, 60, 45};
+    InvalidateRect(window.handle(), &dirty, FALSE);
+    InvalidateRect(window.handle(), &other, FALSE);
+    {
+        auto paint = afCanvas::createPaint(window.handle(), font);
+        HRGN expected = CreateRectRgnIndirect(&dirty);
+        HRGN second = CreateRectRgnIndirect(&other);
+        CombineRgn(expected, expected, second, RGN_OR);
+        EXPECT_TRUE(EqualRgn(expected, paint->getUpdateRegion()));
+        EXPECT_EQ(0, afRect::compare(RECT{3, 4, 60, 45}, paint->getUpdateBox()));
+        DeleteObject(second);
+        DeleteObject(expected);
+    }
+    EXPECT_FALSE(GetUpdateRect(window.handle(), nullptr, FALSE));
     auto widget = corvel::afCanvasWidget::create(window.handle(), font);
     EXPECT_EQ(font, GetCurrentObject(widget->getDC(), OBJ_FONT));
     widget.reset();
