@@ -347,8 +347,8 @@ void* takeKept(int bin) {
 }
 
 // Keeps a freed system block taken at a kept size, unless the kept blocks are full; false
-// when it is to go back to the system heap. Such a block holds at least its bin's size and
-// less than the next bin's: the system heap reports the size it was asked for, plus the
+// when it is to go back to the system heap. Such a block holds its bin's size and less than
+// the alignment more: the system heap reports the size it was asked for, and the block the
 // alignment's room where one was added.
 bool keep(void* block) {
     const size_t usable = systemUsableSize(block);
