@@ -376,7 +376,7 @@ void* SmallBlockHeap::allocate(size_t size) {
         if (void* block = takeBlock(CLASS_OF.byStep[(size + 15) / 16]))
             return block;
     }
-    if (size > LARGEST && size <= KEPT_LARGEST && rangeBase() && g_mode == Mode::CLASSES) {
+    if (size > LARGEST && size <= KEPT_LARGEST && mode() == Mode::CLASSES) {
         const int bin = keptBinOf(size);
         if (void* block = takeKept(bin))
             return block;
