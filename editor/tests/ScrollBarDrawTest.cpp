@@ -18,9 +18,29 @@ protected:
             text += std::wstring(static_cast<size_t>(width + i % 7), static_cast<wchar_t>(L'a' + i % 26)) + L"\n";
         return text;
     }
+    static SCROLLINFO barValues(HWND hwnd) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_ALL;
+        GetScrollInfo(hwnd, SB_HORZ, &info);
+        return info;
+    }
+    // The tracking a press on the bar starts ends when the window loses the mouse.
+    static void CALLBACK endTracking(HWND, UINT, UINT_PTR, DWORD) { ReleaseCapture(); }
+    // A press on the horizontal bar's thumb, let go of at once without a move.
+    static void pressThumb(HWND hwnd) {
+        SCROLLBARINFO bar{};
+        bar.cbSize = sizeof(bar);
+        ASSERT_TRUE(GetScrollBarInfo(hwnd, OBJID_HSCROLL, &bar));
+        const int x = bar.rcScrollBar.left + (bar.xyThumbTop + bar.xyThumbBottom) / 2;
+        const int y = (bar.rcScrollBar.top + bar.rcScrollBar.bottom) / 2;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, endTracking);
+        SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTHSCROLL, MAKELPARAM(x, y));
+        KillTimer(nullptr, timer);
+    }
 };
 
-TEST_F(ScrollBarDrawTest, TypingIntoTheWidestLineLetsTheHorizontalBarWaitWithItsValuesSet) {
+TEST_F(ScrollBarDrawTest, TypingIntoTheWidestLineLetsTheHorizontalBarWaitUntilAPressOnIt) {
     edtest::ScrollBarTwins twins(*controllers, 420, 260);
     twins.setText(lines(40, 20));
     // The line grows past the page: the bar appears at once.
@@ -30,15 +50,18 @@ TEST_F(ScrollBarDrawTest, TypingIntoTheWidestLineLetsTheHorizontalBarWaitWithIts
     twins.typeAt(3, 0, L"yyyyyyyyyy");
     EXPECT_TRUE(twins.waiting()->isScrollBarDrawWaiting());
     EXPECT_FALSE(twins.plain()->isScrollBarDrawWaiting());
-    SCROLLINFO plain{};
-    plain.cbSize = sizeof(SCROLLINFO);
-    plain.fMask = SIF_ALL;
-    SCROLLINFO waiting = plain;
-    GetScrollInfo(twins.plain()->getHandle(), SB_HORZ, &plain);
-    GetScrollInfo(twins.waiting()->getHandle(), SB_HORZ, &waiting);
-    EXPECT_EQ(plain.nMax, waiting.nMax);
     EXPECT_EQ("", twins.compare());
+    EXPECT_EQ(barValues(twins.plain()->getHandle()).nMax, barValues(twins.waiting()->getHandle()).nMax);
+    // The bar's own tracking reads what it was set to: a press on its thumb finds the values
+    // of every key, and scrolls nowhere.
+    twins.typeAt(3, 0, L"yyyyyyyyyy");
+    ASSERT_TRUE(twins.waiting()->isScrollBarDrawWaiting());
+    const SCROLLINFO plain = barValues(twins.plain()->getHandle());
+    pressThumb(twins.waiting()->getHandle());
+    const SCROLLINFO waiting = barValues(twins.waiting()->getHandle());
     EXPECT_FALSE(twins.waiting()->isScrollBarDrawWaiting());
+    EXPECT_EQ(plain.nMax, waiting.nMax);
+    EXPECT_EQ(plain.nPos, waiting.nPos);
 }
 
 TEST_F(ScrollBarDrawTest, TypingAtTheRightEdgeLetsTheBarWaitWhileACaretMoveAloneDrawsAtOnce) {
@@ -53,10 +76,8 @@ TEST_F(ScrollBarDrawTest, TypingAtTheRightEdgeLetsTheBarWaitWhileACaretMoveAlone
     // Each key at the line's end scrolls the view a column: the thumb moves with the position.
     twins.typeAt(3, 1000, L"yyyyyy");
     EXPECT_TRUE(twins.waiting()->isScrollBarDrawWaiting());
-    SCROLLINFO after = before;
-    GetScrollInfo(twins.waiting()->getHandle(), SB_HORZ, &after);
-    EXPECT_GT(after.nPos, before.nPos);
     EXPECT_EQ("", twins.compare());
+    EXPECT_GT(barValues(twins.waiting()->getHandle()).nPos, before.nPos);
     // The caret put back in the line without an edit scrolls back: drawn at once.
     twins.typeAt(3, 1000, L"zz");
     ASSERT_TRUE(twins.waiting()->isScrollBarDrawWaiting());

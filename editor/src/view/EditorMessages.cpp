@@ -86,6 +86,13 @@ bool Editor::onRawMessage(afMessage* message) {
         if (calcThemedClient(message))
             return true;
         break;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        // The bar's own tracking reads the values it was set to: a bar waiting to be drawn
+        // may hold older ones.
+        if (message->wParam == HTHSCROLL || message->wParam == HTVSCROLL)
+            drawWaitingScrollBars();
+        break;
     case WM_SIZE:
         if (m_controller) {
             beginUpdate();

@@ -69,6 +69,20 @@ bool onlyRangeOrPositionDiffers(const SCROLLINFO& a, const SCROLLINFO& b) {
     return a.fMask == b.fMask && a.nMin == b.nMin && a.nPage == b.nPage;
 }
 
+// Whether a bar set to `b` after `a` looks as it did but for where its thumb stands: both
+// scroll (with a unit to spare: the bar neither comes, goes nor turns grey), and the thumb
+// is at neither end in both or at the same end (the bar's regions either side of it come and
+// go there).
+bool movesThumbOnly(const SCROLLINFO& a, const SCROLLINFO& b) {
+    const auto scrolls = [](const SCROLLINFO& info) {
+        return info.nPage > 0 && static_cast<int64_t>(info.nMax) - info.nMin > static_cast<int64_t>(info.nPage);
+    };
+    const auto atStart = [](const SCROLLINFO& info) { return info.nPos <= info.nMin; };
+    const auto atEnd = [](const SCROLLINFO& info) { return static_cast<int64_t>(info.nPos) + info.nPage > info.nMax; };
+    return onlyRangeOrPositionDiffers(a, b) && scrolls(a) && scrolls(b) && atStart(a) == atStart(b) &&
+           atEnd(a) == atEnd(b);
+}
+
 bool sameLook(const SCROLLBARINFO& a, const SCROLLBARINFO& b) {
     return EqualRect(&a.rcScrollBar, &b.rcScrollBar) && a.dxyLineButton == b.dxyLineButton &&
            a.xyThumbTop == b.xyThumbTop && a.xyThumbBottom == b.xyThumbBottom &&
@@ -132,9 +146,17 @@ void Editor::setScrollBar(int bar, const SCROLLINFO& info, bool mayWait) {
     // five times a typed line's whole work), and typing into the widest line changes the
     // horizontal range with every key: the bar is drawn only when what it shows changes,
     // and when only its thumb moved with its range or with the caret an edit moved, once
-    // it holds (a pause in typing) rather than between the keystroke and its painted line.
+    // it holds (a pause in typing) rather than between the keystroke and its painted line;
+    // where nothing but the thumb's place can change, so are the values given.
     const LONG object = bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL;
     bool& waits = bar == SB_VERT ? m_verticalWaits : m_horizontalWaits;
+    bool& valuesWait = bar == SB_VERT ? m_verticalValuesWait : m_horizontalValuesWait;
+    if (mayWait && m_scrollBarDelay > 0 && movesThumbOnly(bar == SB_VERT ? m_lastVertical : m_lastHorizontal, info)) {
+        valuesWait = true;
+        waitForPause();
+        return;
+    }
+    valuesWait = false;
     SCROLLBARINFO before{};
     before.cbSize = sizeof(before);
     const bool known = GetScrollBarInfo(m_hwnd, object, &before) != FALSE;
@@ -150,13 +172,7 @@ void Editor::setScrollBar(int bar, const SCROLLINFO& info, bool mayWait) {
                            std::equal(std::begin(before.rgstate), std::end(before.rgstate), std::begin(after.rgstate));
     if (mayWait && thumbOnly && m_scrollBarDelay > 0) {
         waits = true;
-        // The timer runs on rather than being set again with every key: that would be two
-        // more calls into the window system per key.
-        m_rangeChangeTick = GetTickCount();
-        if (!m_scrollBarDraw.isRunning()) {
-            m_scrollBarDraw.setInterval(std::max<uint32_t>(10, m_scrollBarDelay / 2));
-            m_scrollBarDraw.start();
-        }
+        waitForPause();
         return;
     }
     SetScrollInfo(m_hwnd, bar, &info, TRUE);
@@ -165,16 +181,41 @@ void Editor::setScrollBar(int bar, const SCROLLINFO& info, bool mayWait) {
         m_scrollBarDraw.stop();
 }
 
+void Editor::waitForPause() {
+    // The timer runs on rather than being set again with every key: that would be two more
+    // calls into the window system per key.
+    m_rangeChangeTick = GetTickCount();
+    if (!m_scrollBarDraw.isRunning()) {
+        m_scrollBarDraw.setInterval(std::max<uint32_t>(10, m_scrollBarDelay / 2));
+        m_scrollBarDraw.start();
+    }
+}
+
 bool Editor::drawWaitingScrollBars() {
     m_scrollBarDraw.stop();
     const bool waited = isScrollBarDrawWaiting();
-    // Setting the same values with redraw on draws the bar.
-    if (m_hwnd && m_verticalWaits)
-        SetScrollInfo(m_hwnd, SB_VERT, &m_lastVertical, TRUE);
-    if (m_hwnd && m_horizontalWaits)
-        SetScrollInfo(m_hwnd, SB_HORZ, &m_lastHorizontal, TRUE);
-    m_verticalWaits = false;
-    m_horizontalWaits = false;
+    for (int bar : {SB_VERT, SB_HORZ}) {
+        const SCROLLINFO& info = bar == SB_VERT ? m_lastVertical : m_lastHorizontal;
+        bool& valuesWait = bar == SB_VERT ? m_verticalValuesWait : m_horizontalValuesWait;
+        bool& waits = bar == SB_VERT ? m_verticalWaits : m_horizontalWaits;
+        // Values that waited are drawn only where the bar then looks otherwise.
+        if (m_hwnd && valuesWait) {
+            const LONG object = bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL;
+            SCROLLBARINFO before{};
+            before.cbSize = sizeof(before);
+            const bool known = GetScrollBarInfo(m_hwnd, object, &before) != FALSE;
+            SetScrollInfo(m_hwnd, bar, &info, FALSE);
+            SCROLLBARINFO after{};
+            after.cbSize = sizeof(after);
+            if (!known || !GetScrollBarInfo(m_hwnd, object, &after) || !sameLook(before, after))
+                waits = true;
+        }
+        // Setting the same values with redraw on draws the bar.
+        if (m_hwnd && waits)
+            SetScrollInfo(m_hwnd, bar, &info, TRUE);
+        valuesWait = false;
+        waits = false;
+    }
     return waited;
 }
 

@@ -196,13 +196,20 @@ public:
     // a line came or went) or because the view followed the caret through an edit (typing at
     // the right edge) is drawn once it has held for about this long, not with the keystroke
     // that changed it: drawing a bar costs more than painting a typed line under some window
-    // systems. The bar's values are set at once; other scrolls draw at once; 0 draws every
-    // change at once.
+    // systems. Where only the thumb's place changes (the bar neither comes nor goes, nor does
+    // its thumb reach or leave an end) the values too wait, and go to the bar then, or before
+    // the mouse presses on it: setting them and reading the bar's look back cost more than a
+    // tenth of a key typed into the widest line under Wine, and in a long line's range a
+    // column moves the thumb no pixel. Other scrolls draw at once; 0 draws every change at
+    // once.
     void setScrollBarDrawDelay(uint32_t milliseconds) { m_scrollBarDelay = milliseconds; }
     static constexpr uint32_t SCROLL_BAR_DRAW_DELAY_MS = 200;
-    // Draws the bars whose drawing waits now; false when none did.
+    // Gives the bars the values that wait and draws those whose drawing waits now; false
+    // when none waited.
     bool drawWaitingScrollBars();
-    bool isScrollBarDrawWaiting() const { return m_verticalWaits || m_horizontalWaits; }
+    bool isScrollBarDrawWaiting() const {
+        return m_verticalWaits || m_horizontalWaits || m_verticalValuesWait || m_horizontalValuesWait;
+    }
     // A scroll that only moves unwrapped text sideways moves the pixels already painted and
     // paints the columns it uncovers, not the whole client; false repaints the whole client.
     void setShiftOnScroll(bool shift) { m_shiftOnScroll = shift; }
@@ -309,6 +316,8 @@ private:
     // mayWait: only the range differs from what the bar shows, or the view followed the
     // caret through an edit, so its drawing may wait.
     void setScrollBar(int bar, const SCROLLINFO& info, bool mayWait);
+    // Has what waits given to the bars once changes have paused (the bar timer).
+    void waitForPause();
     bool barMayWait(const SCROLLINFO& info, const SCROLLINFO& last) const;
     // Moves the pixels of the text area by the columns scrolled sideways in this bracket.
     void shiftPixels();
@@ -481,6 +490,8 @@ private:
     uint32_t m_scrollBarDelay = SCROLL_BAR_DRAW_DELAY_MS;
     bool m_verticalWaits = false; // set but not drawn
     bool m_horizontalWaits = false;
+    bool m_verticalValuesWait = false; // not set yet (m_lastVertical holds them)
+    bool m_horizontalValuesWait = false;
     DWORD m_rangeChangeTick = 0; // when a waiting bar's range last changed
     afTimer m_settle;
     DWORD m_lastInputTick = 0; // when the editor last had key or mouse input (GetTickCount)
