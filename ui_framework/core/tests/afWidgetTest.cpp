@@ -62,6 +62,34 @@ TEST_F(WidgetTest, TheLookupForgetsAWindowWithItsView) {
     EXPECT_EQ(nullptr, afViewPlatform::viewFromHandle(hwnd));
 }
 
+TEST_F(WidgetTest, LookupsOfWindowsInTurnEachFindTheirOwnView) {
+    // A key's messages go to several windows in turn.
+    TestWidget first(nullptr, false);
+    TestWidget second(nullptr, false);
+    first.create();
+    second.create();
+    HWND a = first.getHandle();
+    HWND b = second.getHandle();
+    HWND plain = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(plain);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(&first, afViewPlatform::viewFromHandle(a));
+        EXPECT_EQ(&second, afViewPlatform::viewFromHandle(b));
+        EXPECT_EQ(nullptr, afViewPlatform::viewFromHandle(plain));
+    }
+    DestroyWindow(a);
+    DestroyWindow(plain);
+    EXPECT_EQ(nullptr, afViewPlatform::viewFromHandle(a));
+    EXPECT_EQ(&second, afViewPlatform::viewFromHandle(b));
+    // A window taken over after it was made is looked up as one made by the view.
+    HWND adopted = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    TestWidget taker(nullptr, false);
+    ASSERT_TRUE(taker.adoptHandle(adopted));
+    EXPECT_EQ(&taker, afViewPlatform::viewFromHandle(adopted));
+    DestroyWindow(adopted);
+    EXPECT_EQ(nullptr, afViewPlatform::viewFromHandle(adopted));
+}
+
 TEST_F(WidgetTest, TextSetBeforeCreationIsApplied) {
     TestWidget widget(nullptr, false);
     widget.title.clear();

@@ -12,22 +12,28 @@
 
 #include <ole2.h>
 
+#include <mutex>
+#include <unordered_map>
+
 namespace corvel {
 
 namespace {
 
 const wchar_t PROPERTY[] = L"AFWIDGETPTR";
 
-// The window last looked up: a window's messages come in runs, and each property lookup
-// is a round trip to the window system. Kept only while the window is bound.
-HWND g_lastHwnd = nullptr;
-afViewPlatform* g_lastView = nullptr;
+// The windows bound to views of this process, by handle: what their property holds, which is
+// read only for other windows. Each property lookup is a round trip to the window system under
+// Wine, and a key's messages go to several windows in turn (the editor, its status strip, the
+// main window), some forty lookups a key typed. Only the main thread makes and binds windows;
+// the lock is for lookups from elsewhere.
+std::mutex g_boundLock;
+std::unordered_map<HWND, afViewPlatform*> g_bound;
 
-void forgetLastLookup(HWND hwnd) {
-    if (hwnd != g_lastHwnd)
-        return;
-    g_lastHwnd = nullptr;
-    g_lastView = nullptr;
+void forgetBound(HWND hwnd, const afViewPlatform* view) {
+    std::lock_guard<std::mutex> guard(g_boundLock);
+    auto found = g_bound.find(hwnd);
+    if (found != g_bound.end() && found->second == view)
+        g_bound.erase(found);
 }
 
 } // namespace
@@ -35,8 +41,8 @@ void forgetLastLookup(HWND hwnd) {
 afViewPlatform::afViewPlatform(afView* owner) : afView(owner) {}
 
 afViewPlatform::~afViewPlatform() {
-    if (g_lastView == this)
-        forgetLastLookup(g_lastHwnd);
+    if (m_hwnd)
+        forgetBound(m_hwnd, this);
     if (m_hookedParent)
         m_hookedParent->removeMessageHook(&parentHook, this);
 }
@@ -48,19 +54,19 @@ const wchar_t* afViewPlatform::getTypeName() const {
 afViewPlatform* afViewPlatform::viewFromHandle(HWND hwnd) {
     if (!hwnd)
         return nullptr;
-    if (hwnd == g_lastHwnd)
-        return g_lastView;
+    {
+        std::lock_guard<std::mutex> guard(g_boundLock);
+        auto found = g_bound.find(hwnd);
+        if (found != g_bound.end())
+            return found->second;
+    }
     auto* view = static_cast<afViewPlatform*>(GetPropW(hwnd, PROPERTY));
     if (!view)
         return nullptr;
     // Another process's framework window carries a pointer of that process.
     DWORD process = 0;
     GetWindowThreadProcessId(hwnd, &process);
-    if (process != GetCurrentProcessId())
-        return nullptr;
-    g_lastHwnd = hwnd;
-    g_lastView = view;
-    return view;
+    return process == GetCurrentProcessId() ? view : nullptr;
 }
 
 HWND afViewPlatform::getOwnerWindow() const {
@@ -512,10 +518,13 @@ bool afViewPlatform::adoptHandle(HWND hwnd) {
 }
 
 void afViewPlatform::bindHandle(HWND hwnd, bool subclass) {
-    forgetLastLookup(hwnd);
     m_hwnd = hwnd;
     m_geometryStale = true;
     SetPropW(hwnd, PROPERTY, this);
+    {
+        std::lock_guard<std::mutex> guard(g_boundLock);
+        g_bound[hwnd] = this;
+    }
     if (!subclass)
         return;
     m_prevProc = reinterpret_cast<WNDPROC>(
@@ -526,7 +535,7 @@ void afViewPlatform::bindHandle(HWND hwnd, bool subclass) {
 
 void afViewPlatform::unbindHandle(HWND hwnd) {
     onDestroy();
-    forgetLastLookup(hwnd);
+    forgetBound(hwnd, this);
     RemovePropW(hwnd, PROPERTY);
 }
 
