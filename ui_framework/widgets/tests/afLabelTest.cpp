@@ -113,6 +113,28 @@ TEST(SpinnerTest, SpinnersShareOneSetOfFramesAndAnimate) {
     EXPECT_EQ(nullptr, afSpinner::create(nullptr));
 }
 
+TEST(SpinnerTest, AHiddenSpinnerStandsStillUntilShownAgain) {
+    HostWindow host;
+    afSpinner spinner(&host);
+    spinner.setVisible(false);
+    EXPECT_FALSE(spinner.isAnimating());
+    const int frame = spinner.getFrameIndex();
+    // A timer of its own, beside the spinner's stopped one, to pump messages over its time.
+    struct Counter {
+        int ticks = 0;
+        bool tick(afTimer*) { return ++ticks < 4; }
+    } counter;
+    afTimer wait;
+    wait.setInterval(afSpinner::FRAME_INTERVAL);
+    wait.setHandler(&counter, &Counter::tick);
+    wait.start();
+    EXPECT_TRUE(widgetstest::pumpUntil([&] { return counter.ticks >= 4; }));
+    EXPECT_EQ(frame, spinner.getFrameIndex());
+    spinner.setVisible(true);
+    EXPECT_TRUE(spinner.isAnimating());
+    EXPECT_TRUE(widgetstest::pumpUntil([&] { return spinner.getFrameIndex() != frame; }));
+}
+
 TEST(SpinnerTest, MeasuresSixteenPixelsAndPadding) {
     HostWindow host;
     afSpinner spinner(&host);

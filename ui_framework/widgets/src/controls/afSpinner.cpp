@@ -34,7 +34,8 @@ afSpinner::afSpinner(afView* parent) : afViewVirtual(parent) {
     }
     m_timer.setInterval(FRAME_INTERVAL);
     m_timer.setHandler(this, &afSpinner::onTick);
-    m_timer.start();
+    if (isVisible())
+        m_timer.start();
 }
 
 afSpinner::~afSpinner() {
@@ -63,6 +64,14 @@ bool afSpinner::framesLoaded() {
 
 const wchar_t* afSpinner::getTypeName() const {
     return afTypeName::VIEW_VIRTUAL;
+}
+
+void afSpinner::setVisible(bool visible) {
+    afViewVirtual::setVisible(visible);
+    if (!visible)
+        m_timer.stop();
+    else if (!m_timer.isRunning())
+        m_timer.start();
 }
 
 bool afSpinner::onTick(afTimer*) {

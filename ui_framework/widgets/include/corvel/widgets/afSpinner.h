@@ -1,5 +1,5 @@
-// A 16 x 16 busy indicator: eight frames shown in turn every 50 ms. The frames are loaded
-// by the first spinner and released with the last.
+// A 16 x 16 busy indicator: eight frames shown in turn every 50 ms while it is visible. The
+// frames are loaded by the first spinner and released with the last.
 #pragma once
 #include "corvel/ui/afTimer.h"
 #include "corvel/ui/afViewVirtual.h"
@@ -21,6 +21,9 @@ public:
     const wchar_t* getTypeName() const override;
     void onMeasure(afViewMeasureSpec widthSpec, afViewMeasureSpec heightSpec) override;
     bool onDraw(afCanvas* canvas, afCanvasRegion* region) override;
+    // Hidden, it stops: the status strip's spinner is hidden whenever nothing is busy, and
+    // its ticks woke the program twenty times a second for as long as it ran.
+    void setVisible(bool visible) override;
 
     int getFrameIndex() const { return m_frame; }
     bool isAnimating() const { return m_timer.isRunning(); }
