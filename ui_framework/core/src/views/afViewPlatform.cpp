@@ -25,15 +25,24 @@ const wchar_t PROPERTY[] = L"AFWIDGETPTR";
 // read only for other windows. Each property lookup is a round trip to the window system under
 // Wine, and a key's messages go to several windows in turn (the editor, its status strip, the
 // main window), some forty lookups a key typed. Only the main thread makes and binds windows;
-// the lock is for lookups from elsewhere.
-std::mutex g_boundLock;
-std::unordered_map<HWND, afViewPlatform*> g_bound;
+// the lock is for lookups from elsewhere. Never freed: a view that ends as the program
+// exits, after the statics, still takes its window out.
+struct BoundViews {
+    std::mutex lock;
+    std::unordered_map<HWND, afViewPlatform*> views;
+};
+
+BoundViews& boundViews() {
+    static BoundViews* table = new BoundViews();
+    return *table;
+}
 
 void forgetBound(HWND hwnd, const afViewPlatform* view) {
-    std::lock_guard<std::mutex> guard(g_boundLock);
-    auto found = g_bound.find(hwnd);
-    if (found != g_bound.end() && found->second == view)
-        g_bound.erase(found);
+    BoundViews& bound = boundViews();
+    std::lock_guard<std::mutex> guard(bound.lock);
+    auto found = bound.views.find(hwnd);
+    if (found != bound.views.end() && found->second == view)
+        bound.views.erase(found);
 }
 
 } // namespace
@@ -55,9 +64,10 @@ afViewPlatform* afViewPlatform::viewFromHandle(HWND hwnd) {
     if (!hwnd)
         return nullptr;
     {
-        std::lock_guard<std::mutex> guard(g_boundLock);
-        auto found = g_bound.find(hwnd);
-        if (found != g_bound.end())
+        BoundViews& bound = boundViews();
+        std::lock_guard<std::mutex> guard(bound.lock);
+        auto found = bound.views.find(hwnd);
+        if (found != bound.views.end())
             return found->second;
     }
     auto* view = static_cast<afViewPlatform*>(GetPropW(hwnd, PROPERTY));
@@ -522,8 +532,9 @@ void afViewPlatform::bindHandle(HWND hwnd, bool subclass) {
     m_geometryStale = true;
     SetPropW(hwnd, PROPERTY, this);
     {
-        std::lock_guard<std::mutex> guard(g_boundLock);
-        g_bound[hwnd] = this;
+        BoundViews& bound = boundViews();
+        std::lock_guard<std::mutex> guard(bound.lock);
+        bound.views[hwnd] = this;
     }
     if (!subclass)
         return;
