@@ -89,6 +89,18 @@ bool sameLook(const SCROLLBARINFO& a, const SCROLLBARINFO& b) {
            std::equal(std::begin(a.rgstate), std::end(a.rgstate), std::begin(b.rgstate));
 }
 
+// Sets a bar's values without drawing it, its look read before and after; false where either
+// look could not be read.
+bool setUndrawn(HWND hwnd, int bar, const SCROLLINFO& info, SCROLLBARINFO& before, SCROLLBARINFO& after) {
+    const LONG object = bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL;
+    before = SCROLLBARINFO{};
+    before.cbSize = sizeof(before);
+    after = before;
+    const bool known = GetScrollBarInfo(hwnd, object, &before) != FALSE;
+    SetScrollInfo(hwnd, bar, &info, FALSE);
+    return known && GetScrollBarInfo(hwnd, object, &after) != FALSE;
+}
+
 } // namespace
 
 void Editor::updateScrollBars() {
@@ -148,7 +160,6 @@ void Editor::setScrollBar(int bar, const SCROLLINFO& info, bool mayWait) {
     // and when only its thumb moved with its range or with the caret an edit moved, once
     // it holds (a pause in typing) rather than between the keystroke and its painted line;
     // where nothing but the thumb's place can change, so are the values given.
-    const LONG object = bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL;
     bool& waits = bar == SB_VERT ? m_verticalWaits : m_horizontalWaits;
     bool& valuesWait = bar == SB_VERT ? m_verticalValuesWait : m_horizontalValuesWait;
     if (mayWait && m_scrollBarDelay > 0 && movesThumbOnly(bar == SB_VERT ? m_lastVertical : m_lastHorizontal, info)) {
@@ -157,13 +168,9 @@ void Editor::setScrollBar(int bar, const SCROLLINFO& info, bool mayWait) {
         return;
     }
     valuesWait = false;
-    SCROLLBARINFO before{};
-    before.cbSize = sizeof(before);
-    const bool known = GetScrollBarInfo(m_hwnd, object, &before) != FALSE;
-    SetScrollInfo(m_hwnd, bar, &info, FALSE);
-    SCROLLBARINFO after{};
-    after.cbSize = sizeof(after);
-    const bool seen = known && GetScrollBarInfo(m_hwnd, object, &after) != FALSE;
+    SCROLLBARINFO before;
+    SCROLLBARINFO after;
+    const bool seen = setUndrawn(m_hwnd, bar, info, before, after);
     if (seen && sameLook(before, after))
         return;
     // A bar that appears, goes or changes its buttons' states is drawn at once: only a
@@ -200,14 +207,9 @@ bool Editor::drawWaitingScrollBars() {
         bool& waits = bar == SB_VERT ? m_verticalWaits : m_horizontalWaits;
         // Values that waited are drawn only where the bar then looks otherwise.
         if (m_hwnd && valuesWait) {
-            const LONG object = bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL;
-            SCROLLBARINFO before{};
-            before.cbSize = sizeof(before);
-            const bool known = GetScrollBarInfo(m_hwnd, object, &before) != FALSE;
-            SetScrollInfo(m_hwnd, bar, &info, FALSE);
-            SCROLLBARINFO after{};
-            after.cbSize = sizeof(after);
-            if (!known || !GetScrollBarInfo(m_hwnd, object, &after) || !sameLook(before, after))
+            SCROLLBARINFO before;
+            SCROLLBARINFO after;
+            if (!setUndrawn(m_hwnd, bar, info, before, after) || !sameLook(before, after))
                 waits = true;
         }
         // Setting the same values with redraw on draws the bar.
