@@ -82,8 +82,9 @@ void placeAt(corvel::DocumentController& controller, const corvel::TextPosition&
 }
 
 // Handles the messages up to the posted key and paints what it changed: the key as the user
-// first sees it, before a parse reported meanwhile is taken in.
-void showKey(HWND hwnd) {
+// first sees it, before a parse reported meanwhile is taken in. Gives the rows the paint
+// covers, and the time taken to find them, which the key's time leaves out.
+int showKey(HWND hwnd, int rowHeight, double& asideUs) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
@@ -91,7 +92,13 @@ void showKey(HWND hwnd) {
         if (msg.hwnd == hwnd && msg.message == WM_CHAR)
             break;
     }
+    const Clock::time_point aside = Clock::now();
+    RECT box{0, 0, 0, 0};
+    GetUpdateRect(hwnd, &box, FALSE);
+    const int rows = box.bottom > box.top ? (box.bottom - 1) / rowHeight - box.top / rowHeight + 1 : 0;
+    asideUs = std::chrono::duration<double>(Clock::now() - aside).count() * 1e6;
     UpdateWindow(hwnd);
+    return rows;
 }
 
 // A place's keys: to the key shown, and to all it changed painted; and the longest message
@@ -102,6 +109,9 @@ struct Typed {
     Figures parsed; // to the job idle, the line parsed to its limit
     double longestSliceMs = 0;
     double placedMs = 0; // the caret put at the place, to the view painted about it
+    // The rows a key's paint covers: a key that moves words on to the rows after its own
+    // changes all of them until the rows meet the old ones again, where a short line ends.
+    double rowsPainted = 0;
 };
 
 // The messages handled until the wrapped rows are all exact, the user idle (the settling
@@ -139,18 +149,22 @@ Typed typeAt(bench::TypedDocuments& typed, const corvel::TextPosition& at) {
     typed.settle();
     const double placedMs = secondsSince(placing) * 1e3;
     std::vector<double> shown, settled, parsed;
+    const int rowHeight = std::max(1, typed.editor->getLineHeight());
+    int rows = 0;
     for (int i = 0; i < KEYSTROKES; ++i) {
         const Clock::time_point start = Clock::now();
         PostMessageW(hwnd, WM_CHAR, keyAt(i), 1);
-        showKey(hwnd);
+        double asideUs = 0;
+        rows += showKey(hwnd, rowHeight, asideUs);
         Clock::time_point painted = Clock::now();
-        shown.push_back(std::chrono::duration<double>(painted - start).count() * 1e6);
+        shown.push_back(std::chrono::duration<double>(painted - start).count() * 1e6 - asideUs);
         pumpUntilSettled(hwnd, typed.job(), &painted);
-        settled.push_back(std::chrono::duration<double>(painted - start).count() * 1e6);
-        parsed.push_back(secondsSince(start) * 1e6);
+        settled.push_back(std::chrono::duration<double>(painted - start).count() * 1e6 - asideUs);
+        parsed.push_back(secondsSince(start) * 1e6 - asideUs);
     }
     const double longestSlice = settleRows(typed.editor->getLineCache()).longestMs;
-    return {summarise(shown), summarise(settled), summarise(parsed), longestSlice, placedMs};
+    return {summarise(shown), summarise(settled), summarise(parsed),
+            longestSlice,     placedMs,           static_cast<double>(rows) / KEYSTROKES};
 }
 
 corvel::TextPosition endOf(corvel::DocumentController& controller, int32_t line) {
@@ -190,6 +204,8 @@ void rows(const char* where, const Typed& longLine, const Typed& shortLines, boo
                     longLine.longestSliceMs);
     std::printf("          the caret put there to the painted view %.1f ms | short lines %.1f ms\n", longLine.placedMs,
                 shortLines.placedMs);
+    std::printf("          rows a key's paint covers: one line %.1f | short lines %.1f\n", longLine.rowsPainted,
+                shortLines.rowsPainted);
 }
 
 void wrap(bench::TypedDocuments& typed) {
