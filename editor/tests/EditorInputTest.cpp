@@ -129,6 +129,22 @@ TEST_F(EditorInputTest, ModifiersExtendAddOrMakeRectangles) {
     EXPECT_EQ(TextPosition(2, 5).offset, selection()->getCaret().offset);
 }
 
+// Caught in the program: a quick drag in a busy editor deleted one character, not the span
+// dragged over, its press handled after the pointer reached the release point.
+TEST_F(EditorInputTest, APressHandledLateStartsWhereItWasMade) {
+    setText(L"abcdef\nabcdef\nabcdef");
+    newGesture();
+    const POINT press = cell(0, 1);
+    const POINT release = cell(2, 4);
+    POINT screen = release;
+    ClientToScreen(editor->getHandle(), &screen);
+    SetCursorPos(screen.x, screen.y); // the pointer has moved on
+    SendMessageW(editor->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    EXPECT_TRUE(selects(0, 1, 0, 1));
+    SendMessageW(editor->getHandle(), WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
+    EXPECT_TRUE(selects(0, 1, 2, 4));
+}
+
 TEST_F(EditorInputTest, DoubleClickDragExtendsByWholeWords) {
     setText(L"one two three four");
     newGesture();

@@ -84,6 +84,39 @@ TEST(afSystemTest, EventsCarryModifiersDetailAndTheCursorAtBuildTime) {
     EXPECT_EQ(0, character.y);
 }
 
+// Caught in the program: a quick drag in a busy editor selected nothing, its press taken
+// from the queue after the pointer had reached the release point and placed there.
+TEST(afSystemTest, MouseEventsCarryTheirMessagesPointNotTheCursors) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 200, 100, 50, 50, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, window);
+    SetCursorPos(123, 45);
+    POINT cursor;
+    GetCursorPos(&cursor);
+    struct Case {
+        UINT message;
+        int lx, ly; // the message's lParam
+        int x, y;   // the event's point; -1: the cursor's
+    };
+    const Case cases[] = {
+        {WM_LBUTTONDOWN, 10, 20, 210, 120},  {WM_LBUTTONUP, 30, 5, 230, 105},
+        {WM_LBUTTONDBLCLK, 1, 2, 201, 102},  {WM_RBUTTONDOWN, 0, 0, 200, 100},
+        {WM_MBUTTONUP, 49, 49, 249, 149},    {WM_MOUSEMOVE, -5, -7, 195, 93}, // dragged past the window's corner
+        {WM_MOUSEWHEEL, 300, 400, 300, 400},                                  // a wheel's point is the screen's
+        {WM_KEYDOWN, 10, 20, -1, -1},        {WM_MOUSELEAVE, 10, 20, -1, -1},
+    };
+    for (const Case& c : cases) {
+        MSG msg{};
+        msg.hwnd = window;
+        msg.message = c.message;
+        msg.lParam = MAKELPARAM(c.lx, c.ly);
+        afEvent event(msg, 1);
+        EXPECT_EQ(c.x < 0 ? cursor.x : c.x, event.x) << "message " << c.message;
+        EXPECT_EQ(c.y < 0 ? cursor.y : c.y, event.y) << "message " << c.message;
+    }
+    DestroyWindow(window);
+}
+
 TEST(afSystemTest, MnemonicChar) {
     EXPECT_EQ(L'F', afSystem::getMnemonicChar(L"&File"));
     EXPECT_EQ(L'A', afSystem::getMnemonicChar(L"Save &as"));

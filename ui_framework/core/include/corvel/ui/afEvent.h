@@ -1,5 +1,5 @@
-// An input event as the window procedure hands it to views: the cursor position at the
-// time a key or mouse event was built, the modifier state with a detail (key or button),
+// An input event as the window procedure hands it to views: the pointer's position where a
+// mouse message gives it (the cursor's when a key event was built), the modifier state with a detail (key or button),
 // the character of a character event and the window message it came from.
 #pragma once
 #include <cstdint>
@@ -27,8 +27,8 @@ public:
     // At most 7 clicks are counted.
     void setClickCount(unsigned count) { code = (code & 0xFFFF) | ((count > 7 ? 7 : count) << 16); }
 
-    // Screen coordinates of the cursor, from GetCursorPos, not from the message; 0 in a
-    // character event.
+    // Screen coordinates of the pointer: a mouse move's, press's, release's or wheel turn's
+    // own, from its message; GetCursorPos's for other events; 0 in a character event.
     int32_t x = 0;
     int32_t y = 0;
     // Bits 0-15: modifier state << 8 | detail; bits 16-18: click count of a button event.
