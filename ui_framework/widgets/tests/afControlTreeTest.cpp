@@ -469,18 +469,27 @@ TEST_F(TreeTest, NotificationsReachTheReceivers) {
     EXPECT_TRUE(logIs({L"expanding a", L"collapsing a", L"selected c"}));
 }
 
-TEST_F(TreeTest, ARightClickShowsTheMenuOfTheItemUnderTheCursor) {
+// The click's place is its message's: the pointer moved on before the click was handled
+// (caught in the editor, whose quick drags selected nothing) must not choose another item.
+TEST_F(TreeTest, ARightClickShowsTheMenuOfTheItemUnderTheClick) {
     fill();
     tree->onContextMenu.set(&receiver, &Receiver::menu);
     tree->selectItem(c);
-    POINT point = labelCentre(a);
-    ClientToScreen(tree->getHandle(), &point);
-    SetCursorPos(point.x, point.y);
+    POINT elsewhere = labelCentre(b);
+    ClientToScreen(tree->getHandle(), &elsewhere);
+    auto clickAt = [&](POINT client) {
+        POINT screen = client;
+        ClientToScreen(tree->getHandle(), &screen);
+        SetCursorPos(screen.x, screen.y);
+        PostMessageW(tree->getHandle(), WM_NULL, 0, 0);
+        MSG msg;
+        PeekMessageW(&msg, tree->getHandle(), WM_NULL, WM_NULL, PM_REMOVE);
+        SetCursorPos(elsewhere.x, elsewhere.y);
+    };
     NMHDR header{};
+    clickAt(labelCentre(a));
     EXPECT_EQ(1, notify(header, NM_RCLICK));
-    POINT below{5, 135};
-    ClientToScreen(tree->getHandle(), &below);
-    SetCursorPos(below.x, below.y);
+    clickAt(POINT{5, 135});
     notify(header, NM_RCLICK);
     EXPECT_TRUE(logIs({L"menu a, selection a", L"menu (null), selection (null)"}));
     EXPECT_EQ(a, tree->getSelectedItem()); // given back after the menu over no item

@@ -7,6 +7,8 @@
 #include "corvel/widgets/afDropAction.h"
 #include "corvel/widgets/afDropSource.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -14,6 +16,14 @@
 namespace corvel {
 
 namespace {
+
+// Where the pointer was when the click the tree tells of was made: the cursor may have moved
+// on by the time a busy program handles it, and the menu and the check box would then be
+// those of another item.
+POINT clickPoint() {
+    const DWORD position = GetMessagePos();
+    return POINT{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+}
 
 constexpr int ICON_SIZE = 16;
 constexpr int ICON_GAP = 4;
@@ -97,7 +107,7 @@ LRESULT afControlTree::handleNotification(const NMHDR* header) {
         if (!(getStyle() & TVS_CHECKBOXES))
             return 0;
         TVHITTESTINFO hit{};
-        GetCursorPos(&hit.pt);
+        hit.pt = clickPoint();
         ScreenToClient(m_hwnd, &hit.pt);
         sendMessage(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
         afControlTreeItem* item = getItem(hit.hItem);
@@ -181,8 +191,7 @@ int afControlTree::runDrag(afDataObject* data, int allowed) {
 }
 
 void afControlTree::contextMenu() {
-    POINT screen{};
-    GetCursorPos(&screen);
+    const POINT screen = clickPoint();
     POINT client = screen;
     ScreenToClient(m_hwnd, &client);
     afControlTreeItem* item = itemAt(client.x, client.y);
