@@ -1,6 +1,7 @@
-// An input event as the window procedure hands it to views: the pointer's position where a
-// mouse message gives it (the cursor's when a key event was built), the modifier state with a detail (key or button),
-// the character of a character event and the window message it came from.
+// An input event as the window procedure hands it to views: the pointer's position (where a
+// mouse message says it was, the cursor's when a key event was built), the modifier state
+// with a detail (key or button), the character of a character event and the window message
+// it came from.
 #pragma once
 #include <cstdint>
 #include <windows.h>
