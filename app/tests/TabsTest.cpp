@@ -401,3 +401,30 @@ TEST_F(TabsTest, TabTitlesShowTheirAmpersandsAndLeadingViewsGoBeforeTheTabButton
     EXPECT_EQ(first, leading->getChildAt(1));
     EXPECT_EQ(0, tabs->getHeader()->getChildAt(2)->getChildCount());
 }
+
+// With every tab closed the strip shrank to a few pixels and cut the session button off; the
+// button fills the strip whatever the tabs' height.
+TEST_F(TabsTest, TheStripIsAtLeastAsTallAsTheViewsBesideTheTabs) {
+    struct Case {
+        int tabHeight; // 0: no tab
+        int strip;
+    };
+    const Case cases[] = {{0, 20}, {16, 20}, {24, 24}};
+    for (const Case& c : cases) {
+        auto* tabs = new TestTabs(&host);
+        auto* session = new ViewVirtualButton(tabs);
+        session->setMinimumSize(120, 20);
+        tabs->addLeadingView(session);
+        if (c.tabHeight)
+            DockSimple::getButton(add(tabs, "a.txt"))->setMinimumSize(BUTTON_WIDTH, c.tabHeight);
+        layoutView(*tabs, 420, 320);
+        afRect header, button;
+        tabs->getHeader()->getHostRect(header);
+        session->getHostRect(button);
+        EXPECT_EQ(c.strip, header.height()) << "tabs " << c.tabHeight << " high";
+        EXPECT_EQ(header.top, button.top) << "tabs " << c.tabHeight << " high";
+        EXPECT_EQ(c.strip, button.height()) << "tabs " << c.tabHeight << " high";
+        EXPECT_EQ(header.bottom, tabs->getBodyRect().top) << "tabs " << c.tabHeight << " high";
+        delete tabs;
+    }
+}

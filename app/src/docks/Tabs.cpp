@@ -10,6 +10,8 @@
 #include "corvel/widgets/WidgetPalette.h"
 #include "corvel/widgets/afDockSlot.h"
 
+#include <algorithm>
+
 namespace corvel {
 
 namespace {
@@ -23,11 +25,40 @@ std::unique_ptr<afLayoutParamsLinear> params(int width, int height, double weigh
     return std::make_unique<afLayoutParamsLinear>(width, height, weight);
 }
 
+// The strip's row. The views beside the tabs fill its height, so a row sized by its content
+// took its height from the tab buttons alone: with every tab closed it shrank to a few pixels
+// and cut the session button off. It is kept as tall as those views are by themselves.
+class StripRow : public afLayoutLinear {
+public:
+    explicit StripRow(afView* parent) : afLayoutLinear(parent, HORIZONTAL) {}
+
+    void onMeasure(afViewMeasureSpec widthSpec, afViewMeasureSpec heightSpec) override {
+        using namespace afMeasureSpec;
+        int tallest = 0;
+        if (getMode(heightSpec) != EXACTLY) {
+            for (int i = 0; i < getChildCount(); ++i) {
+                afView* child = getChildAt(i);
+                const afLayoutParams* childParams = child->getLayoutParams();
+                if (!child->isVisible() || childParams->height != afLayoutParams::FILL_PARENT)
+                    continue;
+                measureChildWithMargins(child, widthSpec, 0, make(UNSPECIFIED, 0), 0);
+                tallest = std::max(tallest, childParams->marginTop + child->getMeasuredHeight() +
+                                                childParams->marginBottom);
+            }
+            if (getMode(heightSpec) == AT_MOST)
+                tallest = std::min(tallest, getSize(heightSpec));
+        }
+        afLayoutLinear::onMeasure(widthSpec, heightSpec);
+        if (getMeasuredHeight() < tallest)
+            afLayoutLinear::onMeasure(widthSpec, make(EXACTLY, tallest));
+    }
+};
+
 } // namespace
 
 Tabs::Tabs(afView* parent)
     : DockSimple(parent), m_content(new afLayoutLinear(this, afLayoutLinear::VERTICAL)),
-      m_header(new afLayoutLinear(this, afLayoutLinear::HORIZONTAL)),
+      m_header(new StripRow(this)),
       m_leading(new afLayoutLinear(this, afLayoutLinear::HORIZONTAL)), m_scroller(new afLayoutHorizontalScroll(this)),
       m_row(new afLayoutLinear(this, afLayoutLinear::HORIZONTAL)),
       m_trailing(new afLayoutLinear(this, afLayoutLinear::HORIZONTAL)) {
