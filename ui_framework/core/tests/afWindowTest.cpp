@@ -366,14 +366,23 @@ TEST_F(WindowTest, StoredPlacementsFitTheDesktopOrAreIgnored) {
         placementOf(entryOf({{L"top", 40}}, L"left"), true, RECT{32, 40, 732, 465}, "text and missing members"));
 }
 
-TEST_F(WindowTest, PlacementIsSavedUnderItsKey) {
+// A window never shown stored the place it was made at, and a dialog then opened there, at
+// the screen's corner, in every later run instead of centred over its owner.
+TEST_F(WindowTest, PlacementIsSavedUnderItsKeyOnceTheWindowWasShown) {
     Config config;
     TestWindow window(nullptr);
     window.create();
+    window.setVisible(true, false);
     window.savePlacement(config); // placement off: nothing
     EXPECT_EQ(nullptr, config.getValue(L"app.windows"));
+    TestWindow hidden(nullptr);
+    hidden.create();
+    hidden.setPlacementKey(L"finder");
+    hidden.savePlacement(config);
+    EXPECT_EQ(nullptr, config.getValue(L"app.windows"));
     window.setPlacementKey(L"finder");
-    window.savePlacement(config);
+    window.setVisible(false, false);
+    window.savePlacement(config); // hidden again after it was shown: saved
     ConfigValue* value = config.getValue(L"app.windows");
     ASSERT_NE(nullptr, value);
     const JasmineValue& entry = value->getJasmine()->find(L"finder");

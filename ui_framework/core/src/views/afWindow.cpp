@@ -537,6 +537,10 @@ bool afWindow::onRawMessage(afMessage* message) {
     case WM_DESTROY:
         saveState(nullptr);
         return afWidget::onRawMessage(message);
+    case WM_WINDOWPOSCHANGED:
+        if (IsWindowVisible(m_hwnd))
+            m_shownOnce = true;
+        return afWidget::onRawMessage(message);
     case WM_ACTIVATE: {
         if (LOWORD(message->wParam) == WA_INACTIVE) {
             m_lastFocus = getFocusedChild();

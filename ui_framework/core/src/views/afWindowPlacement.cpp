@@ -1,5 +1,5 @@
-// A window's placement under "app.windows": saved when it is destroyed, restored when
-// it is created. The setting is user-editable: bad members take the defaults and a
+// A window's placement under "app.windows": saved when it is destroyed if it was ever
+// shown, restored when it is created. The setting is user-editable: bad members take the defaults and a
 // rectangle that cannot fit the desktop is ignored.
 #include "corvel/ui/afWindow.h"
 
@@ -83,7 +83,10 @@ void afWindow::centerOverOwner() {
 }
 
 void afWindow::savePlacement(Config& config) {
-    if (m_placementOff || !m_hwnd)
+    // A window the user never saw is where it was made: stored, that place (the screen's
+    // corner for a dialog) would be restored next time in place of the centring over its
+    // owner that a first showing gets.
+    if (m_placementOff || !m_hwnd || !m_shownOnce)
         return;
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);

@@ -133,6 +133,7 @@ protected:
     std::wstring m_placementKey;
     bool m_restoreState = false;
     bool m_placementRestored = false;
+    bool m_shownOnce = false; // its placement is the user's only once it was seen
     int m_nextControlId = 1;
     HWND m_disabledOwner = nullptr;
     std::vector<HWND> m_disabledOwners;
