@@ -1,6 +1,7 @@
 #include "support/LogCapture.h"
 #include "support/ShippedFixture.h"
 
+#include "corvel/bundles/BundleEntryEditorMakers.h"
 #include "corvel/bundles/Language.h"
 #include "corvel/bundles/ThemeBundleItem.h"
 #include "corvel/document/DocumentStyler.h"
@@ -339,4 +340,23 @@ TEST_F(ShippedBundlesTest, EveryThemeStylesEveryScopeTheirGrammarsEmit) {
                                          << narrow(grammar.grammar) << " unstyled:" << list;
         }
     }
+}
+
+// Themes and scope preferences were made with a descriptor of their own that named no
+// manager: the bundle editor found no editor for them and could open neither.
+TEST_F(ShippedBundlesTest, EveryShippedEntryFindsTheEditorOfItsKind) {
+    PairsHost host;
+    loadShipped(true, &host);
+    BundleEntryEditorMakers makers;
+    makers.source = [](afView*, BundleEntry*) -> afView* { return nullptr; };
+    setBundleEntryEditorMakers(makers);
+    for (uint32_t type : {LANGUAGE_TYPE_ID, THEME_TYPE_ID, SCOPE_PREFERENCES_TYPE_ID}) {
+        std::vector<BundleEntry*> entries;
+        m_manager->getEntriesOfType(type, entries);
+        EXPECT_FALSE(entries.empty()) << std::hex << type;
+        for (BundleEntry* entry : entries)
+            EXPECT_EQ(makers.source, entry->getEditorFactory()) << entry->getLocation()->toString();
+    }
+    setBundleEntryEditorMakers(BundleEntryEditorMakers());
+    m_manager.reset(); // while the host its preferences report to lives
 }

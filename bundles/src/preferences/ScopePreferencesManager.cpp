@@ -12,6 +12,8 @@ ScopePreferencesManager::ScopePreferencesManager(BundleManager& bundles, BundleU
     : m_host(host), m_registration(bundles, *this) {
     m_host.requireIcon(PREFERENCES_ICON_RESOURCE, SCOPE_PREFERENCES_TYPE_ID);
     getEntryType(m_typeInfo);
+    // The preferences' own descriptor names its manager too: their editor maker is asked here.
+    m_typeInfo.manager = this;
 }
 
 ScopePreferencesManager::~ScopePreferencesManager() = default;

@@ -10,6 +10,8 @@ ThemeManager::ThemeManager(BundleManager& bundles, BundleUiHost& host)
     : m_bundles(bundles), m_host(host), m_registration(bundles, *this) {
     m_host.requireIcon(THEME_ICON_RESOURCE, THEME_TYPE_ID);
     getEntryType(m_typeInfo);
+    // The themes' own descriptor names its manager too: their editor maker is asked here.
+    m_typeInfo.manager = this;
     m_fallback = new ThemeBundleItem(&m_typeInfo, zem::Uuid());
     m_fallback->beginUpdate();
     m_fallback->setTitle(L"None");
