@@ -1,10 +1,13 @@
 // The editor as the search subscriber of the current document and selection: scopes,
 // focus, finds both ways, find as you type, replace and replace all, and bad requests.
 #include "corvel/document/FormatProgram.h"
+#include "corvel/editor/EditorPositionMap.h"
 #include "corvel/editor/SearchManager.h"
 #include "corvel/editor/SearchRequest.h"
 #include "support/EditorFixture.h"
 #include "support/LogCapture.h"
+
+#include <functional>
 
 namespace {
 
@@ -115,6 +118,47 @@ TEST_F(EditorSearchTest, CurrentSelectionWithNothingSelectedSearchesTheDocument)
     setCaret(0, 0);
     ASSERT_TRUE(run(L"two", corvel::SearchActionFind, false, SearchRequest::SCOPE_CURRENT_SELECTION));
     EXPECT_EQ(std::make_pair(4, 7), selected());
+}
+
+// Caught in the real window: a second Replace All in the current selection, the selection
+// made on other lines, replaced in the whole document: the session kept the selection scope
+// whose spans the first replacement's caret moves had dropped, and so searched everywhere.
+// A selection made elsewhere is the scope; a match found inside the scope keeps it.
+TEST_F(EditorSearchTest, EachSelectionIsTheScopeOfItsOwnReplaceAll) {
+    using Map = corvel::EditorPositionMap;
+    const uint32_t SELECTION = SearchRequest::SCOPE_CURRENT_SELECTION;
+    const std::wstring lines = L"a a\na a\na a\na a\n";
+    // Line `line` (four units) selected whole, by the selection itself or by the keys a user
+    // presses.
+    const std::function<void(int32_t)> ways[] = {
+        [&](int32_t line) {
+            controller->beginEdit(corvel::DocumentController::EDIT_READ);
+            selection()->selectOffsets(4 * line, 4 * line + 4, corvel::Selection::ID_NORMAL);
+            controller->endEdit();
+        },
+        [&](int32_t line) {
+            editor->moveCaret(corvel::Selection::ID_START_OVER, Map::DOCUMENT_START, 0);
+            for (int32_t i = 0; i < line; ++i)
+                editor->moveCaret(corvel::Selection::ID_START_OVER, Map::ROW_DOWN, 0);
+            editor->moveCaret(corvel::Selection::ID_NORMAL, Map::ROW_DOWN, 0);
+        },
+    };
+    for (size_t way = 0; way < 2; ++way) {
+        setText(lines);
+        ways[way](1);
+        ASSERT_TRUE(run(L"a", corvel::SearchActionReplaceAll, false, SELECTION, L"b")) << way;
+        EXPECT_EQ(L"a a\nb b\na a\na a\n", text()) << way;
+        ways[way](3);
+        ASSERT_TRUE(run(L"a", corvel::SearchActionReplaceAll, false, SELECTION, L"c")) << way;
+        EXPECT_EQ(L"a a\nb b\na a\nc c\n", text()) << way;
+
+        // Finding on inside the scope stays in it: the match found is the selection then.
+        ways[way](2);
+        ASSERT_TRUE(run(L"a", corvel::SearchActionFind, false, SELECTION)) << way;
+        EXPECT_EQ(std::make_pair(8, 9), selected()) << way;
+        ASSERT_TRUE(run(L"a", corvel::SearchActionFind, false, SELECTION)) << way;
+        EXPECT_EQ(std::make_pair(10, 11), selected()) << way;
+    }
 }
 
 TEST_F(EditorSearchTest, BadRequestsChangeNothing) {

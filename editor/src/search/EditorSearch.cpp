@@ -27,6 +27,9 @@ const uint32_t RESERVED_SCOPE = 0x7706ECCFu;
 // context, or the whole document.
 void enterScope(DocumentController& controller, DocumentControllerSearchSession& session, uint32_t scope,
                 bool backward) {
+    // A scope entered again starts afresh, as another one does.
+    if (session.getMode() == scope)
+        session.setMode(DocumentControllerSearchSession::MODE_NONE);
     session.setMode(scope);
     SpanBinding* spans = controller.spans();
     if (scope != SearchRequest::SCOPE_CURRENT_SELECTION) {
@@ -94,9 +97,17 @@ bool Editor::ssOnAction(SearchRequest* request, uint32_t action, bool backward) 
         return false;
     Selection* selection = m_controller->getSelection();
     uint32_t scope = request->scopeId;
-    if (scope == SearchRequest::SCOPE_CURRENT_SELECTION && session->getMode() != scope && selection->isEmpty())
+    // The selection scope the session holds goes on only while the selection belongs to it;
+    // kept otherwise, a second Replace All in a new selection replaced in the whole
+    // document, the first one's spans being gone.
+    bool held = scope == session->getMode();
+    if (held && scope == SearchRequest::SCOPE_CURRENT_SELECTION) {
+        const std::vector<SelectionRange>& now = selection->getRanges();
+        held = !now.empty() && session->holdsSearchScope(now.front().start(), now.back().end());
+    }
+    if (scope == SearchRequest::SCOPE_CURRENT_SELECTION && !held && selection->isEmpty())
         scope = SearchRequest::SCOPE_CURRENT_DOCUMENT;
-    if (scope != session->getMode())
+    if (scope != session->getMode() || (scope == SearchRequest::SCOPE_CURRENT_SELECTION && !held))
         enterScope(*m_controller, *session, scope, backward);
     const std::vector<SelectionRange>& ranges = selection->getRanges();
     int32_t s = m_controller->getCaretOffset();

@@ -114,6 +114,13 @@ SpanContext* DocumentControllerSearchSession::liveSearchContext() const {
     return m_searchContext;
 }
 
+bool DocumentControllerSearchSession::holdsSearchScope(int32_t start, int32_t end) const {
+    const SpanContext* context = liveSearchContext();
+    if (!context || !context->getFirstChild())
+        return false;
+    return start == end || context->covers(start, end);
+}
+
 DocumentControllerSearchSession::Ranges DocumentControllerSearchSession::searchRanges() const {
     Ranges ranges;
     if (SpanContext* context = liveSearchContext()) {

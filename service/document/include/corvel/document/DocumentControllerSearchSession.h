@@ -47,6 +47,10 @@ public:
     bool setReplacer(const std::wstring& text, bool formatMode);
     // Bounds searches to the children of context (find in selection); null: the document.
     void setSearchContext(SpanContext* context) { m_searchContext = context; }
+    // Whether find in selection still has its spans and a selection from start to end
+    // belongs to them: a caret, or a match found there. A selection made elsewhere, or
+    // spans that edits and caret moves have dropped since, ask for the scope afresh.
+    bool holdsSearchScope(int32_t start, int32_t end) const;
     // The next match from the last position inside the search spans; no match is the
     // empty result.
     const zem::MatchResults& findInSpans(bool backward, const WrapQuery& wrap);
