@@ -1,5 +1,7 @@
+#include "corvel/document/FacePresetManager.h"
 #include "corvel/editor/EditingCommands.h"
 #include "corvel/editor/EditorCaret.h"
+#include "corvel/editor/EditorContext.h"
 #include "corvel/editor/LineCache.h"
 #include "corvel/editor/LongLineIndex.h"
 #include "corvel/ui/afCanvasRegion.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <random>
 #include <utility>
@@ -1772,3 +1775,29 @@ TEST_F(EditorWideTest, DistractionFreeWrapsAtTheMarginCentredWithoutNumbersAndCo
 }
 
 } // namespace
+
+// Caught in the real window: a document tab closed, then a new font size chosen in the
+// preferences stopped the program. The closed tab's editor was deleted as an object, so its
+// window was destroyed only after the editor's own part had gone, and it stayed among the
+// font's listeners.
+TEST_F(EditorTest, AnEditorLeavesTheFontsListenersHoweverItEnds) {
+    corvel::FacePresetManager presets(nullptr, nullptr);
+    corvel::EditorContext::get().facePresets = &presets;
+    const size_t before = presets.fontChanged.size();
+    const std::function<void(Editor*)> endings[] = {
+        [](Editor* made) { delete made; },
+        [](Editor* made) {
+            DestroyWindow(made->getHandle());
+            delete made;
+        },
+    };
+    for (size_t way = 0; way < 2; ++way) {
+        Editor* made = Editor::create(host, 0);
+        ASSERT_NE(nullptr, made) << way;
+        EXPECT_EQ(before + 1, presets.fontChanged.size()) << way;
+        endings[way](made);
+        EXPECT_EQ(before, presets.fontChanged.size()) << way;
+    }
+    presets.setFont({L"CorvelMono"}, uitest::MONO_POINTS + 2, 0, 0); // the editors left reach no one gone
+    corvel::EditorContext::get().facePresets = nullptr;
+}

@@ -77,6 +77,7 @@ Editor::~Editor() {
     m_settle.stop();
     detachFromController();
     unsubscribeTheme();
+    unsubscribeFont();
 }
 
 void Editor::readPaletteColors() {
@@ -162,8 +163,10 @@ void Editor::onCreated() {
     m_caret.reset(new EditorCaret(*this));
     m_context.reset(new afUnicodeContext(EditorContext::get().fonts));
     m_context->setNoDocumentMark(true);
-    if (FacePresetManager* presets = EditorContext::get().facePresets)
+    if (FacePresetManager* presets = EditorContext::get().facePresets) {
         presets->fontChanged.add(&Editor::onFontNotice, this);
+        m_fontSource = presets;
+    }
     onFontChanged();
     m_context->setWrap(false, 0);
     m_context->setSubLineDisplay(true);
@@ -180,9 +183,15 @@ void Editor::onCreated() {
 
 void Editor::onBeforeDestroy() {
     detachFromController();
-    if (FacePresetManager* presets = EditorContext::get().facePresets)
-        presets->fontChanged.remove(&Editor::onFontNotice, this);
+    unsubscribeFont();
     afWidget::onBeforeDestroy();
+}
+
+void Editor::unsubscribeFont() {
+    // Only while the manager is still the one in service: it is taken out before it ends.
+    if (m_fontSource && m_fontSource == EditorContext::get().facePresets)
+        m_fontSource->fontChanged.remove(&Editor::onFontNotice, this);
+    m_fontSource = nullptr;
 }
 
 void Editor::detachFromController() {

@@ -276,6 +276,9 @@ private:
     static void onThemeNotice(void* self, const zem::Uuid& uuid, ThemeBundleItem* theme);
     void onThemeLoaded(const std::shared_ptr<DocumentTheme>& theme);
     static void onFontNotice(void* self, FacePresetManager* manager);
+    // Leaves the font's listeners; from the destructor too, since an editor deleted with its
+    // window has its window destroyed only after its own part is gone.
+    void unsubscribeFont();
     static void onFacePresetNotice(void* self, DocumentController* controller, const FacePreset* preset);
 
     // Controller notifications.
@@ -432,6 +435,7 @@ private:
     std::shared_ptr<DocumentTheme> m_theme;
     zem::Uuid m_themeUuid;
     bool m_themeSubscribed = false;
+    FacePresetManager* m_fontSource = nullptr; // whose fontChanged this editor listens to
     std::unique_ptr<EditorCaret> m_caret;
     std::unique_ptr<afUnicodeContext> m_context;
     std::unique_ptr<afUnicodeRenderer> m_renderer;
