@@ -1798,6 +1798,7 @@ TEST_F(EditorTest, AnEditorLeavesTheFontsListenersHoweverItEnds) {
         endings[way](made);
         EXPECT_EQ(before, presets.fontChanged.size()) << way;
     }
-    presets.setFont({L"CorvelMono"}, uitest::MONO_POINTS + 2, 0, 0); // the editors left reach no one gone
+    // A change of font now reaches no editor that has gone.
+    presets.setFont({L"CorvelMono"}, uitest::MONO_POINTS + 2, 0, 0);
     corvel::EditorContext::get().facePresets = nullptr;
 }

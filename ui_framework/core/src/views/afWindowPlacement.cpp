@@ -1,6 +1,6 @@
 // A window's placement under "app.windows": saved when it is destroyed if it was ever
-// shown, restored when it is created. The setting is user-editable: bad members take the defaults and a
-// rectangle that cannot fit the desktop is ignored.
+// shown, restored when it is created. The setting is user-editable: bad members take the
+// defaults and a rectangle that cannot fit the desktop is ignored.
 #include "corvel/ui/afWindow.h"
 
 #include "corvel/config/ConfigManager.h"
