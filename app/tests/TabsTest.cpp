@@ -428,3 +428,30 @@ TEST_F(TabsTest, TheStripIsAtLeastAsTallAsTheViewsBesideTheTabs) {
         delete tabs;
     }
 }
+
+// A tab's title ends where its button does: the ink of a title's last letter ran past the
+// button, and when the tab moved along the strip that ink stayed behind beside it.
+TEST_F(TabsTest, ATabsTitleIsDrawnInsideItsButton) {
+    ShowWindow(host.getHandle(), SW_SHOWNA);
+    auto* tabs = new TestTabs(&host);
+    const char* titles[] = {"new.c", "beta.txt", "alpha.txt", "main.c", "W", "f"};
+    for (const char* title : titles) {
+        afDockSlot* slot = add(tabs, title);
+        ViewVirtualButton* button = DockSimple::getButton(slot);
+        button->setMinimumSize(0, 0);
+        button->setText(std::wstring(title, title + strlen(title)));
+    }
+    layoutView(*tabs, 420, 320);
+    const COLORREF sentinel = RGB(1, 2, 3);
+    for (int i = 0; i < tabs->getSlotCount(); ++i) {
+        ViewVirtualButton* button = DockSimple::getButton(tabs->getSlot(i));
+        afRect frame = button->getFrame();
+        corveltest::DibTarget dib(frame.width() + 20, frame.height(), sentinel);
+        auto canvas = afCanvas::create(dib.dc());
+        ASSERT_TRUE(button->onDraw(canvas.get(), nullptr));
+        canvas.reset();
+        RECT beyond{frame.width(), 0, frame.width() + 20, frame.height()};
+        EXPECT_EQ(20 * frame.height(), dib.count(sentinel, beyond)) << titles[i] << " in " << frame.width();
+    }
+    delete tabs;
+}
