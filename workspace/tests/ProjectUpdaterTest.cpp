@@ -159,6 +159,26 @@ TEST_F(ProjectUpdaterTest, ChangesOnDiskReachTheTreeAfterTheScan) {
     EXPECT_EQ(nullptr, src->findChildByName(L"secret.txt", true)) << "hidden files never enter";
 }
 
+// The watch is in place before the scan lists the folders: a change between the listing
+// and the watch was lost, and under Wine a recursive watch sees only the folders listed
+// after it began, so files made in a nested folder never reached the tree.
+TEST_F(ProjectUpdaterTest, ChangesInNestedFoldersReachTheTree) {
+    ProjectFolder* src = addRealFolder(L"src");
+    CreateDirectoryW((dir + L"src\\deep").c_str(), nullptr);
+    CreateDirectoryW((dir + L"src\\deep\\deeper").c_str(), nullptr);
+    zemtest::writeNativeFile(dir + L"src\\deep\\deeper\\a.txt", "a");
+    updater->startUpdate(project.get());
+    ASSERT_TRUE(scanned());
+    ASSERT_EQ(L"deep\\(deeper\\(a.txt))", names(src));
+
+    zemtest::writeNativeFile(dir + L"src\\deep\\n.txt", "n");
+    zemtest::writeNativeFile(dir + L"src\\deep\\deeper\\m.txt", "m");
+    EXPECT_TRUE(window.pumpUntil([&] { return names(src) == L"deep\\(deeper\\(a.txt,m.txt),n.txt)"; }))
+        << names(src);
+    DeleteFileW((dir + L"src\\deep\\deeper\\a.txt").c_str());
+    EXPECT_TRUE(window.pumpUntil([&] { return names(src) == L"deep\\(deeper\\(m.txt),n.txt)"; })) << names(src);
+}
+
 TEST_F(ProjectUpdaterTest, SuspensionHoldsResultsBackAndStopLeavesTheTree) {
     ProjectFolder* src = addRealFolder(L"src");
     zemtest::writeNativeFile(dir + L"src\\a.txt", "a");

@@ -131,13 +131,16 @@ bool ProjectUpdater::scanFolder(ProjectFolder* folder, bool watch) {
             watchFolder(folder);
         return true;
     }
+    // Watched before the scan lists anything: a change made between a listing and the
+    // watch would be lost, and under Wine a recursive watch reports only on the folders
+    // listed after it began. The scan's running job holds the changes back until it merges.
+    if (watch)
+        watchFolder(folder);
     state->running.push_back(std::make_unique<ProjectBgJob>(this, folder));
     ProjectBgJob* job = state->running.back().get();
     folder->setTag(JOB_TAG, job);
     m_scheduler->attachJob(job);
     m_scheduler->queueJob(job, false);
-    if (watch)
-        watchFolder(folder);
     if (state->running.size() == 1) {
         if (state->suspension > 0)
             state->startedPending = true;
