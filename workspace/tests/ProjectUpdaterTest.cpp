@@ -177,6 +177,15 @@ TEST_F(ProjectUpdaterTest, ChangesInNestedFoldersReachTheTree) {
         << names(src);
     DeleteFileW((dir + L"src\\deep\\deeper\\a.txt").c_str());
     EXPECT_TRUE(window.pumpUntil([&] { return names(src) == L"deep\\(deeper\\(m.txt),n.txt)"; })) << names(src);
+
+    // A move between two folders of the watch comes as a rename whose new name lies in
+    // another folder: the entry left the folder it was in only in the tree.
+    ASSERT_TRUE(MoveFileW((dir + L"src\\deep\\deeper\\m.txt").c_str(), (dir + L"src\\m.txt").c_str()));
+    EXPECT_TRUE(window.pumpUntil([&] { return names(src) == L"deep\\(deeper\\(),n.txt),m.txt"; })) << names(src);
+    ASSERT_TRUE(MoveFileW((dir + L"src\\m.txt").c_str(), (dir + L"src\\deep\\deeper\\k.txt").c_str()));
+    EXPECT_TRUE(window.pumpUntil([&] { return names(src) == L"deep\\(deeper\\(k.txt),n.txt)"; })) << names(src);
+    ASSERT_TRUE(MoveFileW((dir + L"src\\deep\\deeper").c_str(), (dir + L"src\\moved").c_str()));
+    EXPECT_TRUE(window.pumpUntil([&] { return names(src) == L"deep\\(n.txt),moved\\(k.txt)"; })) << names(src);
 }
 
 TEST_F(ProjectUpdaterTest, SuspensionHoldsResultsBackAndStopLeavesTheTree) {

@@ -48,6 +48,14 @@ const wchar_t* fileNamePart(const std::wstring& path) {
     return zem::getFileName(path.c_str());
 }
 
+// The folder part of a path, without its last separator.
+std::wstring folderOf(const std::wstring& path) {
+    std::wstring directory(path.c_str(), static_cast<size_t>(fileNamePart(path) - path.c_str()));
+    if (directory.size() > 1 && zem::isPathSeparator(directory.back()))
+        directory.pop_back();
+    return directory;
+}
+
 uint32_t logSource() {
     static const uint32_t id = zem::LogManager_Impl::instance().registerSource(L"log");
     return id;
@@ -344,7 +352,6 @@ void ProjectUpdater::onChange(void* self, zem::FileWatchObject* watch, zem::File
 }
 
 void ProjectUpdater::applyEvent(ProjectUpdateState* state, zem::FileWatchObject* watch, zem::FileChangeEvent* event) {
-    Project* project = state->project;
     // A change of the watched folder itself names no entry in it.
     if (event->getPath().empty())
         return;
@@ -355,37 +362,54 @@ void ProjectUpdater::applyEvent(ProjectUpdateState* state, zem::FileWatchObject*
         state->lastWatch = watch;
     }
     std::wstring fullPath = state->basePath + event->getPath();
-    const wchar_t* name = fileNamePart(fullPath);
+    int kind = event->getKind();
+    if (kind == zem::FileChangeEvent::RENAMED) {
+        std::wstring target = state->basePath + event->getSecondPath();
+        if (!zem::filePathsEqual(folderOf(fullPath).c_str(), folderOf(target).c_str())) {
+            // Moved to another folder of the watch: the entry leaves the one and enters the
+            // other, where a rename in place would have left it in the folder it left.
+            applyChange(state, zem::FileChangeEvent::REMOVED, fullPath, nullptr, std::wstring());
+            applyChange(state, zem::FileChangeEvent::ADDED, target, nullptr, std::wstring());
+            return;
+        }
+        applyChange(state, kind, fullPath, nullptr, fileNamePart(target));
+        return;
+    }
+    applyChange(state, kind, fullPath, event->getFileInfo(), std::wstring());
+}
+
+void ProjectUpdater::applyChange(ProjectUpdateState* state, int kind,
+                                 const std::wstring& fullPath, const zem::FileInfo* known,
+                                 const std::wstring& newName) {
+    Project* project = state->project;
     // The folders that hold the entry: found by the entry's directory, the child by name.
-    std::wstring directory(fullPath.c_str(), static_cast<size_t>(name - fullPath.c_str()));
-    if (directory.size() > 1 && zem::isPathSeparator(directory.back()))
-        directory.pop_back();
+    std::wstring directory = folderOf(fullPath);
     std::vector<ProjectItem*> matches;
     project->findByPath(directory.c_str(), matches);
-    std::wstring entryName = name;
+    std::wstring entryName = fileNamePart(fullPath);
     for (ProjectItem* match : matches) {
         if (!match->isRealFolder() || stateOf(project) != state)
             continue;
         ProjectFolder* folder = static_cast<ProjectFolder*>(match);
         ProjectItem* child = folder->findChildByName(entryName.c_str(), true);
-        switch (event->getKind()) {
+        switch (kind) {
         case zem::FileChangeEvent::ADDED: {
             zem::FileInfo info;
-            const zem::FileInfo* known = event->getFileInfo();
-            if (!known) {
+            const zem::FileInfo* entry = known;
+            if (!entry) {
                 if (!zem::fileGetAttributes(fullPath.c_str(), &info))
                     break;
-                known = &info;
+                entry = &info;
             }
-            if (child || (known->flags & zem::FileInfo::HIDDEN))
+            if (child || (entry->flags & zem::FileInfo::HIDDEN))
                 break;
             std::unique_ptr<ProjectItem> item =
-                project->createItem(known->isDirectory() ? ProjectItem::KIND_FOLDER : ProjectItem::KIND_FILE, nullptr);
+                project->createItem(entry->isDirectory() ? ProjectItem::KIND_FOLDER : ProjectItem::KIND_FILE, nullptr);
             if (item->isFolder()) {
                 item->setPath(fullPath);
             } else {
                 item->setName(entryName);
-                if (!(known->flags & zem::FileInfo::WRITABLE))
+                if (!(entry->flags & zem::FileInfo::WRITABLE))
                     item->setFlags(ProjectItem::FLAG_READ_ONLY);
             }
             project->attachItem(std::move(item), folder);
@@ -397,7 +421,7 @@ void ProjectUpdater::applyEvent(ProjectUpdateState* state, zem::FileWatchObject*
             break;
         case zem::FileChangeEvent::RENAMED:
             if (child)
-                project->renameItem(child, fileNamePart(event->getSecondPath()));
+                project->renameItem(child, newName.c_str());
             break;
         case zem::FileChangeEvent::MODIFIED:
             if (child && child->isFolder())

@@ -14,6 +14,7 @@
 
 namespace zem {
 class FileChangeEvent;
+struct FileInfo;
 class FileWatchObject;
 class FileWatcher;
 } // namespace zem
@@ -83,6 +84,8 @@ private:
     ProjectUpdateState* stateOf(Project* project) const;
     void mergeSubTree(ProjectBgJob* job);
     void applyEvent(ProjectUpdateState* state, zem::FileWatchObject* watch, zem::FileChangeEvent* event);
+    void applyChange(ProjectUpdateState* state, int kind, const std::wstring& fullPath,
+                     const zem::FileInfo* known, const std::wstring& newName);
     void flush(ProjectUpdateState* state);
     void updateFinished(ProjectUpdateState* state);
     static void onChange(void* self, zem::FileWatchObject* watch, zem::FileChangeEvent* event);
