@@ -201,6 +201,27 @@ TEST_F(TabsTest, DraggingATabToTheRightHalfOfTheLastPutsItAtTheEnd) {
     EXPECT_EQ("abc", names(tabs));
 }
 
+// The document and project tabs offer no action of their own, so a tab's drag offers only
+// the link every slot drag adds, which the keys pick only with Ctrl and Shift held: a plain
+// drag showed where the tab would land and dropped nothing.
+TEST_F(TabsTest, ATabDraggedWithoutKeysLandsWhateverItsControllerOffers) {
+    for (int offered : {1, 1 | 8}) {
+        files.dragActions = offered;
+        auto* tabs = new TestTabs(&host);
+        afDockSlot* a = add(tabs, "a");
+        add(tabs, "b");
+        add(tabs, "c");
+        layoutView(*tabs, 400, 150);
+        tabs->dropOnto = tabs;
+        tabs->dropX = 250;
+        tabs->dropY = 5;
+        ASSERT_TRUE(tabs->dragSlot(a));
+        EXPECT_NE(static_cast<DWORD>(DROPEFFECT_NONE), tabs->overEffect) << "controller offers " << offered;
+        EXPECT_EQ("bca", names(tabs)) << "controller offers " << offered;
+        delete tabs;
+    }
+}
+
 TEST_F(TabsTest, ADragOverWithoutATabBeingDraggedIsRefusedUnlessAHandlerTakesIt) {
     auto* tabs = new TestTabs(&host);
     add(tabs, "a");

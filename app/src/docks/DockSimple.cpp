@@ -22,6 +22,7 @@ namespace {
 constexpr int BUTTON_TEXT_FLAGS = ViewVirtualButton::TEXT_NO_PREFIX;
 constexpr int NO_DROP = 1;     // the drop action "none"
 constexpr int COPY_DROP = 4;   // the drop action "copy"
+constexpr int LINK_DROP = 16;  // the drop action "link"
 constexpr int EMPTY_COLOR = 4; // of the resource registry's colours
 // As much room after a title as the button leaves before it: the ink of a title's last
 // letter may reach past its advance, and the strip never repaints beyond the button.
@@ -293,6 +294,11 @@ int DockSimple::onSlotDragOver(afDropTarget*, afEvent* event, int allowed, int l
             return NO_DROP;
         }
         last = COPY_DROP;
+    } else if (last == NO_DROP && (allowed & LINK_DROP)) {
+        // A tab's drag offers the link action and what its controller adds (the document and
+        // project tabs add nothing), and the keys pick link only with Ctrl and Shift held: a
+        // plain drag showed where the tab would land and then dropped nothing.
+        last = LINK_DROP;
     }
     if (getSlotCount() == 0) {
         m_dropPosition = -1;

@@ -56,8 +56,8 @@ public:
                                                                       : "?";
         events.push_back(what + (phase == zem::symbolId(L"begin") ? ".begin" : ".end"));
     }
-    // Tabs move: none and move, as the document tabs offer.
-    int getSlotDragData(corvel::afDockSlot*, corvel::afDataObjectComposite*) override { return 1 | 8; }
+    // What a tab's drag offers besides the link every slot drag adds.
+    int getSlotDragData(corvel::afDockSlot*, corvel::afDataObjectComposite*) override { return dragActions; }
     void onSlotsClosing(std::vector<corvel::afDockSlot*>& slots) override {
         for (corvel::afDockSlot* slot : slots)
             closing.push_back(nameOf(slot));
@@ -75,6 +75,7 @@ public:
     std::vector<std::string> closing;
     int viewsMade = 0;
     int ownItemRuns = 0;
+    int dragActions = 1 | 8; // none and move
 };
 
 } // namespace apptest
