@@ -250,6 +250,7 @@ TEST_F(TabsTest, ButtonsActivateCloseAndOfferTheirMenu) {
     layoutView(*tabs, 400, 150);
     ViewVirtualButton* buttonB = DockSimple::getButton(b);
     afEvent left = eventAt(*tabs, 150, 5, 1);
+    buttonB->onMouseDown(&left);
     buttonB->onMouseUp(&left);
     EXPECT_EQ(b, tabs->getActiveSlot());
     EXPECT_EQ(ViewVirtualButton::STATE_HIGHLIGHTED, buttonB->getState());
@@ -257,20 +258,24 @@ TEST_F(TabsTest, ButtonsActivateCloseAndOfferTheirMenu) {
     EXPECT_FALSE(a->getView()->isVisible());
 
     afEvent middle = eventAt(*tabs, 10, 5, 4);
+    DockSimple::getButton(a)->onMouseDown(&middle);
     DockSimple::getButton(a)->onMouseUp(&middle);
     EXPECT_EQ("bcd", names(tabs));
     EXPECT_EQ((std::vector<std::string>{"a"}), files.closing);
 
     tabs->choose = L"Own item";
     afEvent right = eventAt(*tabs, 10, 5, 2);
+    DockSimple::getButton(c)->onMouseDown(&right);
     DockSimple::getButton(c)->onMouseUp(&right);
     EXPECT_EQ((std::vector<std::wstring>{L"&Close", L"&Close All", L"&Close All Other", L"Own item"}),
               tabs->menuTitles);
     EXPECT_EQ(1, files.ownItemRuns);
     tabs->choose = L"&Close All Other";
+    DockSimple::getButton(c)->onMouseDown(&right);
     DockSimple::getButton(c)->onMouseUp(&right);
     EXPECT_EQ("c", names(tabs));
     tabs->choose = L"&Close";
+    DockSimple::getButton(c)->onMouseDown(&right);
     DockSimple::getButton(c)->onMouseUp(&right);
     EXPECT_EQ("", names(tabs));
     (void)d;

@@ -195,6 +195,9 @@ TEST_F(UpdateCheckerTest, TheNoticeOutlivingTheCheckerNoLongerCallsIt) {
     EXPECT_FALSE(message->isClickable());
     MSG raw{};
     raw.hwnd = host.getHandle();
+    raw.message = WM_LBUTTONDOWN;
+    corvel::afEvent press(raw, 1);
+    message->onMouseDown(&press);
     raw.message = WM_LBUTTONUP;
     corvel::afEvent click(raw, 1);
     message->onMouseUp(&click);

@@ -47,8 +47,9 @@ protected:
         ASSERT_NE(nullptr, button);
         MSG msg{};
         msg.hwnd = tabs->getHandle();
-        afEvent up(msg, 1);
-        button->onMouseUp(&up);
+        afEvent click(msg, 1);
+        button->onMouseDown(&click);
+        button->onMouseUp(&click);
     }
     std::vector<std::wstring> menuTexts() {
         manager->fillRecentMenu(menu.get());

@@ -113,13 +113,16 @@ TEST_F(ToolStripTest, TheDefaultClickRunsOnlyWhileIdle) {
     ViewVirtualButton* message = status->getMessageButton();
     EXPECT_EQ(ViewVirtualButton::TEXT_LINK, message->getTextFlags());
     ASSERT_TRUE(message->isClickable());
+    afEvent press = widgetstest::makeEvent(host.getHandle(), WM_LBUTTONDOWN, 1);
     afEvent event = widgetstest::makeEvent(host.getHandle(), WM_LBUTTONUP, 1);
+    message->onMouseDown(&press);
     message->onMouseUp(&event);
     EXPECT_EQ(1, g_defaultClicks);
 
     ToolStripStatus::Entry* entry = status->pushStatus(L"Checking for update...");
     EXPECT_FALSE(message->isClickable());
     EXPECT_EQ(1, message->getTextFlags());
+    message->onMouseDown(&press);
     message->onMouseUp(&event);
     EXPECT_EQ(1, g_defaultClicks);
     status->popStatus(entry);

@@ -169,6 +169,32 @@ TEST_F(ViewVirtualButtonTest, ClicksGoToTheClickOrTheSideIconCallback) {
     EXPECT_EQ(4u, recorder.clicks.size());
 }
 
+// A release clicks only when it ends a press on the button: the release of a click whose
+// result moved a project tab under the pointer flipped that tab's star.
+TEST_F(ViewVirtualButtonTest, OnlyAReleaseThatEndsAPressHereClicks) {
+    button->setPadding(4, 0, 4, 0);
+    button->setClick(&recorder, &Recorder::onClick);
+    button->setSideIcon(&afResources::getIcon(0), &afResources::getIcon(1), &recorder, &Recorder::onSide);
+    for (int x : {10, 110}) {
+        afEvent up = mouse(WM_LBUTTONUP, 1, x, 5);
+        button->onMouseUp(&up); // pressed elsewhere
+        afEvent down = mouse(WM_LBUTTONDOWN, 1, x, 5);
+        button->onMouseDown(&down);
+        button->onMouseLeave(&up); // pulled off before the release
+        button->onMouseUp(&up);
+        button->onMouseDown(&down);
+        afEvent releasedElsewhere = mouse(WM_MOUSEMOVE, 0, x, 5, 0);
+        button->onMouseMove(&releasedElsewhere);
+        button->onMouseUp(&up);
+    }
+    EXPECT_TRUE(recorder.clicks.empty());
+    EXPECT_EQ(0, recorder.sideClicks);
+    click(1, 10);
+    click(1, 110);
+    EXPECT_EQ(std::vector<unsigned>{1}, recorder.clicks);
+    EXPECT_EQ(1, recorder.sideClicks);
+}
+
 TEST_F(ViewVirtualButtonTest, HoverLightsTheSideIconUnderThePointer) {
     const afIcon* close = &afResources::getIcon(0);
     const afIcon* hot = &afResources::getIcon(1);

@@ -267,6 +267,7 @@ bool ViewVirtualButton::isOverSideIcon(int x) const {
 bool ViewVirtualButton::onMouseDown(afEvent* event) {
     // Only the left button pulls a tab away; the others click.
     m_dragArmed = event->getDetail() == 1;
+    m_pressed = true;
     m_pressPoint = POINT{event->x, event->y};
     return true;
 }
@@ -274,13 +275,17 @@ bool ViewVirtualButton::onMouseDown(afEvent* event) {
 bool ViewVirtualButton::onMouseMove(afEvent* event) {
     // A release outside the button never reached it: a move without the button held
     // must not start a drag from that old press.
+    const WPARAM anyButton = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
     if (m_dragArmed && event->message == WM_MOUSEMOVE && !(event->wParam & MK_LBUTTON))
         m_dragArmed = false;
+    if (m_pressed && event->message == WM_MOUSEMOVE && !(event->wParam & anyButton))
+        m_pressed = false;
     if (m_dragArmed) {
         int dx = std::abs(event->x - m_pressPoint.x);
         int dy = std::abs(event->y - m_pressPoint.y);
         if (dx > GetSystemMetrics(SM_CXDRAG) / 2 || dy > GetSystemMetrics(SM_CYDRAG) / 2) {
             m_dragArmed = false;
+            m_pressed = false;
             if (m_drag.isBound())
                 m_drag(this, event);
             return true;
@@ -295,6 +300,7 @@ bool ViewVirtualButton::onMouseMove(afEvent* event) {
 }
 
 bool ViewVirtualButton::onMouseLeave(afEvent*) {
+    m_pressed = false;
     setHover(0);
     setShownSideIcon(m_side);
     return true;
@@ -302,7 +308,12 @@ bool ViewVirtualButton::onMouseLeave(afEvent*) {
 
 bool ViewVirtualButton::onMouseUp(afEvent* event) {
     m_dragArmed = false;
-    if (!isEnabled())
+    // Only a release that ends a press on this button clicks it: a click elsewhere whose
+    // result moved this button under the pointer (a project tab taking the place of the list
+    // whose star was pressed) flipped the star of the project whose tab arrived there.
+    bool pressed = m_pressed;
+    m_pressed = false;
+    if (!pressed || !isEnabled())
         return true;
     if (event->getDetail() == 1 && m_sideClick.isBound() && isOverSideIcon(localPoint(event).x)) {
         m_sideClick(this, event);

@@ -93,6 +93,7 @@ private:
     int m_textFlags = 0;
     POINT m_pressPoint{0, 0}; // screen coordinates of the last press
     bool m_dragArmed = false;
+    bool m_pressed = false; // pressed here, not released or dragged away yet
 };
 
 } // namespace corvel
