@@ -143,6 +143,9 @@ TEST_F(BundleEditorTest, LaysOutItsBarAndDocksWithSavingOffWhileNoEntryIsActive)
     EXPECT_EQ(editor->getTabs(), docks->findDock(L"bundle_editor.tabs"));
     EXPECT_EQ(editor, docks->findController(BundleEditor::CONTROLLER_ID));
     EXPECT_EQ(BundleEditor::SIDEBAR_WIDTH, editor->getSidebar()->getFrame().width());
+    // Offered to the task bar and the window switcher as a window of its own, which is also what
+    // makes a window manager give it the keys back when a box it opened closes.
+    EXPECT_NE(0, GetWindowLongPtrW(editor->getHandle(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
 
     ASSERT_TRUE(loadTwo());
     ASSERT_NE(nullptr, openForm(entry(2)));

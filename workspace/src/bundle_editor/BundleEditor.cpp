@@ -94,6 +94,10 @@ const wchar_t* BundleEditor::getTypeName() const {
 
 bool BundleEditor::buildSeed(Seed& seed) {
     afWindowDialog::buildSeed(seed);
+    // A window of its own beside the main one, not a passing box: owned and without this, the
+    // window managers Wine runs under leave it out of the task bar and the window switcher, and
+    // when a box it opened closes they give the keys to the main window instead of back to it.
+    seed.exStyle |= WS_EX_APPWINDOW;
     seed.width = INITIAL_WIDTH;
     seed.height = INITIAL_HEIGHT;
     return true;
