@@ -119,6 +119,18 @@ protected:
             out += nameOf(dock->getSlot(i));
         return out;
     }
+    // Tabs "a", "b" and "c" laid out on a strip whose drags end over it at (250, 5), the right
+    // half of "c"; returns "a".
+    afDockSlot* addThreeDraggedToTheEnd(TestTabs* tabs) {
+        afDockSlot* a = add(tabs, "a");
+        add(tabs, "b");
+        add(tabs, "c");
+        layoutView(*tabs, 400, 150);
+        tabs->dropOnto = tabs;
+        tabs->dropX = 250;
+        tabs->dropY = 5;
+        return a;
+    }
 
     uitest::WithResources resources;
     uitest::TestWidget host{nullptr, false};
@@ -170,13 +182,7 @@ TEST_F(TabsTest, DropsLandBesideTheTabUnderThePointer) {
 
 TEST_F(TabsTest, DraggingATabToTheRightHalfOfTheLastPutsItAtTheEnd) {
     auto* tabs = new TestTabs(&host);
-    afDockSlot* a = add(tabs, "a");
-    add(tabs, "b");
-    add(tabs, "c");
-    layoutView(*tabs, 400, 150);
-    tabs->dropOnto = tabs;
-    tabs->dropX = 250;
-    tabs->dropY = 5;
+    afDockSlot* a = addThreeDraggedToTheEnd(tabs);
     ASSERT_TRUE(tabs->dragSlot(a));
     EXPECT_EQ(3, tabs->pendingDuringDrag);
     EXPECT_TRUE(tabs->markerShown);
@@ -208,13 +214,7 @@ TEST_F(TabsTest, ATabDraggedWithoutKeysLandsWhateverItsControllerOffers) {
     for (int offered : {1, 1 | 8}) {
         files.dragActions = offered;
         auto* tabs = new TestTabs(&host);
-        afDockSlot* a = add(tabs, "a");
-        add(tabs, "b");
-        add(tabs, "c");
-        layoutView(*tabs, 400, 150);
-        tabs->dropOnto = tabs;
-        tabs->dropX = 250;
-        tabs->dropY = 5;
+        afDockSlot* a = addThreeDraggedToTheEnd(tabs);
         ASSERT_TRUE(tabs->dragSlot(a));
         EXPECT_NE(static_cast<DWORD>(DROPEFFECT_NONE), tabs->overEffect) << "controller offers " << offered;
         EXPECT_EQ("bca", names(tabs)) << "controller offers " << offered;
