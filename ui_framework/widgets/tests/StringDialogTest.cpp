@@ -2,6 +2,7 @@
 #include "ModalSteps.h"
 #include "WidgetHost.h"
 #include "corvel/widgets/afControlButton.h"
+#include "corvel/widgets/afControlComboBox.h"
 #include "corvel/widgets/afControlEdit.h"
 #include "corvel/widgets/afLabel.h"
 
@@ -13,6 +14,7 @@
 
 using namespace corvel;
 using widgetstest::HostWindow;
+using widgetstest::makeEvent;
 
 namespace {
 
@@ -149,6 +151,43 @@ TEST(StringDialogTest, ASilentRefusalKeepsThePromptAndCancelNeverValidates) {
     EXPECT_EQ(L"Name:", shownPrompt);
     EXPECT_EQ(1, rule.calls) << "Cancel asked the validator";
     EXPECT_EQ(L"a b", f.dialog->getValue());
+}
+
+// Caught in the program: Enter that took an item from a chooser's open list pressed the dialog's
+// default button too (creating an entry, closing the preferences), and Escape that shut the list
+// closed the dialog.
+TEST(StringDialogTest, EnterAndEscapeInAnOpenListAreTheListsOwn) {
+    Fixture f;
+    afControlComboBox* chooser = afControlComboBox::create(f.dialog.get(), true);
+    for (int i = 0; i < 3; ++i)
+        chooser->addItem(L"item " + std::to_wstring(i), -1, i);
+    HWND inner = reinterpret_cast<HWND>(SendMessageW(chooser->getHandle(), CBEM_GETCOMBOCONTROL, 0, 0));
+    ASSERT_NE(nullptr, inner);
+    // As the key invoker hands the window a key whose focused control has no view of its own
+    // (the list's inner box), before the system's dialog handling and the control see it.
+    auto press = [&](int key) {
+        afEvent down = makeEvent(inner, WM_KEYDOWN, key);
+        return f.dialog->dispatchKeyDown(&down);
+    };
+    struct Seen {
+        bool taken = true, dropped = false;
+    } enter, escape, enterShut;
+    auto dropAndPress = [&](Seen& seen, int key) {
+        SetFocus(inner);
+        SendMessageW(inner, CB_SHOWDROPDOWN, TRUE, 0);
+        seen.dropped = SendMessageW(inner, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        seen.taken = press(key);
+        SendMessageW(inner, CB_SHOWDROPDOWN, FALSE, 0);
+    };
+    uint32_t result = runSteps(f.dialog.get(), {[&] { dropAndPress(enter, VK_RETURN); },
+                                                [&] { dropAndPress(escape, VK_ESCAPE); },
+                                                [&] { enterShut.taken = press(VK_RETURN); },
+                                                [&] { clickButton(f.cancel()); }});
+    EXPECT_TRUE(enter.dropped && escape.dropped);
+    EXPECT_FALSE(enter.taken) << "Enter in the open list reached the dialog";
+    EXPECT_FALSE(escape.taken) << "Escape in the open list reached the dialog";
+    EXPECT_TRUE(enterShut.taken) << "with the list shut, Enter is the dialog's again";
+    EXPECT_EQ(RESULT_OK, result);
 }
 
 } // namespace

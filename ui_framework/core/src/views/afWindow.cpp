@@ -16,6 +16,18 @@ namespace {
 constexpr uint32_t FRAMEWORK_LOG_SOURCE = 0x629b9e5bu;
 const wchar_t CLASS_NAME[] = L"afWindow";
 
+// A drop-down list open under the focus, inside the window: Enter and Escape are its own
+// there (they take or drop the item it shows), as the system's dialogs leave them to it.
+bool focusHoldsDroppedList(HWND window) {
+    for (HWND hwnd = GetFocus(); hwnd && hwnd != window; hwnd = GetParent(hwnd)) {
+        wchar_t name[16];
+        if (GetClassNameW(hwnd, name, 16) && _wcsicmp(name, L"ComboBox") == 0 &&
+            SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0)
+            return true;
+    }
+    return false;
+}
+
 void collectMnemonics(afView* view, wchar_t character, std::vector<afView*>& out) {
     for (afView* child : view->getChildren()) {
         if (!child->isVisible() || !child->isEnabled())
@@ -422,6 +434,8 @@ afView* afWindow::previousTabView(afView* from) {
 bool afWindow::onKeyDown(afEvent* event) {
     int key = event->getKeyCode() & 0xFF;
     int modifiers = event->getModifiers();
+    if ((key == VK_ESCAPE || key == VK_RETURN) && focusHoldsDroppedList(m_hwnd))
+        return false;
     switch (key) {
     case VK_ESCAPE:
         close(RESULT_CANCEL);
