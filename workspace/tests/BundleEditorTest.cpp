@@ -1,6 +1,7 @@
 #include "corvel/workspace/BundleEditor.h"
 
 #include "BundleItemsFixture.h"
+#include "ButtonInk.h"
 #include "PromptSteps.h"
 #include "corvel/app/DockManager.h"
 #include "corvel/app/Tabs.h"
@@ -22,6 +23,7 @@
 #include "corvel/widgets/afMenu.h"
 #include "corvel/workspace/SnippetEditor.h"
 #include "corvel/workspace/registerBundleEntryEditors.h"
+#include "corvel/widgets/WidgetPalette.h"
 #include "zem/files/FileIO.h"
 
 #include <gtest/gtest.h>
@@ -134,9 +136,9 @@ TEST_F(BundleEditorTest, LaysOutItsBarAndDocksWithSavingOffWhileNoEntryIsActive)
     EXPECT_EQ(L"bundles", editor->getName());
     EXPECT_STREQ(L"ui.window.bundle_editor", editor->getTypeName());
     ASSERT_EQ(3, editor->getToolBar()->getToolCount());
-    EXPECT_EQ(L"New item", editor->getNewButton()->getLabel());
-    EXPECT_EQ(L"Save", editor->getSaveButton()->getLabel());
-    EXPECT_EQ(L"Save all", editor->getSaveAllButton()->getLabel());
+    EXPECT_EQ(L"New item", editor->getNewButton()->getText());
+    EXPECT_EQ(L"Save", editor->getSaveButton()->getText());
+    EXPECT_EQ(L"Save all", editor->getSaveAllButton()->getText());
     EXPECT_FALSE(editor->getSaveButton()->isEnabled());
     EXPECT_FALSE(editor->getSaveAllButton()->isEnabled());
     EXPECT_EQ(editor->getSidebar(), docks->findDock(L"bundle_editor.left"));
@@ -154,6 +156,26 @@ TEST_F(BundleEditorTest, LaysOutItsBarAndDocksWithSavingOffWhileNoEntryIsActive)
     editor->closeActiveEntry();
     EXPECT_FALSE(editor->getSaveButton()->isEnabled());
     EXPECT_EQ(nullptr, editor->getActiveEntry());
+}
+
+// The bar's names read as three buttons and the one that cannot be used now says so: they
+// ended where their last letters did, so "New item Save Save all" read as one phrase, and a
+// disabled "Save" was drawn as an enabled one is.
+TEST_F(BundleEditorTest, ToolButtonsEndWithRoomAndLookOffWhileOff) {
+    corvel::WidgetPalette palette;
+    palette.setGradientMode(false);
+    editor->validateLayout();
+    for (corvel::ViewVirtualButton* button : {editor->getNewButton(), editor->getSaveButton(),
+                                               editor->getSaveAllButton()})
+        EXPECT_EQ(0, workspacetest::drawButton(button).pastEnd) << button->getText();
+    workspacetest::ButtonInk off = workspacetest::drawButton(editor->getSaveButton());
+
+    ASSERT_TRUE(loadTwo());
+    ASSERT_NE(nullptr, openForm(entry(2)));
+    ASSERT_TRUE(editor->getSaveButton()->isEnabled());
+    workspacetest::ButtonInk on = workspacetest::drawButton(editor->getSaveButton());
+    EXPECT_LT(on.darkest, off.darkest);
+    EXPECT_EQ(0, on.pastEnd);
 }
 
 TEST_F(BundleEditorTest, OpensOneTabPerEntryWithItsRecordTaggedOnTheEntry) {

@@ -1,8 +1,10 @@
+#include "ButtonInk.h"
 #include "FileManagerFixture.h"
 #include "PromptSteps.h"
 #include "corvel/document/Selection.h"
 #include "corvel/jasmine/JasmineValue.h"
 #include "corvel/ui/afEvent.h"
+#include "corvel/widgets/WidgetPalette.h"
 #include "zem/base/Crc.h"
 
 using namespace filemanagertest;
@@ -87,6 +89,21 @@ TEST_F(SessionButtonTest, AStartWithALastSessionOffersItAndOpensItWhenAsked) {
     // Once opened, it is not offered again in this run.
     EXPECT_TRUE(manager->closeAll(nullptr));
     EXPECT_FALSE(buttonShown());
+}
+
+// Its words end before the button does: "(2)" and the first tab's title read as one phrase.
+TEST_F(SessionButtonTest, TheButtonLeavesRoomAfterItsWords) {
+    WidgetPalette palette;
+    palette.setGradientMode(false);
+    EXPECT_EQ(2, restoreLayout({file(L"a.txt"), file(L"b.txt")}));
+    manager->restoreSession();
+    ASSERT_TRUE(buttonShown());
+    tabs->measure(afMeasureSpec::make(afMeasureSpec::EXACTLY, 600), afMeasureSpec::make(afMeasureSpec::EXACTLY, 200));
+    tabs->setFrameRect(0, 0, 600, 200);
+    tabs->layout();
+    ViewVirtualButton* button = manager->getSessionButton();
+    ASSERT_GT(button->getFrame().width(), ViewVirtualButton::TEXT_END);
+    EXPECT_EQ(0, workspacetest::drawButton(button).pastEnd);
 }
 
 TEST_F(SessionButtonTest, TheButtonShowsWhileAtMostOneDocumentIsOpen) {

@@ -24,9 +24,6 @@ constexpr int NO_DROP = 1;     // the drop action "none"
 constexpr int COPY_DROP = 4;   // the drop action "copy"
 constexpr int LINK_DROP = 16;  // the drop action "link"
 constexpr int EMPTY_COLOR = 4; // of the resource registry's colours
-// As much room after a title as the button leaves before it: the ink of a title's last
-// letter may reach past its advance, and the strip never repaints beyond the button.
-constexpr int TITLE_END = ViewVirtualButton::GAP;
 
 } // namespace
 
@@ -80,7 +77,7 @@ void DockSimple::onSlotInserted(afDockSlot* slot, int position) {
     auto* button = new ViewVirtualButton(this);
     button->setLabelFlags(BUTTON_TEXT_FLAGS);
     button->setTextFlags(BUTTON_TEXT_FLAGS);
-    button->setPadding(0, 0, TITLE_END, 0);
+    button->setPadding(0, 0, ViewVirtualButton::TEXT_END, 0);
     slot->setTag(BUTTON_TAG, button);
     button->setClick(this, &DockSimple::onButtonClick);
     button->setDrag(this, &DockSimple::onButtonDrag);

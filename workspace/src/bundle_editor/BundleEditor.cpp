@@ -170,7 +170,10 @@ void BundleEditor::buildLayout() {
 ViewVirtualButton* BundleEditor::addTool(const wchar_t* label, const afIcon* icon,
                                          void (*click)(void*, ViewVirtualButton*, afEvent*)) {
     auto* button = new ViewVirtualButton(m_toolBar);
-    button->setLabel(label);
+    // The name is the button's text, not its label: only the text shows a disabled button
+    // ("Save" with no entry open) in the lighter colour.
+    button->setText(label);
+    button->setPadding(ViewVirtualButton::GAP, 0, ViewVirtualButton::TEXT_END, 0);
     if (icon)
         button->setIcon(icon);
     if (click)

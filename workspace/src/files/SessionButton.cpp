@@ -29,6 +29,7 @@ void FileManager::showSessionButton(bool show) {
         m_sessionButton->setLabel(L"Open previous session");
         m_sessionButton->setText(L"(" + std::to_wstring(m_lastSession.size()) + L")");
         m_sessionButton->setTextFlags(TEXT_FLAGS);
+        m_sessionButton->setPadding(0, 0, ViewVirtualButton::TEXT_END, 0);
         m_sessionButton->setClick(this, &FileManager::onSessionClick);
         tabs->addLeadingView(m_sessionButton);
     }

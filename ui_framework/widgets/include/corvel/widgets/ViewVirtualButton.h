@@ -23,6 +23,10 @@ public:
     // colour (exactly 4), an ampersand shown as itself.
     enum : int { TEXT_BOLD = 2, TEXT_LINK = 4, TEXT_NO_PREFIX = 8 };
     static constexpr int GAP = 4; // between icon, label, text and side icon
+    // Right padding for a button whose words end it: the ink of a last letter may reach past
+    // its advance, where no repaint of the button reaches, and a neighbour's words would
+    // otherwise follow its own as one phrase.
+    static constexpr int TEXT_END = GAP;
 
     // The button and the mouse event that clicked it (detail 1 left, 2 right, 4 middle).
     typedef Callback<void(ViewVirtualButton*, afEvent*)> EventCallback;
