@@ -222,6 +222,10 @@ TEST_F(EditorCommandTablesTest, DeletesByKey) {
         {L"one two", 0, 0, L"Ctrl+Del", L" two"}, // up to the white space
         {L"one two", 0, 7, L"Ctrl+Backspace", L"one "},
         {L"ab\ncd", 1, 0, L"Ctrl+Backspace", L"abcd"}, // wraps to the previous line's end
+        // A character beyond the first plane is two units: Backspace took one, leaving half
+        // of it, which saving wrote as U+FFFD.
+        {L"x\U0001F600y", 0, 3, L"Backspace", L"xy"},
+        {L"x\U0001F600y", 0, 1, L"Del", L"xy"},
     };
     for (const Case& c : cases) {
         setText(c.text);
@@ -230,6 +234,65 @@ TEST_F(EditorCommandTablesTest, DeletesByKey) {
         EXPECT_EQ(c.expected, text()) << testing::PrintToString(std::wstring(c.key)) << " on "
                                       << testing::PrintToString(std::wstring(c.text));
     }
+}
+
+// Each deleting key deletes at every caret of several, and leaves them all for the next key:
+// with no text selected the carets were a selection of empty ranges, whose deletion removed
+// nothing and left one caret; and the carets typing at several left behind lost all but one
+// once a deletion reached past the typed text.
+class SeveralCaretsTest : public EditorCommandTablesTest {
+protected:
+    // Three carets after the second character of each line; the last line starts with a
+    // character of two units.
+    void placeCarets() {
+        setText(L"abcd\nabcd\n\U0001F600bcd");
+        controller->beginEdit(corvel::DocumentController::EDIT_READ);
+        selection()->selectRanges({corvel::SelectionRange(2, 2, 1), corvel::SelectionRange(7, 7, 2),
+                                   corvel::SelectionRange(13, 13, 3)});
+        controller->endEdit();
+    }
+};
+
+TEST_F(SeveralCaretsTest, EachDeletingKeyDeletesAtEveryCaret) {
+    struct Case {
+        const wchar_t* key;
+        const wchar_t* once;
+        const wchar_t* twice;
+    } const cases[] = {
+        {L"Backspace", L"acd\nacd\n\U0001F600cd", L"cd\ncd\ncd"},
+        {L"Del", L"abd\nabd\n\U0001F600bd", L"ab\nab\n\U0001F600b"},
+        // Back to the words' starts; then the second line's caret takes the line break
+        // before it, and the first, at the document's start, nothing.
+        {L"Ctrl+Backspace", L"cd\ncd\n\U0001F600cd", L"cdcd\ncd"},
+        // To the words' ends; then the line breaks after them.
+        {L"Ctrl+Del", L"ab\nab\n\U0001F600b", L"abab\U0001F600b"},
+    };
+    for (const Case& c : cases) {
+        const std::string key = testing::PrintToString(std::wstring(c.key));
+        placeCarets();
+        const std::wstring start = text();
+        EXPECT_TRUE(press(c.key));
+        EXPECT_EQ(c.once, text()) << key;
+        EXPECT_TRUE(press(c.key));
+        EXPECT_EQ(c.twice, text()) << key;
+        EXPECT_TRUE(press(L"Ctrl+Z"));
+        EXPECT_EQ(c.once, text()) << key << ": one undo step a key";
+        EXPECT_TRUE(press(L"Ctrl+Z"));
+        EXPECT_EQ(start, text()) << key;
+    }
+}
+
+TEST_F(SeveralCaretsTest, TypingAndDeletingTakeTurnsAtEveryCaret) {
+    placeCarets();
+    EXPECT_TRUE(press(L"Backspace"));
+    typeChar(L'X');
+    EXPECT_EQ(L"aXcd\naXcd\n\U0001F600Xcd", text());
+    // Back over the typed text and on past it.
+    EXPECT_TRUE(press(L"Backspace"));
+    EXPECT_TRUE(press(L"Backspace"));
+    EXPECT_EQ(L"cd\ncd\ncd", text());
+    typeChar(L'Y');
+    EXPECT_EQ(L"Ycd\nYcd\nYcd", text());
 }
 
 TEST_F(EditorCommandTablesTest, UndoThenRedoByKey) {

@@ -53,7 +53,16 @@ void EditingCommands::deleteBackward(DocumentController& controller) {
     if (PairedCharacters::deleteEmptyPair(controller))
         return;
     EditBracket bracket(controller, DocumentController::EDIT_WRITE);
-    controller.deleteBackwardOrSelection(-1);
+    const std::vector<int32_t> carets = controller.collectCarets();
+    if (carets.size() > 1) {
+        std::vector<std::pair<int32_t, int32_t>> ranges;
+        for (int32_t caret : carets)
+            ranges.emplace_back(controller.characterStartBefore(caret), caret);
+        controller.removeRanges(std::move(ranges));
+        return;
+    }
+    const int32_t caret = controller.getCaretOffset();
+    controller.deleteBackwardOrSelection(controller.characterStartBefore(caret) - caret);
 }
 
 void EditingCommands::newLine(DocumentController& controller) {

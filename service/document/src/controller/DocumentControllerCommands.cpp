@@ -288,6 +288,63 @@ int32_t DocumentController::deleteBackwardOrSelection(int32_t count) {
     return caret;
 }
 
+std::vector<int32_t> DocumentController::collectCarets() {
+    std::vector<int32_t> carets;
+    const std::vector<SelectionRange>& ranges = m_selection->getRanges();
+    if (ranges.size() > 1) {
+        for (const SelectionRange& range : ranges) {
+            if (!range.isEmpty())
+                return std::vector<int32_t>();
+            carets.push_back(range.caret);
+        }
+        return carets;
+    }
+    if (!isSelectionEmpty())
+        return carets;
+    const Span* current = m_spans->getCurrent();
+    const Span* context = current ? current->getParent() : nullptr;
+    if (!context || context->getName() != REFLECT_CONTEXT || context->getChildCount() < 2)
+        return carets;
+    const int32_t caret = positionToOffset(m_selection->getCaret());
+    if (caret < current->getStart() || caret > current->getEnd())
+        return carets;
+    const int32_t into = caret - current->getStart();
+    for (const Span* child = context->getFirstChild(); child; child = child->getNextSibling())
+        carets.push_back(child->getStart() + std::min(into, child->getLength()));
+    return carets;
+}
+
+void DocumentController::removeRanges(std::vector<std::pair<int32_t, int32_t>> ranges) {
+    if (ranges.empty())
+        return;
+    for (auto& range : ranges) {
+        if (range.second < range.first)
+            std::swap(range.first, range.second);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<SelectionRange> merged;
+    for (const auto& range : ranges) {
+        if (!merged.empty() && range.first <= merged.back().caret)
+            merged.back().caret = std::max(merged.back().caret, range.second);
+        else
+            merged.emplace_back(range.first, range.second, static_cast<int32_t>(merged.size()) + 1);
+    }
+    beginChangeBatch();
+    m_selection->selectRanges(merged);
+    removeSelectedText();
+    endChangeBatch();
+}
+
+int32_t DocumentController::characterStartBefore(int32_t offset) const {
+    if (offset <= 0)
+        return 0;
+    offset = std::min(offset, m_document->getLength());
+    if (offset >= 2 && (m_document->getChar(offset - 1) & 0xFC00) == 0xDC00 &&
+        (m_document->getChar(offset - 2) & 0xFC00) == 0xD800)
+        return offset - 2;
+    return offset - 1;
+}
+
 bool DocumentController::removeSelectedText() {
     beginChangeBatch();
     if (isSelectionEmpty()) {

@@ -177,6 +177,17 @@ public:
     int32_t deleteBackwardOrSelection(int32_t count);
     bool removeSelectedText();
     bool isSelectionEmpty() const;
+    // The carets a deletion at the caret acts on together: those of a selection of empty
+    // ranges alone, or those that typing or deleting at several carets left behind, each at
+    // the place the caret holds in its own. Fewer than two otherwise.
+    std::vector<int32_t> collectCarets();
+    // Removes every (from, to) range at once, as deleting a selection of several ranges does:
+    // a caret stays at each, and the next insertion reaches them all. Ranges that overlap or
+    // touch become one, as their carets would meet.
+    void removeRanges(std::vector<std::pair<int32_t, int32_t>> ranges);
+    // Where the character before the offset starts: the two halves of a surrogate pair are
+    // one character, and a deletion that split them would leave text no encoding can save.
+    int32_t characterStartBefore(int32_t offset) const;
     void prepareInsertText(std::wstring& string, const wchar_t* characters, int32_t count) const;
     void moveLines(int32_t targetLine, LineRanges& lineRanges);
     void duplicateLines(LineRanges& lineRanges);
