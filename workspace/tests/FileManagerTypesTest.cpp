@@ -26,6 +26,7 @@
 #include "corvel/widgets/afDataObjectComposite.h"
 #include "corvel/widgets/afDataObjectFiles.h"
 #include "corvel/widgets/afDialogFileOptions.h"
+#include "corvel/widgets/afFileDialogText.h"
 #include "corvel/widgets/afDropAction.h"
 #include "corvel/widgets/afDropTarget.h"
 #include "zem/files/FileIO.h"
@@ -193,6 +194,20 @@ TEST_F(FileTypesTest, TheDialogsOfferAllFilesThenEachGrammarWithFileTypes) {
             EXPECT_EQ(nullptr, save.preselectedType) << narrow(grammar[0]);
         }
     }
+}
+
+// The open dialog starts at the active document with every file shown: left without a chosen
+// type, the dialog took the type of the document's file and listed nothing else.
+TEST_F(FileTypesTest, TheOpenDialogShowsAllFilesWhateverTheActiveDocumentIs) {
+    const std::wstring path = file(L"a.cpp");
+    manager->activateTab(open(path));
+    afDialogFileOptions options;
+    manager->buildOpenOptions(options);
+    EXPECT_EQ(path, options.initialFileName);
+    ASSERT_NE(nullptr, options.preselectedType);
+    EXPECT_EQ(L"All Files", options.preselectedType->title);
+    EXPECT_EQ(L"C++ files", afFileDialogText::findTypeForName(options.fileTypes, path)->title)
+        << "the name alone would choose the document's type";
 }
 
 TEST_F(FileTypesTest, DroppedFilesOpenSideBySideAndEachFailureIsShown) {

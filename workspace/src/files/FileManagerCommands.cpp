@@ -331,12 +331,19 @@ bool FileManager::onNew(afActionEvent*) {
 bool FileManager::onOpen(afActionEvent*) {
     afDialogFileOpen dialog(m_mainWindow);
     afDialogFileOptions options;
-    buildFileFilters(std::wstring(), options);
-    if (m_active && !useLastOpenFolder(m_configManager))
-        options.initialFileName = m_active->getFilePath();
+    buildOpenOptions(options);
     if (dialog.show(options) == afWindow::RESULT_OK)
         openPaths(options.selectedPaths);
     return true;
+}
+
+void FileManager::buildOpenOptions(afDialogFileOptions& options) const {
+    buildFileFilters(std::wstring(), options);
+    // Chosen here: left to the dialog, the type of the active document's file would be, and
+    // every other file in its folder hidden.
+    options.preselectedType = options.fileTypes.at(0);
+    if (m_active && !useLastOpenFolder(m_configManager))
+        options.initialFileName = m_active->getFilePath();
 }
 
 bool FileManager::onQuickOpen(afActionEvent*) {

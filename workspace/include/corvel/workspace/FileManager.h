@@ -115,6 +115,8 @@ public:
     // "All Files", then one filter per grammar with file patterns; the filter of the
     // grammar named is preselected (none for an empty name).
     void buildFileFilters(const std::wstring& grammarName, afDialogFileOptions& options) const;
+    // The open dialog's filters, with "All Files" chosen, and where it starts.
+    void buildOpenOptions(afDialogFileOptions& options) const;
     // The candidates of quick open, in order, without repeats: the active project's files,
     // the recent files newest first, the open documents last to first.
     std::vector<std::wstring> quickOpenCandidates() const;
