@@ -96,6 +96,21 @@ TEST_F(ChangedOnDiskBarTest, TheBarShowsOnlyOnTheActiveTabOfAChangedFile) {
     EXPECT_EQ(FileManager::SLOT_CHANGED_ON_DISK, slotId(b)) << "the other document keeps its mark";
 }
 
+// Saving writes the document's text over the change: the bar's "The file has been changed."
+// stayed, and its Reload would have read back what was just saved.
+TEST_F(ChangedOnDiskBarTest, SavingOverAChangeTakesTheBarAway) {
+    DocumentController* a = open(file(L"a.txt"));
+    manager->activateTab(a);
+    type(a, L"mine ");
+    ASSERT_TRUE(changeOnDisk(a, "from outside\n"));
+    ASSERT_TRUE(barShown(a));
+    ASSERT_TRUE(manager->save(a));
+    EXPECT_EQ("mine text\n", readNativeFile(a->getFilePath()));
+    EXPECT_FALSE(a->isFileChangedPending());
+    EXPECT_FALSE(barShown(a));
+    EXPECT_EQ(FileManager::SLOT_DOCUMENT, slotId(a));
+}
+
 struct ReloadCase {
     const char* name;
     bool modified;         // typed into before the reload

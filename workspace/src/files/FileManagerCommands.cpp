@@ -89,8 +89,11 @@ bool FileManager::save(DocumentController* controller) {
     if (controller->getFilePath().empty())
         return saveAs(controller);
     std::unique_ptr<zem::ErrorObject> error;
-    if (m_documents->saveDocument(controller->getDocument(), controller->getFilePath().c_str(), error))
+    if (m_documents->saveDocument(controller->getDocument(), controller->getFilePath().c_str(), error)) {
+        // The file holds the document's text now: a change made on disk before is gone.
+        controller->clearFileChanged();
         return true;
+    }
     reportFailure(L"Unable to save file", controller->getFilePath(), error.get());
     return false;
 }
@@ -112,6 +115,7 @@ bool FileManager::saveAs(DocumentController* controller) {
     const std::wstring& path = options.selectedPaths.front();
     std::unique_ptr<zem::ErrorObject> error;
     if (m_documents->saveDocument(controller->getDocument(), path.c_str(), error)) {
+        controller->clearFileChanged();
         // A new name may mean a new file type.
         chooseGrammar(controller, true);
         return true;
