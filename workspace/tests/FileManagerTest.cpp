@@ -207,6 +207,42 @@ TEST_F(FileManagerTest, OneModifiedDocumentIsAskedAboutWithItsNameAndPath) {
     EXPECT_EQ("", readNativeFile(folder + L"a.txt"));
 }
 
+// A line ending or an encoding chosen for a file is a change the file does not have yet:
+// closing dropped it unasked, the file keeping its old bytes. Undoing text does not take
+// it back; choosing what the file already has is no change.
+TEST_F(FileManagerTest, ANewFormatIsAskedAboutBeforeClosing) {
+    DocumentController* a = open(file(L"a.txt"));
+    {
+        EditBracket bracket(*a, DocumentController::EDIT_WRITE);
+        a->setLineEnding(a->getSettings().lineEnding);
+        a->setEncoding(a->getSettings().codePage);
+    }
+    EXPECT_FALSE(a->isModified()) << "the file's own format chosen again";
+
+    {
+        EditBracket bracket(*a, DocumentController::EDIT_WRITE);
+        a->setLineEnding(0); // CR+LF
+    }
+    EXPECT_TRUE(a->isModified());
+    type(a, L"x");
+    EXPECT_TRUE(a->undo());
+    EXPECT_TRUE(a->isModified()) << "an undo brought the text back, not the bytes";
+    std::vector<DocumentController*> list{a};
+    Prompt prompt = answering(RESULT_SAVE, [&] { EXPECT_TRUE(manager->confirmClose(list)); });
+    EXPECT_EQ(L"Closing modified file...", prompt.title);
+    EXPECT_EQ("text\r\n", readNativeFile(folder + L"a.txt"));
+    EXPECT_FALSE(a->isModified());
+
+    DocumentController* b = open(file(L"b.txt"));
+    {
+        EditBracket bracket(*b, DocumentController::EDIT_WRITE);
+        b->setEncoding(b->getSettings().codePage == 1252 ? 65001 : 1252); // Windows-1252 or UTF-8
+    }
+    list = {b};
+    prompt = answering(RESULT_CANCEL, [&] { manager->confirmClose(list); });
+    EXPECT_EQ(L"Closing modified file...", prompt.title);
+}
+
 // Closing the shown tab as Ctrl+W does, on a document typed into and emptied again, untitled
 // or with a file, each answer to the question given; after the close the main loop frees the
 // tab's editor and the window takes a new document. An untitled document emptied this way

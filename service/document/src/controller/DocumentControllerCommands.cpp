@@ -13,6 +13,7 @@
 #include "corvel/document/SpanBinding.h"
 #include "corvel/document/SpanContext.h"
 #include "corvel/document/TextChunk.h"
+#include "corvel/document/UndoContext.h"
 #include "corvel/text/StringUtils.h"
 #include "zem/base/Exception.h"
 
@@ -557,16 +558,32 @@ void DocumentController::shiftLineIndent(int32_t levels, const LineRanges& lineR
 
 void DocumentController::setEncoding(uint32_t codePage) {
     beginEdit(EDIT_WRITE);
-    m_document->lockState().codePage = codePage;
+    DocumentState& state = m_document->lockState();
+    const bool changed = state.codePage != codePage;
+    state.codePage = codePage;
     m_document->unlockState();
+    if (changed)
+        forgetSavedFile();
     endEdit();
 }
 
 void DocumentController::setLineEnding(int32_t kind) {
     beginEdit(EDIT_WRITE);
-    m_document->lockState().lineEnding = kind;
+    DocumentState& state = m_document->lockState();
+    const bool changed = state.lineEnding != kind;
+    state.lineEnding = kind;
     m_document->unlockState();
+    if (changed)
+        forgetSavedFile();
     endEdit();
+}
+
+// The file's bytes no longer match the document, though its text is the same: the document
+// stays modified, whatever is undone, until it is saved, so closing it asks first instead of
+// dropping the new format.
+void DocumentController::forgetSavedFile() {
+    if (UndoContext* undo = m_document->getUndoContext())
+        undo->setSavedPosition(UndoContext::NO_SAVED_POSITION);
 }
 
 void DocumentController::setIndentation(int32_t width, bool softTabs) {

@@ -250,6 +250,7 @@ private:
     bool replayGroup(bool undoing);
     void recordViewState();
     void resetViewState();
+    void forgetSavedFile();
     void setParseJobActive(bool active);
 
     DocumentControllerManager* m_manager;
