@@ -111,6 +111,27 @@ TEST_F(ChangedOnDiskBarTest, SavingOverAChangeTakesTheBarAway) {
     EXPECT_EQ(FileManager::SLOT_DOCUMENT, slotId(a));
 }
 
+// A document saved onto the file of another open one, as Save As over it does: the other's
+// text was no longer the file's and nothing said so, and whichever was saved last won.
+TEST_F(ChangedOnDiskBarTest, SavingOntoTheFileOfAnotherTabMarksThatTab) {
+    DocumentController* a = open(file(L"a.txt"));
+    DocumentController* b = open(file(L"b.txt", "second\n"));
+    manager->activateTab(a);
+    std::unique_ptr<zem::ErrorObject> error;
+    ASSERT_TRUE(documents->saveDocument(b->getDocument(), a->getFilePath().c_str(), error));
+    EXPECT_EQ("second\n", readNativeFile(a->getFilePath()));
+    EXPECT_TRUE(a->isFileChangedPending());
+    ASSERT_TRUE(barShown(a));
+    EXPECT_FALSE(b->isFileChangedPending());
+
+    // Either one saved tells the other.
+    barButton(a, L"&Ignore")->click();
+    type(a, L"first ");
+    ASSERT_TRUE(manager->save(a));
+    EXPECT_FALSE(a->isFileChangedPending());
+    EXPECT_TRUE(b->isFileChangedPending());
+}
+
 struct ReloadCase {
     const char* name;
     bool modified;         // typed into before the reload

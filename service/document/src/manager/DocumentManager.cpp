@@ -19,6 +19,7 @@
 #include "zem/base/Owners.h"
 #include "zem/files/FileIO.h"
 #include "zem/files/FileWatcher.h"
+#include "zem/files/WatchPoolEvent.h"
 #include "zem/files/WorkString.h"
 #include "zem/log/LogManager.h"
 #include "zem/thread/MessageRegistry.h"
@@ -292,6 +293,16 @@ bool DocumentManager::saveDocument(Document* document, const wchar_t* path, std:
     }
     if (!sameFile)
         watch(document);
+    // Another document of the same file (a Save As onto a file open in another tab) holds
+    // text the file no longer has; the watcher does not report this program's own writes,
+    // so it is told here, as it would be of another program's.
+    for (const std::unique_ptr<Document>& other : m_documents) {
+        if (other.get() == document)
+            continue;
+        const DocumentState otherState = other->getState();
+        if (!otherState.untitled && zem::filePathsEqual(otherState.path.c_str(), path))
+            other->notifyFileChanged(static_cast<intptr_t>(zem::FileChangeEvent::MODIFIED));
+    }
     onDocumentSaved.invoke(this, document);
     return true;
 }
