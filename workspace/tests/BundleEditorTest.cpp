@@ -9,6 +9,9 @@
 #include "corvel/bundles/Bundle.h"
 #include "corvel/bundles/BundleItem.h"
 #include "corvel/bundles/BundleManager.h"
+#include "corvel/bundles/Snippet.h"
+#include "corvel/document/DocumentController.h"
+#include "corvel/editor/Editor.h"
 #include "corvel/ui/afApp.h"
 #include "corvel/widgets/ToolBar.h"
 #include "corvel/widgets/ViewVirtualButton.h"
@@ -230,6 +233,27 @@ TEST_F(BundleEditorTest, AnEditShowsInTheTabAndSavingWritesTheFile) {
     // Written as UTF-16 with its mark.
     std::wstring file = fileOf(2, L"table");
     EXPECT_NE(std::wstring::npos, file.find(L"Grid")) << file;
+}
+
+// Once caught: a snippet whose content was saved turned modified again when its tab was
+// left, and closing it asked to save it.
+TEST_F(BundleEditorTest, ASavedContentStaysSavedWhenItsTabIsLeft) {
+    ASSERT_TRUE(loadTwo());
+    SnippetEditor* form = openForm(entry(2));
+    ASSERT_NE(nullptr, form);
+    corvel::DocumentController* content = form->getContentView()->getDocumentController();
+    content->beginEdit(corvel::DocumentController::EDIT_WRITE);
+    content->insertString(L"x");
+    content->endEdit();
+    ASSERT_TRUE(entryCountsAsModified(entry(2)));
+    ASSERT_TRUE(editor->saveEntry(entry(2)));
+    EXPECT_EQ(L"xa$1b", static_cast<corvel::Snippet*>(entry(2))->getContent());
+    ASSERT_NE(nullptr, openForm(entry(3)));
+    EXPECT_FALSE(entryCountsAsModified(entry(2)));
+    EXPECT_EQ(9, tabOf(entry(2))->getTextFlags());
+    size_t left = runWithPrompts([&] { editor->closeAllEditors(); }, {answerPrompt(L"&Cancel")});
+    EXPECT_EQ(1u, left) << "nothing asked";
+    EXPECT_EQ(0, editor->getTabs()->getSlotCount());
 }
 
 struct CloseOneCase {

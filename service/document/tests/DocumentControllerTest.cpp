@@ -126,6 +126,25 @@ TEST_F(DocumentControllerTest, AWriteBracketThatChangesNoTextLeavesNoGroup) {
     EXPECT_EQ(L"abcd", text());
 }
 
+// Once caught: a bundle entry's content saved and then left (a bracket that only moved its
+// markers) came back modified, and closing it asked to save it.
+TEST_F(DocumentControllerTest, AClearedFlagStaysClearedUntilTheTextMovesAwayFromIt) {
+    setText(L"abc");
+    selectOffsets(3, 3);
+    type(L"d");
+    ASSERT_TRUE(controller->isModified());
+    controller->clearModified();
+    EXPECT_FALSE(controller->isModified());
+    controller->beginEdit(DocumentController::EDIT_WRITE);
+    selection()->selectOffsets(0, 2, Selection::ID_NORMAL);
+    controller->endEdit();
+    EXPECT_FALSE(controller->isModified()) << "a bracket that changes no text";
+    ASSERT_TRUE(controller->undo());
+    EXPECT_TRUE(controller->isModified()) << "the text differs from the saved one";
+    ASSERT_TRUE(controller->redo());
+    EXPECT_FALSE(controller->isModified()) << "back at the saved text";
+}
+
 TEST_F(DocumentControllerTest, CommitUndoGroupSplitsABracketOnlyInWriteMode) {
     setText(L"");
     controller->beginEdit(DocumentController::EDIT_WRITE);

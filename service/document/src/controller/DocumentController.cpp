@@ -307,6 +307,11 @@ bool DocumentController::isModified() const {
 }
 
 void DocumentController::clearModified() {
+    // The end of every write bracket takes the flag from the journal again: unless the
+    // journal's saved place moves here too, the next bracket, even one that changes no text
+    // (a marker, a caret), sets the flag again.
+    if (UndoContext* undo = m_document->getUndoContext())
+        undo->markSaved();
     DocumentState& state = m_document->lockState();
     state.modified = false;
     m_document->unlockState();

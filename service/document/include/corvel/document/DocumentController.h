@@ -124,6 +124,8 @@ public:
     const std::wstring& getFilePath() const { return m_filePath; }
     const Settings& getSettings() const { return m_settings; }
     bool isModified() const;
+    // The text as it stands counts as saved: undoing or redoing away from it modifies the
+    // document again, and coming back clears the flag.
     void clearModified();
     // Whether a group was replayed.
     bool undo();
