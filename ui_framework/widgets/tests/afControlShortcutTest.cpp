@@ -109,4 +109,19 @@ TEST_F(ShortcutTest, TextSetsTheKeyAndUnreadableTextClearsIt) {
     EXPECT_GT(field->getMeasuredWidth(), 80);
 }
 
+// Once caught: a field without a key showed nothing and was laid out as a thin empty bar.
+TEST_F(ShortcutTest, WithoutAKeyItShowsNoneAsTallAsAKey) {
+    EXPECT_EQ(L"None", field->getDisplayText());
+    field->measure(0, 0);
+    int noneHeight = field->getMeasuredHeight();
+    int ctrlAltJ = afKey::CTRL | afKey::ALT | 'J';
+    field->setKey(ctrlAltJ);
+    EXPECT_EQ(afKey::toString(ctrlAltJ), field->getDisplayText());
+    field->measure(0, 0);
+    EXPECT_EQ(field->getMeasuredHeight(), noneHeight);
+    field->setKey(0);
+    EXPECT_EQ(L"None", field->getDisplayText());
+    EXPECT_EQ(L"", field->getShownText()) << "the key's own text stays empty";
+}
+
 } // namespace

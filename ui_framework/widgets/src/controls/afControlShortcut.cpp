@@ -89,6 +89,10 @@ void afControlShortcut::showKey(int code) {
     needLayout("afControlShortcut::setKey");
 }
 
+std::wstring afControlShortcut::getDisplayText() const {
+    return m_shownText.empty() ? std::wstring(L"None") : m_shownText;
+}
+
 void afControlShortcut::startCapture() {
     m_state = STATE_CAPTURING;
     m_selectedLook = true;
@@ -179,11 +183,11 @@ void afControlShortcut::onFocusOut() {
 }
 
 void afControlShortcut::onMeasure(afViewMeasureSpec widthSpec, afViewMeasureSpec heightSpec) {
+    // Measured by what it draws: with no text at all a field without a key was laid out
+    // only as tall as its padding, a bar too thin to read or click.
     SIZE text{0, 0};
-    if (!m_shownText.empty()) {
-        if (std::unique_ptr<afCanvas> canvas = getCanvas())
-            text = canvas->measureText(m_shownText, 0);
-    }
+    if (std::unique_ptr<afCanvas> canvas = getCanvas())
+        text = canvas->measureText(getDisplayText(), 0);
     int border = 2 * GetSystemMetrics(SM_CXEDGE);
     const afRect& padding = getPadding();
     int width = std::max(getMinimumWidth(), static_cast<int>(text.cx + padding.left + padding.right + border));
@@ -223,7 +227,7 @@ bool afControlShortcut::onDraw(afCanvas* canvas, afCanvasRegion*) {
         canvas->fillRect(GetSysColor(COLOR_HIGHLIGHT), text);
         color = GetSysColor(COLOR_HIGHLIGHTTEXT);
     }
-    canvas->drawText(m_shownText, text, color, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    canvas->drawText(getDisplayText(), text, color, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
     return true;
 }
 

@@ -1,7 +1,8 @@
 // A field in which the user presses a key combination to assign it (a snippet's key). At
 // rest it looks like a push button showing the combination; clicked, or given Enter or
 // Space, it captures: the held modifiers show as they are pressed and the first other key
-// with them becomes the combination. Escape cancels, Backspace or Delete clears.
+// with them becomes the combination. Escape cancels, Backspace or Delete clears. Without a
+// key it shows "None".
 #pragma once
 #include "corvel/ui/afWidget.h"
 #include "zem/base/CallbackList.h"
@@ -43,6 +44,8 @@ public:
     int getShownKey() const { return m_shown; }
     // The shown key's text; empty for key 0.
     const std::wstring& getShownText() const { return m_shownText; }
+    // What the field draws and is measured by: the shown key's text, "None" for key 0.
+    std::wstring getDisplayText() const;
     State getState() const { return m_state; }
     bool isHot() const { return m_hot; }
     bool hasSelectedLook() const { return m_selectedLook; }
