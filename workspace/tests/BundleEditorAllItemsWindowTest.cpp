@@ -299,6 +299,30 @@ TEST_F(AllItemsWindowTest, TheContextMenuDisablesOrAddsToTheRowsBundle) {
     EXPECT_TRUE(rowsAre({L"Web"}));
 }
 
+TEST_F(AllItemsWindowTest, DisableAsksItsGuardFirstAndARefusalKeepsTheEntry) {
+    Bundle* web = addBundle(L"Web", 1);
+    BundleItem* table = addItem(web, SNIPPET, L"Table", 2);
+    open();
+    struct Guard {
+        std::vector<BundleEntry*> asked;
+        bool answer = false;
+    } guard;
+    window->beforeDisable = {&guard, [](void* self, BundleEntry* entry) {
+                                 auto* me = static_cast<Guard*>(self);
+                                 me->asked.push_back(entry);
+                                 return me->answer;
+                             }};
+    window->choose = L"Disable";
+    rightClick(table);
+    EXPECT_EQ((std::vector<BundleEntry*>{table}), guard.asked);
+    EXPECT_FALSE(m_manager->isDisabled(uuid(2)));
+    EXPECT_TRUE(rowsAre({L"Web", L"  Table"}));
+    guard.answer = true;
+    rightClick(table);
+    EXPECT_TRUE(m_manager->isDisabled(uuid(2)));
+    EXPECT_TRUE(rowsAre({L"Web"}));
+}
+
 // The bundle editor may still report an entry change while the window is going.
 TEST_F(AllItemsWindowTest, AWindowWhoseTreeIsGoneIgnoresLateCalls) {
     Bundle* web = addBundle(L"Web", 1);

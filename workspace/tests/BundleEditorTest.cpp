@@ -469,6 +469,44 @@ TEST_F(BundleEditorTest, TheSidebarListsAllItemsAndOpensWhatIsActivatedThere) {
     EXPECT_TRUE(editor->getSaveButton()->isEnabled());
 }
 
+struct DisableCase {
+    const char* name;
+    int disabled;          // the entry chosen: 1 the bundle, 2 the item
+    const wchar_t* answer; // to the question about the edited item's tab
+    bool closed;
+};
+
+// Once caught: an item disabled with its tab open could still be saved, which brought it
+// back while it was listed as disabled.
+TEST_F(BundleEditorTest, DisablingAnEntryClosesItsTabsAskingAboutEdits) {
+    const DisableCase cases[] = {
+        {"cancel", 2, L"&Cancel", false},
+        {"discard", 2, L"&Discard", true},
+        {"the item's bundle", 1, L"&Discard", true},
+    };
+    ASSERT_TRUE(loadTwo());
+    for (const DisableCase& c : cases) {
+        ASSERT_NE(nullptr, edit(entry(2), L"Grid")) << c.name;
+        ASSERT_NE(nullptr, openForm(entry(3))) << c.name;
+        corvel::BundleEditorAllItemsWindow* all = editor->getAllItems();
+        ASSERT_NE(nullptr, all) << c.name;
+        ASSERT_TRUE(all->beforeDisable.isBound()) << c.name;
+        // What the list's "Disable" asks before it disables.
+        bool allowed = false;
+        SeenPrompt question;
+        size_t left = runWithPrompts([&] { allowed = all->beforeDisable(entry(c.disabled)); },
+                                     {answerPrompt(c.answer, &question)});
+        EXPECT_EQ(0u, left) << c.name;
+        EXPECT_EQ(L"Closing modified snippet...", question.title) << c.name;
+        EXPECT_EQ(c.closed, allowed) << c.name;
+        EXPECT_EQ(c.closed, BundleEditor::slotOf(entry(2)) == nullptr) << c.name;
+        // The other item goes only with its bundle.
+        EXPECT_EQ(c.closed && c.disabled == 1, BundleEditor::slotOf(entry(3)) == nullptr) << c.name;
+        EXPECT_EQ(L"Table", entry(2)->getTitle()) << c.name;
+        ASSERT_TRUE(restore()) << c.name;
+    }
+}
+
 namespace {
 
 std::vector<std::wstring> titlesOf(const corvel::afMenu& menu) {

@@ -321,6 +321,7 @@ afView* BundleEditor::createSlotView(afDockSlot* slot) {
             m_allItems->afViewPlatform::create();
             m_allItems->entryActivated.add(&BundleEditor::onEntryActivated, this);
             m_allItems->addItemMenu = BundleEditorAllItemsWindow::AddItemMenuFiller(this, &BundleEditor::fillAddItemMenu);
+            m_allItems->beforeDisable = BundleEditorAllItemsWindow::DisableGuard(this, &BundleEditor::onDisableAsked);
             m_entryChanged.add(&BundleEditorAllItemsWindow::onEntryChanged, m_allItems);
         }
         return m_allItems;
@@ -521,6 +522,10 @@ void BundleEditor::fillAddItemMenu(void* self, Bundle* bundle, afMenu* menu) {
         static_cast<BundleEditor*>(self)->addItemEntries(bundle, *menu, true, true);
 }
 
+bool BundleEditor::onDisableAsked(void* self, BundleEntry* entry) {
+    return static_cast<BundleEditor*>(self)->closeEntryEditors(entry);
+}
+
 void BundleEditor::selectInAllItems(BundleEntry* entry) {
     if (m_allItems && entry)
         m_allItems->selectEntry(entry);
@@ -556,7 +561,31 @@ void BundleEditor::closeActiveEntry() {
 }
 
 bool BundleEditor::closeAllEditors() {
-    std::vector<BundleEntryEditorState*> records = getRecords();
+    return closeRecords(getRecords());
+}
+
+namespace {
+
+// The entry itself, or an item of it when it is a bundle.
+bool isPartOf(const BundleEntry* candidate, const BundleEntry* entry) {
+    if (candidate == entry)
+        return true;
+    auto* item = dynamic_cast<const BundleItem*>(candidate);
+    return entry->isBundle() && item && item->getBundle() == entry;
+}
+
+} // namespace
+
+bool BundleEditor::closeEntryEditors(BundleEntry* entry) {
+    std::vector<BundleEntryEditorState*> records;
+    for (BundleEntryEditorState* record : getRecords()) {
+        if (entry && isPartOf(record->getEntry(), entry))
+            records.push_back(record);
+    }
+    return closeRecords(records);
+}
+
+bool BundleEditor::closeRecords(std::vector<BundleEntryEditorState*> records) {
     if (records.empty())
         return true;
     if (!confirmCloseEntries(records))

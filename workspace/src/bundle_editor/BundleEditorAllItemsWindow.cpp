@@ -404,6 +404,9 @@ void BundleEditorAllItemsWindow::showMenu(afControlTreeItem* row, int x, int y) 
     if (!chosen)
         return;
     if (chosen == disable) {
+        BundleEntry* target = m_manager->findEntry(uuid);
+        if (target && beforeDisable.isBound() && !beforeDisable(target))
+            return;
         m_manager->disableEntry(uuid);
         return;
     }

@@ -94,6 +94,10 @@ public:
     bool confirmCloseEntries(std::vector<BundleEntryEditorState*>& records);
     // Asks, then closes every entry tab; false when the user cancelled or a save failed.
     bool closeAllEditors();
+    // closeAllEditors for the tabs of entry and, for a bundle, of its items: what is
+    // disabled goes out of the editor too, or a save would bring it back while it is
+    // listed as disabled.
+    bool closeEntryEditors(BundleEntry* entry);
     // Closes the active entry's tab (asking when it is modified).
     void closeActiveEntry();
 
@@ -146,6 +150,7 @@ private:
     static void onNewClicked(void* self, ViewVirtualButton* button, afEvent* event);
     static void onEntryActivated(void* self, BundleEditorAllItemsWindow* window, BundleEntry* entry);
     static void fillAddItemMenu(void* self, Bundle* bundle, afMenu* menu);
+    static bool onDisableAsked(void* self, BundleEntry* entry);
     static void onSaveClicked(void* self, ViewVirtualButton* button, afEvent* event);
     static void onSaveAllClicked(void* self, ViewVirtualButton* button, afEvent* event);
 
@@ -157,6 +162,9 @@ private:
     // no state.
     bool createRecord(afDockSlot* slot, BundleEntry* entry);
     void dropRecord(BundleEntryEditorState* record);
+    // Asks about the modified ones, then closes the tabs of records; false when the user
+    // cancelled or a save failed.
+    bool closeRecords(std::vector<BundleEntryEditorState*> records);
     void watchEntry(BundleEntry* entry, bool on);
     afView* promptOwner() const;
     void showOpenFailure(BundleEntry* entry, const std::wstring& reason);

@@ -28,6 +28,8 @@ public:
     typedef zem::CallbackList<void(BundleEditorAllItemsWindow*, BundleEntry*)> EntryEvents;
     // Appends the add-item commands for bundle to the context menu.
     typedef Callback<void(Bundle* bundle, afMenu* menu)> AddItemMenuFiller;
+    // Asked before "Disable" takes the entry out; false keeps it enabled.
+    typedef Callback<bool(BundleEntry* entry)> DisableGuard;
 
     static constexpr uint32_t WARNING_ICON = 0x904d7367u;
     static constexpr int ROW_HEIGHT = 20;
@@ -65,6 +67,7 @@ public:
     // A row was double-clicked: the bundle editor opens the entry.
     EntryEvents entryActivated;
     AddItemMenuFiller addItemMenu;
+    DisableGuard beforeDisable;
 
 protected:
     // Shows the context menu and returns the chosen node, or null.
