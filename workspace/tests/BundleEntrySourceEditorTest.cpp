@@ -133,6 +133,23 @@ TEST_F(BundleEntrySourceEditorTest, SavingTextThatDoesNotParseFailsAndMarksThePr
     EXPECT_TRUE(marked);
 }
 
+// Once caught: the problems of a refused text stayed listed and marked after the mended
+// text was saved.
+TEST_F(BundleEntrySourceEditorTest, ASavedTextTakesTheEarlierProblemsAway) {
+    BundleEntrySourceEditorState* state = open(snippet);
+    replaceText(state->getController(), L"'Table'", L"'Grid");
+    ASSERT_FALSE(state->save());
+    ASSERT_GT(editor->getValidationList()->getItemCount(), 0);
+    replaceText(state->getController(), L"'Grid", L"'Grid'");
+    ASSERT_TRUE(state->save());
+    EXPECT_EQ(0u, state->getErrors().size());
+    EXPECT_EQ(0, editor->getValidationList()->getItemCount());
+    for (int32_t line = 0; line < state->getController()->getLineCount(); ++line) {
+        const auto* markers = state->getController()->getLineMarkers(line);
+        EXPECT_TRUE(!markers || markers->empty()) << "line " << line;
+    }
+}
+
 TEST_F(BundleEntrySourceEditorTest, EditsSurviveSwitchingToAnotherEntryAndBack) {
     BundleEntrySourceEditorState* first = open(snippet);
     replaceText(first->getController(), L"Table", L"Grid");

@@ -9,6 +9,7 @@
 #include "corvel/ui/afApp.h"
 #include "corvel/ui/afKey.h"
 #include "corvel/widgets/afControlEdit.h"
+#include "corvel/widgets/afControlListView.h"
 #include "corvel/widgets/afControlShortcut.h"
 #include "corvel/widgets/afStandardWidgetKit.h"
 #include "corvel/workspace/BundleEntrySourceEditor.h"
@@ -71,6 +72,14 @@ protected:
         controller->beginEdit(DocumentController::EDIT_WRITE);
         controller->insertString(text);
         controller->endEdit();
+    }
+    static bool hasMarker(DocumentController* controller) {
+        for (int32_t line = 0; line < controller->getLineCount(); ++line) {
+            const auto* markers = controller->getLineMarkers(line);
+            if (markers && !markers->empty())
+                return true;
+        }
+        return false;
     }
     std::wstring userFileOf(int n) {
         return savedText(L"user:bundles/web." + uuidText(1) + L".cvBundle/snippets/table." + uuidText(n) +
@@ -176,6 +185,30 @@ TEST_F(SnippetEditorTest, AnInvalidScopeFailsTheApplyAndKeepsTheEdits) {
     EXPECT_FALSE(state->save());
     EXPECT_TRUE(state->isModified());
     EXPECT_EQ(L"text.html (", editor->getScopeEdit()->getText());
+}
+
+// Once caught: a refused content showed neither its problem nor its marker until the tab
+// was left and shown again.
+TEST_F(SnippetEditorTest, ASaveShowsTheProblemsOfWhatItSavedOrRefused) {
+    SnippetEditorState* state = open(TABLE);
+    ASSERT_NE(nullptr, state);
+    corvel::afControlListView* list = editor->getValidationList();
+    ASSERT_EQ(0, list->getItemCount());
+    DocumentController* content = state->getController();
+    content->beginEdit(DocumentController::EDIT_WRITE);
+    content->getSelection()->selectOffsets(4, 4, corvel::Selection::ID_NORMAL);
+    content->insertString(L" ${2:x");
+    content->endEdit();
+    EXPECT_FALSE(state->save());
+    EXPECT_TRUE(state->isModified());
+    EXPECT_GT(list->getItemCount(), 0);
+    EXPECT_TRUE(hasMarker(content));
+    content->beginEdit(DocumentController::EDIT_WRITE);
+    content->removeAt(6, 4);
+    content->endEdit();
+    ASSERT_TRUE(state->save());
+    EXPECT_EQ(0, list->getItemCount()) << "nothing of the refused text";
+    EXPECT_FALSE(hasMarker(content));
 }
 
 TEST_F(SnippetEditorTest, AnEditAfterASaveMarksTheStateModifiedAgain) {

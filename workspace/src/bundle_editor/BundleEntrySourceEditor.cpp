@@ -48,11 +48,11 @@ bool BundleEntrySourceEditorState::apply() {
         UpdateBracket update(*entry);
         entry->setSource(text);
     }
-    if (entry->hasErrors()) {
-        // The text stays as typed; the problems show in the list and the text.
-        check();
+    // The problems of a refused text show in the list and the text; a saved one takes the
+    // earlier text's problems away.
+    check();
+    if (entry->hasErrors())
         return false;
-    }
     m_controller->clearModified();
     return true;
 }

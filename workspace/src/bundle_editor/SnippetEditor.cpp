@@ -95,7 +95,17 @@ bool SnippetEditorState::apply() {
         UpdateBracket update(*m_snippet);
         m_snippet->setValue(value);
     }
-    if (m_snippet->hasErrors())
+    // The list and the markers follow what was saved or refused: a refusal shows why at
+    // once, and a save takes the earlier problems away.
+    check();
+    bool applied = !m_snippet->hasErrors();
+    if (!applied && m_errors.size() == 0) {
+        for (const ValidationError* error : m_snippet->getErrors())
+            m_errors.add(error->clone());
+    }
+    if (BundleEntryEditor* editor = getEditor())
+        editor->showValidation(m_errors);
+    if (!applied)
         return false;
     m_controller->clearModified();
     return true;

@@ -26,7 +26,8 @@ public:
 
     // The snippet's dictionary with the five fields of the form set (keys the form does
     // not show kept) becomes its value inside an update bracket; false when the snippet
-    // then reports errors.
+    // then reports errors. Either way the form is checked again and its editor shows the
+    // problems.
     bool apply() override;
     // The title must not be empty, the scope must be a selector and the content must
     // parse; the problems are marked in the content.
