@@ -119,6 +119,39 @@ TEST_F(SnippetInsertionTest, AMirrorThatWouldCopyItsOwnFieldStaysEmpty) {
     }
 }
 
+// Caught: a transformation mirror beside other mirrors of its field showed the field's text
+// as it was, at the insertion and as the field was typed into.
+TEST_F(SnippetInsertionTest, TransformationMirrorsShowTheFieldTransformed) {
+    struct Row {
+        const wchar_t* content;
+        const wchar_t* inserted;
+        const wchar_t* typed;
+        const wchar_t* after;
+    };
+    const Row rows[] = {
+        {L"${1:word} U=${1/(.+)/\\U$1/} u=${1/^(.)/\\u$1/} g=${1/a/b/g} c=${1/(x)?.*/(?1:hasx:nox)/}$0",
+         L"word U=WORD u=Word g=word c=nox", L"banana", L"banana U=BANANA u=Banana g=bbnbnb c=nox"},
+        {L"for (${1:i} = 0; $1 < n; $1++) /* ${1/(.+)/\\U$1/} */", L"for (i = 0; i < n; i++) /* I */", L"idx",
+         L"for (idx = 0; idx < n; idx++) /* IDX */"},
+        // The only mirror; a text its pattern does not match is shown as it is.
+        {L"${1:ward} ${1/a/b/}", L"ward wbrd", L"word", L"word word"},
+    };
+    for (const Row& row : rows) {
+        setText(L"");
+        insert(row.content);
+        EXPECT_EQ(row.inserted, text()) << ::testing::PrintToString(row.content);
+        type(row.typed);
+        EXPECT_EQ(row.after, text()) << ::testing::PrintToString(row.content);
+    }
+}
+
+TEST_F(SnippetInsertionTest, AVariableThatItsPatternDoesNotMatchIsInsertedAsItIs) {
+    setText(L"one");
+    selectOffsets(0, 3);
+    insert(L"[${SELECTED_TEXT/z/y/}|${SELECTED_TEXT/o/0/}]");
+    EXPECT_EQ(L"[one|0ne]", text());
+}
+
 class ActiveHost : public corvel::BundleUiHost {
 public:
     DocumentController* getActiveController() override { return controller; }

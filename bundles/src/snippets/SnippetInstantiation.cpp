@@ -32,12 +32,8 @@ bool instantiateActive(const SnippetActiveNode& node, Span* parent, SnippetEnvir
     if (node.isVariable) {
         auto found = environment.variables.find(snippetVariableId(node.name));
         std::wstring value = found == environment.variables.end() ? std::wstring() : found->second;
-        if (!value.empty() && node.hasTransformation) {
-            SpanTransformation transformation(node.format, node.regex, node.options);
-            std::wstring transformed;
-            transformation.transform(value, transformed);
-            value = transformed;
-        }
+        if (!value.empty() && node.hasTransformation)
+            value = SpanTransformation(node.format, node.regex, node.options).textFor(value);
         if (value.empty())
             attachEmpty(std::make_unique<Span>(), parent);
         else

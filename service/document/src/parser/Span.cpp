@@ -8,7 +8,7 @@
 #include "zem/base/Crc.h"
 
 #include <map>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace corvel {
 
@@ -240,29 +240,35 @@ bool Span::replaceSiblingMirrors(DocumentController* controller, const std::vect
     Span* parent = mirrors.front()->m_parent;
     if (!parent)
         return false;
-    std::unordered_set<const Span*> chosen;
+    // Each mirror's own text: a transformation's differs from the field's.
+    std::unordered_map<const Span*, std::wstring> chosen;
     chosen.reserve(mirrors.size());
     for (const Span* mirror : mirrors) {
         if (mirror == this || mirror->m_parent != parent || mirror->m_firstChild || mirror->isMasterOfGroup())
             return false;
-        chosen.insert(mirror);
+        chosen[mirror] = mirror->textFor(text);
     }
     // From the last to the first, so that each edit leaves the offsets of those still to
     // come as they are; the spans then move once, in one pass over the siblings.
     Document* document = controller->getDocument();
-    const int32_t length = static_cast<int32_t>(text.size());
     for (Span* child = parent->m_lastChild; child; child = child->m_previous) {
-        if (!chosen.count(child))
+        const auto found = chosen.find(child);
+        if (found == chosen.end())
             continue;
+        const std::wstring& shown = found->second;
         if (child->m_length > 0)
             document->removeText(child->m_length, child->m_start, 0);
-        if (length > 0)
-            document->insertText(child->m_start, length, text.c_str(), 0);
+        if (!shown.empty())
+            document->insertText(child->m_start, static_cast<int32_t>(shown.size()), shown.c_str(), 0);
     }
     int32_t shift = 0;
     for (Span* child = parent->m_firstChild.get(); child; child = child->m_next.get()) {
         child->setStart(child->m_start + shift);
-        if (!chosen.count(child) || child->m_length == length)
+        const auto found = chosen.find(child);
+        if (found == chosen.end())
+            continue;
+        const int32_t length = static_cast<int32_t>(found->second.size());
+        if (child->m_length == length)
             continue;
         const int32_t oldLength = child->m_length;
         child->m_length = length;

@@ -52,9 +52,18 @@ bool SpanTransformation::transform(const std::wstring& text, std::wstring& out) 
     return substitute(m_program.get(), out, text, m_regex.get());
 }
 
+std::wstring SpanTransformation::textFor(const std::wstring& source) const {
+    if (!m_regex)
+        return std::wstring();
+    // The text around a match is kept, so a text with no match at all is kept whole:
+    // `${1/a/b/}` shows "word" for word as it shows "wbrd" for ward, rather than nothing.
+    std::wstring result = source;
+    transform(source, result);
+    return result;
+}
+
 void SpanTransformation::replaceText(DocumentController* controller, int32_t length, const wchar_t* text) {
-    std::wstring result;
-    transform(std::wstring(text, static_cast<size_t>(length)), result);
+    const std::wstring result = textFor(std::wstring(text, static_cast<size_t>(length)));
     Span::replaceText(controller, static_cast<int32_t>(result.size()), result.c_str());
 }
 

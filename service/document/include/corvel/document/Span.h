@@ -66,6 +66,9 @@ public:
     // rewrites its mirrors.
     virtual void replaceText(DocumentController* controller, int32_t length, const wchar_t* text);
     virtual const wchar_t* getClassName() const { return L"Span"; }
+    // The text the span shows as a mirror of a field that holds source: the same text, but
+    // a transformation's is computed from it.
+    virtual std::wstring textFor(const std::wstring& source) const { return source; }
 
     // Creation by class tag: "Span" and "SpanContext" are known; other classes register.
     static void registerClass(uint32_t tag, Factory factory);
