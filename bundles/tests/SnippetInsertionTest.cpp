@@ -130,11 +130,13 @@ TEST_F(SnippetInsertionTest, TransformationMirrorsShowTheFieldTransformed) {
     };
     const Row rows[] = {
         {L"${1:word} U=${1/(.+)/\\U$1/} u=${1/^(.)/\\u$1/} g=${1/a/b/g} c=${1/(x)?.*/(?1:hasx:nox)/}$0",
-         L"word U=WORD u=Word g=word c=nox", L"banana", L"banana U=BANANA u=Banana g=bbnbnb c=nox"},
+         L"word U=WORD u=Word g= c=nox", L"banana", L"banana U=BANANA u=Banana g=bbnbnb c=nox"},
         {L"for (${1:i} = 0; $1 < n; $1++) /* ${1/(.+)/\\U$1/} */", L"for (i = 0; i < n; i++) /* I */", L"idx",
          L"for (idx = 0; idx < n; idx++) /* IDX */"},
-        // The only mirror; a text its pattern does not match is shown as it is.
-        {L"${1:ward} ${1/a/b/}", L"ward wbrd", L"word", L"word word"},
+        // The only mirror; a text its pattern does not match shows nothing.
+        {L"${1:ward} ${1/a/b/}", L"ward wbrd", L"word", L"word "},
+        // Beside a plain mirror, likewise.
+        {L"${1:ward} ${1/a/b/} $1", L"ward wbrd ward", L"word", L"word  word"},
     };
     for (const Row& row : rows) {
         setText(L"");
@@ -145,11 +147,11 @@ TEST_F(SnippetInsertionTest, TransformationMirrorsShowTheFieldTransformed) {
     }
 }
 
-TEST_F(SnippetInsertionTest, AVariableThatItsPatternDoesNotMatchIsInsertedAsItIs) {
+TEST_F(SnippetInsertionTest, AVariableThatItsPatternDoesNotMatchInsertsNothing) {
     setText(L"one");
     selectOffsets(0, 3);
     insert(L"[${SELECTED_TEXT/z/y/}|${SELECTED_TEXT/o/0/}]");
-    EXPECT_EQ(L"[one|0ne]", text());
+    EXPECT_EQ(L"[|0ne]", text());
 }
 
 class ActiveHost : public corvel::BundleUiHost {

@@ -118,8 +118,9 @@ TEST_F(TransformationMirrorTest, AMirrorShowsTheFieldTransformed) {
     const Row rows[] = {
         {L"(.+)", L"\\U$1", L"", L"WORD", L"BANANA"},
         {L"^(.)", L"\\u$1", L"", L"Word", L"Banana"},
-        {L"a", L"b", L"g", L"word", L"bbnbnb"},
-        {L"a", L"b", L"", L"word", L"bbnana"},
+        // A text the pattern does not match shows nothing.
+        {L"a", L"b", L"g", L"", L"bbnbnb"},
+        {L"a", L"b", L"", L"", L"bbnana"},
         {L"(x)?.*", L"(?1:hasx:nox)", L"", L"nox", L"nox"},
         // A pattern that does not compile shows nothing.
         {L"(", L"b", L"", L"", L""},

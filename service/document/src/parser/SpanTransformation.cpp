@@ -53,11 +53,9 @@ bool SpanTransformation::transform(const std::wstring& text, std::wstring& out) 
 }
 
 std::wstring SpanTransformation::textFor(const std::wstring& source) const {
-    if (!m_regex)
-        return std::wstring();
-    // The text around a match is kept, so a text with no match at all is kept whole:
-    // `${1/a/b/}` shows "word" for word as it shows "wbrd" for ward, rather than nothing.
-    std::wstring result = source;
+    // Nothing for a text the pattern does not match: a mirror such as `${1/^(\w+)$/, $1/}`
+    // is written to show something only while its field fits the pattern.
+    std::wstring result;
     transform(source, result);
     return result;
 }

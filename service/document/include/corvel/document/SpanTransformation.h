@@ -24,8 +24,7 @@ public:
     const wchar_t* getClassName() const override { return L"SpanTransformation"; }
     // The text is transformed first; the span's text becomes the result.
     void replaceText(DocumentController* controller, int32_t length, const wchar_t* text) override;
-    // A text the pattern does not match is shown as it is; nothing is shown when the
-    // pattern did not compile.
+    // The transformed text; empty when the pattern does not match or did not compile.
     std::wstring textFor(const std::wstring& source) const override;
 
     // Compiles the pattern (a failure is logged and leaves no regex) and parses the
