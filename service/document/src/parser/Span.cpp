@@ -13,6 +13,7 @@
 namespace corvel {
 
 const uint32_t Span::CLASS_TAG = zem::crc32String(L"Span");
+bool Span::s_siblingMirrorsInOnePass = true;
 
 namespace {
 
@@ -222,7 +223,7 @@ void Span::updateMirrors(DocumentController* controller, bool skipActive) {
                 if (!skipActive || !mirror->isActive())
                     mirrors.push_back(mirror);
             }
-            if (!replaceSiblingMirrors(controller, mirrors, text)) {
+            if (!s_siblingMirrorsInOnePass || !replaceSiblingMirrors(controller, mirrors, text)) {
                 for (Span* mirror : mirrors)
                     mirror->replaceText(controller, static_cast<int32_t>(text.size()), text.c_str());
             }

@@ -100,6 +100,10 @@ public:
     // When this span is the master of its placeholder group, copies its text into every
     // mirror (skipping active mirrors with skipActive), then does the same for the parent.
     void updateMirrors(DocumentController* controller, bool skipActive);
+    // Mirrors that are siblings are rewritten in one pass (see replaceSiblingMirrors) while
+    // this holds, as the program always has it; the tests that hold that pass to each
+    // mirror's own replaceText turn it off for the plain run.
+    static bool s_siblingMirrorsInOnePass;
 
     int32_t getStart() const { return m_start; }
     int32_t getLength() const { return m_length; }
