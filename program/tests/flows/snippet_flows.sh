@@ -146,10 +146,10 @@ if flow_open_from_dialog two.c "flow 2"; then
             xdotool mousemove --window "$EDITOR" 590 200 click 1
             sleep 0.5
             flow_type 'for (${1:i} = 0; $1 < ${2:n}; $1++) { $0 }'
-            xdotool mousemove --window "$EDITOR" 575 332 click 1
+            xdotool mousemove --window "$EDITOR" 575 320 click 1
             sleep 0.5
             flow_type "source.c"
-            xdotool mousemove --window "$EDITOR" 575 380 click 1
+            xdotool mousemove --window "$EDITOR" 575 369 click 1
             sleep 0.5
             flow_type "forx"
             flow_window_shot "$EDITOR" "$FLOW_SHOTS/snippet_flow2_form.xwd"
