@@ -43,16 +43,11 @@ bool deleteByMove(EditorCmd& cmd, int code, int32_t selectionCount) {
     Selection* selection = controller->getSelection();
     // Each caret of several deletes as far as the movement takes it; as a selection of empty
     // ranges they would delete nothing and leave one caret.
-    const std::vector<int32_t> carets = controller->collectCarets();
-    if (carets.size() > 1) {
-        std::vector<std::pair<int32_t, int32_t>> ranges;
-        for (int32_t caret : carets) {
-            const TextPosition to = cmd.getEditor().computeMove(controller->offsetToPosition(caret), code, false, 0).target;
-            ranges.emplace_back(caret, controller->positionToOffset(to));
-        }
-        controller->removeRanges(std::move(ranges));
+    if (controller->deleteAtEveryCaret([&](int32_t caret) {
+            const TextPosition from = controller->offsetToPosition(caret);
+            return controller->positionToOffset(cmd.getEditor().computeMove(from, code, false, 0).target);
+        }))
         return true;
-    }
     if (!selection->isEmpty()) {
         controller->deleteBackwardOrSelection(selectionCount);
         return true;

@@ -53,14 +53,8 @@ void EditingCommands::deleteBackward(DocumentController& controller) {
     if (PairedCharacters::deleteEmptyPair(controller))
         return;
     EditBracket bracket(controller, DocumentController::EDIT_WRITE);
-    const std::vector<int32_t> carets = controller.collectCarets();
-    if (carets.size() > 1) {
-        std::vector<std::pair<int32_t, int32_t>> ranges;
-        for (int32_t caret : carets)
-            ranges.emplace_back(controller.characterStartBefore(caret), caret);
-        controller.removeRanges(std::move(ranges));
+    if (controller.deleteAtEveryCaret([&](int32_t at) { return controller.characterStartBefore(at); }))
         return;
-    }
     const int32_t caret = controller.getCaretOffset();
     controller.deleteBackwardOrSelection(controller.characterStartBefore(caret) - caret);
 }

@@ -289,6 +289,20 @@ int32_t DocumentController::deleteBackwardOrSelection(int32_t count) {
     return caret;
 }
 
+bool DocumentController::deleteAtEveryCaret(const std::function<int32_t(int32_t caret)>& to) {
+    const std::vector<int32_t> carets = collectCarets();
+    if (carets.size() < 2)
+        return false;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    ranges.reserve(carets.size());
+    for (int32_t caret : carets)
+        ranges.emplace_back(caret, to(caret));
+    removeRanges(std::move(ranges));
+    return true;
+}
+
+// The carets of a selection of empty ranges, or the mirrored carets at the caret's place in
+// each span of the context that typing or deleting at several carets left.
 std::vector<int32_t> DocumentController::collectCarets() {
     std::vector<int32_t> carets;
     const std::vector<SelectionRange>& ranges = m_selection->getRanges();
@@ -315,6 +329,7 @@ std::vector<int32_t> DocumentController::collectCarets() {
     return carets;
 }
 
+// Ranges that overlap or touch become one, as their carets would meet.
 void DocumentController::removeRanges(std::vector<std::pair<int32_t, int32_t>> ranges) {
     if (ranges.empty())
         return;

@@ -12,6 +12,7 @@
 #include "zem/text/Indentation.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -179,14 +180,12 @@ public:
     int32_t deleteBackwardOrSelection(int32_t count);
     bool removeSelectedText();
     bool isSelectionEmpty() const;
-    // The carets a deletion at the caret acts on together: those of a selection of empty
-    // ranges alone, or those that typing or deleting at several carets left behind, each at
-    // the place the caret holds in its own. Fewer than two otherwise.
-    std::vector<int32_t> collectCarets();
-    // Removes every (from, to) range at once, as deleting a selection of several ranges does:
-    // a caret stays at each, and the next insertion reaches them all. Ranges that overlap or
-    // touch become one, as their carets would meet.
-    void removeRanges(std::vector<std::pair<int32_t, int32_t>> ranges);
+    // With several carets (a selection of empty ranges alone, or the carets that typing or
+    // deleting at several left behind), deletes from each caret to the offset `to` gives for
+    // it, all at once as deleting a selection of several ranges does: a caret stays at each,
+    // and the next insertion reaches them all. False, with nothing done, for a single caret
+    // or a selection that holds text.
+    bool deleteAtEveryCaret(const std::function<int32_t(int32_t caret)>& to);
     // Where the character before the offset starts: the two halves of a surrogate pair are
     // one character, and a deletion that split them would leave text no encoding can save.
     int32_t characterStartBefore(int32_t offset) const;
@@ -253,6 +252,8 @@ private:
     void recordViewState();
     void resetViewState();
     void forgetSavedFile();
+    std::vector<int32_t> collectCarets();
+    void removeRanges(std::vector<std::pair<int32_t, int32_t>> ranges);
     void setParseJobActive(bool active);
 
     DocumentControllerManager* m_manager;
