@@ -154,4 +154,35 @@ TEST_F(EditorStatusControllerTest, TheLanguageButtonAndMenuShowTheGrammars) {
     status.reset();
 }
 
+// Caught: a grammar chosen on the strip was not remembered for the file's extension, so the
+// next file of that kind opened without it.
+TEST_F(EditorStatusControllerTest, AGrammarChosenOnTheStripIsRememberedForTheExtension) {
+    corvel::Config config;
+    corvel::BundleManager bundles;
+    bundles.onConfigReady(config);
+    auto* languages = bundles.adoptEntryManager(std::make_unique<corvel::LanguageManager>(bundles, *grammars));
+    languages->onConfigReady(config);
+    bundles.beginUpdate();
+    zem::Uuid id;
+    id.create();
+    auto* language = static_cast<corvel::Language*>(bundles.createEntry(corvel::LANGUAGE_TYPE_ID, id));
+    std::unique_ptr<zem::Value> value(zem::parseJasmine(L"{ title: 'C++', name: 'source.c++', patterns: [] }"));
+    language->readProperties(static_cast<zem::DictionaryValue*>(value.get()));
+    bundles.addEntry(language);
+    language->release();
+    bundles.endUpdate();
+    documents->updateDocumentFilePath(L"C:\\work\\notes.Cxy", controller->getDocument());
+    ASSERT_EQ(L"C:\\work\\notes.Cxy", controller->getFilePath());
+    status.reset(new EditorStatusController(strip, languages));
+    status->setDocumentController(controller);
+
+    ASSERT_EQ(languages->getFallbackLanguage(), languages->getLanguageForFile(L"other.cxy"));
+    status->applyLanguage(L"source.c++");
+    EXPECT_EQ(L"source.c++", languages->getLanguageForFile(L"other.cxy")->getName());
+    // The fallback grammar is no choice to remember: the extension keeps the grammar it had.
+    status->applyLanguage(L"");
+    EXPECT_EQ(L"source.c++", languages->getLanguageForFile(L"other.cxy")->getName());
+    status.reset();
+}
+
 } // namespace

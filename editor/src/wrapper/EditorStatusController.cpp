@@ -245,9 +245,14 @@ EditorStatusController::Menu EditorStatusController::buildIndentMenu() {
     return menu;
 }
 
+// A grammar chosen here is the one files of this extension get from now on, as the
+// grammar's own action remembers it: otherwise the next such file opens in the old one.
 void EditorStatusController::applyLanguage(const std::wstring& name) {
-    if (m_controller)
-        m_controller->setLanguage(name);
+    if (!m_controller)
+        return;
+    m_controller->setLanguage(name);
+    if (m_languages)
+        m_languages->onLanguageSelected(m_languages->getLanguage(name), m_controller->getFilePath());
 }
 
 // A choice made on the strip is also what new documents get: it becomes the default.
