@@ -114,6 +114,29 @@ TEST(FinderTest, RegExSearchesBothWays) {
         EXPECT_TRUE(findsAs(s));
 }
 
+// Caught: ignoring case, an expression matched ASCII letters of the other case only ("É" missed "é").
+TEST(FinderTest, RegExIgnoringCaseFoldsEveryScript) {
+    const Search cases[] = {
+        {L"caf\x00e9 CAF\x00c9", L"CAF\x00c9", true, true, false, 0, -1, false, "0-4"},
+        {L"x \x0416\x0443\x043a", L"\x0436\x0443\x041a", true, true, false, 0, -1, false, "2-5"},
+        {L"x \x03a3\x03c3", L"\x03c3+", true, true, false, 0, -1, false, "2-4"},
+        {L"ab \x0416", L"[\x0430-\x044f]", true, true, false, 0, -1, false, "3-4"},
+        {L"\x00c9t\x00e9", L"(\x00e9)t\\1", true, true, false, 0, -1, false, "0-3 0-1"},
+        {L"\x00c9t\x00e9", L"\x00e9", true, true, false, 0, -1, true, "2-3"},
+        {L"\x00c9t\x00e9", L"\x00e9", true, false, false, 0, -1, false, "2-3"},
+        {L"\x00c9t\x00e9", L"\x00e9T", true, true, false, 0, -1, false, "0-2"},
+    };
+    for (const Search& s : cases) {
+        EXPECT_TRUE(findsAs(s));
+        // Plain find folds the same letters alike.
+        Search plain = s;
+        plain.regex = false;
+        if (std::wstring(s.pattern).find_first_of(L"[]()+\\") == std::wstring::npos) {
+            EXPECT_TRUE(findsAs(plain));
+        }
+    }
+}
+
 TEST(FinderTest, BadPatternsThrowTheEngineError) {
     EXPECT_THROW(corvel::FinderRegEx(L"(a", false), std::exception);
     // Found by fuzzing: ten thousand open groups overflowed the stack while compiling.

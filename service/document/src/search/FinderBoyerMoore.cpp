@@ -1,6 +1,7 @@
 #include "corvel/document/FinderBoyerMoore.h"
 
 #include "LiteralScanner.h"
+#include "UnitCase.h"
 #include "corvel/document/Document.h"
 #include "corvel/document/GappedStringIterator.h"
 #include "zem/base/CharClass.h"
@@ -15,19 +16,6 @@ namespace corvel {
 namespace {
 
 typedef GappedStringIterator<Document> TextIterator;
-
-// Every unit's upper case, as CharUpperBuffW gives it unit by unit; built once.
-const wchar_t* upperCaseTable() {
-    static const std::vector<wchar_t> table = [] {
-        std::vector<wchar_t> units(0x10000);
-        for (size_t i = 0; i < units.size(); ++i)
-            units[i] = static_cast<wchar_t>(i);
-        for (size_t i = 0; i < units.size(); i += 0x1000)
-            CharUpperBuffW(&units[i], 0x1000);
-        return units;
-    }();
-    return table.data();
-}
 
 } // namespace
 

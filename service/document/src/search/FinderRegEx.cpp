@@ -1,6 +1,7 @@
 #include "corvel/document/FinderRegEx.h"
 
 #include "RegExPrefilter.h"
+#include "UnitCase.h"
 #include "corvel/document/Document.h"
 #include "corvel/document/GappedStringIterator.h"
 #include "zem/base/CharClass.h"
@@ -208,7 +209,10 @@ FinderRegEx::FinderRegEx(const std::wstring& pattern, bool ignoreCase) : m_engin
     const std::wstring bare = withoutComments(pattern);
     if (groupNesting(bare) > MAX_GROUP_NESTING)
         throw xp::regex_error(xp::regex_constants::error_complexity, "The expression is nested too deeply.");
-    m_engine->regex = xp::basic_regex<TextIterator>::compile(bare, flags);
+    // Case is folded as plain find folds it, in every script.
+    xp::regex_compiler<TextIterator> compiler;
+    compiler.imbue(unitCaseLocale());
+    m_engine->regex = compiler.compile(bare, flags);
     if (!ignoreCase)
         m_engine->prefilter = RegExPrefilter::analyse(bare);
 }
