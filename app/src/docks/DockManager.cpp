@@ -99,8 +99,17 @@ std::wstring DockManager::getDockName(const afDock* dock) const {
     return std::wstring();
 }
 
+std::vector<afDock*> DockManager::getDocks() const {
+    std::vector<afDock*> docks;
+    for (const DockEntry& entry : m_docks)
+        docks.push_back(entry.dock);
+    return docks;
+}
+
 void DockManager::onDockFocus(void* self, afDock* dock) {
-    static_cast<DockManager*>(self)->m_current = dock;
+    auto* manager = static_cast<DockManager*>(self);
+    manager->m_current = dock;
+    manager->m_focusListeners.invoke(dock);
 }
 
 void DockManager::notifyControllers(uint32_t what, uint32_t phase) {

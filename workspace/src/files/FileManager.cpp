@@ -66,8 +66,10 @@ FileManager::~FileManager() {
         m_configManager->settingsStore.remove(&FileManager::onSettingsStore, this);
         m_configManager->closeQuery.remove(&FileManager::onCloseQuery, this);
     }
-    if (DockManager* docks = DockManager::instance())
+    if (DockManager* docks = DockManager::instance()) {
+        docks->focusListeners().remove(&FileManager::onDockFocus, this);
         docks->unregisterSlotController(this);
+    }
     watchServices(false);
     // Its strip may be gone with the main window: deleting it lets go of the document only.
     m_status.reset();
@@ -113,8 +115,10 @@ void FileManager::createActions(Config* config) {
         m_configManager->settingsStore.add(&FileManager::onSettingsStore, this);
         m_configManager->closeQuery.add(&FileManager::onCloseQuery, this);
     }
-    if (DockManager* docks = DockManager::instance())
+    if (DockManager* docks = DockManager::instance()) {
         docks->registerSlotController(this);
+        docks->focusListeners().add(&FileManager::onDockFocus, this);
+    }
     const wchar_t* main = L"ui.window.main";
     const afActionTableRow rows[] = {
         {L"file.new.default", L"New File", main, L"Ctrl+N", nullptr, &FileManager::onNew},
@@ -235,12 +239,35 @@ void FileManager::removeDocument(DocumentController* controller) {
     m_controllers->destroyController(controller);
 }
 
-afDockSlot* FileManager::slotOf(DocumentController* controller) const {
-    if (!controller || !m_dock)
+namespace {
+
+afDockSlot* findSlotIn(const afDock* dock, const DocumentController* controller) {
+    if (!dock)
         return nullptr;
-    for (int i = 0; i < m_dock->getSlotCount(); ++i) {
-        afDockSlot* slot = m_dock->getSlot(i);
+    for (int i = 0; i < dock->getSlotCount(); ++i) {
+        afDockSlot* slot = dock->getSlot(i);
         if (controllerOf(slot) == controller)
+            return slot;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+afDockSlot* FileManager::slotOf(DocumentController* controller) const {
+    if (!controller)
+        return nullptr;
+    if (afDockSlot* slot = findSlotIn(m_dock, controller))
+        return slot;
+    // A tab dragged to the sidebar or the bottom bar is still this document's: its label,
+    // Save and Close must find it there.
+    DockManager* docks = DockManager::instance();
+    if (!docks)
+        return nullptr;
+    for (afDock* dock : docks->getDocks()) {
+        if (dock == m_dock)
+            continue;
+        if (afDockSlot* slot = findSlotIn(dock, controller))
             return slot;
     }
     return nullptr;
@@ -396,11 +423,24 @@ void FileManager::onSlotActivated(afDockSlot* slot) {
         wrapper->setVisible(true);
         wrapper->requestFocus();
     }
+    makeCurrent(controller);
+    onFileChangedState(controller, false);
+}
+
+void FileManager::makeCurrent(DocumentController* controller) {
     m_active = controller;
     updateWindowTitle(controller);
     if (m_status)
         m_status->setDocumentController(controller);
-    onFileChangedState(controller, false);
+}
+
+void FileManager::onDockFocus(void* self, afDock* dock) {
+    // Each dock keeps its own shown tab: with documents in two docks, the one meant by Save,
+    // Close and the caption is the shown tab of the dock the user went to last.
+    auto* manager = static_cast<FileManager*>(self);
+    DocumentController* controller = dock ? controllerOf(dock->getActiveSlot()) : nullptr;
+    if (controller && controller != manager->m_active)
+        manager->makeCurrent(controller);
 }
 
 void FileManager::onSlotDeactivated(afDockSlot* slot) {

@@ -4,6 +4,8 @@
 // which slots each dock holds under "app.docks". One lives at a time, owned by the
 // application; others reach it through instance(). Main thread only.
 #pragma once
+#include "zem/base/CallbackList.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@ class afDockSlotController;
 
 class DockManager {
 public:
+    typedef zem::CallbackList<void(afDock*)> FocusListeners;
+
     DockManager();
     virtual ~DockManager();
     DockManager(const DockManager&) = delete;
@@ -40,8 +44,14 @@ public:
     // The registered name of a dock, or empty.
     std::wstring getDockName(const afDock* dock) const;
 
+    // The registered docks, in registration order.
+    std::vector<afDock*> getDocks() const;
+
     afDock* getCurrentDock() const { return m_current; }
     void setCurrentDock(afDock* dock) { m_current = dock; }
+    // Told whenever a registered dock, or a view inside it, takes the focus: the dock the
+    // user works in now (its shown slot is the one meant by the commands).
+    FocusListeners& focusListeners() { return m_focusListeners; }
 
     // Writes every registered dock's slots into "app.docks", each through its controller.
     // The caller holds the configuration's lock.
@@ -64,6 +74,7 @@ private:
     std::vector<DockEntry> m_docks;                   // in registration order
     std::vector<afDockSlotController*> m_controllers; // not owned; ids unique
     afDock* m_current = nullptr;                      // not owned
+    FocusListeners m_focusListeners;
 };
 
 } // namespace corvel

@@ -140,7 +140,8 @@ public:
 
     const std::vector<DocumentController*>& getOpen() const { return m_open; }
     DocumentController* getActive() const { return m_active; }
-    // The document dock's slot of the controller, or null.
+    // The controller's slot, in the document dock or another registered dock; null when
+    // none shows it.
     afDockSlot* slotOf(DocumentController* controller) const;
     // "name - folder\" for a document with a path, the name otherwise.
     static std::wstring captionOf(DocumentController* controller);
@@ -189,6 +190,10 @@ private:
     static void onSettingsLoaded(void* self, Config* config);
     static void onSettingsStore(void* self, Config* config);
     static bool onCloseQuery(void* self);
+    // A dock took the focus: its shown document becomes the active one.
+    static void onDockFocus(void* self, afDock* dock);
+    // The active document, the caption and the status strip follow controller.
+    void makeCurrent(DocumentController* controller);
     static void onTitleChanged(void* self, DocumentController* controller, const wchar_t* title);
     static void onModifiedChanged(void* self, DocumentController* controller, bool modified);
     static void onLanguageChanged(void* self, DocumentController* controller, const wchar_t* name);
