@@ -1,5 +1,7 @@
 // The main window's panels: the slot-switching keys of the current dock, the sidebar and
-// bottom bar settings, and distraction-free mode.
+// bottom bar settings, distraction-free mode, and where the keyboard goes when a panel takes
+// or gives it up.
+#include "corvel/app/LogWindow.h"
 #include "corvel/app/MainWindow.h"
 #include "corvel/app/MainWindowHost.h"
 #include "corvel/app/Tabs.h"
@@ -9,12 +11,15 @@
 #include "corvel/ui/afEvent.h"
 #include "corvel/ui/afKey.h"
 #include "corvel/ui/afViewVirtual.h"
+#include "corvel/widgets/ViewVirtualButton.h"
+#include "corvel/widgets/afControlEdit.h"
 #include "corvel/widgets/afControlSplitter.h"
 #include "corvel/widgets/afDockSlot.h"
 #include "support/ShellServices.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace corvel;
@@ -182,4 +187,120 @@ TEST_F(MainWindowPanelsTest, CaptionComesBackOverTheFrameWithoutMovingTheWindow)
     RECT hidden;
     GetWindowRect(handle, &hidden);
     EXPECT_TRUE(EqualRect(&before, &hidden));
+}
+
+namespace {
+
+// Slots whose views take the keyboard: an edit field each.
+class EditSlots : public afDockSlotController {
+public:
+    EditSlots() : afDockSlotController(0x5e1d0c3au) {}
+    afView* createSlotView(afDockSlot* slot) override { return afControlEdit::create(slot->getDock()); }
+};
+
+enum class Place { DOCUMENT, SIDEBAR, BOTTOM, ELSEWHERE };
+
+const char* nameOf(Place place) {
+    switch (place) {
+    case Place::DOCUMENT:
+        return "the document";
+    case Place::SIDEBAR:
+        return "the sidebar";
+    case Place::BOTTOM:
+        return "the bottom bar";
+    default:
+        return "elsewhere";
+    }
+}
+
+bool holds(HWND root, HWND focus) {
+    return root && focus && (focus == root || IsChild(root, focus));
+}
+
+enum class Step { F9, HIDE_SIDEBAR, HIDE_BOTTOM_BAR };
+
+struct FocusCase {
+    const char* what;
+    Place before;
+    Step step;
+    Place after;
+};
+
+// One edit field as the document, one in the sidebar and the "Messages" list in the bottom
+// bar, both panels shown.
+class MainWindowFocusTest : public MainWindowPanelsTest {
+public:
+    void SetUp() override {
+        MainWindowPanelsTest::SetUp();
+        // Views in a hidden window stay hidden, and hidden views take no keyboard.
+        m_window->setVisible(true, false);
+        document = m_window->getDocumentTabs()->addSlot(&m_edits, reinterpret_cast<void*>(1)).second;
+        m_window->getDocumentTabs()->setActiveSlot(document);
+        panel = m_window->getSidebar()->addSlot(&m_edits, reinterpret_cast<void*>(2)).second;
+        m_window->getSidebar()->setActiveSlot(panel);
+    }
+
+    HWND handleOf(Place place) {
+        switch (place) {
+        case Place::DOCUMENT:
+            return static_cast<afViewPlatform*>(document->getView())->getHandle();
+        case Place::SIDEBAR:
+            return static_cast<afViewPlatform*>(panel->getView())->getHandle();
+        case Place::BOTTOM: {
+            afDockSlot* log = m_window->getBottomBar()->getSlot(0);
+            auto* view = log ? dynamic_cast<LogWindow*>(log->getView()) : nullptr;
+            return view ? view->getList()->getHandle() : nullptr;
+        }
+        default:
+            return nullptr;
+        }
+    }
+    Place focusedPlace() {
+        HWND focus = GetFocus();
+        if (focus && focus == handleOf(Place::DOCUMENT))
+            return Place::DOCUMENT;
+        if (holds(m_window->getSidebar()->getHandle(), focus))
+            return Place::SIDEBAR;
+        if (holds(m_window->getBottomBar()->getHandle(), focus))
+            return Place::BOTTOM;
+        return Place::ELSEWHERE;
+    }
+
+    ::testing::AssertionResult movesFocus(const FocusCase& c) {
+        m_window->setSidebarVisible(true);
+        m_window->setBottomBarVisible(true);
+        SetFocus(handleOf(c.before));
+        if (focusedPlace() != c.before)
+            return ::testing::AssertionFailure() << c.what << ": the keyboard did not start in " << nameOf(c.before);
+        if (c.step == Step::F9)
+            m_window->onToggleSidebarFocus(nullptr);
+        else if (c.step == Step::HIDE_SIDEBAR)
+            m_window->setSidebarVisible(false);
+        else
+            m_window->setBottomBarVisible(false);
+        Place after = focusedPlace();
+        if (after != c.after)
+            return ::testing::AssertionFailure() << c.what << ": the keyboard went to " << nameOf(after);
+        return ::testing::AssertionSuccess();
+    }
+
+    EditSlots m_edits;
+    afDockSlot* document = nullptr;
+    afDockSlot* panel = nullptr;
+};
+
+} // namespace
+
+// Caught: a second F9 left the keyboard in the sidebar, and a bottom bar hidden while it had
+// the keyboard kept it, so that every key went nowhere.
+TEST_F(MainWindowFocusTest, F9AndHiddenPanelsHandTheKeyboardToTheDocument) {
+    const FocusCase cases[] = {
+        {"F9 from the document", Place::DOCUMENT, Step::F9, Place::SIDEBAR},
+        {"F9 from the sidebar", Place::SIDEBAR, Step::F9, Place::DOCUMENT},
+        {"the sidebar hidden while it has the keyboard", Place::SIDEBAR, Step::HIDE_SIDEBAR, Place::DOCUMENT},
+        {"the bottom bar hidden while it has the keyboard", Place::BOTTOM, Step::HIDE_BOTTOM_BAR, Place::DOCUMENT},
+        {"the bottom bar hidden while the sidebar has it", Place::SIDEBAR, Step::HIDE_BOTTOM_BAR, Place::SIDEBAR},
+    };
+    for (const FocusCase& c : cases)
+        EXPECT_TRUE(movesFocus(c));
 }

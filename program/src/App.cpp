@@ -234,4 +234,8 @@ void App::setDocumentsDistractionFree(bool on) {
         m_fileManager->setDistractionFree(on);
 }
 
+bool App::focusCurrentDocument() {
+    return m_fileManager && m_fileManager->focusActive();
+}
+
 } // namespace corvel

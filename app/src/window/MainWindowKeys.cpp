@@ -40,12 +40,15 @@ bool MainWindow::onToggleSidebar(afActionEvent*) {
 }
 
 bool MainWindow::onToggleSidebarFocus(afActionEvent*) {
+    // The keys sit in a view inside the sidebar, never on the sidebar itself: the second
+    // press looks for them anywhere in it to take them back to the document.
+    if (m_sidebar->isVisible() && holdsFocus(m_sidebar->getHandle())) {
+        focusDocument();
+        return true;
+    }
     if (!m_sidebar->isVisible())
         setSidebarVisible(true);
-    if (!m_sidebar->hasFocus())
-        m_sidebar->requestFocus();
-    else
-        m_documentTabs->requestFocus();
+    m_sidebar->requestFocus();
     return true;
 }
 

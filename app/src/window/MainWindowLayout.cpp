@@ -11,6 +11,7 @@
 #include "corvel/ui/afLayoutLinear.h"
 #include "corvel/widgets/ToolStrip.h"
 #include "corvel/widgets/afControlSplitter.h"
+#include "corvel/widgets/afDockSlot.h"
 
 namespace corvel {
 
@@ -67,19 +68,49 @@ void MainWindow::savePlacement(Config& config) {
     writeFlag(config, BOTTOM_VISIBLE, m_bottomBar->isVisible());
 }
 
+bool MainWindow::holdsFocus(HWND root) {
+    HWND focus = GetFocus();
+    return root && focus && (focus == root || IsChild(root, focus));
+}
+
+void MainWindow::focusDocument() {
+    if (m_host && m_host->focusCurrentDocument())
+        return;
+    afDockSlot* slot = m_documentTabs->getActiveSlot();
+    if (afView* view = slot ? slot->getView() : nullptr)
+        view->requestFocus();
+    // With no document to take them, the keys still reach the window's own actions.
+    if (!holdsFocus(m_documentTabs->getHandle()))
+        SetFocus(getHandle());
+}
+
+void MainWindow::hidePanel(afDock* panel) {
+    // A hidden window keeps the focus it had, and every key then went nowhere.
+    bool focused = holdsFocus(panel->getHandle());
+    panel->setVisible(false);
+    if (focused)
+        focusDocument();
+}
+
 void MainWindow::setSidebarVisible(bool visible) {
-    m_sidebar->setVisible(visible);
-    if (visible)
+    if (visible) {
+        m_sidebar->setVisible(true);
         m_sidebar->requestFocus();
-    else
-        m_documentTabs->requestFocus();
+    } else {
+        hidePanel(m_sidebar);
+    }
     if (m_distractionFree)
         m_leftSplitter->setVisible(visible);
     requestLayout("MainWindow::setSidebarVisible");
 }
 
 void MainWindow::setBottomBarVisible(bool visible) {
-    m_bottomBar->setVisible(visible);
+    if (!visible) {
+        hidePanel(m_bottomBar);
+        requestLayout("MainWindow::setBottomBarVisible");
+        return;
+    }
+    m_bottomBar->setVisible(true);
     requestLayout("MainWindow::setBottomBarVisible");
 }
 
@@ -105,8 +136,8 @@ void MainWindow::setDistractionFree(bool on) {
         if (m_host)
             m_host->setDocumentsDistractionFree(true);
         m_documentTabs->getHeader()->setVisible(false);
-        m_sidebar->setVisible(false);
-        m_bottomBar->setVisible(false);
+        hidePanel(m_sidebar);
+        hidePanel(m_bottomBar);
     } else {
         setStyleBits(WS_CAPTION, true, false);
         if (m_menuBar)

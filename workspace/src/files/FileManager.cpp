@@ -443,6 +443,17 @@ void FileManager::onDockFocus(void* self, afDock* dock) {
         manager->makeCurrent(controller);
 }
 
+bool FileManager::focusActive() {
+    afDockSlot* slot = slotOf(m_active);
+    EditorWrapper* wrapper = wrapperOf(slot);
+    // A document in a panel just hidden cannot take the keys.
+    HWND editor = wrapper ? wrapper->getEditor()->getHandle() : nullptr;
+    if (!editor || !IsWindowVisible(editor))
+        return false;
+    wrapper->requestFocus();
+    return true;
+}
+
 void FileManager::onSlotDeactivated(afDockSlot* slot) {
     DocumentController* controller = controllerOf(slot);
     if (!controller)

@@ -60,6 +60,7 @@ public:
 
     void setDistractionFree(bool on);
     bool isDistractionFree() const { return m_distractionFree; }
+    // A panel hidden while it has the keyboard hands it to the current document.
     void setSidebarVisible(bool visible);
     void setBottomBarVisible(bool visible);
 
@@ -78,6 +79,8 @@ public:
     afMenu* getRecentFilesMenu() const { return m_recentFiles; }
     afMenu* getBundlesMenu() const { return m_bundles; }
     MainWindowHost* getHost() const { return m_host; }
+    // The keyboard goes to the current document (the host's, else the document tabs' shown one).
+    void focusDocument();
 
     // Action handlers.
     bool onClose(afActionEvent* event);
@@ -95,6 +98,10 @@ private:
     void buildViewTree();
     void registerDocks();
     void addLogSlot();
+    // Hides the panel; the keyboard it had goes to the current document.
+    void hidePanel(afDock* panel);
+    // Whether the keyboard is in the window or one inside it.
+    static bool holdsFocus(HWND root);
     void createActions();
     void buildMenuBar();
     // Adds or removes the caption keeping the window's rectangle.

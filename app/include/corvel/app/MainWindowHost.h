@@ -15,6 +15,9 @@ public:
     virtual void checkForUpdates(bool manual) = 0;
     // Every open document view follows the window into or out of distraction-free mode.
     virtual void setDocumentsDistractionFree(bool on) = 0;
+    // Gives the keyboard to the document the user works in; false when the host has none
+    // to show, and the window then picks the document tabs' shown one.
+    virtual bool focusCurrentDocument() { return false; }
 };
 
 } // namespace corvel

@@ -62,6 +62,7 @@ public:
     void handleCommandLine(const wchar_t* text) override;
     void checkForUpdates(bool manual) override;
     void setDocumentsDistractionFree(bool on) override;
+    bool focusCurrentDocument() override;
 
     int getState() const { return m_state; }
     MainWindow* getMainWindow() const;

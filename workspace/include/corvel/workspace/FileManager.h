@@ -143,6 +143,8 @@ public:
     // The controller's slot, in the document dock or another registered dock; null when
     // none shows it.
     afDockSlot* slotOf(DocumentController* controller) const;
+    // Moves the keyboard to the active document's editor; false when its tab is not shown.
+    bool focusActive();
     // "name - folder\" for a document with a path, the name otherwise.
     static std::wstring captionOf(DocumentController* controller);
 
