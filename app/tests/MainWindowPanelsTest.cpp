@@ -1,6 +1,6 @@
 // The main window's panels: the slot-switching keys of the current dock, the sidebar and
-// bottom bar settings, distraction-free mode, and where the keyboard goes when a panel takes
-// or gives it up.
+// bottom bar settings, distraction-free mode, where the keyboard goes when a panel takes or
+// gives it up, and the "Messages" tab moved between docks or closed.
 #include "corvel/app/LogWindow.h"
 #include "corvel/app/MainWindow.h"
 #include "corvel/app/MainWindowHost.h"
@@ -303,4 +303,62 @@ TEST_F(MainWindowFocusTest, F9AndHiddenPanelsHandTheKeyboardToTheDocument) {
     };
     for (const FocusCase& c : cases)
         EXPECT_TRUE(movesFocus(c));
+}
+
+namespace {
+
+// The "Messages" tab and what its list shows of this test's lines.
+class MainWindowMessagesTest : public MainWindowPanelsTest {
+public:
+    void SetUp() override {
+        MainWindowPanelsTest::SetUp();
+        source = zem::LogManager_Impl::instance().registerSource(L"MainWindowMessagesTest");
+    }
+
+    static afDockSlot* logSlotOf(afDock* dock) {
+        for (int i = 0; i < dock->getSlotCount(); ++i) {
+            if (dock->getSlot(i)->getId() == MainWindow::LOG_SLOT_ID)
+                return dock->getSlot(i);
+        }
+        return nullptr;
+    }
+    static std::wstring labelOf(afDockSlot* slot) {
+        ViewVirtualButton* button = slot ? Tabs::getButton(slot) : nullptr;
+        return button ? button->getLabel() : L"<no button>";
+    }
+    static std::vector<std::wstring> linesOf(afDockSlot* slot, const wchar_t* channel) {
+        std::vector<std::wstring> lines;
+        auto* log = slot ? dynamic_cast<LogWindow*>(slot->getView()) : nullptr;
+        if (!log)
+            return lines;
+        for (int row = 0; row < log->getList()->getItemCount(); ++row) {
+            if (log->getList()->getItemText(row, 1) == channel)
+                lines.push_back(log->getList()->getItemText(row, 0));
+        }
+        return lines;
+    }
+    // Logs the line and waits until the tab's list shows it.
+    bool logAndWait(afDockSlot* slot, const wchar_t* line) {
+        zem::logMessage(zem::LOG_INFO, source, line);
+        return uitest::pumpUntil([&] {
+            std::vector<std::wstring> lines = linesOf(slot, L"MainWindowMessagesTest");
+            return !lines.empty() && lines.front() == line;
+        });
+    }
+
+    uint32_t source = 0;
+};
+
+} // namespace
+
+// Caught: the tab showed no label in its new dock and an empty log there.
+TEST_F(MainWindowMessagesTest, DraggedToTheSidebarTheTabKeepsItsLabelAndLines) {
+    afDockSlot* log = logSlotOf(m_window->getBottomBar());
+    ASSERT_NE(nullptr, log);
+    ASSERT_TRUE(logAndWait(log, L"before the move"));
+    ASSERT_EQ(0, m_window->getSidebar()->insertSlot(log, -1));
+    EXPECT_EQ(nullptr, logSlotOf(m_window->getBottomBar()));
+    EXPECT_EQ(L"Messages", labelOf(log));
+    EXPECT_EQ((std::vector<std::wstring>{L"before the move"}), linesOf(log, L"MainWindowMessagesTest"));
+    EXPECT_TRUE(logAndWait(log, L"after the move"));
 }

@@ -65,6 +65,10 @@ MainWindow::MainWindow(MainWindowHost* host)
 
 MainWindow::~MainWindow() {
     keyDownListeners().remove(&MainWindow::keyHook, this);
+    // A closed "Messages" view is ours alone: its window goes before the view does.
+    if (m_keptLog && m_log->getHandle())
+        DestroyWindow(m_log->getHandle());
+    m_keptLog.reset();
     if (DockManager* docks = DockManager::instance()) {
         for (afDock* dock : {static_cast<afDock*>(m_sidebar), static_cast<afDock*>(m_documentTabs),
                              static_cast<afDock*>(m_bottomBar)}) {
@@ -153,10 +157,6 @@ void MainWindow::buildViewTree() {
 
 void MainWindow::addLogSlot() {
     afDockSlot* slot = m_bottomBar->addSlot(this, nullptr, LOG_SLOT_ID).second;
-    if (ViewVirtualButton* button = Tabs::getButton(slot)) {
-        button->setLabel(L"Messages");
-        button->setIcon(afResources::find(LOG_ICON));
-    }
     m_bottomBar->setActiveSlot(slot);
 }
 
@@ -174,10 +174,40 @@ void MainWindow::registerDocks() {
 afView* MainWindow::createSlotView(afDockSlot* slot) {
     if (slot->getId() != LOG_SLOT_ID)
         return nullptr;
-    LogWindow* log = LogWindow::create(slot->getDock());
-    if (log)
-        log->setText(L"Messages");
-    return log;
+    // The tab moved to another dock: the same view, with the lines it has shown. The dock's
+    // tree adopts it again.
+    if (m_keptLog && m_log->getHandle()) {
+        static_cast<void>(m_keptLog.release());
+        return m_log;
+    }
+    m_keptLog.reset();
+    m_log = LogWindow::create(slot->getDock());
+    if (m_log)
+        m_log->setText(L"Messages");
+    return m_log;
+}
+
+void MainWindow::onSlotInserted(afDockSlot* slot) {
+    if (slot->getId() != LOG_SLOT_ID)
+        return;
+    // Every dock the tab enters makes it a new button.
+    if (ViewVirtualButton* button = Tabs::getButton(slot)) {
+        button->setLabel(L"Messages");
+        button->setIcon(afResources::find(LOG_ICON));
+    }
+}
+
+void MainWindow::onSlotRemoved(afDockSlot* slot, bool) {
+    if (slot->getId() != LOG_SLOT_ID)
+        return;
+    // The dock let go of the view: keep it for the tab's next dock.
+    if (!m_log || slot->getView() != m_log || m_log->getParent())
+        return;
+    bool focused = holdsFocus(m_log->getHandle());
+    m_log->setVisible(false);
+    m_keptLog = ObjectNode::take(m_log);
+    if (focused)
+        focusDocument();
 }
 
 void MainWindow::setTitle(const wchar_t* text) {

@@ -14,6 +14,7 @@
 
 namespace corvel {
 
+class LogWindow;
 class MainWindowHost;
 class MenuBar;
 class Tabs;
@@ -55,8 +56,11 @@ public:
     void restorePlacement(Config& config) override;
     void savePlacement(Config& config) override;
 
-    // The slots of the bottom bar this window owns: the "Messages" tab.
+    // The slots of the bottom bar this window owns: the "Messages" tab. Its view goes
+    // along, lines and all, to whichever dock the tab is dragged to.
     afView* createSlotView(afDockSlot* slot) override;
+    void onSlotInserted(afDockSlot* slot) override;
+    void onSlotRemoved(afDockSlot* slot, bool deleting) override;
 
     void setDistractionFree(bool on);
     bool isDistractionFree() const { return m_distractionFree; }
@@ -129,6 +133,8 @@ private:
     std::wstring m_baseTitle;
     std::deque<std::wstring> m_pendingLines;
     bool m_inCloseRequest = false; // a close request that prompts is not asked again
+    LogWindow* m_log = nullptr;            // its view; owned by a dock's tree, else by m_keptLog
+    std::unique_ptr<ObjectNode> m_keptLog; // m_log while no dock shows it, still listening
 };
 
 } // namespace corvel
