@@ -362,3 +362,24 @@ TEST_F(MainWindowMessagesTest, DraggedToTheSidebarTheTabKeepsItsLabelAndLines) {
     EXPECT_EQ((std::vector<std::wstring>{L"before the move"}), linesOf(log, L"MainWindowMessagesTest"));
     EXPECT_TRUE(logAndWait(log, L"after the move"));
 }
+
+// Caught: once its tab was closed, nothing brought the "Messages" tab back.
+TEST_F(MainWindowMessagesTest, ClosedTheTabComesBackWithItsLinesWhenTheBottomBarIsShown) {
+    Tabs* bottom = m_window->getBottomBar();
+    afDockSlot* log = logSlotOf(bottom);
+    ASSERT_NE(nullptr, log);
+    ASSERT_TRUE(logAndWait(log, L"before the close"));
+    bottom->removeSlot(log);
+    ASSERT_EQ(nullptr, logSlotOf(bottom));
+    zem::logMessage(zem::LOG_INFO, source, L"while closed");
+    uitest::drainMessages();
+    m_window->setBottomBarVisible(false);
+    m_window->setBottomBarVisible(true);
+    afDockSlot* back = logSlotOf(bottom);
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(back, bottom->getActiveSlot());
+    EXPECT_EQ(L"Messages", labelOf(back));
+    EXPECT_TRUE(logAndWait(back, L"after the return"));
+    EXPECT_EQ((std::vector<std::wstring>{L"after the return", L"while closed", L"before the close"}),
+              linesOf(back, L"MainWindowMessagesTest"));
+}

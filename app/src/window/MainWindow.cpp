@@ -174,8 +174,8 @@ void MainWindow::registerDocks() {
 afView* MainWindow::createSlotView(afDockSlot* slot) {
     if (slot->getId() != LOG_SLOT_ID)
         return nullptr;
-    // The tab moved to another dock: the same view, with the lines it has shown. The dock's
-    // tree adopts it again.
+    // The tab moved to another dock, or comes back after a close: the same view, with the
+    // lines it has shown and those logged meanwhile. The dock's tree adopts it again.
     if (m_keptLog && m_log->getHandle()) {
         static_cast<void>(m_keptLog.release());
         return m_log;
@@ -190,6 +190,7 @@ afView* MainWindow::createSlotView(afDockSlot* slot) {
 void MainWindow::onSlotInserted(afDockSlot* slot) {
     if (slot->getId() != LOG_SLOT_ID)
         return;
+    m_logSlot = slot;
     // Every dock the tab enters makes it a new button.
     if (ViewVirtualButton* button = Tabs::getButton(slot)) {
         button->setLabel(L"Messages");
@@ -197,10 +198,12 @@ void MainWindow::onSlotInserted(afDockSlot* slot) {
     }
 }
 
-void MainWindow::onSlotRemoved(afDockSlot* slot, bool) {
+void MainWindow::onSlotRemoved(afDockSlot* slot, bool deleting) {
     if (slot->getId() != LOG_SLOT_ID)
         return;
-    // The dock let go of the view: keep it for the tab's next dock.
+    if (deleting && slot == m_logSlot)
+        m_logSlot = nullptr;
+    // The dock let go of the view: keep it for the tab's next dock or its return.
     if (!m_log || slot->getView() != m_log || m_log->getParent())
         return;
     bool focused = holdsFocus(m_log->getHandle());

@@ -110,6 +110,9 @@ void MainWindow::setBottomBarVisible(bool visible) {
         requestLayout("MainWindow::setBottomBarVisible");
         return;
     }
+    // Its "Messages" tab was closed: showing the bar is the way to have it back.
+    if (!m_logSlot)
+        addLogSlot();
     m_bottomBar->setVisible(true);
     requestLayout("MainWindow::setBottomBarVisible");
 }

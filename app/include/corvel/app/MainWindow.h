@@ -57,14 +57,16 @@ public:
     void savePlacement(Config& config) override;
 
     // The slots of the bottom bar this window owns: the "Messages" tab. Its view goes
-    // along, lines and all, to whichever dock the tab is dragged to.
+    // along to whichever dock the tab is dragged to, and comes back, lines and all, when
+    // the bottom bar is shown after the tab was closed.
     afView* createSlotView(afDockSlot* slot) override;
     void onSlotInserted(afDockSlot* slot) override;
     void onSlotRemoved(afDockSlot* slot, bool deleting) override;
 
     void setDistractionFree(bool on);
     bool isDistractionFree() const { return m_distractionFree; }
-    // A panel hidden while it has the keyboard hands it to the current document.
+    // A panel hidden while it has the keyboard hands it to the current document; the
+    // bottom bar shown again brings back a closed "Messages" tab.
     void setSidebarVisible(bool visible);
     void setBottomBarVisible(bool visible);
 
@@ -83,6 +85,8 @@ public:
     afMenu* getRecentFilesMenu() const { return m_recentFiles; }
     afMenu* getBundlesMenu() const { return m_bundles; }
     MainWindowHost* getHost() const { return m_host; }
+    // The "Messages" tab wherever it is, or null while it is closed.
+    afDockSlot* getLogSlot() const { return m_logSlot; }
     // The keyboard goes to the current document (the host's, else the document tabs' shown one).
     void focusDocument();
 
@@ -133,6 +137,7 @@ private:
     std::wstring m_baseTitle;
     std::deque<std::wstring> m_pendingLines;
     bool m_inCloseRequest = false; // a close request that prompts is not asked again
+    afDockSlot* m_logSlot = nullptr;       // the "Messages" tab in whichever dock, null once closed
     LogWindow* m_log = nullptr;            // its view; owned by a dock's tree, else by m_keptLog
     std::unique_ptr<ObjectNode> m_keptLog; // m_log while no dock shows it, still listening
 };
