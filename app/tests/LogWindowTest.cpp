@@ -151,6 +151,45 @@ TEST_F(LogWindowTest, ShowsOnlyLinesLoggedAfterItsCreationNewestFirstWithTheirSo
     EXPECT_EQ(expected, ownRows());
 }
 
+namespace {
+
+struct SourceCase {
+    const char* what;
+    uint32_t source;
+    const wchar_t* line;
+    const wchar_t* channel;
+};
+
+::testing::AssertionResult channelIs(const SourceCase& c, corvel::afControlListView& list) {
+    for (int row = 0; row < list.getItemCount(); ++row) {
+        if (list.getItemText(row, 0) != c.line)
+            continue;
+        if (list.getItemText(row, 1) == c.channel)
+            return ::testing::AssertionSuccess();
+        std::wstring shown = list.getItemText(row, 1);
+        return ::testing::AssertionFailure()
+               << c.what << ": channel \"" << std::string(shown.begin(), shown.end()) << "\"";
+    }
+    return ::testing::AssertionFailure() << c.what << ": no row";
+}
+
+} // namespace
+
+// Caught: lines of no particular source showed "Unknown" as their channel, where the log
+// file writes no source at all.
+TEST_F(LogWindowTest, ShowsTheSourceOfALineAndNoneForTheUnknownSource) {
+    makeWindow();
+    const SourceCase cases[] = {
+        {"a registered source", source, L"own line", L"LogWindowTest"},
+        {"the unknown source", zem::LOG_UNKNOWN_SOURCE, L"sourceless line", L""},
+    };
+    for (const SourceCase& c : cases)
+        zem::logMessage(zem::LOG_INFO, c.source, c.line);
+    settle();
+    for (const SourceCase& c : cases)
+        EXPECT_TRUE(channelIs(c, *window->getList()));
+}
+
 TEST_F(LogWindowTest, HidesDebugLinesAndShowsTheIconOfEachLevel) {
     makeWindow();
     const LevelCase cases[] = {

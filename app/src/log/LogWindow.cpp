@@ -67,7 +67,8 @@ void LogWindow::onSerializedLog(zem::LogMessage* message) {
     if (message->level() == zem::LOG_DEBUG || !m_list)
         return;
     m_list->insertItem(message->text(), getIconIndex(message->level()));
-    const wchar_t* source = message->sourceName();
+    // A line of no particular source shows none, as the log file writes it.
+    const wchar_t* source = message->sourceId() != zem::LOG_UNKNOWN_SOURCE ? message->sourceName() : nullptr;
     m_list->setItemText(source ? source : L"");
 }
 
