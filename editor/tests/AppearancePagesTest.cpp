@@ -1,4 +1,5 @@
 #include "../../ui_framework/widgets/tests/ModalSteps.h"
+#include "../../ui_framework/widgets/tests/OpenMessageBox.h"
 #include "../../ui_framework/widgets/tests/WidgetHost.h"
 #include "corvel/config/ConfigManager.h"
 #include "corvel/document/FacePresetManager.h"
@@ -7,6 +8,7 @@
 #include "corvel/editor/FontDialog.h"
 #include "corvel/editor/FontFamilies.h"
 #include "corvel/editor/PresetDialog.h"
+#include "corvel/ui/afResources.h"
 #include "corvel/widgets/PreferencesDialog.h"
 #include "corvel/widgets/PreferencesManager.h"
 #include "corvel/widgets/StringDialog.h"
@@ -300,6 +302,35 @@ TEST(PresetDialogsTest, TheTitleDialogRefusesATakenTitle) {
     EXPECT_EQ(L"Preset with this title already exists.", refusal);
     ASSERT_EQ(3u, page->getEntries().size());
     EXPECT_EQ(L"Markup", page->getEntries()[2].preset.title);
+}
+
+// Caught: the question before a preset goes showed the error icon, not the warning icon.
+TEST(PresetDialogsTest, DeletingAsksWithTheWarningIcon) {
+    constexpr int WARNING_ICON = 12;
+    constexpr uint32_t RESULT_CANCEL = 0x5616c572u;
+    HostWindow host;
+    if (!afResources::exists())
+        afResources::create();
+    PresetDialog* page = PresetDialog::create(&host);
+    page->setEntries({entry(L"Default", {}, NIGHT), entry(L"Web", {}, NIGHT)});
+    choose(page->getPresetChooser(), 1);
+    std::wstring title;
+    const afIcon* shown = nullptr;
+    widgetstest::runWithSteps(
+        [page] {
+            page->getDeleteButton()->click();
+            return 0u;
+        },
+        {[&] {
+            afMessageBox* box = widgetstest::findOpenMessageBox();
+            ASSERT_NE(nullptr, box);
+            title = box->getTitle();
+            shown = box->getIconLabel()->getIcon();
+            box->close(RESULT_CANCEL);
+        }});
+    EXPECT_EQ(L"Deleting preset...", title);
+    EXPECT_EQ(&afResources::getIcon(WARNING_ICON), shown);
+    EXPECT_EQ(2u, page->getEntries().size());
 }
 
 // --- the fonts page ---

@@ -25,7 +25,7 @@ namespace {
 constexpr uint32_t RESULT_OK = 0x79dcdd47u;
 constexpr uint32_t RESULT_CANCEL = 0x5616c572u;
 constexpr int ICON_INFORMATION = 9;
-constexpr int ICON_WARNING = 11;
+constexpr int ICON_WARNING = 12; // 11 is the error icon
 constexpr int SPACING = 6;
 constexpr int32_t BOUNDARY_MIN = 16;
 constexpr int32_t BOUNDARY_MAX = 999;

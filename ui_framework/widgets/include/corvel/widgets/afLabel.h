@@ -38,6 +38,7 @@ public:
     void setDisplayAttributes(int alignment, int textColor) override;
 
     void setIcon(const afIcon* icon, int gap);
+    const afIcon* getIcon() const { return m_icon; }
     void setFont(const afFont* font);
     void setWrapMode(int mode);
     void setAlignment(int alignment);
