@@ -85,8 +85,6 @@ public:
     afMenu* getRecentFilesMenu() const { return m_recentFiles; }
     afMenu* getBundlesMenu() const { return m_bundles; }
     MainWindowHost* getHost() const { return m_host; }
-    // The "Messages" tab wherever it is, or null while it is closed.
-    afDockSlot* getLogSlot() const { return m_logSlot; }
     // The keyboard goes to the current document (the host's, else the document tabs' shown one).
     void focusDocument();
 
