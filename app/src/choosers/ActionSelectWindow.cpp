@@ -158,7 +158,7 @@ int ActionSelectWindow::choose(afActionMatchList& matches, afView* owner) {
         else if (result == RESULT_DISMISSED)
             picked = -2;
     } catch (const zem::Exception& e) {
-        zem::logMessage(zem::LOG_ERROR, 0, L"ActionSelectWindow: %s\n", e.message().c_str());
+        zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE, L"ActionSelectWindow: %s\n", e.message().c_str());
     }
     // The window object outlives its window: nothing deletes it on the window's last
     // message, and its owner would keep it until the owner goes.

@@ -3,6 +3,7 @@
 #include "corvel/document/DocumentState.h"
 #include "corvel/text/CodePages.h"
 #include "support/ControllerFixture.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "zem/base/Exception.h"
 #include "zem/files/FileDeviceWin32.h"
@@ -72,6 +73,23 @@ TEST_F(DocumentManagerFileTest, LoadingAppliesWhatWasDetected) {
     DocumentController* twice = open(path(L"a.txt"));
     ASSERT_NE(nullptr, twice);
     EXPECT_NE(opened->getDocument(), twice->getDocument()) << "the same path twice is two documents";
+}
+
+// Caught: loading logged under source id 0, which no source has, so its lines were shown
+// and written with the name "Unknown" where lines of no particular source carry none.
+TEST_F(DocumentManagerFileTest, LoadingLogsUnderTheDefaultSource) {
+    writeFile(path(L"a.txt"), "one\n");
+    zemtest::LogCapture log;
+    ASSERT_NE(nullptr, open(path(L"a.txt")));
+    int loading = 0;
+    for (const zemtest::LogCapture::Line& line : log.lines()) {
+        if (line.text.find(L"DocumentManager::loadDocument") == std::wstring::npos &&
+            line.text.find(L"DocumentIO") == std::wstring::npos)
+            continue;
+        ++loading;
+        EXPECT_EQ(zem::LOG_UNKNOWN_SOURCE, line.sourceId) << testing::PrintToString(line.text);
+    }
+    EXPECT_GE(loading, 2);
 }
 
 TEST_F(DocumentManagerFileTest, AFailedLoadLeavesTheListAsItWas) {

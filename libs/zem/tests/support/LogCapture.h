@@ -19,13 +19,15 @@ public:
     bool accept(zem::LogMessage* record) override { return m_source == 0 || record->sourceId() == m_source; }
     void onLog(zem::LogMessage* record) override {
         zem::CriticalSectionLock guard(m_lock);
-        m_lines.push_back(Line{record->level(), record->sourceName() ? record->sourceName() : L"", record->text()});
+        m_lines.push_back(Line{record->level(), record->sourceName() ? record->sourceName() : L"", record->text(),
+                               record->sourceId()});
     }
 
     struct Line {
         int level;
         std::wstring source;
         std::wstring text;
+        uint32_t sourceId;
     };
     std::vector<Line> lines() {
         zem::CriticalSectionLock guard(m_lock);

@@ -18,7 +18,8 @@ namespace corvel {
 
 namespace {
 
-const uint32_t LOG_SOURCE_DOCUMENT = 0;
+// Lines of no particular source: no source has id 0, and its lines were named "Unknown".
+const uint32_t LOG_SOURCE_DOCUMENT = zem::LOG_UNKNOWN_SOURCE;
 
 // The thread's error as the request's record; a failure is never reported as code 0.
 std::unique_ptr<zem::ErrorObject> captureError(uint32_t fallback) {

@@ -24,7 +24,8 @@ const uint32_t CHUNK = 0x100000;
 // Units decoded at a time: few enough to stay in the cache until they are scanned.
 const size_t BATCH = 8192;
 const int64_t MIN_CAPACITY = 0x10000;
-const uint32_t LOG_SOURCE_DOCUMENT = 0; // the general log source
+// Lines of no particular source: no source has id 0, and its lines were named "Unknown".
+const uint32_t LOG_SOURCE_DOCUMENT = zem::LOG_UNKNOWN_SOURCE;
 
 // The breaks of the whole file going by its first chunk, an eighth more, at most one a unit:
 // the pages of the list past what the file needs are committed but never written, and given

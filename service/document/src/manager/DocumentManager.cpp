@@ -32,7 +32,8 @@ namespace corvel {
 
 namespace {
 
-const uint32_t LOG_SOURCE_GENERAL = 0;
+// Lines of no particular source: no source has id 0, and its lines were named "Unknown".
+const uint32_t LOG_SOURCE_GENERAL = zem::LOG_UNKNOWN_SOURCE;
 
 // Holds the document's edit lock for a scope, also when something throws.
 class EditLock {
