@@ -1,8 +1,9 @@
 // Find and replace as the find dialog runs them on user text: the pattern (the input up
 // to its first zero byte) is compiled, searched for through 1 KB of text forward and once
 // backward, and every match is run through the replacement format (the rest of the
-// input). A pattern may be refused only by the engine's compile error and a format only
-// by its own syntax error; nothing may throw once both are accepted.
+// input); no match or group may cut a surrogate pair of the text. A pattern may be refused
+// only by the engine's compile error and a format only by its own syntax error; nothing may
+// throw once both are accepted.
 #include "FuzzHarness.h"
 
 #include "corvel/document/Document.h"
@@ -54,6 +55,21 @@ struct Text {
     }
 };
 
+// Whether a matched group of found starts or ends between the two units of a pair: the
+// text holds some, and what a replacement wrote from such a match could not be saved.
+bool cutsPair(const corvel::Document& document, const zem::MatchResults& found) {
+    const auto inside = [&document](int32_t at) {
+        return at > 0 && at < document.getLength() && document.getChar(at) >= 0xDC00 &&
+               document.getChar(at) <= 0xDFFF && document.getChar(at - 1) >= 0xD800 &&
+               document.getChar(at - 1) <= 0xDBFF;
+    };
+    for (int i = 0; found.isMatched() && i < found.getCount(); ++i) {
+        if (found.getBegin(i) >= 0 && (inside(found.getBegin(i)) || inside(found.getEnd(i))))
+            return true;
+    }
+    return false;
+}
+
 fuzz::Verdict run(const std::string& input) {
     static Text text;
     const corvel::Document& document = text.document;
@@ -83,6 +99,8 @@ fuzz::Verdict run(const std::string& input) {
             break;
         if (found.getBegin(0) < at || found.getEnd(0) > length || found.getBegin(0) > found.getEnd(0))
             throw fuzz::Changed{"a match outside the searched range"};
+        if (cutsPair(document, found))
+            throw fuzz::Changed{"a match or group cutting a surrogate pair"};
         out.clear();
         replacer->replace(found, document, out);
         at = found.getEnd(0) > found.getBegin(0) ? found.getEnd(0) : found.getEnd(0) + 1;
@@ -90,6 +108,8 @@ fuzz::Verdict run(const std::string& input) {
     const zem::MatchResults& last = finder->find(document, 0, length, true);
     if (last.isMatched() && (last.getBegin(0) < 0 || last.getEnd(0) > length))
         throw fuzz::Changed{"a backward match outside the searched range"};
+    if (cutsPair(document, last))
+        throw fuzz::Changed{"a backward match or group cutting a surrogate pair"};
     return fuzz::ACCEPTED;
 }
 

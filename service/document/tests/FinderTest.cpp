@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -181,6 +185,10 @@ TEST(FinderTest, ASearchPastItsBoundsOrRefusedFindsNothing) {
         {L"(a|aa)*(a|aa)*(a|aa)*(a|aa)*c", std::wstring(3000, L'a'), "none", nullptr},
         {L"(.)*", std::wstring(100000, L'q'), "none", nullptr},
         {L"(.)*", std::wstring(300, L'q'), "0-300 299-300", "300-300 -1--1"},
+        // A dot repeated without bound stays one loop of the engine, whose characters may be pairs.
+        {L"a.*b", L"a" + std::wstring(100000, L'q') + L"b", "0-100002", nullptr},
+        {L"a.+?b", L"a" + std::wstring(100000, L'q') + L"b", "0-100002", nullptr},
+        {L"a.{1,200000}b", L"a" + std::wstring(100000, L'q') + L"b", "0-100002", nullptr},
         {L"(a|aa)*c", std::wstring(40, L'a') + L"c", "0-41 39-40", "40-41 -1--1"},
         // Found by fuzzing: the engine refused this one only when it ran it, with an
         // exception that left the find.
@@ -239,6 +247,199 @@ TEST(FinderTest, AgreesWithPlainSearchesOnRandomTexts) {
                   describe(filtered.find(*document, lower, length, false)))
             << narrow(patterns[round % 7]) << " in " << narrow(text) << " from " << lower;
     }
+}
+
+// The text with each unit outside printable ASCII written as \x{....}.
+std::string shown(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) {
+        if (c >= 32 && c < 127) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char code[16];
+        std::snprintf(code, sizeof code, "\\x{%04X}", static_cast<unsigned>(c));
+        out += code;
+    }
+    return out;
+}
+
+const std::wstring PAIR = {wchar_t(0xD83D), wchar_t(0xDE00)};  // U+1F600
+const std::wstring OTHER = {wchar_t(0xD83D), wchar_t(0xDC31)}; // U+1F431
+const std::wstring LONE_HIGH(1, wchar_t(0xD83D));
+const std::wstring LONE_LOW(1, wchar_t(0xDE00));
+
+// Whether offset lies between the two units of a surrogate pair of text.
+bool insidePair(const std::wstring& text, int32_t offset) {
+    return offset > 0 && offset < static_cast<int32_t>(text.size()) && text[offset] >= 0xDC00 &&
+           text[offset] <= 0xDFFF && text[offset - 1] >= 0xD800 && text[offset - 1] <= 0xDBFF;
+}
+
+// Every match of pattern in text replaced by "-", the matches found one after another as
+// replace all finds them going forward (a unit on after an empty one, so that a search may
+// start inside a pair) or going back from the end.
+std::wstring dashed(const std::wstring& text, const std::wstring& pattern, bool backward) {
+    std::unique_ptr<Document> document = documentOf(text, text.size() / 2);
+    corvel::FinderRegEx finder(pattern, false);
+    const int32_t length = document->getLength();
+    std::vector<std::pair<int32_t, int32_t>> matches;
+    for (int32_t at = backward ? length : 0; at >= 0 && at <= length;) {
+        const zem::MatchResults& found =
+            backward ? finder.find(*document, 0, at, true) : finder.find(*document, at, length, false);
+        if (!found.isMatched())
+            break;
+        const int32_t begin = found.getBegin(0), end = found.getEnd(0);
+        matches.push_back(std::make_pair(begin, end));
+        if (backward)
+            at = end > begin ? begin : begin - 1;
+        else
+            at = end > begin ? end : end + 1;
+    }
+    std::sort(matches.begin(), matches.end());
+    std::wstring out;
+    int32_t copied = 0;
+    for (const std::pair<int32_t, int32_t>& match : matches) {
+        out.append(text, copied, match.first - copied);
+        out += L'-';
+        copied = match.second;
+    }
+    out.append(text, copied, std::wstring::npos);
+    return out;
+}
+
+struct PairCase {
+    std::wstring text;
+    std::wstring pattern;
+    std::wstring forward;
+    std::wstring backward;
+};
+
+::testing::AssertionResult keepsPairsAs(const PairCase& c) {
+    for (bool backward : {false, true}) {
+        const std::wstring actual = dashed(c.text, c.pattern, backward);
+        const std::wstring& expected = backward ? c.backward : c.forward;
+        if (actual != expected)
+            return ::testing::AssertionFailure()
+                   << shown(c.pattern) << " in \"" << shown(c.text) << "\" " << (backward ? "backward" : "forward")
+                   << " gave \"" << shown(actual) << "\", expected \"" << shown(expected) << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Found by testers: Replace All of "." with "-" in "x<U+1F600>y" replaced each half of the
+// pair on its own (or one half only, for "x."), and the saved file held U+FFFD.
+TEST(FinderTest, RegExKeepsSurrogatePairsWhole) {
+    const PairCase cases[] = {
+        {L"x" + PAIR + L"y", L".", L"---", L"---"},
+        {PAIR + PAIR, L".", L"--", L"--"},
+        {PAIR + L"\n" + OTHER, L"^.", L"-\n-", L"-\n-"},
+        {L"a" + PAIR + L"b", L"a.b", L"-", L"-"},
+        {L"x" + PAIR + L"y", L"x.", L"-y", L"-y"},
+        {L"x" + PAIR + L"y", L".y", L"x-", L"x-"},
+        {L"A" + PAIR + L"b", L"(?i)a.B", L"-", L"-"},
+        {PAIR + PAIR + L"ab", L".{2}", L"--", L"--"},
+        {L"x" + PAIR + L"y", L"x.?y", L"-", L"-"},
+        {L"x" + PAIR + L"y", L"x.+?", L"-y", L"-y"},
+        {L"x" + PAIR + L"y", L"x.*", L"-", L"-"},
+        {L"a" + PAIR, L"(.+)(.+)", L"-", L"-"},
+        {L"x" + PAIR, L"(.*)(.)", L"-", L"--"},
+        // A look-behind keeps its fixed width in units.
+        {L"ab" + PAIR, L"ab(?<=.b).", L"-", L"-"},
+        // A negated class or escape takes units: never half a pair.
+        {L"x" + PAIR + L"y", L"[^a]", L"-" + PAIR + L"-", L"-" + PAIR + L"-"},
+        {L"x" + PAIR + L"y", L"\\W", L"x" + PAIR + L"y", L"x" + PAIR + L"y"},
+        {PAIR + L"ab", L"\\S", PAIR + L"--", PAIR + L"--"},
+        {L"ab" + PAIR, L"\\D", L"--" + PAIR, L"--" + PAIR},
+        {L"x" + PAIR + L"y", L"[^a]+", L"-", L"---"},
+        {L"a" + PAIR + OTHER + L"b", L"\\W+", L"a-b", L"a--b"},
+        {L"a" + PAIR, L"a\\W", L"a" + PAIR, L"a" + PAIR},
+        // Nor does a group end inside one, which a replacement would write out as half.
+        {PAIR, L"([^a])+", PAIR, PAIR},
+        {PAIR, L"(\\S)(\\S)", PAIR, PAIR},
+        // An empty match is not taken inside a pair, wherever the search starts.
+        {L"a" + PAIR + L"b", L"x*", L"-a-" + PAIR + L"-b-", L"-a-" + PAIR + L"-b-"},
+        {PAIR + OTHER, L"\\B", L"-" + PAIR + L"-" + OTHER + L"-", L"-" + PAIR + L"-" + OTHER + L"-"},
+        // A unit that is no pair's half is a character of its own.
+        {L"a" + LONE_HIGH + L"b", L".", L"---", L"---"},
+        {L"a" + LONE_LOW + L"b", L"[" + LONE_LOW + L"]", L"a-b", L"a-b"},
+        {PAIR, L"[" + LONE_LOW + L"]", PAIR, PAIR},
+        {LONE_LOW + LONE_HIGH, L".", L"--", L"--"},
+        // Dots in classes and quotations stay literal.
+        {L"a." + PAIR, L"[.]", L"a-" + PAIR, L"a-" + PAIR},
+        {L"a." + PAIR, L"\\Q.\\E", L"a-" + PAIR, L"a-" + PAIR},
+        {L"a]." + PAIR, L"[]x.]+", L"a-" + PAIR, L"a--" + PAIR},
+        {L"a1." + PAIR, L"[[:digit:].]+", L"a-" + PAIR, L"a--" + PAIR},
+    };
+    for (const PairCase& c : cases)
+        EXPECT_TRUE(keepsPairsAs(c));
+}
+
+// Whether no matched group of r starts or ends inside a pair of text.
+bool keepsPairs(const zem::MatchResults& r, const std::wstring& text) {
+    for (int i = 0; r.isMatched() && i < r.getCount(); ++i) {
+        if (r.getBegin(i) >= 0 && (insidePair(text, r.getBegin(i)) || insidePair(text, r.getEnd(i))))
+            return false;
+    }
+    return true;
+}
+
+// Every search result is checked for pairs, so generated patterns over generated texts
+// holding pairs, lone halves and line breaks are searched both ways from every kind of
+// place, against the engine's own reading of the units: no match or group may cut a pair,
+// and where the engine's match cut none, the finder finds the same. A pattern with "." is
+// compared only over texts without surrogates: "." takes a pair as one character, so ".{2}"
+// spans two characters where the engine's reading spanned two units.
+TEST(FinderTest, RegExMatchesCutNoPairAndAgreeWithTheEngineOtherwise) {
+    std::mt19937 random(4321);
+    const std::wstring pieces[] = {L"a", L"b", L" ", L"\n", PAIR, OTHER, LONE_HIGH, LONE_LOW, L"\x00E9"};
+    // A pair and the low half of one written as units.
+    const wchar_t* const atoms[] = {L"a",   L"b",   L".",   L"[^a]",    L"\\W",      L"\\S",      L"\\D",
+                                    L"\\w", L"\\s", L"(.)", L"([^b])",  L"(\\W)",    L"[\\s\\S]", L"\xD83D\xDE00",
+                                    L"\\b", L"^",   L"$",   L"(?:a|.)", L"[\xDE00]", L"\\B"};
+    const wchar_t* const quantifiers[] = {L"", L"", L"", L"*", L"+", L"?", L"{2}", L"*?", L"+?", L"{1,2}"};
+    int compared = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::wstring text;
+        for (int i = random() % 10; i > 0; --i)
+            text += pieces[random() % 9];
+        std::wstring pattern;
+        for (int i = 1 + random() % 3; i > 0; --i) {
+            pattern += atoms[random() % 20];
+            pattern += quantifiers[random() % 10];
+            if (random() % 6 == 0)
+                pattern += L"|";
+        }
+        std::unique_ptr<corvel::FinderRegEx> whole, units;
+        try {
+            whole.reset(new corvel::FinderRegEx(pattern, false));
+            units.reset(new corvel::FinderRegEx(pattern, false, false));
+        } catch (const std::exception&) {
+            continue; // a quantified anchor, say: refused alike
+        }
+        const bool comparable =
+            pattern.find(L'.') == std::wstring::npos ||
+            std::none_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+        std::unique_ptr<Document> document = documentOf(text, random() % (text.size() + 1));
+        const int32_t length = document->getLength();
+        for (int trial = 0; trial < 4; ++trial) {
+            int32_t lower = random() % (length + 1), upper = random() % (length + 1);
+            if (lower > upper)
+                std::swap(lower, upper);
+            for (bool backward : {false, true}) {
+                const std::string found = describe(whole->find(*document, lower, upper, backward));
+                ASSERT_TRUE(keepsPairs(whole->find(*document, lower, upper, backward), text))
+                    << shown(pattern) << " in \"" << shown(text) << "\" [" << lower << ", " << upper << ") "
+                    << (backward ? "backward" : "forward") << " found " << found;
+                const zem::MatchResults& plain = units->find(*document, lower, upper, backward);
+                if (!comparable || !plain.isMatched() || !keepsPairs(plain, text))
+                    continue;
+                ++compared;
+                ASSERT_EQ(describe(plain), found) << shown(pattern) << " in \"" << shown(text) << "\" [" << lower
+                                                  << ", " << upper << ") " << (backward ? "backward" : "forward");
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000) << "too few searches compared with the engine";
 }
 
 TEST(ReplacerTest, FormatsReadGroupsFromTheDocument) {

@@ -74,6 +74,16 @@ TEST_F(SearchSessionTest, ReplaceAllEndsAfterEmptyMatchesAndSeesTheUnitBefore) {
     EXPECT_FALSE(replaced);
 }
 
+// Found by testers: Replace All of "." by "-" in "x<U+1F600>y" wrote a dash for each half of
+// the pair, and an empty match was taken between them.
+TEST_F(SearchSessionTest, ReplaceAllKeepsSurrogatePairsWhole) {
+    const std::wstring pair = {wchar_t(0xD83D), wchar_t(0xDE00)};
+    EXPECT_EQ(L"---", replaceAll(L"x" + pair + L"y", L".", true, L"-", false));
+    EXPECT_EQ(L"-y", replaceAll(L"x" + pair + L"y", L"x.", true, L"-", false));
+    EXPECT_EQ(L"-a-" + pair + L"-b-", replaceAll(L"a" + pair + L"b", L"x*", true, L"-", false));
+    EXPECT_EQ(L"-" + pair + L"-", replaceAll(L"x" + pair + L"y", L"[^a]", true, L"-", false));
+}
+
 TEST_F(SearchSessionTest, ReplaceNextWritesOnlyTheSelectedMatch) {
     setText(L"cat cat cat");
     ASSERT_TRUE(session()->setFinder(L"cat", false, true, false));

@@ -2,6 +2,7 @@
 // the searches over the spans that bound them.
 #include "corvel/document/DocumentControllerSearchSession.h"
 
+#include "SurrogatePairs.h"
 #include "corvel/document/ControllerBrackets.h"
 #include "corvel/document/Document.h"
 #include "corvel/document/DocumentController.h"
@@ -251,9 +252,10 @@ bool DocumentControllerSearchSession::replaceAll() {
             for (int i = 0; i < found.getCount(); ++i)
                 match.add(found.getBegin(i), found.getEnd(i));
             replaced = true;
-            // After an empty match the next search starts one unit on, so the loop ends.
+            // After an empty match the next search starts a character on, so the loop ends;
+            // a pair is stepped over whole.
             if (replaceMatch(match))
-                ++m_lastPosition;
+                m_lastPosition = characterAfter(*m_controller->getDocument(), m_lastPosition);
             if (m_lastPosition > m_controller->getDocument()->getLength())
                 break;
         }

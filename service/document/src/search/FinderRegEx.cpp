@@ -1,7 +1,9 @@
 #include "corvel/document/FinderRegEx.h"
 
 #include "RegExPrefilter.h"
+#include "SurrogatePairs.h"
 #include "UnitCase.h"
+#include "WholeCharacterDots.h"
 #include "corvel/document/Document.h"
 #include "corvel/document/GappedStringIterator.h"
 #include "zem/base/CharClass.h"
@@ -105,6 +107,24 @@ std::wstring withoutComments(const std::wstring& pattern) {
     return out;
 }
 
+// The pattern compiled with its dots taking whole pairs. The user's text is what is refused
+// or accepted; it runs as written when asked, or should the rewritten text be refused where
+// the user's is not (which the rewrite's reading of classes and quotations rules out).
+xp::basic_regex<TextIterator> compileWholeCharacters(const std::wstring& pattern,
+                                                     xp::regex_constants::syntax_option_type flags, bool keepPairs) {
+    // Case is folded as plain find folds it, in every script.
+    xp::regex_compiler<TextIterator> compiler;
+    compiler.imbue(unitCaseLocale());
+    xp::basic_regex<TextIterator> written = compiler.compile(pattern, flags);
+    if (!keepPairs)
+        return written;
+    try {
+        return compiler.compile(withWholeCharacterDots(pattern), flags);
+    } catch (const xp::regex_error&) {
+        return written;
+    }
+}
+
 } // namespace
 
 struct FinderRegEx::Engine {
@@ -162,6 +182,47 @@ struct FinderRegEx::Engine {
         return flags;
     }
 
+    // Whether the last match, or one of its groups, starts or ends inside a surrogate pair.
+    bool cutsPair(const Document& document) const {
+        for (size_t i = 0; i < match.size(); ++i) {
+            if (match[i].matched &&
+                (splitsPair(document, match[i].first.position()) || splitsPair(document, match[i].second.position())))
+                return true;
+        }
+        return false;
+    }
+
+    // The first match in [lower, upper) that keeps every pair whole: the engine's units
+    // include the halves of pairs, which a negated class ("[^a]", "\W") or a group takes one
+    // at a time, and a match cutting a pair is passed over for the next place after its start.
+    bool searchForward(const Document& document, int32_t lower, int32_t upper, bool prefiltered) {
+        for (int32_t at = lower; at <= upper;) {
+            const bool found = prefiltered ? prefilteredSearch(document, at, upper)
+                                           : search(document, at, upper, xp::regex_constants::match_default);
+            if (!found)
+                return false;
+            if (!keepPairs || !cutsPair(document))
+                return true;
+            at = characterAfter(document, static_cast<int32_t>(match[0].first.position()));
+        }
+        return false;
+    }
+
+    // The match starting nearest before `from` (down to lower) and ending by upper that keeps
+    // every pair whole; no match starts inside a pair.
+    bool searchBackward(const Document& document, int32_t lower, int32_t from, int32_t upper) {
+        for (int32_t i = from; i >= lower; --i) {
+            if (keepPairs && splitsPair(document, i))
+                continue;
+            if (search(document, i, upper, xp::regex_constants::match_continuous) &&
+                (!keepPairs || !cutsPair(document)))
+                return true;
+        }
+        return false;
+    }
+
+    bool keepPairs = true; // off only for comparisons with the engine's own reading
+
     // The engine over runs of units a match may use around each occurrence of the
     // literal every match holds: the same first match as a search of the whole range.
     bool prefilteredSearch(const Document& document, int32_t lower, int32_t upper) {
@@ -202,17 +263,15 @@ struct FinderRegEx::Engine {
     }
 };
 
-FinderRegEx::FinderRegEx(const std::wstring& pattern, bool ignoreCase) : m_engine(new Engine) {
+FinderRegEx::FinderRegEx(const std::wstring& pattern, bool ignoreCase, bool keepPairs) : m_engine(new Engine) {
     xp::regex_constants::syntax_option_type flags = xp::regex_constants::ECMAScript;
     if (ignoreCase)
         flags = flags | xp::regex_constants::icase;
     const std::wstring bare = withoutComments(pattern);
     if (groupNesting(bare) > MAX_GROUP_NESTING)
         throw xp::regex_error(xp::regex_constants::error_complexity, "The expression is nested too deeply.");
-    // Case is folded as plain find folds it, in every script.
-    xp::regex_compiler<TextIterator> compiler;
-    compiler.imbue(unitCaseLocale());
-    m_engine->regex = compiler.compile(bare, flags);
+    m_engine->keepPairs = keepPairs;
+    m_engine->regex = compileWholeCharacters(bare, flags, keepPairs);
     if (!ignoreCase)
         m_engine->prefilter = RegExPrefilter::analyse(bare);
 }
@@ -226,17 +285,10 @@ const zem::MatchResults& FinderRegEx::find(const Document& document, int32_t low
     Engine& engine = *m_engine;
     engine.failure.clear();
     const bool found = engine.bounded(upper - lower, [&] {
-        if (!backward) {
-            if (m_prefilterOn && engine.prefilter)
-                return engine.prefilteredSearch(document, lower, upper);
-            return engine.search(document, lower, upper, xp::regex_constants::match_default);
-        }
+        if (!backward)
+            return engine.searchForward(document, lower, upper, m_prefilterOn && engine.prefilter);
         // Down to lower itself, so a match at the range's start is found too.
-        for (int32_t i = upper; i >= lower; --i) {
-            if (engine.search(document, i, upper, xp::regex_constants::match_continuous))
-                return true;
-        }
-        return false;
+        return engine.searchBackward(document, lower, upper, upper);
     });
     if (!engine.failure.empty())
         zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE, L"FinderRegEx::find(): %s", engine.failure.c_str());

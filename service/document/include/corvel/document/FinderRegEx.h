@@ -11,8 +11,10 @@ namespace corvel {
 
 class FinderRegEx : public Finder {
 public:
-    // Throws std::exception (the engine's compile error) for a bad pattern.
-    FinderRegEx(const std::wstring& pattern, bool ignoreCase);
+    // Throws std::exception (the engine's compile error) for a bad pattern. A surrogate pair
+    // is one character: "." takes it whole, and no match or group starts or ends inside one.
+    // keepPairs off only for comparisons: the engine's own reading of the units.
+    FinderRegEx(const std::wstring& pattern, bool ignoreCase, bool keepPairs = true);
     ~FinderRegEx() override;
 
     const zem::MatchResults& find(const Document& document, int32_t lower, int32_t upper, bool backward) override;

@@ -1,0 +1,199 @@
+#include "WholeCharacterDots.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace corvel {
+
+namespace {
+
+std::wstring surrogateClass(unsigned first, unsigned last) {
+    std::wstring out = L"[";
+    out += static_cast<wchar_t>(first);
+    out += L'-';
+    out += static_cast<wchar_t>(last);
+    out += L']';
+    return out;
+}
+
+// Not between the two units of a pair.
+std::wstring notInsidePair() {
+    return L"(?!(?<=" + surrogateClass(0xD800, 0xDBFF) + L")" + surrogateClass(0xDC00, 0xDFFF) + L")";
+}
+
+// One character: a unit, and the low half after a high one. The group is atomic, so that a
+// pair is never given back as its high half alone (".{2}" took a pair as two characters),
+// and the engine leaves it whole before it goes on, which keeps a repeat of it as cheap in
+// stack as a repeat of a plain dot.
+std::wstring oneCharacter() {
+    return L"(?>.(?:(?<=" + surrogateClass(0xD800, 0xDBFF) + L")" + surrogateClass(0xDC00, 0xDFFF) + L")?)";
+}
+
+// A quantifier after a dot: its counts (most -1 without bound) and its suffix ("?" lazy or
+// "+" possessive); length 0 for none, or for one read as the engine reads it as it stands.
+struct Repeat {
+    size_t length = 0;
+    long least = 0;
+    long most = -1;
+    std::wstring suffix;
+};
+
+// A count of up to six digits from at, or -1.
+long countAt(const std::wstring& pattern, size_t& at) {
+    const size_t start = at;
+    long count = 0;
+    while (at < pattern.size() && at - start < 6 && pattern[at] >= L'0' && pattern[at] <= L'9')
+        count = count * 10 + (pattern[at++] - L'0');
+    return at == start ? -1 : count;
+}
+
+Repeat repeatAt(const std::wstring& pattern, size_t at) {
+    Repeat repeat;
+    const size_t size = pattern.size();
+    size_t end = at;
+    if (at < size && (pattern[at] == L'*' || pattern[at] == L'+')) {
+        repeat.least = pattern[at] == L'*' ? 0 : 1;
+        end = at + 1;
+    } else if (at < size && pattern[at] == L'{') {
+        end = at + 1;
+        repeat.least = countAt(pattern, end);
+        repeat.most = repeat.least;
+        if (repeat.least < 0 || end >= size)
+            return Repeat();
+        if (pattern[end] == L',') {
+            ++end;
+            repeat.most = end < size && pattern[end] == L'}' ? -1 : countAt(pattern, end);
+            if (repeat.most == -1 && (end >= size || pattern[end] != L'}'))
+                return Repeat();
+        }
+        if (end >= size || pattern[end] != L'}' || (repeat.most >= 0 && repeat.most < repeat.least))
+            return Repeat();
+        ++end;
+    } else {
+        return Repeat();
+    }
+    if (end < size && (pattern[end] == L'?' || pattern[end] == L'+'))
+        repeat.suffix = pattern.substr(end++, 1);
+    repeat.length = end - at;
+    return repeat;
+}
+
+// How many characters a repeat counts out one group each: a repeated group nests a call per
+// character in the engine, and a long line would run past the stack a search may use. Past
+// this, or without bound, the rest of a repeat runs as one loop of the engine over plain
+// dots, which take pairs whole as long as the loop does not stop inside one (a pair then
+// counts as two toward a most past this).
+constexpr long COUNTED_CHARACTERS = 255;
+
+// The dot and its repeat as they read in the rewritten pattern.
+std::wstring repeatedDot(const Repeat& repeat, const std::wstring& character, const std::wstring& guard) {
+    if (repeat.most >= 0 && repeat.most <= COUNTED_CHARACTERS) {
+        std::wstring out = character + L"{" + std::to_wstring(repeat.least);
+        if (repeat.most != repeat.least)
+            out += L"," + std::to_wstring(repeat.most);
+        return out + L"}" + repeat.suffix;
+    }
+    if (repeat.least > COUNTED_CHARACTERS) {
+        std::wstring out = L".{" + std::to_wstring(repeat.least) + L",";
+        if (repeat.most >= 0)
+            out += std::to_wstring(repeat.most);
+        return out + L"}" + repeat.suffix + guard;
+    }
+    std::wstring out;
+    if (repeat.least > 0)
+        out = character + L"{" + std::to_wstring(repeat.least) + L"}";
+    out += repeat.most < 0 ? L".*" : L".{0," + std::to_wstring(repeat.most - repeat.least) + L"}";
+    return out + repeat.suffix + guard;
+}
+
+// Where the engine's reading of a character class that opens at `open` ends (one past its
+// "]"), or the pattern's size when it is left open. A "]" first (after a "^") is a member,
+// and so is the first unit the engine then reads; "[:name:]" is a class of its own.
+size_t classEnd(const std::wstring& pattern, size_t open) {
+    const size_t size = pattern.size();
+    size_t at = open + 1;
+    if (at < size && pattern[at] == L'^')
+        ++at;
+    if (at < size && pattern[at] == L']')
+        ++at;
+    if (at < size && pattern[at] == L']')
+        ++at;
+    while (at < size) {
+        const wchar_t c = pattern[at];
+        if (c == L'\\') {
+            at += 2;
+            continue;
+        }
+        if (c == L']')
+            return at + 1;
+        if (c == L'[' && at + 1 < size && pattern[at + 1] == L':') {
+            const size_t close = pattern.find(L":]", at + 2);
+            const size_t stop = pattern.find_first_of(L"]\\[", at + 2);
+            if (close != std::wstring::npos && (stop == std::wstring::npos || stop > close)) {
+                at = close + 2;
+                continue;
+            }
+        }
+        ++at;
+    }
+    return size;
+}
+
+// One past the "\E" that ends a quotation whose text starts at `from`, read as the
+// engine reads it (an escaped pair is skipped whole), or the pattern's size.
+size_t quotationEnd(const std::wstring& pattern, size_t from) {
+    size_t at = from;
+    while (at < pattern.size()) {
+        if (pattern[at] != L'\\') {
+            ++at;
+            continue;
+        }
+        if (at + 1 < pattern.size() && pattern[at + 1] == L'E')
+            return at + 2;
+        at += 2;
+    }
+    return pattern.size();
+}
+
+} // namespace
+
+std::wstring withWholeCharacterDots(const std::wstring& pattern) {
+    const std::wstring character = oneCharacter();
+    const std::wstring guard = notInsidePair();
+    std::wstring out;
+    out.reserve(pattern.size());
+    const size_t size = pattern.size();
+    std::vector<bool> groups; // open groups, true for a look-behind
+    int lookBehinds = 0;      // open look-behinds, which must keep their fixed width
+    size_t at = 0;
+    while (at < size) {
+        const wchar_t c = pattern[at];
+        size_t next = at + 1;
+        if (c == L'\\' && at + 1 < size && pattern[at + 1] == L'Q') {
+            // Quoted text, up to "\E", is literal: its dots stay dots.
+            next = quotationEnd(pattern, at + 2);
+        } else if (c == L'\\') {
+            next = std::min(size, at + 2);
+        } else if (c == L'[') {
+            next = classEnd(pattern, at);
+        } else if (c == L'(') {
+            const bool lookBehind = pattern.compare(at, 4, L"(?<=") == 0 || pattern.compare(at, 4, L"(?<!") == 0;
+            groups.push_back(lookBehind);
+            lookBehinds += lookBehind ? 1 : 0;
+        } else if (c == L')' && !groups.empty()) {
+            lookBehinds -= groups.back() ? 1 : 0;
+            groups.pop_back();
+        } else if (c == L'.' && lookBehinds == 0) {
+            const Repeat repeat = repeatAt(pattern, at + 1);
+            out += repeat.length ? repeatedDot(repeat, character, guard) : character;
+            at += 1 + repeat.length;
+            continue;
+        }
+        out.append(pattern, at, next - at);
+        at = next;
+    }
+    return out;
+}
+
+} // namespace corvel
