@@ -141,6 +141,38 @@ TEST(FinderTest, RegExIgnoringCaseFoldsEveryScript) {
     }
 }
 
+// Found by testers: "$" matched where a selection ended mid-line, though its line went on.
+TEST(FinderTest, RegExRangeEndIsALineOrWordEndOnlyWhereTheTextSaysSo) {
+    const Search cases[] = {
+        {L"abc", L"b$", true, false, false, 0, 2, false, "none"},
+        {L"abc", L"b$", true, false, false, 0, 2, true, "none"},
+        {L"ab\ncd", L"b$", true, false, false, 0, 2, false, "1-2"},
+        {L"ab\r\ncd", L"b$", true, false, false, 0, 2, false, "1-2"},
+        {L"ab\r\ncd", L"b\r$", true, false, false, 0, 3, false, "none"},
+        {L"abc", L"c$", true, false, false, 0, -1, false, "2-3"},
+        {L"hello", L"\\w+\\b", true, false, false, 0, 3, true, "none"},
+        {L"hello world", L"o\\b", true, false, false, 0, 5, true, "4-5"},
+        {L"hello world", L"o\\B", true, false, false, 0, 5, true, "none"},
+    };
+    for (const Search& s : cases)
+        EXPECT_TRUE(findsAs(s));
+}
+
+// The end of a selection that the text goes on past holds no empty match: it lies with the
+// text after. A match that ends there is still found.
+TEST(FinderTest, RegExLeavesOutAnEmptyMatchAtAClosedEnd) {
+    std::unique_ptr<Document> document = documentOf(L"a\nb\nc", 2);
+    corvel::FinderRegEx lineStart(L"^", false);
+    EXPECT_EQ("4-4", describe(lineStart.find(*document, 0, 4, true)));
+    EXPECT_EQ("2-2", describe(lineStart.findExceptEmptyAtUpper(*document, 0, 4, true)));
+    EXPECT_EQ("none", describe(lineStart.findExceptEmptyAtUpper(*document, 3, 4, false)));
+    EXPECT_EQ("none", describe(lineStart.findExceptEmptyAtUpper(*document, 4, 4, true)));
+    corvel::FinderRegEx letters(L"[a-z]*", false);
+    EXPECT_EQ("2-3", describe(letters.findExceptEmptyAtUpper(*document, 0, 3, true)));
+    EXPECT_EQ("2-3", describe(letters.findExceptEmptyAtUpper(*document, 2, 3, false)));
+    EXPECT_EQ("none", describe(letters.findExceptEmptyAtUpper(*document, 3, 3, false)));
+}
+
 TEST(FinderTest, BadPatternsThrowTheEngineError) {
     EXPECT_THROW(corvel::FinderRegEx(L"(a", false), std::exception);
     // Found by fuzzing: ten thousand open groups overflowed the stack while compiling.

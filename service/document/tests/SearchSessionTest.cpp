@@ -7,13 +7,40 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
 using corvel::DocumentController;
 using corvel::DocumentControllerSearchSession;
 using corvel::Selection;
+
+// The text with each unit outside printable ASCII written as \x{....}.
+std::string shown(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) {
+        if (c >= 32 && c < 127) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char code[16];
+        std::snprintf(code, sizeof code, "\\x{%04X}", static_cast<unsigned>(c));
+        out += code;
+    }
+    return out;
+}
+
+// Replace All in one selection [start, end) of text.
+struct SelectionReplace {
+    const wchar_t* text;
+    int32_t start;
+    int32_t end;
+    const wchar_t* pattern;
+    const wchar_t* with;
+    const wchar_t* expected;
+};
 
 class SearchSessionTest : public documenttest::ControllerFixture {
 protected:
@@ -24,6 +51,29 @@ protected:
         std::pair<int32_t, int32_t> out(range.start(), range.end());
         controller->endEdit();
         return out;
+    }
+    // Makes the selection's spans the search scope, as find in selection does.
+    void searchSelection(int32_t start, int32_t end) {
+        controller->beginEdit(DocumentController::EDIT_READ);
+        selection()->selectOffsets(start, end, Selection::ID_NORMAL);
+        corvel::Span* primary = controller->getSpanBinding()->createSelectionSpans(std::wstring());
+        controller->endEdit();
+        session()->setSearchContext(primary ? primary->getContext() : nullptr);
+    }
+    ::testing::AssertionResult replacesInSelectionAs(const SelectionReplace& c) {
+        setText(c.text);
+        searchSelection(c.start, c.end);
+        if (!session()->setFinder(c.pattern, true, true, false))
+            return ::testing::AssertionFailure() << "pattern refused";
+        session()->setReplacer(c.with, false);
+        session()->replaceAll();
+        session()->setSearchContext(nullptr);
+        const std::wstring actual = text();
+        if (actual != c.expected)
+            return ::testing::AssertionFailure()
+                   << shown(c.pattern) << " in [" << c.start << ", " << c.end << ") of \"" << shown(c.text)
+                   << "\" gave \"" << shown(actual) << "\", expected \"" << shown(c.expected) << "\"";
+        return ::testing::AssertionSuccess();
     }
     std::wstring replaceAll(const std::wstring& text, const wchar_t* pattern, bool regex, const wchar_t* with,
                             bool format, bool* replaced = nullptr) {
@@ -72,6 +122,28 @@ TEST_F(SearchSessionTest, ReplaceAllEndsAfterEmptyMatchesAndSeesTheUnitBefore) {
     EXPECT_EQ(L"b b b", replaceAll(L"aa aa aa", L"aa", false, L"b", false));
     EXPECT_EQ(L"xyz", replaceAll(L"xyz", L"q", false, L"b", false, &replaced));
     EXPECT_FALSE(replaced);
+}
+
+// Found by testers: with two whole lines selected, Replace All in the selection of "^" by
+// "# " marked the line after them too, and "$" matched where a selection ended mid-line.
+TEST_F(SearchSessionTest, ReplaceAllInASelectionTakesItsEndsFromTheText) {
+    const SelectionReplace cases[] = {
+        {L"a\nb\nc", 0, 4, L"^", L"# ", L"# a\n# b\nc"},
+        {L"a\nb\nc", 2, 4, L"^", L"# ", L"a\n# b\nc"},
+        {L"ab\ncd", 1, 5, L"^", L"# ", L"ab\n# cd"},
+        {L"abc def", 0, 2, L"$", L";", L"abc def"},
+        {L"abc def", 0, 2, L"b$", L"B", L"abc def"},
+        {L"abc\ndef", 0, 3, L"c$", L"C", L"abC\ndef"},
+        {L"ab\ncd", 3, 5, L"d$", L"D", L"ab\ncD"},
+        {L"ab cd", 0, 1, L"a\\b", L"X", L"ab cd"},
+        {L"ab cd", 0, 2, L"b\\b", L"X", L"aX cd"},
+        // An empty match at the end lies with the text after the selection, at a line end too.
+        {L"abcd", 1, 3, L"x*", L"-", L"a-b-cd"},
+        {L"abc\ndef", 0, 3, L"$", L";", L"abc\ndef"},
+        {L"a\nb", 0, 3, L"x*", L"-", L"-a-\n-b"},
+    };
+    for (const SelectionReplace& c : cases)
+        EXPECT_TRUE(replacesInSelectionAs(c));
 }
 
 // Found by testers: Replace All of "." by "-" in "x<U+1F600>y" wrote a dash for each half of

@@ -133,12 +133,18 @@ DocumentControllerSearchSession::Ranges DocumentControllerSearchSession::searchR
     return ranges;
 }
 
+bool DocumentControllerSearchSession::searchesSelection() const {
+    const SpanContext* context = liveSearchContext();
+    return context && context->getFirstChild();
+}
+
 const zem::MatchResults& DocumentControllerSearchSession::findInSpans(bool backward, const WrapQuery& wrap) {
     if (!m_finder)
         return noMatch();
     ChangeBatchScope batch(*m_controller);
     const Document& document = *m_controller->getDocument();
     const Ranges ranges = searchRanges();
+    const bool selected = searchesSelection();
     const int32_t count = static_cast<int32_t>(ranges.size());
     int32_t position = m_lastPosition;
     int32_t index = rangeAt(ranges, position, backward);
@@ -156,7 +162,11 @@ const zem::MatchResults& DocumentControllerSearchSession::findInSpans(bool backw
         const int32_t lower = backward ? ranges[index].first : std::max(ranges[index].first, position);
         const int32_t upper = backward ? std::min(ranges[index].second, position) : ranges[index].second;
         if (lower <= upper) {
-            const zem::MatchResults& found = m_finder->find(document, lower, upper, backward);
+            // A selection's end is no place in it: the line after a selection ending at a
+            // line start is not selected, and "^" there wrote into it.
+            const bool closed = selected && upper == ranges[index].second && ranges[index].first < upper;
+            const zem::MatchResults& found = closed ? m_finder->findExceptEmptyAtUpper(document, lower, upper, backward)
+                                                    : m_finder->find(document, lower, upper, backward);
             if (found.isMatched())
                 return found;
         }

@@ -132,10 +132,13 @@ struct FinderRegEx::Engine {
     xp::match_results<TextIterator> match;
     std::unique_ptr<RegExPrefilter> prefilter; // null: the engine scans alone
 
-    // Searches [from, to) of the document; a start inside the text sees the unit before it.
+    // Searches [from, to) of the document; a start inside the text sees the unit before it,
+    // an end inside it the unit after it.
     bool search(const Document& document, int32_t from, int32_t to, xp::regex_constants::match_flag_type flags) {
         if (from > 0)
             flags = flags | contextFlags(document.getChar(from - 1));
+        if (to < document.getLength())
+            flags = flags | endContextFlags(document, to);
         return xp::regex_search(TextIterator(&document, from, {bounds}), TextIterator(&document, to, {bounds}), match,
                                 regex, flags);
     }
@@ -179,6 +182,23 @@ struct FinderRegEx::Engine {
         xp::regex_constants::match_flag_type flags = xp::regex_constants::match_not_bol;
         if (zem::getCharFlags(before) & zem::CHAR_WORD)
             flags = flags | xp::regex_constants::match_not_bow;
+        return flags;
+    }
+
+    // The engine takes the end of what it searches for a line end and a word end: a
+    // selection ending mid-line matched "$" there, though its line goes on. Inside the text,
+    // the unit after the end says whether it is one, read as the engine reads the units
+    // inside (any of its line breaks, but not between "\r" and "\n").
+    xp::regex_constants::match_flag_type endContextFlags(const Document& document, int32_t end) const {
+        const wchar_t after = document.getChar(end);
+        const bool crBeforeLf = after == L'\n' && end > 0 && document.getChar(end - 1) == L'\r';
+        const bool lineEnd = !crBeforeLf && (after == L'\n' || after == L'\r' || after == L'\f' || after == 0x85 ||
+                                             after == 0x2028 || after == 0x2029);
+        xp::regex_constants::match_flag_type flags = xp::regex_constants::match_default;
+        if (!lineEnd)
+            flags = flags | xp::regex_constants::match_not_eol;
+        if (zem::getCharFlags(after) & zem::CHAR_WORD)
+            flags = flags | xp::regex_constants::match_not_eow;
         return flags;
     }
 
@@ -279,16 +299,30 @@ FinderRegEx::FinderRegEx(const std::wstring& pattern, bool ignoreCase, bool keep
 FinderRegEx::~FinderRegEx() = default;
 
 const zem::MatchResults& FinderRegEx::find(const Document& document, int32_t lower, int32_t upper, bool backward) {
+    return search(document, lower, upper, backward, true);
+}
+
+const zem::MatchResults& FinderRegEx::findExceptEmptyAtUpper(const Document& document, int32_t lower, int32_t upper,
+                                                             bool backward) {
+    return search(document, lower, upper, backward, false);
+}
+
+const zem::MatchResults& FinderRegEx::search(const Document& document, int32_t lower, int32_t upper, bool backward,
+                                             bool emptyAtUpper) {
     m_results.clear();
     if (lower > upper)
         return m_results;
     Engine& engine = *m_engine;
     engine.failure.clear();
     const bool found = engine.bounded(upper - lower, [&] {
-        if (!backward)
-            return engine.searchForward(document, lower, upper, m_prefilterOn && engine.prefilter);
-        // Down to lower itself, so a match at the range's start is found too.
-        return engine.searchBackward(document, lower, upper, upper);
+        if (!backward) {
+            // An empty match at upper is the last one the range holds.
+            return engine.searchForward(document, lower, upper, m_prefilterOn && engine.prefilter) &&
+                   (emptyAtUpper || engine.match[0].first.position() < upper);
+        }
+        // Down to lower itself, so a match at the range's start is found too; a start at
+        // upper itself holds only an empty match.
+        return engine.searchBackward(document, lower, emptyAtUpper ? upper : upper - 1, upper);
     });
     if (!engine.failure.empty())
         zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE, L"FinderRegEx::find(): %s", engine.failure.c_str());

@@ -91,6 +91,8 @@ private:
     // The search context, when it is still in the controller's span tree.
     SpanContext* liveSearchContext() const;
     Ranges searchRanges() const;
+    // Whether the search ranges are a selection's rather than the whole document.
+    bool searchesSelection() const;
     static int32_t rangeAt(const Ranges& ranges, int32_t position, bool backward);
     // Writes the replacement over match, keeping the search span around it; true when
     // the match was empty.

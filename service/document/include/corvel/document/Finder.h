@@ -17,6 +17,13 @@ public:
     // Offsets are document offsets, both already within [0, document length]. The
     // results belong to the finder and last until its next search.
     virtual const zem::MatchResults& find(const Document& document, int32_t lower, int32_t upper, bool backward) = 0;
+    // As find, without an empty match at upper: upper ends a part of the text (a selection)
+    // that the text goes on past, and the place there lies with what follows. A finder whose
+    // matches are never empty keeps this.
+    virtual const zem::MatchResults& findExceptEmptyAtUpper(const Document& document, int32_t lower, int32_t upper,
+                                                            bool backward) {
+        return find(document, lower, upper, backward);
+    }
 };
 
 } // namespace corvel

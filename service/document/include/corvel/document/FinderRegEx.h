@@ -18,11 +18,16 @@ public:
     ~FinderRegEx() override;
 
     const zem::MatchResults& find(const Document& document, int32_t lower, int32_t upper, bool backward) override;
+    const zem::MatchResults& findExceptEmptyAtUpper(const Document& document, int32_t lower, int32_t upper,
+                                                    bool backward) override;
 
     // The literal scan ahead of the engine; on by default (off for comparisons).
     void setPrefilter(bool on) { m_prefilterOn = on; }
 
 private:
+    const zem::MatchResults& search(const Document& document, int32_t lower, int32_t upper, bool backward,
+                                    bool emptyAtUpper);
+
     struct Engine;
     std::unique_ptr<Engine> m_engine;
     zem::MatchResultsSimple m_results;
