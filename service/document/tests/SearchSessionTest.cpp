@@ -42,6 +42,16 @@ struct SelectionReplace {
     const wchar_t* expected;
 };
 
+// Three finds from a caret, each from where the one before left the selection, as the
+// editor asks for them.
+struct FindSteps {
+    const wchar_t* text;
+    const wchar_t* pattern;
+    int32_t caret;
+    bool backward;
+    const char* expected; // what each of three finds selects
+};
+
 class SearchSessionTest : public documenttest::ControllerFixture {
 protected:
     DocumentControllerSearchSession* session() { return controller->getSearchSession(); }
@@ -73,6 +83,27 @@ protected:
             return ::testing::AssertionFailure()
                    << shown(c.pattern) << " in [" << c.start << ", " << c.end << ") of \"" << shown(c.text)
                    << "\" gave \"" << shown(actual) << "\", expected \"" << shown(c.expected) << "\"";
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult findsInSteps(const FindSteps& c) {
+        setText(c.text);
+        if (!session()->setFinder(c.pattern, true, true, false))
+            return ::testing::AssertionFailure() << "pattern refused";
+        selectOffsets(c.caret, c.caret);
+        std::string steps;
+        for (int i = 0; i < 3; ++i) {
+            const std::pair<int32_t, int32_t> now = selected();
+            session()->setLastPosition(c.backward ? now.first : now.second);
+            steps += i ? " " : "";
+            if (session()->find(c.backward, nullptr))
+                steps += std::to_string(selected().first) + "-" + std::to_string(selected().second);
+            else
+                steps += "none";
+        }
+        if (steps != c.expected)
+            return ::testing::AssertionFailure()
+                   << shown(c.pattern) << " in \"" << shown(c.text) << "\" from " << c.caret
+                   << (c.backward ? " backward" : " forward") << " found " << steps << ", expected " << c.expected;
         return ::testing::AssertionSuccess();
     }
     std::wstring replaceAll(const std::wstring& text, const wchar_t* pattern, bool regex, const wchar_t* with,
@@ -118,6 +149,7 @@ TEST_F(SearchSessionTest, ReplaceAllEndsAfterEmptyMatchesAndSeesTheUnitBefore) {
     EXPECT_EQ(L"> a\n> b", replaceAll(L"a\nb", L"^", true, L"> ", false, &replaced));
     EXPECT_TRUE(replaced);
     EXPECT_EQ(L"-a-b-", replaceAll(L"ab", L"x*", true, L"-", false));
+    EXPECT_EQ(L"-a-b-c-", replaceAll(L"abc", L"x*", true, L"-", false));
     EXPECT_EQ(L"<one> <two>", replaceAll(L"one two", L"(\\w+)", true, L"<$1>", true));
     EXPECT_EQ(L"b b b", replaceAll(L"aa aa aa", L"aa", false, L"b", false));
     EXPECT_EQ(L"xyz", replaceAll(L"xyz", L"q", false, L"b", false, &replaced));
@@ -144,6 +176,68 @@ TEST_F(SearchSessionTest, ReplaceAllInASelectionTakesItsEndsFromTheText) {
     };
     for (const SelectionReplace& c : cases)
         EXPECT_TRUE(replacesInSelectionAs(c));
+}
+
+// Found by testers: Find next with "^", "$", "\b" or "x*" selected the empty match at the
+// caret and found it again each time after.
+TEST_F(SearchSessionTest, FindMovesOnFromAnEmptyMatchAtTheCaret) {
+    const std::wstring pair = {wchar_t(0xD83D), wchar_t(0xDE00)};
+    const std::wstring beforePair = L"a" + pair + L"b";
+    const FindSteps cases[] = {
+        {L"ab\ncd", L"^", 0, false, "3-3 none none"},
+        {L"ab\ncd", L"^", 5, true, "3-3 0-0 none"},
+        {L"a\nb", L"$", 0, false, "1-1 3-3 none"},
+        {L"ab cd", L"\\b", 0, false, "2-2 3-3 5-5"},
+        {L"ab", L"x*", 0, false, "1-1 2-2 none"},
+        {L"xxab", L"x*", 0, false, "0-2 2-2 3-3"},
+        {beforePair.c_str(), L"x*", 1, false, "3-3 4-4 none"},
+        {beforePair.c_str(), L"x*", 3, true, "1-1 0-0 none"},
+    };
+    for (const FindSteps& c : cases)
+        EXPECT_TRUE(findsInSteps(c));
+}
+
+TEST_F(SearchSessionTest, FindAfterAnEmptyMatchWrapsOnceAndFindAsYouTypeKeepsIt) {
+    setText(L"ab");
+    ASSERT_TRUE(session()->setFinder(L"^", true, true, false));
+    selectOffsets(0, 0);
+    int asked = 0;
+    auto wrap = [&asked] { return ++asked > 0; };
+    session()->setLastPosition(0);
+    EXPECT_TRUE(session()->find(false, wrap)) << "the only match, found again after the wrap";
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ(std::make_pair(0, 0), selected());
+    // Find as you type searches afresh from where typing began, the caret's place included.
+    session()->restartAt(0);
+    EXPECT_TRUE(session()->find(false, nullptr));
+    EXPECT_EQ(std::make_pair(0, 0), selected());
+}
+
+TEST_F(SearchSessionTest, ReplaceNextMovesOnFromAnEmptyMatch) {
+    setText(L"ab");
+    ASSERT_TRUE(session()->setFinder(L"x*", true, true, false));
+    session()->setReplacer(L"-", false);
+    selectOffsets(1, 1);
+    EXPECT_TRUE(session()->replace(1, 1, nullptr));
+    EXPECT_EQ(L"a-b", text());
+    EXPECT_EQ(std::make_pair(3, 3), selected());
+    EXPECT_FALSE(session()->replace(3, 3, nullptr));
+    EXPECT_EQ(L"a-b-", text());
+
+    // In a selection, whose edits leave the caret where it stood, Replace wrote its dash at
+    // the same place again and again; nor is the selection's end a place in it.
+    setText(L"abcd");
+    searchSelection(0, 4);
+    ASSERT_TRUE(session()->setFinder(L"x*", true, true, false));
+    selectOffsets(1, 1);
+    std::wstring texts;
+    for (int i = 0; i < 4; ++i) {
+        const std::pair<int32_t, int32_t> now = selected();
+        session()->replace(now.first, now.second, nullptr);
+        texts += (i ? L" " : L"") + text();
+    }
+    session()->setSearchContext(nullptr);
+    EXPECT_EQ(L"a-bcd a-b-cd a-b-c-d a-b-c-d", texts);
 }
 
 // Found by testers: Replace All of "." by "-" in "x<U+1F600>y" wrote a dash for each half of

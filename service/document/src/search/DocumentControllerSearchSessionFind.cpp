@@ -138,13 +138,20 @@ bool DocumentControllerSearchSession::searchesSelection() const {
     return context && context->getFirstChild();
 }
 
+bool DocumentControllerSearchSession::endsSelectedRange(const Ranges& ranges, int32_t upper) const {
+    if (!searchesSelection())
+        return false;
+    return std::any_of(ranges.begin(), ranges.end(), [upper](const std::pair<int32_t, int32_t>& range) {
+        return range.second == upper && range.first < upper;
+    });
+}
+
 const zem::MatchResults& DocumentControllerSearchSession::findInSpans(bool backward, const WrapQuery& wrap) {
     if (!m_finder)
         return noMatch();
     ChangeBatchScope batch(*m_controller);
     const Document& document = *m_controller->getDocument();
     const Ranges ranges = searchRanges();
-    const bool selected = searchesSelection();
     const int32_t count = static_cast<int32_t>(ranges.size());
     int32_t position = m_lastPosition;
     int32_t index = rangeAt(ranges, position, backward);
@@ -164,7 +171,7 @@ const zem::MatchResults& DocumentControllerSearchSession::findInSpans(bool backw
         if (lower <= upper) {
             // A selection's end is no place in it: the line after a selection ending at a
             // line start is not selected, and "^" there wrote into it.
-            const bool closed = selected && upper == ranges[index].second && ranges[index].first < upper;
+            const bool closed = upper == ranges[index].second && endsSelectedRange(ranges, upper);
             const zem::MatchResults& found = closed ? m_finder->findExceptEmptyAtUpper(document, lower, upper, backward)
                                                     : m_finder->find(document, lower, upper, backward);
             if (found.isMatched())
@@ -179,11 +186,25 @@ const zem::MatchResults& DocumentControllerSearchSession::findInSpans(bool backw
 bool DocumentControllerSearchSession::find(bool backward, const WrapQuery& wrap, bool collapseWhenNotFound) {
     BusyFlag busy(m_busy);
     EditBracket bracket(*m_controller, DocumentController::EDIT_READ);
+    const bool restarted = m_restarted;
+    m_restarted = false;
     // Turning round at the last match starts from its other end, so it is not found again.
     if (m_lastMatch.first >= 0 && m_lastPosition == (backward ? m_lastMatch.second : m_lastMatch.first))
         m_lastPosition = backward ? m_lastMatch.first : m_lastMatch.second;
-    const zem::MatchResults& found = findInSpans(backward, wrap);
     Selection* selection = m_controller->getSelection();
+    const int32_t origin = m_lastPosition;
+    const zem::MatchResults* match = &findInSpans(backward, wrap);
+    // An empty match at the caret the search starts from is what is selected already: taken
+    // again, find next stood still on "^" or "x*". The search goes on a character further.
+    if (!restarted && match->isMatched() && match->getBegin(0) == origin && match->getEnd(0) == origin &&
+        holdsCaretAt(*selection, origin)) {
+        const Document& document = *m_controller->getDocument();
+        m_lastPosition = backward ? characterBefore(document, origin) : characterAfter(document, origin);
+        match = &findInSpans(backward, wrap);
+        if (!match->isMatched())
+            m_lastPosition = origin;
+    }
+    const zem::MatchResults& found = *match;
     if (!found.isMatched()) {
         if (collapseWhenNotFound)
             selection->setCaretOffset(m_lastPosition);
@@ -197,6 +218,14 @@ bool DocumentControllerSearchSession::find(bool backward, const WrapQuery& wrap,
     m_lastPosition = backward ? start : end;
     m_lastMatch = std::make_pair(start, end);
     return true;
+}
+
+bool DocumentControllerSearchSession::holdsCaretAt(Selection& selection, int32_t offset) {
+    for (const SelectionRange& range : selection.getRanges()) {
+        if (range.start() == offset && range.end() == offset)
+            return true;
+    }
+    return false;
 }
 
 bool DocumentControllerSearchSession::replaceMatch(const zem::MatchResults& match) {
@@ -233,14 +262,25 @@ bool DocumentControllerSearchSession::replace(int32_t start, int32_t end, const 
     if (!m_finder)
         return false;
     BusyFlag busy(m_busy);
+    bool replacedEmpty = false;
     {
         EditBracket bracket(*m_controller, DocumentController::EDIT_WRITE);
-        // The current match is replaced only while it is exactly what is selected.
-        const zem::MatchResults& match = m_finder->find(*m_controller->getDocument(), start, end, false);
-        if (match.isMatched() && match.getBegin(0) == start && match.getEnd(0) == end)
-            replaceMatch(match);
+        // The current match is replaced only while it is exactly what is selected, and as a
+        // search of the selection finds it: an empty one at its end is none.
+        const Document& document = *m_controller->getDocument();
+        const zem::MatchResults& match = endsSelectedRange(searchRanges(), end)
+                                             ? m_finder->findExceptEmptyAtUpper(document, start, end, false)
+                                             : m_finder->find(document, start, end, false);
+        replacedEmpty =
+            match.isMatched() && match.getBegin(0) == start && match.getEnd(0) == end && replaceMatch(match);
     }
-    return find(false, wrap);
+    if (!replacedEmpty)
+        return find(false, wrap);
+    // After an empty match the next one is looked for a character on, as replace all does,
+    // and with none the caret leaves the place: found again or left selected there, it was
+    // replaced once more at each Replace.
+    m_lastPosition = characterAfter(*m_controller->getDocument(), m_lastPosition);
+    return find(false, wrap, true);
 }
 
 bool DocumentControllerSearchSession::replaceAll() {

@@ -55,19 +55,26 @@ public:
     // empty result.
     const zem::MatchResults& findInSpans(bool backward, const WrapQuery& wrap);
     // Find next: selects the match (backward with the caret at its start); without one,
-    // on request, collapses the selection at the last position.
+    // on request, collapses the selection at the last position. An empty match at a caret
+    // the search starts from is passed over, unless the search was restarted there.
     bool find(bool backward, const WrapQuery& wrap, bool collapseWhenNotFound = false);
-    // Replaces [start, end) when it is a match, then finds and selects the next.
+    // Replaces [start, end) when it is a match, then finds and selects the next (after an
+    // empty match, a character on, leaving a caret there when there is none).
     bool replace(int32_t start, int32_t end, const WrapQuery& wrap);
     // Every match of the search spans in one write bracket; true when one was replaced.
     bool replaceAll();
     int32_t getLastPosition() const { return m_lastPosition; }
-    void setLastPosition(int32_t position) { m_lastPosition = position; }
+    void setLastPosition(int32_t position) {
+        m_lastPosition = position;
+        m_restarted = false;
+    }
     // The next find starts at position as a fresh search: the match found last is
-    // forgotten, so a match starting there is found again (find as you type).
+    // forgotten, so a match starting there is found again (find as you type), an empty
+    // one at the caret too.
     void restartAt(int32_t position) {
         m_lastPosition = position;
         m_lastMatch = std::make_pair(-1, -1);
+        m_restarted = true;
     }
 
     uint32_t getMode() const { return m_mode; }
@@ -93,7 +100,12 @@ private:
     Ranges searchRanges() const;
     // Whether the search ranges are a selection's rather than the whole document.
     bool searchesSelection() const;
+    // Whether an empty match at upper lies outside the search: upper ends a selection's range
+    // that holds text, and the place there lies with the text after it.
+    bool endsSelectedRange(const Ranges& ranges, int32_t upper) const;
     static int32_t rangeAt(const Ranges& ranges, int32_t position, bool backward);
+    // Whether one of the selection's ranges is a caret at offset.
+    static bool holdsCaretAt(Selection& selection, int32_t offset);
     // Writes the replacement over match, keeping the search span around it; true when
     // the match was empty.
     bool replaceMatch(const zem::MatchResults& match);
@@ -110,6 +122,7 @@ private:
     SpanContext* m_searchContext = nullptr;
     int32_t m_lastPosition = 0;
     std::pair<int32_t, int32_t> m_lastMatch{-1, -1}; // the match find selected last
+    bool m_restarted = false;                        // set by restartAt until the next find
     bool m_busy = false;                             // inside a search: selection changes are the search's own
 };
 
