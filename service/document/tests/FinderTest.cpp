@@ -158,6 +158,25 @@ TEST(FinderTest, RegExRangeEndIsALineOrWordEndOnlyWhereTheTextSaysSo) {
         EXPECT_TRUE(findsAs(s));
 }
 
+// Found by testers: find previous with "\b" passed over the word end before a blank, the
+// search starting right at it.
+TEST(FinderTest, RegExReadsTheUnitBeforeItsStart) {
+    const Search cases[] = {
+        {L"ab cd", L"\\b", true, false, false, 2, -1, false, "2-2"},
+        {L"ab cd", L"\\b", true, false, false, 0, 2, true, "2-2"},
+        {L"ab cd", L"\\b", true, false, false, 1, -1, false, "2-2"},
+        {L"abc", L"\\B", true, false, false, 1, -1, false, "1-1"},
+        {L"ab cd", L"\\bc", true, false, false, 3, -1, false, "3-4"},
+        {L"abcd", L"\\bc", true, false, false, 2, -1, false, "none"},
+        {L"ab cd", L"b\\b", true, false, false, 0, 2, true, "1-2"},
+        // A pattern that may ask for a line start keeps taking none after a unit that ends no line.
+        {L"ab cd", L"^c|d", true, false, false, 3, -1, false, "4-5"},
+        {L"a\nb", L"^b", true, false, false, 2, -1, false, "2-3"},
+    };
+    for (const Search& s : cases)
+        EXPECT_TRUE(findsAs(s));
+}
+
 // The end of a selection that the text goes on past holds no empty match: it lies with the
 // text after. A match that ends there is still found.
 TEST(FinderTest, RegExLeavesOutAnEmptyMatchAtAClosedEnd) {

@@ -188,6 +188,7 @@ TEST_F(SearchSessionTest, FindMovesOnFromAnEmptyMatchAtTheCaret) {
         {L"ab\ncd", L"^", 5, true, "3-3 0-0 none"},
         {L"a\nb", L"$", 0, false, "1-1 3-3 none"},
         {L"ab cd", L"\\b", 0, false, "2-2 3-3 5-5"},
+        {L"ab cd", L"\\b", 5, true, "3-3 2-2 0-0"},
         {L"ab", L"x*", 0, false, "1-1 2-2 none"},
         {L"xxab", L"x*", 0, false, "0-2 2-2 3-3"},
         {beforePair.c_str(), L"x*", 1, false, "3-3 4-4 none"},

@@ -173,11 +173,13 @@ struct FinderRegEx::Engine {
     std::wstring failure;           // why the last search gave up; empty when it did not
 
     // The engine takes a line start at the search start whenever the unit before it may
-    // be read, so that flag is given only after a line break; otherwise the start is not
-    // a line start, and a word unit before it is no word start (a word end right at the
-    // search start after a word unit is then missed).
+    // be read, so for a pattern that may ask for one ("^" in it) that flag is given only
+    // after a line break; otherwise the start is not a line start, and a word unit before it
+    // is no word start (a word end right at the search start after a word unit is then
+    // missed). Any other pattern reads the unit before, and finds that word end: find
+    // previous with "\b" passed over it.
     xp::regex_constants::match_flag_type contextFlags(wchar_t before) const {
-        if (before == L'\n')
+        if (before == L'\n' || !asksLineStart)
             return xp::regex_constants::match_prev_avail;
         xp::regex_constants::match_flag_type flags = xp::regex_constants::match_not_bol;
         if (zem::getCharFlags(before) & zem::CHAR_WORD)
@@ -241,7 +243,8 @@ struct FinderRegEx::Engine {
         return false;
     }
 
-    bool keepPairs = true; // off only for comparisons with the engine's own reading
+    bool keepPairs = true;     // off only for comparisons with the engine's own reading
+    bool asksLineStart = true; // false: the pattern holds no "^" anywhere
 
     // The engine over runs of units a match may use around each occurrence of the
     // literal every match holds: the same first match as a search of the whole range.
@@ -291,6 +294,7 @@ FinderRegEx::FinderRegEx(const std::wstring& pattern, bool ignoreCase, bool keep
     if (groupNesting(bare) > MAX_GROUP_NESTING)
         throw xp::regex_error(xp::regex_constants::error_complexity, "The expression is nested too deeply.");
     m_engine->keepPairs = keepPairs;
+    m_engine->asksLineStart = bare.find(L'^') != std::wstring::npos;
     m_engine->regex = compileWholeCharacters(bare, flags, keepPairs);
     if (!ignoreCase)
         m_engine->prefilter = RegExPrefilter::analyse(bare);
