@@ -169,10 +169,15 @@ TEST_F(SearchSessionTest, ReplaceAllInASelectionTakesItsEndsFromTheText) {
         {L"ab\ncd", 3, 5, L"d$", L"D", L"ab\ncD"},
         {L"ab cd", 0, 1, L"a\\b", L"X", L"ab cd"},
         {L"ab cd", 0, 2, L"b\\b", L"X", L"aX cd"},
-        // An empty match at the end lies with the text after the selection, at a line end too.
-        {L"abcd", 1, 3, L"x*", L"-", L"a-b-cd"},
-        {L"abc\ndef", 0, 3, L"$", L";", L"abc\ndef"},
-        {L"a\nb", 0, 3, L"x*", L"-", L"-a-\n-b"},
+        // Only a selection ending at a line start, the text going on, leaves out an empty
+        // match at its end; mid-line or at the text's end it is the selection's, as over the
+        // whole text.
+        {L"abcd", 1, 3, L"x*", L"-", L"a-b-c-d"},
+        {L"abc\ndef", 0, 3, L"$", L";", L"abc;\ndef"},
+        {L"a\nb", 0, 3, L"x*", L"-", L"-a-\n-b-"},
+        {L"a\nb", 0, 3, L"$", L";", L"a;\nb;"},
+        {L"a\r\nb\r\nc", 0, 6, L"^", L"# ", L"# a\r\n# b\r\nc"},
+        {L"a\nb\n", 0, 4, L"^", L"# ", L"# a\n# b\n# "},
     };
     for (const SelectionReplace& c : cases)
         EXPECT_TRUE(replacesInSelectionAs(c));
@@ -226,19 +231,20 @@ TEST_F(SearchSessionTest, ReplaceNextMovesOnFromAnEmptyMatch) {
     EXPECT_EQ(L"a-b-", text());
 
     // In a selection, whose edits leave the caret where it stood, Replace wrote its dash at
-    // the same place again and again; nor is the selection's end a place in it.
-    setText(L"abcd");
-    searchSelection(0, 4);
+    // the same place again and again; nor is the end of a selection that ends at a line
+    // start, the text going on, a place in it.
+    setText(L"abcd\nef");
+    searchSelection(0, 5);
     ASSERT_TRUE(session()->setFinder(L"x*", true, true, false));
     selectOffsets(1, 1);
     std::wstring texts;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const std::pair<int32_t, int32_t> now = selected();
         session()->replace(now.first, now.second, nullptr);
         texts += (i ? L" " : L"") + text();
     }
     session()->setSearchContext(nullptr);
-    EXPECT_EQ(L"a-bcd a-b-cd a-b-c-d a-b-c-d", texts);
+    EXPECT_EQ(L"a-bcd\nef a-b-cd\nef a-b-c-d\nef a-b-c-d-\nef a-b-c-d-\nef", texts);
 }
 
 // Found by testers: Replace All of "." by "-" in "x<U+1F600>y" wrote a dash for each half of

@@ -141,6 +141,15 @@ bool DocumentControllerSearchSession::searchesSelection() const {
 bool DocumentControllerSearchSession::endsSelectedRange(const Ranges& ranges, int32_t upper) const {
     if (!searchesSelection())
         return false;
+    // Only a selection that ends at a line start, the text going on, ends before an empty
+    // match there: one that ends mid-line or with the document keeps "$" at its end, as
+    // the same replace over the whole text would.
+    const Document& document = *m_controller->getDocument();
+    if (upper <= 0 || upper >= document.getLength())
+        return false;
+    const wchar_t before = document.getChar(upper - 1);
+    if (before != L'\n' && (before != L'\r' || document.getChar(upper) == L'\n'))
+        return false;
     return std::any_of(ranges.begin(), ranges.end(), [upper](const std::pair<int32_t, int32_t>& range) {
         return range.second == upper && range.first < upper;
     });
