@@ -71,6 +71,11 @@ bool Editor::onRawMessage(afMessage* message) {
         message->result = 0;
         return true;
     }
+    if (kind == rangeGrewMessage() && kind != 0) {
+        onRangeGrew();
+        message->result = 0;
+        return true;
+    }
     switch (message->message) {
     case WM_ERASEBKGND:
         message->result = 1;

@@ -2,6 +2,7 @@
 // centring, the scroll bars and scrolling.
 #include "corvel/editor/Editor.h"
 
+#include "EditorBrackets.h"
 #include "corvel/document/Selection.h"
 #include "corvel/editor/EditorCaret.h"
 #include "corvel/editor/EditorPositionMap.h"
@@ -244,6 +245,29 @@ void Editor::setMaxColumns(int32_t columns) {
         return;
     m_hrange = columns;
     m_scrollBarsDirty = true;
+    if (m_depth > 0)
+        return;
+    // Lines are measured as they are painted, outside any update: the flag alone waited for
+    // the next update, which a file opened into a view already laid out may never have, and
+    // its wide lines had no bar. Setting the bar inside the paint would resize the client
+    // under it.
+    if (!m_rangeGrewPosted && m_hwnd && rangeGrewMessage() != 0)
+        m_rangeGrewPosted = PostMessageW(m_hwnd, rangeGrewMessage(), 0, 0) != FALSE;
+}
+
+UINT Editor::rangeGrewMessage() {
+    static const UINT message = RegisterWindowMessageW(L"CorvelEditorRangeGrew");
+    return message;
+}
+
+void Editor::onRangeGrew() {
+    m_rangeGrewPosted = false;
+    if (!m_controller)
+        return;
+    ReadScopeGuard read(m_controller);
+    beginUpdate();
+    m_scrollBarsDirty = true;
+    endUpdate();
 }
 
 namespace {

@@ -332,6 +332,10 @@ private:
     bool onScrollBarTimer(afTimer* timer);
     void setLineCount(int32_t count);
     void setMaxColumns(int32_t columns);
+    // Posted to the editor's window when a paint measured a line wider than any before: the
+    // bars are sent once the paint is over.
+    static UINT rangeGrewMessage();
+    void onRangeGrew();
     void updateGutterWidth(int32_t lineCount);
     void updateWrapLayout();
     // Where the top row's text starts, for the view to keep it at the top when the rows flow
@@ -486,6 +490,8 @@ private:
     int32_t m_columns = 0; // visible
     int32_t m_rows = 0;    // visible, whole rows
     int32_t m_hrange = 0;  // widest line seen, columns
+    // rangeGrewMessage is on its way.
+    bool m_rangeGrewPosted = false;
     int32_t m_lineCount = 0;
     SCROLLINFO m_lastVertical{}; // as last set; fMask 0 before the first
     SCROLLINFO m_lastHorizontal{};
