@@ -1,4 +1,5 @@
-// The horizontal scroll bar: it comes with a line wider than the view in every editor.
+// The horizontal scroll bar: it comes with a line wider than the view in every editor, and
+// never with rows wrapped to the view, whatever the font size.
 #include "support/EditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,15 @@ class HorizontalScrollTest : public edtest::EditorFixture {
 protected:
     static bool showsHorizontalBar(Editor* view) {
         return (GetWindowLongW(view->getHandle(), GWL_STYLE) & WS_HSCROLL) != 0;
+    }
+    // No bar, and nothing scrolled sideways.
+    static ::testing::AssertionResult noBar(Editor* view) {
+        if (!showsHorizontalBar(view) && view->getHorizontalColumn() == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "bar " << (showsHorizontalBar(view) ? "shown" : "hidden") << ", scrolled "
+               << view->getHorizontalColumn() << " columns; range " << view->getHorizontalRange() << " columns, "
+               << view->getVisibleColumns() << " shown";
     }
     // The bar shown, over the range of the widest line.
     static ::testing::AssertionResult barShown(Editor* view, int32_t widest) {
@@ -34,6 +44,12 @@ protected:
             UpdateWindow(view->getHandle());
         }
     }
+};
+
+// Wide enough for rows of the least wrap width (30 characters) at three times the font size.
+class HorizontalScrollWideTest : public HorizontalScrollTest {
+protected:
+    HorizontalScrollWideTest() { hostWidth = 1200; }
 };
 
 // Caught: a file opened into a second editor had no horizontal bar. Lines are measured as
@@ -69,6 +85,36 @@ TEST_F(HorizontalScrollTest, EveryEditorOfAWideFileShowsTheBar) {
         EXPECT_TRUE(barShown(view, 200)) << c.what;
         shownBefore = view;
     }
+}
+
+// Caught: with wrapping on, a larger font brought a horizontal bar. The widest row was still
+// counted in the smaller font's columns, more of them than the view shows in the larger one.
+TEST_F(HorizontalScrollWideTest, WrappedRowsShowNoBarAtAnyFontSize) {
+    struct Case {
+        int points;
+    };
+    const Case cases[] = {{uitest::MONO_POINTS},
+                          {2 * uitest::MONO_POINTS},
+                          {3 * uitest::MONO_POINTS},
+                          {uitest::MONO_POINTS / 2 + 1},
+                          {uitest::MONO_POINTS}};
+    std::wstring all;
+    for (int i = 0; i < 30; ++i)
+        all += L"word " + std::wstring(static_cast<size_t>(i % 9), L'x') + L" and more words to wrap " +
+               std::to_wstring(i) + L" times over the width of the view, which is wide, and wider still\n";
+    setText(all);
+    corvel::FacePreset preset = controller->getFacePreset();
+    preset.wordWrap = true;
+    editor->applyFacePreset(preset);
+    ShowWindow(host->getHandle(), SW_SHOWNA);
+    corvel::EditorContext& services = corvel::EditorContext::get();
+    for (const Case& c : cases) {
+        services.fallbackFontSize = c.points;
+        editor->onFontChanged();
+        paintWaiting(editor);
+        EXPECT_TRUE(noBar(editor)) << c.points << " points";
+    }
+    ShowWindow(host->getHandle(), SW_HIDE);
 }
 
 } // namespace

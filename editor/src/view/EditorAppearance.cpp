@@ -117,6 +117,12 @@ void Editor::onFontChanged() {
     if (!m_cache)
         return;
     beginUpdate();
+    // The widest row is counted in space widths: wrapped to the view, rows measured in a
+    // smaller font came to more columns than the view shows in a larger one, and a bar
+    // appeared for rows that never pass the edge. Unwrapped, a line keeps about its columns
+    // in any size, and the widest of those not on screen stays.
+    if (m_context->wrapEnabled())
+        forgetWidestLine();
     m_digits = -1;
     updateGutterWidth(m_lineCount);
     invalidateLines(-1, -1, false, 1);
