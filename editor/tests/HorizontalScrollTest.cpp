@@ -1,12 +1,16 @@
-// The horizontal scroll bar: it comes with a line wider than the view in every editor, and
-// never with rows wrapped to the view, whatever the font size.
+// The horizontal scroll bar and the columns kept beside the caret: the bar comes with a line
+// wider than the view in every editor, never with rows wrapped to the view whatever the font
+// size, and a caret taken far right keeps its margin however it got there.
 #include "support/EditorFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using corvel::Editor;
+using corvel::EditorPositionMap;
+using corvel::Selection;
 
 namespace {
 
@@ -23,6 +27,21 @@ protected:
                << "bar " << (showsHorizontalBar(view) ? "shown" : "hidden") << ", scrolled "
                << view->getHorizontalColumn() << " columns; range " << view->getHorizontalRange() << " columns, "
                << view->getVisibleColumns() << " shown";
+    }
+    // At least `margin` whole columns shown right of the caret.
+    static ::testing::AssertionResult marginBesideCaret(Editor* view, const corvel::TextPosition& caret,
+                                                        int32_t margin) {
+        POINT at{};
+        const bool inView = view->positionToPoint(caret, at);
+        RECT area{};
+        GetClientRect(view->getHandle(), &area);
+        const int32_t free = (area.right - at.x) / CELL;
+        if (inView && at.x >= view->getTextLeft() && free >= margin)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "caret at x " << at.x << (inView ? "" : " (out of view)") << ", " << free
+               << " columns free right of it; scrolled " << view->getHorizontalColumn() << " of a range of "
+               << view->getHorizontalRange() << ", " << view->getVisibleColumns() << " shown";
     }
     // The bar shown, over the range of the widest line.
     static ::testing::AssertionResult barShown(Editor* view, int32_t widest) {
@@ -113,6 +132,60 @@ TEST_F(HorizontalScrollWideTest, WrappedRowsShowNoBarAtAnyFontSize) {
         editor->onFontChanged();
         paintWaiting(editor);
         EXPECT_TRUE(noBar(editor)) << c.points << " points";
+    }
+    ShowWindow(host->getHandle(), SW_HIDE);
+}
+
+// Caught: a long line pasted into a new document left the caret flush against the right
+// edge, while typing to the same place kept columns free beside it. The bar the line brought
+// took a row from the client, and the resize pulled the view back to the widest line's end
+// (and a caret taken to the page's last row stood under the bar).
+TEST_F(HorizontalScrollTest, ACaretTakenFarRightKeepsItsMargin) {
+    using Move = std::function<void()>;
+    struct Case {
+        const char* what;
+        std::wstring before; // the document's text first
+        bool caretAtEnd;     // else at its start
+        Move move;
+    };
+    const std::wstring line(120, L'p');
+    const Move paste = [this, &line]() {
+        // What a paste does: the clipboard's text inserted in one edit.
+        controller->beginEdit(corvel::DocumentController::EDIT_WRITE);
+        controller->insertString(line);
+        controller->endEdit();
+    };
+    const Move type = [this, &line]() {
+        for (wchar_t key : line)
+            SendMessageW(editor->getHandle(), WM_CHAR, key, 1);
+    };
+    const Move end = [this]() { editor->moveCaret(Selection::ID_START_OVER, EditorPositionMap::DOCUMENT_END, 0); };
+    const Case cases[] = {
+        {"pasted into a new document", L"", true, paste},
+        {"pasted after a short line", L"short\n", true, paste},
+        {"typed into a new document", L"", true, type},
+        {"taken to the end of a long last line not painted yet", std::wstring(30, L'\n') + line, false, end},
+        {"pasted, then the caret taken home and to the end", L"", true,
+         [&]() {
+             paste();
+             editor->moveCaret(Selection::ID_START_OVER, EditorPositionMap::DOCUMENT_START, 0);
+             paintWaiting(editor);
+             end();
+         }},
+    };
+    ShowWindow(host->getHandle(), SW_SHOWNA);
+    for (const Case& c : cases) {
+        // A document of its own: the widest line the view saw stays with its document.
+        controller = controllers->createUntitledDocument();
+        setText(c.before);
+        controller->setEditor(editor);
+        const int32_t last = c.caretAtEnd ? controller->getLineCount() - 1 : 0;
+        setCaret(last, controller->getLineTextLength(last));
+        paintWaiting(editor);
+        ASSERT_FALSE(showsHorizontalBar(editor)) << c.what;
+        c.move();
+        paintWaiting(editor);
+        EXPECT_TRUE(marginBesideCaret(editor, caret(), 5)) << c.what;
     }
     ShowWindow(host->getHandle(), SW_HIDE);
 }

@@ -320,8 +320,23 @@ void Editor::updateGutterWidth(int32_t lineCount) {
     endUpdate();
 }
 
+int32_t Editor::caretMargin() const {
+    return m_context->wrapEnabled() ? 1 : 5;
+}
+
+int32_t Editor::caretReach() {
+    if (!m_followCaret || rowsFitView() || m_lineCount <= 0)
+        return 0;
+    const int32_t x = m_positions->getXAtPosition(m_caret->getPosition(), false, nullptr);
+    return x / getSpaceWidth() + caretMargin() + 1;
+}
+
 bool Editor::pullBackScroll() {
-    const int32_t column = m_hrange < m_hscroll + m_columns ? m_hrange - m_columns : m_hscroll;
+    // The view followed a caret at the widest line's end some columns past it: the bar that
+    // line brought takes a row and comes back here, and pulling the view back to the line's
+    // end left a pasted line's caret against the edge, where typing kept its margin.
+    const int32_t reach = std::max(m_hrange, caretReach());
+    const int32_t column = reach < m_hscroll + m_columns ? reach - m_columns : m_hscroll;
     // Counted in rows, not lines, and from the row that holds the top's text: a wrapped view
     // went to its top line's first row, and near the end to the line as many lines before
     // the end as it shows rows (in a one-line file, the start).
@@ -335,6 +350,12 @@ bool Editor::pullBackScroll() {
         top = m_cache->makeIterator(last, m_cache->getSubLineCount(last, true) - 1).retreated(std::max(0, m_rows - 1));
         top.normalise();
     }
+    // A caret this update took to the page's last row stays in view when a bar it brought
+    // takes that row away: it stood hidden under the bar.
+    SubLineIterator caretRow;
+    if (m_followCaret && (m_followedCaret || m_caretMoved) && m_rows > 0 &&
+        m_positions->getSubLineIterator(m_caret->getPosition(), caretRow) && top.advanced(m_rows - 1) < caretRow)
+        top = caretRow.retreated(m_rows - 1);
     return scrollKeepingText(column, top.line, top.subLine);
 }
 
@@ -476,7 +497,7 @@ void Editor::scrollToCaret() {
         column = 0;
     } else {
         const int32_t inView = x / getSpaceWidth() - m_hscroll;
-        const int32_t margin = m_context->wrapEnabled() ? 1 : 5;
+        const int32_t margin = caretMargin();
         if (inView < margin)
             column = std::max(0, m_hscroll - (margin - inView));
         else if (inView >= m_columns - margin)

@@ -342,8 +342,14 @@ private:
     // again (a new wrap width).
     TextPosition topRowStart();
     // A resize or a new wrap keeps the top's text at the top, and a view that runs past the
-    // last row brings the last row to the bottom.
+    // last row brings the last row to the bottom; a view that followed the caret keeps it in
+    // view with its margin.
     bool pullBackScroll();
+    // Columns scrollToCaret keeps free between the caret and the edge it scrolls toward.
+    int32_t caretMargin() const;
+    // The columns a view that follows the caret shows up to, its margin past the caret
+    // included (0 when it does not follow, or nothing scrolls sideways).
+    int32_t caretReach();
     // Every line's rows laid out anew where only the wrap changed (its width, or wrapping on
     // or off): what long lines' characters measure stays, and a long line is not measured
     // again for each of the several such changes one preset or resize makes.
