@@ -57,6 +57,11 @@ void Editor::applyFacePreset(const FacePreset& given) {
     }
     m_preset = preset;
     m_context->setSubLineDisplay(preset.wordWrap && preset.sublinesAlign);
+    // Wrapped rows after a line's first start at its indent when aligned, and two columns
+    // further in, where their mark is drawn, when the mark shows; the rows are laid out
+    // again below.
+    m_context->setKeepIndent(preset.sublinesAlign);
+    m_context->setContinuationIndent(preset.sublinesAlignShow);
     const int space = getSpaceWidth();
     int wrapWidth = space * preset.boundary;
     const bool wrapChanged = wrapWidth < 1 ? m_context->setWrap(false, 0)
