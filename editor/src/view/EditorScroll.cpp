@@ -381,9 +381,16 @@ void Editor::updateWrapLayout() {
     m_pullBackScroll = true;
     const int space = getSpaceWidth();
     if (m_preset.wordWrap && m_preset.boundaryBreak) {
-        const int wrapWidth = space * m_preset.boundary;
-        if (m_context->setWrap(true, wrapWidth))
+        int wrapWidth = space * m_preset.boundary;
+        // Distraction-free shows the text whole: a margin wider than the view (a large font on
+        // a small screen) ran the rows past its right edge, and wraps at the edge instead.
+        const int room = clientWidth() - m_gutterWidth;
+        if (m_distractionFree && room > 0)
+            wrapWidth = std::min(wrapWidth, room);
+        if (m_context->setWrap(true, wrapWidth)) {
             forgetWidestLine();
+            invalidateRows();
+        }
         if (m_preset.center)
             m_leftPadding = std::max(0, clientWidth() - m_gutterWidth - m_context->wrapWidth()) / 2;
         m_relayoutPending = true;
