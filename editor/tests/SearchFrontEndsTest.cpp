@@ -7,6 +7,7 @@
 #include "corvel/editor/SearchStrip.h"
 #include "corvel/editor/SearchSubscriber.h"
 #include "corvel/ui/afLayoutLinear.h"
+#include "corvel/widgets/ViewVirtualButton.h"
 #include "corvel/widgets/afActionEvent.h"
 #include "corvel/widgets/afActionInvokerKey.h"
 #include "corvel/widgets/afActionRegistry.h"
@@ -354,6 +355,26 @@ TEST_F(SearchFrontEndsTest, TheStripTellsEachSearchItsOwnResultAndWrapsSilently)
         EXPECT_EQ(step.noMatch, strip->getMessage()->isVisible()) << how;
     }
     EXPECT_EQ(L"No matches found.", strip->getMessage()->getText());
+}
+
+// Caught: the strip's close button hid the strip and left the focus in its hidden field, so
+// what the user typed next went nowhere to be seen. It gives the document the keys, as
+// Escape does.
+TEST_F(SearchFrontEndsTest, TheStripsCloseButtonGivesTheDocumentTheFocus) {
+    manager->showStrip();
+    auto* strip = dynamic_cast<SearchStrip*>(manager->getStrip());
+    ASSERT_NE(nullptr, strip);
+    HWND edit = strip->getEdit()->getHandle();
+    SetFocus(edit);
+    ASSERT_EQ(edit, GetFocus());
+    afEvent down = widgetstest::makeEvent(strip->getHandle(), WM_LBUTTONDOWN, 1);
+    afEvent up = widgetstest::makeEvent(strip->getHandle(), WM_LBUTTONUP, 1);
+    strip->getCloseButton()->onMouseDown(&down);
+    strip->getCloseButton()->onMouseUp(&up);
+    EXPECT_FALSE(strip->isShown());
+    EXPECT_EQ(1, subscriber.focused) << "the document was not given the focus";
+    // Find Next no longer goes to the hidden strip.
+    EXPECT_NE(static_cast<SearchUI*>(strip), manager->getActiveFrontEnd());
 }
 
 // Caught: F3 and Shift+F3 in the dialog did nothing. The dialog's own actions outscore the

@@ -227,7 +227,8 @@ void SearchStrip::onButton(void* self, afControlButton* button) {
 }
 
 void SearchStrip::onCloseClick(void* self, ViewVirtualButton*, afEvent*) {
-    static_cast<SearchStrip*>(self)->setShown(false);
+    // Closed as Escape closes it: only hidden, it kept the focus in its hidden field.
+    static_cast<SearchStrip*>(self)->close();
 }
 
 } // namespace corvel
