@@ -14,6 +14,7 @@
 #include "corvel/widgets/afLabel.h"
 #include "support/CommandFixture.h"
 #include "support/SelectedText.h"
+#include "support/TestGrammar.h"
 #include "../../ui_framework/widgets/tests/ModalSteps.h"
 
 #include <string>
@@ -531,6 +532,48 @@ TEST_F(GotoLineTest, ShowScopeListsThePathOutermostFirst) {
     EXPECT_TRUE(press(L"Ctrl+P"));
     ASSERT_EQ(1u, hint->getLines().size());
     EXPECT_EQ(L"ui.selection.normal", hint->getLines()[0]);
+}
+
+} // namespace
+
+namespace {
+
+// Caught: Show Scope listed the scopes at the caret innermost first, the string before the
+// function and the language, the reverse of how a scope path reads.
+class ShowScopeTest : public edtest::CommandFixture {
+protected:
+    void SetUp() override {
+        edtest::CommandFixture::SetUp();
+        documenttest::TestGrammar grammar(L"source.c");
+        corvel::ParserRule* function = grammar.block(grammar.root(), L"\\{", L"\\}", L"meta.function.c");
+        grammar.block(function, L"\"", L"\"", L"string.quoted.double.c");
+        corvel::EndPatternCache cache;
+        ASSERT_TRUE(documenttest::loadAndParse(grammar, *controller->getDocument(), L"f() { s = \"abc\"; }", cache));
+        grammars->setRepository(grammar.release());
+    }
+
+    // The lines Show Scope shows with the caret at the column, joined by "|".
+    ::testing::AssertionResult showsAt(int32_t column, const std::wstring& expected) {
+        setCaret(0, column);
+        if (!press(L"Ctrl+P"))
+            return ::testing::AssertionFailure() << "Ctrl+P ran nothing";
+        auto* hint = dynamic_cast<corvel::Hint*>(editor->getCaretPopup());
+        if (!hint)
+            return ::testing::AssertionFailure() << "no hint at column " << column;
+        std::wstring shown;
+        for (const std::wstring& line : hint->getLines())
+            shown += (shown.empty() ? L"" : L"|") + line;
+        if (shown == expected)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "at column " << column << ": " << testing::PrintToString(shown)
+                                             << ", not " << testing::PrintToString(expected);
+    }
+};
+
+TEST_F(ShowScopeTest, ListsTheScopesOutermostFirst) {
+    EXPECT_TRUE(showsAt(1, L"source.c"));
+    EXPECT_TRUE(showsAt(7, L"source.c|meta.function.c"));
+    EXPECT_TRUE(showsAt(12, L"source.c|meta.function.c|string.quoted.double.c"));
 }
 
 } // namespace

@@ -51,7 +51,8 @@ bool showScope(EditorCmd& cmd, afActionEvent*) {
         editor.setCaretPopup(hint);
     }
     hint->clear();
-    for (size_t i = 0; i < path.size(); ++i)
+    // The path holds its innermost atom first; the hint reads as a scope path does.
+    for (size_t i = path.size(); i-- > 0;)
         hint->addLine(std::wstring(path.atom(i).text, path.atom(i).length));
     hint->updateLayered();
     point.y += editor.getLineHeight();
