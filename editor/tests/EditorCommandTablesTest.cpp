@@ -448,6 +448,85 @@ TEST_F(PairedCharacterActionTest, TypedCharactersOpenStepOverAndDelete) {
     EXPECT_EQ(8, caretOffset());
 }
 
+// Keys typed at several carets, one row per layout: the text and the carets after them.
+struct CaretsRow {
+    const wchar_t* text;
+    std::vector<int32_t> carets;
+    const wchar_t* keys;
+    // Where the carets are put after the first key, as a click with Ctrl would; empty: left.
+    std::vector<int32_t> movedTo;
+    const wchar_t* expected;
+    std::vector<int32_t> expectedCarets;
+};
+
+std::string describe(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text)
+        out += c == L'\n' ? std::string("\\n") : std::string(1, static_cast<char>(c));
+    return out;
+}
+
+std::string describe(const std::vector<int32_t>& carets) {
+    std::string out;
+    for (int32_t caret : carets)
+        out += (out.empty() ? "" : ",") + std::to_string(caret);
+    return "{" + out + "}";
+}
+
+class PairsAtSeveralCaretsTest : public PairedCharacterActionTest {
+protected:
+    void putCarets(const std::vector<int32_t>& carets) {
+        std::vector<corvel::SelectionRange> ranges;
+        for (int32_t caret : carets)
+            ranges.emplace_back(caret, caret, static_cast<int32_t>(ranges.size() + 1));
+        controller->beginEdit(corvel::DocumentController::EDIT_READ);
+        selection()->selectRanges(ranges);
+        controller->endEdit();
+    }
+    // Every caret the next key reaches, whether kept as ranges or mirrored by typing.
+    std::vector<int32_t> carets() {
+        corvel::EditBracket read(*controller, corvel::DocumentController::EDIT_READ);
+        std::vector<int32_t> all = controller->collectCarets();
+        if (all.empty())
+            all.push_back(controller->getCaretOffset());
+        return all;
+    }
+    ::testing::AssertionResult types(const CaretsRow& row) {
+        setText(row.text);
+        putCarets(row.carets);
+        for (const wchar_t* key = row.keys; *key; ++key) {
+            typeChar(*key);
+            if (key == row.keys && !row.movedTo.empty())
+                putCarets(row.movedTo);
+        }
+        const std::wstring typed = text();
+        const std::vector<int32_t> now = carets();
+        if (typed == row.expected && now == row.expectedCarets)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "typing " << describe(row.keys) << " at " << describe(row.carets) << " of " << describe(row.text)
+               << " gave " << describe(typed) << " " << describe(now) << ", not " << describe(row.expected) << " "
+               << describe(row.expectedCarets);
+    }
+};
+
+// Caught: ")" typed at several carets, each just before the ")" its "(" had added, added
+// another ")" at each instead of stepping over as one caret does.
+TEST_F(PairsAtSeveralCaretsTest, TheClosingCharacterStepsOverAtEveryCaretBeforeIt) {
+    const CaretsRow rows[] = {
+        {L"a", {1}, L"()", {}, L"a()", {3}},
+        {L"a\nb\nc", {1, 3, 5}, L"()", {}, L"a()\nb()\nc()", {3, 7, 11}},
+        {L"a\nb\nc", {1, 3, 5}, L"(x)", {}, L"a(x)\nb(x)\nc(x)", {4, 9, 14}},
+        {L"a\nb\nc", {1, 3, 5}, L"(x)y", {}, L"a(x)y\nb(x)y\nc(x)y", {5, 11, 17}},
+        {L"ab", {0, 1, 2}, L"()", {}, L"()a()b()", {2, 5, 8}},
+        {L"a\nb", {1, 3}, L"\"\"", {}, L"a\"\"\nb\"\"", {3, 7}},
+        // The middle caret moved past its ")": typed there, stepped over at the others.
+        {L"a\nb\nc", {1, 3, 5}, L"()", {2, 7, 10}, L"a()\nb())\nc()", {3, 8, 12}},
+    };
+    for (const CaretsRow& row : rows)
+        EXPECT_TRUE(types(row));
+}
+
 } // namespace
 
 namespace {

@@ -14,6 +14,17 @@
 
 namespace corvel {
 
+namespace {
+
+// A selection of empty ranges only, more than one: carets placed by the user.
+bool severalCarets(Selection& selection) {
+    const std::vector<SelectionRange>& ranges = selection.getRanges();
+    return ranges.size() > 1 &&
+           std::all_of(ranges.begin(), ranges.end(), [](const SelectionRange& range) { return range.isEmpty(); });
+}
+
+} // namespace
+
 std::wstring PairedCharacters::spanName(wchar_t opening, wchar_t closing, bool block) {
     return charPairSpanName(opening, closing, block);
 }
@@ -21,6 +32,11 @@ std::wstring PairedCharacters::spanName(wchar_t opening, wchar_t closing, bool b
 void PairedCharacters::typeOpening(DocumentController& controller, wchar_t opening, wchar_t closing, bool block) {
     EditBracket bracket(controller, DocumentController::EDIT_WRITE);
     Selection* selection = controller.beginChangeBatch();
+    if (severalCarets(*selection)) {
+        openAtEveryCaret(controller, opening, closing, block);
+        controller.endChangeBatch();
+        return;
+    }
     if (!selection->isEmpty()) {
         wrapSelection(controller, opening, closing);
         controller.endChangeBatch();
@@ -61,9 +77,69 @@ void PairedCharacters::wrapSelection(DocumentController& controller, wchar_t ope
     selection->selectRanges(inside);
 }
 
+void PairedCharacters::openAtEveryCaret(DocumentController& controller, wchar_t opening, wchar_t closing, bool block) {
+    // Each caret is an empty range: wrapping them inserts a pair at each with the caret inside.
+    wrapSelection(controller, opening, closing);
+    // One pair context over all the carets stands for their pairs, so that the closing
+    // character typed next is taken as the pair's and steps over at each of them.
+    SpanBinding* spans = controller.spans();
+    Span* primary = spans->createSelectionSpans(spanName(opening, closing, block));
+    if (primary && primary->getParent())
+        spans->setSpan(primary->getParent());
+}
+
+SpanContext* PairedCharacters::enclosingPair(DocumentController& controller, wchar_t opening, wchar_t closing,
+                                             bool block) {
+    const std::wstring name = spanName(opening, closing, block);
+    for (Span* span = controller.spans()->getCurrent(); span; span = span->getParent()) {
+        if (span->getName() == name) {
+            if (auto* context = dynamic_cast<SpanContext*>(span))
+                return context;
+        }
+    }
+    return nullptr;
+}
+
+bool PairedCharacters::closeAtEveryCaret(DocumentController& controller, wchar_t opening, wchar_t closing, bool block) {
+    const std::vector<int32_t> carets = controller.collectCarets();
+    if (carets.size() < 2)
+        return false;
+    SpanContext* pair = enclosingPair(controller, opening, closing, block);
+    if (!pair)
+        return false;
+    // The pair is closed at every caret at once: left first, so that the insertions below
+    // reach the document alone rather than through mirrored carets.
+    controller.spans()->leaveSpan(pair);
+    std::vector<bool> present(carets.size());
+    for (size_t n = 0; n < carets.size(); ++n) {
+        std::wstring next;
+        controller.getText(next, 1, carets[n]);
+        present[n] = next.size() == 1 && next[0] == closing;
+    }
+    // From the last caret back, so that the offsets of the earlier ones still hold.
+    for (size_t n = carets.size(); n-- > 0;) {
+        if (!present[n])
+            controller.insertAt(carets[n], 1, &closing);
+    }
+    std::vector<SelectionRange> after;
+    int32_t inserted = 0;
+    for (size_t n = 0; n < carets.size(); ++n) {
+        const int32_t caret = carets[n] + inserted + 1;
+        if (!present[n])
+            ++inserted;
+        after.emplace_back(caret, caret, static_cast<int32_t>(n + 1));
+    }
+    controller.getSelection()->selectRanges(after);
+    return true;
+}
+
 void PairedCharacters::typeClosing(DocumentController& controller, wchar_t opening, wchar_t closing, bool block) {
     EditBracket bracket(controller, DocumentController::EDIT_WRITE);
     Selection* selection = controller.beginChangeBatch();
+    if (closeAtEveryCaret(controller, opening, closing, block)) {
+        controller.endChangeBatch();
+        return;
+    }
     SpanBinding* spans = controller.spans();
     Span* current = spans->getCurrent();
     const int32_t offset = controller.getCaretOffset();

@@ -11,6 +11,7 @@
 namespace corvel {
 
 class DocumentController;
+class SpanContext;
 
 class PairedCharacters {
 public:
@@ -28,6 +29,14 @@ public:
 
 private:
     static void wrapSelection(DocumentController& controller, wchar_t opening, wchar_t closing);
+    // Several carets: a pair at each, the carets inside, under one pair context.
+    static void openAtEveryCaret(DocumentController& controller, wchar_t opening, wchar_t closing, bool block);
+    // Several carets inside the pair: steps over the closing character at each caret that
+    // stands before one and types it at the others, keeping every caret; false, with nothing
+    // done, for a single caret or outside the pair.
+    static bool closeAtEveryCaret(DocumentController& controller, wchar_t opening, wchar_t closing, bool block);
+    // The pair's context at or around the current span; null when the caret is not in one.
+    static SpanContext* enclosingPair(DocumentController& controller, wchar_t opening, wchar_t closing, bool block);
     static bool atEmptyPair(DocumentController& controller);
 };
 

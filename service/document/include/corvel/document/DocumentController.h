@@ -186,6 +186,10 @@ public:
     // and the next insertion reaches them all. False, with nothing done, for a single caret
     // or a selection that holds text.
     bool deleteAtEveryCaret(const std::function<int32_t(int32_t caret)>& to);
+    // The offsets of the carets, in document order, when there are several (a selection of
+    // empty ranges alone, or the carets that typing or deleting at several left behind);
+    // empty for a single caret or a selection that holds text.
+    std::vector<int32_t> collectCarets();
     // Where the character before the offset starts: the two halves of a surrogate pair are
     // one character, and a deletion that split them would leave text no encoding can save.
     int32_t characterStartBefore(int32_t offset) const;
@@ -252,7 +256,6 @@ private:
     void recordViewState();
     void resetViewState();
     void forgetSavedFile();
-    std::vector<int32_t> collectCarets();
     void removeRanges(std::vector<std::pair<int32_t, int32_t>> ranges);
     void setParseJobActive(bool active);
 
