@@ -26,7 +26,29 @@ protected:
     }
     void TearDown() override {
         status.reset();
+        bundles.reset();
+        config.reset();
         edtest::EditorFixture::TearDown();
+    }
+    // A language manager with these grammars installed, alive until the test ends.
+    corvel::LanguageManager* installGrammars(std::initializer_list<const wchar_t*> texts) {
+        config.reset(new corvel::Config);
+        bundles.reset(new corvel::BundleManager);
+        bundles->onConfigReady(*config);
+        auto* languages = bundles->adoptEntryManager(std::make_unique<corvel::LanguageManager>(*bundles, *grammars));
+        languages->onConfigReady(*config);
+        bundles->beginUpdate();
+        for (const wchar_t* text : texts) {
+            zem::Uuid id;
+            id.create();
+            auto* language = static_cast<corvel::Language*>(bundles->createEntry(corvel::LANGUAGE_TYPE_ID, id));
+            std::unique_ptr<zem::Value> value(zem::parseJasmine(text));
+            language->readProperties(static_cast<zem::DictionaryValue*>(value.get()));
+            bundles->addEntry(language);
+            language->release();
+        }
+        bundles->endUpdate();
+        return languages;
     }
     ::testing::AssertionResult shows(const wchar_t* line, const wchar_t* character, const wchar_t* language,
                                      const wchar_t* encoding, const wchar_t* lineEnding, const wchar_t* indent) {
@@ -52,6 +74,8 @@ protected:
 
     corvel::ToolStrip* strip = nullptr;
     std::unique_ptr<EditorStatusController> status;
+    std::unique_ptr<corvel::Config> config;
+    std::unique_ptr<corvel::BundleManager> bundles;
 };
 
 TEST_F(EditorStatusControllerTest, ButtonsFollowTheCaretAndTheFileState) {
@@ -114,23 +138,8 @@ TEST_F(EditorStatusControllerTest, MenusShowTheChoicesAndApplyThem) {
 // The language button and menu with the grammars of a language manager: a name it does not
 // know, or none, shows its fallback "None"; the menu lists the grammars, then the fallback.
 TEST_F(EditorStatusControllerTest, TheLanguageButtonAndMenuShowTheGrammars) {
-    corvel::Config config;
-    corvel::BundleManager bundles;
-    bundles.onConfigReady(config);
-    auto* languages = bundles.adoptEntryManager(std::make_unique<corvel::LanguageManager>(bundles, *grammars));
-    languages->onConfigReady(config);
-    bundles.beginUpdate();
-    for (const wchar_t* text : {L"{ title: 'Plain Text', name: 'text.plain', patterns: [] }",
-                                L"{ title: 'C++', name: 'source.c++', patterns: [] }"}) {
-        zem::Uuid id;
-        id.create();
-        auto* language = static_cast<corvel::Language*>(bundles.createEntry(corvel::LANGUAGE_TYPE_ID, id));
-        std::unique_ptr<zem::Value> value(zem::parseJasmine(text));
-        language->readProperties(static_cast<zem::DictionaryValue*>(value.get()));
-        bundles.addEntry(language);
-        language->release();
-    }
-    bundles.endUpdate();
+    auto* languages = installGrammars({L"{ title: 'Plain Text', name: 'text.plain', patterns: [] }",
+                                       L"{ title: 'C++', name: 'source.c++', patterns: [] }"});
     status.reset(new EditorStatusController(strip, languages));
     status->setDocumentController(controller);
     EXPECT_EQ(L"None", status->getLanguageButton()->getText()) << "no grammar yet";
@@ -157,20 +166,7 @@ TEST_F(EditorStatusControllerTest, TheLanguageButtonAndMenuShowTheGrammars) {
 // Caught: a grammar chosen on the strip was not remembered for the file's extension, so the
 // next file of that kind opened without it.
 TEST_F(EditorStatusControllerTest, AGrammarChosenOnTheStripIsRememberedForTheExtension) {
-    corvel::Config config;
-    corvel::BundleManager bundles;
-    bundles.onConfigReady(config);
-    auto* languages = bundles.adoptEntryManager(std::make_unique<corvel::LanguageManager>(bundles, *grammars));
-    languages->onConfigReady(config);
-    bundles.beginUpdate();
-    zem::Uuid id;
-    id.create();
-    auto* language = static_cast<corvel::Language*>(bundles.createEntry(corvel::LANGUAGE_TYPE_ID, id));
-    std::unique_ptr<zem::Value> value(zem::parseJasmine(L"{ title: 'C++', name: 'source.c++', patterns: [] }"));
-    language->readProperties(static_cast<zem::DictionaryValue*>(value.get()));
-    bundles.addEntry(language);
-    language->release();
-    bundles.endUpdate();
+    auto* languages = installGrammars({L"{ title: 'C++', name: 'source.c++', patterns: [] }"});
     documents->updateDocumentFilePath(L"C:\\work\\notes.Cxy", controller->getDocument());
     ASSERT_EQ(L"C:\\work\\notes.Cxy", controller->getFilePath());
     status.reset(new EditorStatusController(strip, languages));

@@ -3,6 +3,7 @@
 // changes, and the breaks the layout's line breaking adds inside a word of CJK characters.
 // One definition for the scan and for the count that must agree with it.
 #pragma once
+#include "corvel/document/SurrogateUnits.h"
 #include "zem/base/CharClass.h"
 
 #include <algorithm>
@@ -12,16 +13,11 @@
 namespace corvel {
 namespace rowbreaks {
 
+using corvel::isHighSurrogate;
+using corvel::isLowSurrogate;
+
 inline bool isBlank(wchar_t c) {
     return c == L' ' || c == L'\t';
-}
-
-inline bool isHighSurrogate(wchar_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-inline bool isLowSurrogate(wchar_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
 }
 
 // Letters and digits, and blanks, form runs no word starts inside.

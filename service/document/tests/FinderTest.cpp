@@ -2,6 +2,7 @@
 #include "corvel/document/FinderBoyerMoore.h"
 #include "corvel/document/FinderRegEx.h"
 #include "corvel/document/Replacer.h"
+#include "support/ShownText.h"
 
 #include <gtest/gtest.h>
 
@@ -300,20 +301,7 @@ TEST(FinderTest, AgreesWithPlainSearchesOnRandomTexts) {
     }
 }
 
-// The text with each unit outside printable ASCII written as \x{....}.
-std::string shown(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) {
-        if (c >= 32 && c < 127) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char code[16];
-        std::snprintf(code, sizeof code, "\\x{%04X}", static_cast<unsigned>(c));
-        out += code;
-    }
-    return out;
-}
+using documenttest::shown;
 
 const std::wstring PAIR = {wchar_t(0xD83D), wchar_t(0xDE00)};  // U+1F600
 const std::wstring OTHER = {wchar_t(0xD83D), wchar_t(0xDC31)}; // U+1F431

@@ -4,6 +4,7 @@
 #include "corvel/document/SpanBinding.h"
 #include "corvel/document/SpanContext.h"
 #include "support/ControllerFixture.h"
+#include "support/ShownText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,7 @@ using corvel::DocumentController;
 using corvel::DocumentControllerSearchSession;
 using corvel::Selection;
 
-// The text with each unit outside printable ASCII written as \x{....}.
-std::string shown(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) {
-        if (c >= 32 && c < 127) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char code[16];
-        std::snprintf(code, sizeof code, "\\x{%04X}", static_cast<unsigned>(c));
-        out += code;
-    }
-    return out;
-}
+using documenttest::shown;
 
 // Replace All in one selection [start, end) of text.
 struct SelectionReplace {

@@ -1,6 +1,7 @@
 #include "DocumentWriter.h"
 
 #include "corvel/document/Document.h"
+#include "corvel/document/SurrogateUnits.h"
 #include "corvel/text/EncodingMark.h"
 #include "corvel/text/TextEncoder.h"
 #include "zem/base/Error.h"
@@ -15,10 +16,6 @@ namespace corvel {
 namespace {
 
 const int32_t PIECE = 0x100000;
-
-bool isHighSurrogate(wchar_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
 
 class FileSink : public ByteSink {
 public:

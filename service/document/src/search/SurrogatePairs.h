@@ -3,23 +3,16 @@
 // leave half a character, which no encoding can save.
 #pragma once
 #include "corvel/document/Document.h"
+#include "corvel/document/SurrogateUnits.h"
 
 #include <cstdint>
 
 namespace corvel {
 
-inline bool isHighSurrogateUnit(wchar_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-inline bool isLowSurrogateUnit(wchar_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 // Whether offset lies between the two units of a pair.
 inline bool splitsPair(const Document& document, int32_t offset) {
-    return offset > 0 && offset < document.getLength() && isLowSurrogateUnit(document.getChar(offset)) &&
-           isHighSurrogateUnit(document.getChar(offset - 1));
+    return offset > 0 && offset < document.getLength() && isLowSurrogate(document.getChar(offset)) &&
+           isHighSurrogate(document.getChar(offset - 1));
 }
 
 // The offset one character on from offset (past the text's end when offset is at it).

@@ -1,18 +1,12 @@
 // The halves of a UTF-16 surrogate pair, and characters read from and written to UTF-16 text
 // a pair at a time.
 #pragma once
+#include "corvel/document/SurrogateUnits.h"
+
 #include <cstdint>
 #include <string>
 
 namespace corvel {
-
-inline bool isHighSurrogate(wchar_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-inline bool isLowSurrogate(wchar_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
 
 // The character at i of text's length units (a pair's code point, or the unit alone, a lone
 // half included), and how many units it takes.

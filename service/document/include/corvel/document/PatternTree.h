@@ -5,6 +5,7 @@
 // everywhere, and nothing is guessed.
 #pragma once
 #include "corvel/document/FirstUnits.h"
+#include "corvel/document/SurrogateUnits.h"
 
 #include <cstdint>
 #include <string>
@@ -88,14 +89,6 @@ private:
 // Whether a code point is a word unit as the engine's \w and \b take it, below 128.
 inline bool isAsciiWord(wchar_t c) {
     return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
-}
-
-inline bool isHighSurrogate(wchar_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-inline bool isLowSurrogate(wchar_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
 }
 
 } // namespace corvel
