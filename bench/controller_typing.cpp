@@ -10,6 +10,7 @@
 // one bracket per keystroke. Prints microseconds per keystroke and the ratios, beside the
 // aims.
 #include "BenchClock.h"
+#include "BenchControllers.h"
 #include "BenchDocuments.h"
 #include "BenchSampler.h"
 #include "corvel/document/Document.h"
@@ -17,11 +18,8 @@
 #include "corvel/document/DocumentControllerManager.h"
 #include "corvel/document/DocumentManager.h"
 #include "corvel/document/GapBuffer.h"
-#include "corvel/document/GrammarRegistry.h"
 #include "corvel/document/Selection.h"
 #include "corvel/document/SelectionRange.h"
-#include "zem/thread/MessageRegistry.h"
-#include "zem/thread/Thread.h"
 
 #include <windows.h>
 
@@ -135,15 +133,10 @@ void compare(const char* what, const Typed& random, const Typed& one, const char
 } // namespace
 
 int main() {
-    zem::recordMainThread();
-    bench::attachDocumentDevices(L"corvel-typing-bench");
-    HWND window = CreateWindowExW(0, L"STATIC", L"bench", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    zem::MessageRegistry messages;
-    messages.init(window);
     {
-        corvel::GrammarRegistry grammars;
-        corvel::DocumentManager documents(nullptr, &grammars);
-        corvel::DocumentControllerManager controllers(&documents);
+        bench::ControllerWorld world(L"corvel-typing-bench");
+        corvel::DocumentManager& documents = world.documents;
+        corvel::DocumentControllerManager& controllers = world.controllers;
         const std::wstring text = bench::makeLetterLines(TEXT_UNITS, 80, 0);
 
         std::printf("document of %u units, %d keystrokes\n", static_cast<unsigned>(text.size()), KEYSTROKES);
@@ -191,7 +184,5 @@ int main() {
                     caretSeconds * 1e3 / CARET_KEYSTROKES, static_cast<unsigned>(typed), AIM_CARETS_MS);
         controllers.destroyController(controller);
     }
-    messages.shutdown();
-    DestroyWindow(window);
     return 0;
 }

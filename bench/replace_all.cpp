@@ -4,15 +4,12 @@
 // sixth character, as in JSON; every quote is replaced, literally and by an expression,
 // and the replacement undone. Prints the time, the matches and microseconds per match.
 #include "BenchClock.h"
+#include "BenchControllers.h"
 #include "BenchDocuments.h"
 #include "corvel/document/Document.h"
 #include "corvel/document/DocumentController.h"
 #include "corvel/document/DocumentControllerManager.h"
 #include "corvel/document/DocumentControllerSearchSession.h"
-#include "corvel/document/DocumentManager.h"
-#include "corvel/document/GrammarRegistry.h"
-#include "zem/thread/MessageRegistry.h"
-#include "zem/thread/Thread.h"
 
 #include <windows.h>
 
@@ -66,15 +63,9 @@ void replaceAllRow(corvel::DocumentControllerManager& controllers, const std::ws
 } // namespace
 
 int main() {
-    zem::recordMainThread();
-    bench::attachDocumentDevices(L"corvel-replace-bench");
-    HWND window = CreateWindowExW(0, L"STATIC", L"bench", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    zem::MessageRegistry messages;
-    messages.init(window);
     {
-        corvel::GrammarRegistry grammars;
-        corvel::DocumentManager documents(nullptr, &grammars);
-        corvel::DocumentControllerManager controllers(&documents);
+        bench::ControllerWorld world(L"corvel-replace-bench");
+        corvel::DocumentControllerManager& controllers = world.controllers;
         for (size_t megabytes : {1u, 10u, 100u}) {
             const std::wstring text = quotedText(megabytes * 512u * 1024u);
             std::printf("%zu MB of letter lines with a quote in every sixth character\n", megabytes);
@@ -82,6 +73,5 @@ int main() {
             replaceAllRow(controllers, text, true);
         }
     }
-    DestroyWindow(window);
     return 0;
 }
