@@ -12,6 +12,7 @@
 #include "corvel/document/SelectionBehavior.h"
 #include "corvel/document/SpanBinding.h"
 #include "corvel/document/SpanContext.h"
+#include "corvel/document/SurrogatePairs.h"
 #include "corvel/document/TextChunk.h"
 #include "corvel/document/UndoContext.h"
 #include "corvel/text/StringUtils.h"
@@ -354,11 +355,7 @@ void DocumentController::removeRanges(std::vector<std::pair<int32_t, int32_t>> r
 int32_t DocumentController::characterStartBefore(int32_t offset) const {
     if (offset <= 0)
         return 0;
-    offset = std::min(offset, m_document->getLength());
-    if (offset >= 2 && (m_document->getChar(offset - 1) & 0xFC00) == 0xDC00 &&
-        (m_document->getChar(offset - 2) & 0xFC00) == 0xD800)
-        return offset - 2;
-    return offset - 1;
+    return characterBefore(*m_document, std::min(offset, m_document->getLength()));
 }
 
 bool DocumentController::removeSelectedText() {

@@ -1,8 +1,9 @@
 #include "corvel/document/FilterMatcher.h"
 
+#include "corvel/document/UnitCase.h"
+
 #include <algorithm>
 #include <cwchar>
-#include <memory>
 #include <windows.h>
 
 namespace corvel {
@@ -10,19 +11,6 @@ namespace corvel {
 namespace {
 
 const uint32_t FIELD_MAX = 0xFFFF;
-
-// Every unit through CharLowerBuffW once: candidates are lower-cased unit by unit on
-// every keystroke, and a call per unit costs more than the match itself.
-const wchar_t* lowerTable() {
-    static const std::unique_ptr<wchar_t[]> table = [] {
-        std::unique_ptr<wchar_t[]> t(new wchar_t[0x10000]);
-        for (uint32_t i = 0; i < 0x10000; ++i)
-            t[i] = static_cast<wchar_t>(i);
-        CharLowerBuffW(t.get(), 0x10000);
-        return t;
-    }();
-    return table.get();
-}
 
 uint32_t capped(uint32_t value) {
     return std::min(value, FIELD_MAX);
@@ -35,7 +23,9 @@ uint32_t scoreOf(uint32_t gap, uint32_t sum) {
 } // namespace
 
 wchar_t FilterMatcher::toLower(wchar_t c) {
-    return lowerTable()[static_cast<uint16_t>(c)];
+    // Through a table: candidates are lower-cased unit by unit on every keystroke, and a
+    // call to the system per unit costs more than the match itself.
+    return lowerCaseTable()[static_cast<uint16_t>(c)];
 }
 
 FilterMatcher::FilterMatcher(const wchar_t* filter) {
@@ -83,7 +73,7 @@ void FilterMatcher::split() {
 }
 
 bool FilterMatcher::fits(const Part& word, const wchar_t* segment, size_t length, uint32_t& unmatched) {
-    const wchar_t* table = lowerTable();
+    const wchar_t* table = lowerCaseTable();
     size_t consumed = 0;
     for (size_t i = 0; i < length && consumed < word.length; ++i) {
         if (table[static_cast<uint16_t>(segment[i])] == word.text[consumed])

@@ -2,7 +2,6 @@
 // the searches over the spans that bound them.
 #include "corvel/document/DocumentControllerSearchSession.h"
 
-#include "SurrogatePairs.h"
 #include "corvel/document/ControllerBrackets.h"
 #include "corvel/document/Document.h"
 #include "corvel/document/DocumentController.h"
@@ -12,6 +11,7 @@
 #include "corvel/document/Selection.h"
 #include "corvel/document/SpanBinding.h"
 #include "corvel/document/SpanContext.h"
+#include "corvel/document/SurrogatePairs.h"
 #include "zem/base/Exception.h"
 #include "zem/log/LogManager.h"
 

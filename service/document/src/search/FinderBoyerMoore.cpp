@@ -1,12 +1,10 @@
 #include "corvel/document/FinderBoyerMoore.h"
 
 #include "LiteralScanner.h"
-#include "UnitCase.h"
 #include "corvel/document/Document.h"
 #include "corvel/document/GappedStringIterator.h"
+#include "corvel/document/UnitCase.h"
 #include "zem/base/CharClass.h"
-
-#include <windows.h>
 
 #include <algorithm>
 #include <vector>

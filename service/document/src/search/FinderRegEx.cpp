@@ -1,11 +1,11 @@
 #include "corvel/document/FinderRegEx.h"
 
 #include "RegExPrefilter.h"
-#include "SurrogatePairs.h"
-#include "UnitCase.h"
 #include "WholeCharacterDots.h"
 #include "corvel/document/Document.h"
 #include "corvel/document/GappedStringIterator.h"
+#include "corvel/document/SurrogatePairs.h"
+#include "corvel/document/UnitCase.h"
 #include "zem/base/CharClass.h"
 
 #include "zem/log/LogManager.h"
@@ -118,8 +118,11 @@ xp::basic_regex<TextIterator> compileWholeCharacters(const std::wstring& pattern
     xp::basic_regex<TextIterator> written = compiler.compile(pattern, flags);
     if (!keepPairs)
         return written;
+    const std::wstring whole = withWholeCharacterDots(pattern);
+    if (whole == pattern)
+        return written;
     try {
-        return compiler.compile(withWholeCharacterDots(pattern), flags);
+        return compiler.compile(whole, flags);
     } catch (const xp::regex_error&) {
         return written;
     }

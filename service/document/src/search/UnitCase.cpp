@@ -1,4 +1,4 @@
-#include "UnitCase.h"
+#include "corvel/document/UnitCase.h"
 
 #include <windows.h>
 

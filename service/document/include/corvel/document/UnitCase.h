@@ -1,6 +1,6 @@
 // Every UTF-16 unit's upper and lower case as the system maps it, unit by unit, each table
-// built once. Plain and regular-expression find fold case through the same tables, so both
-// agree on which letters are alike.
+// built once. Plain and regular-expression find and the filters of the choosers fold case
+// through the same tables, so all agree on which letters are alike.
 #pragma once
 #include <locale>
 
