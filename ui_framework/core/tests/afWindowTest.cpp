@@ -184,6 +184,52 @@ TEST_F(WindowTest, AModalWindowOverAModalOneLeavesTheOwnersAsItFoundThem) {
     }
 }
 
+TEST_F(WindowTest, AfterAQuestionOverAnOwnedDialogTheOwnerLeavesTheActivationToTheDialog) {
+    // A question over a non-modal dialog (Find's "Search end reached") closed, and the window
+    // manager, which passes over owned windows, offered the focus to the main window: the
+    // user's next key went into the document instead of the dialog.
+    const LPARAM offered = MAKELPARAM(HTMENU, WM_LBUTTONDOWN);
+    struct Row {
+        const char* what;
+        bool askOverDialog; // else the question is asked over the main window itself
+        bool hideDialogAfter;
+        LRESULT mainAnswers;
+    };
+    const Row rows[] = {
+        {"over the dialog", true, false, MA_NOACTIVATE},
+        {"over the dialog, the dialog hidden after", true, true, MA_ACTIVATE},
+        {"over the main window", false, false, MA_ACTIVATE},
+    };
+    for (const Row& row : rows) {
+        TestWindow main(nullptr);
+        main.create();
+        ShowWindow(main.getHandle(), SW_SHOWNOACTIVATE);
+        auto* dialog = new TestWindow(&main);
+        dialog->create();
+        ShowWindow(dialog->getHandle(), SW_SHOW);
+        SetActiveWindow(dialog->getHandle());
+        auto* question = new TestWindow(row.askOverDialog ? static_cast<afView*>(dialog) : &main);
+        question->setWaitsOnAllOwners(true);
+        soon([&] { question->close(afWindow::RESULT_OK); });
+        question->runModal();
+        delete question;
+        if (row.hideDialogAfter)
+            ShowWindow(dialog->getHandle(), SW_HIDE);
+        EXPECT_EQ(row.mainAnswers, SendMessageW(main.getHandle(), WM_MOUSEACTIVATE,
+                                                reinterpret_cast<WPARAM>(main.getHandle()), offered))
+            << row.what;
+        if (!row.hideDialogAfter) {
+            EXPECT_NE(MA_NOACTIVATE, SendMessageW(dialog->getHandle(), WM_MOUSEACTIVATE,
+                                                  reinterpret_cast<WPARAM>(dialog->getHandle()), offered))
+                << row.what;
+        }
+        DestroyWindow(dialog->getHandle());
+        delete dialog;
+        DestroyWindow(main.getHandle());
+        KillTimer(nullptr, g_fallback);
+    }
+}
+
 TEST_F(WindowTest, AWindowThatCannotBeCreatedCancelsWithoutALoop) {
     TestWindow window(nullptr);
     window.refuseSeed = true;

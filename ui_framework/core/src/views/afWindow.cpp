@@ -28,6 +28,37 @@ bool focusHoldsDroppedList(HWND window) {
     return false;
 }
 
+// The window a question handed the focus back to when it ended, when that window has an
+// owner of its own, and when. A window manager that passes over owned windows (they stay
+// off its task list) offers the focus to the owner the moment the question goes, and the
+// user's next key, meant for the dialog, would edit the document behind it.
+HWND g_handedTo = nullptr;
+DWORD g_handedAt = 0;
+constexpr DWORD HAND_OFF_MS = 1000;
+
+bool mouseButtonDown() {
+    for (int button : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON})
+        if (GetAsyncKeyState(button) & 0x8000)
+            return true;
+    return false;
+}
+
+// Whether `window`, offered the activation with no button pressed, should leave it to the
+// window a question just handed the focus to: one it owns, still shown, enabled and active.
+bool leavesActivationToHandOff(HWND window) {
+    HWND target = g_handedTo;
+    if (!target || target == window || GetTickCount() - g_handedAt > HAND_OFF_MS)
+        return false;
+    if (!IsWindow(target) || !IsWindowVisible(target) || !IsWindowEnabled(target) || GetActiveWindow() != target) {
+        g_handedTo = nullptr;
+        return false;
+    }
+    bool owned = false;
+    for (HWND owner = GetWindow(target, GW_OWNER); owner && !owned; owner = GetWindow(owner, GW_OWNER))
+        owned = owner == window;
+    return owned && !mouseButtonDown();
+}
+
 void collectMnemonics(afView* view, wchar_t character, std::vector<afView*>& out) {
     for (afView* child : view->getChildren()) {
         if (!child->isVisible() || !child->isEnabled())
@@ -368,6 +399,8 @@ void afWindow::reenableOwners() {
     // window came (WM_ACTIVATE); focusing the owner itself would take it from that control.
     if (GetActiveWindow() != owner)
         SetActiveWindow(owner);
+    g_handedTo = GetWindow(owner, GW_OWNER) ? owner : nullptr;
+    g_handedAt = GetTickCount();
     HWND focus = GetFocus();
     if (focus != owner && !IsChild(owner, focus))
         SetFocus(owner);
@@ -572,6 +605,14 @@ bool afWindow::onRawMessage(afMessage* message) {
         message->result = 0;
         return true;
     }
+    case WM_MOUSEACTIVATE:
+        // Under Wine the window manager's offer of the focus arrives as this message with
+        // no button pressed; refused, the focus goes to the active window instead.
+        if (leavesActivationToHandOff(m_hwnd)) {
+            message->result = MA_NOACTIVATE;
+            return true;
+        }
+        return afWidget::onRawMessage(message);
     case WM_CLOSE:
         if (queryClose())
             DestroyWindow(m_hwnd);
