@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using corvel::Editor;
 using corvel::Selection;
 using corvel::TextPosition;
@@ -239,6 +241,38 @@ TEST_F(EditorInputTest, TabIndentsSelectedLinesAndInsertsAtACaret) {
     holdKeys(NONE);
     EXPECT_FALSE(keyDown(VK_TAB));
     EXPECT_EQ(L"a\t\nb\nc", text());
+}
+
+// Caught: the selection a Tab leaves ends at the start of the line after the block, and the
+// next Tab or Shift+Tab shifted that line too, one more line every time.
+TEST_F(EditorInputTest, TabAndShiftTabShiftOnlyTheSelectedLines) {
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        TextPosition anchor, caret;
+        std::vector<bool> backward; // the presses: Tab (false) or Shift+Tab (true)
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {"Tab, then Shift+Tab", L"a\nb\n\tc", {0, 1}, {1, 1}, {false, true}, L"a\nb\n\tc"},
+        {"Tab twice", L"a\nb\nc", {0, 1}, {1, 1}, {false, false}, L"\t\ta\n\t\tb\nc"},
+        {"Shift+Tab twice", L"\t\ta\n\t\tb\n\t\tc", {0, 0}, {1, 2}, {true, true}, L"a\nb\n\t\tc"},
+        {"lines selected down to a line start", L"a\nb\nc", {0, 0}, {2, 0}, {false}, L"\ta\n\tb\nc"},
+        {"upwards from a line start", L"a\nb\nc", {2, 0}, {0, 0}, {false}, L"\ta\n\tb\nc"},
+        {"a caret at a line start", L"\ta\n\tb", {1, 0}, {1, 0}, {true}, L"\ta\nb"},
+    };
+    for (const Case& c : cases) {
+        setText(c.text);
+        controller->beginEdit(corvel::DocumentController::EDIT_READ);
+        selection()->select(c.anchor, c.caret, 1, Selection::ID_NORMAL);
+        controller->endEdit();
+        for (bool backward : c.backward) {
+            holdKeys(backward ? SHIFT : NONE);
+            EXPECT_TRUE(keyDown(VK_TAB)) << c.what;
+        }
+        holdKeys(NONE);
+        EXPECT_EQ(c.expected, text()) << c.what;
+    }
 }
 
 bool g_imeHasResult = false;

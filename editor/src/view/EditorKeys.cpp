@@ -10,6 +10,7 @@
 #include "corvel/document/SpanContext.h"
 #include "corvel/editor/EditorCaret.h"
 #include "corvel/editor/EditorContext.h"
+#include "corvel/editor/LineCommands.h"
 #include "corvel/ui/afApp.h"
 #include "corvel/ui/afEvent.h"
 #include "corvel/ui/afKey.h"
@@ -159,7 +160,9 @@ bool Editor::indentOrInsertTab(bool backward) {
         m_controller->insertString(tab);
         return true;
     }
-    Selection::LineIntervals lines = selection->collectSelectedLines(false);
+    // The lines the line commands take: the selection a shift leaves ends at the start of the
+    // next line, and a second Tab or Shift+Tab must not take that line too.
+    const Selection::LineIntervals lines = LineCommands::selectedLineIntervals(*m_controller);
     m_controller->shiftLineIndent(backward ? -1 : 1, lines);
     selection->selectLineRanges(lines, false);
     return true;
