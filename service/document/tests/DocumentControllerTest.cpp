@@ -572,3 +572,55 @@ TEST_F(DocumentControllerTest, SetFacePresetTellsItsListenersOnlyOfChanges) {
 }
 
 } // namespace chunks
+
+// Caught: each mirror took every keystroke as its whole field written anew, so a word typed
+// at several carets was undone a letter at a time where one caret's is undone at once.
+TEST_F(DocumentControllerTest, AWordTypedAtSeveralCaretsIsUndoneAndRedoneAtOnce) {
+    struct Case {
+        const char* what;
+        std::vector<corvel::SelectionRange> carets; // the last given is the primary
+        std::vector<const wchar_t*> keystrokes;
+        const wchar_t* typed;
+        std::vector<const wchar_t*> afterUndos;
+    };
+    const Case cases[] = {
+        {"three carets, the first primary",
+         {corvel::SelectionRange(7, 7, 3), corvel::SelectionRange(4, 4, 2), corvel::SelectionRange(1, 1, 1)},
+         {L"x", L"y", L"z"},
+         L"axyzb\ncxyzd\nexyzf",
+         {L"ab\ncd\nef"}},
+        {"three carets, the last primary",
+         {corvel::SelectionRange(1, 1, 1), corvel::SelectionRange(4, 4, 2), corvel::SelectionRange(7, 7, 3)},
+         {L"x", L"y", L"z"},
+         L"axyzb\ncxyzd\nexyzf",
+         {L"ab\ncd\nef"}},
+        {"two carets on one line",
+         {corvel::SelectionRange(0, 0, 1), corvel::SelectionRange(1, 1, 2)},
+         {L"x", L"y"},
+         L"xyaxyb\ncd\nef",
+         {L"ab\ncd\nef"}},
+        {"a TAB between words",
+         {corvel::SelectionRange(1, 1, 1), corvel::SelectionRange(4, 4, 2)},
+         {L"x", L"y", L"\t", L"z"},
+         L"axy\tzb\ncxy\tzd\nef",
+         {L"axy\tb\ncxy\td\nef", L"axyb\ncxyd\nef", L"ab\ncd\nef"}},
+    };
+    for (const Case& c : cases) {
+        setText(L"ab\ncd\nef");
+        controller->beginEdit(DocumentController::EDIT_WRITE);
+        selection()->selectRanges(c.carets);
+        controller->endEdit();
+        for (const wchar_t* keystroke : c.keystrokes)
+            type(keystroke);
+        EXPECT_EQ(c.typed, text()) << c.what;
+        for (const wchar_t* expected : c.afterUndos) {
+            EXPECT_TRUE(controller->undo()) << c.what;
+            EXPECT_EQ(expected, text()) << c.what;
+        }
+        for (size_t i = c.afterUndos.size(); i-- > 0;) {
+            EXPECT_TRUE(controller->redo()) << c.what;
+            EXPECT_EQ(i > 0 ? c.afterUndos[i - 1] : c.typed, text()) << c.what;
+        }
+        EXPECT_FALSE(controller->redo()) << c.what;
+    }
+}

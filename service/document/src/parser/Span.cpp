@@ -7,7 +7,9 @@
 #include "zem/base/Assert.h"
 #include "zem/base/Crc.h"
 
+#include <algorithm>
 #include <map>
+#include <string>
 #include <unordered_map>
 
 namespace corvel {
@@ -30,6 +32,27 @@ std::map<uint32_t, Span::Factory>& factories() {
     static std::map<uint32_t, Span::Factory> table{{Span::CLASS_TAG, &makeSpan},
                                                    {SpanContext::CLASS_TAG, &makeSpanContext}};
     return table;
+}
+
+// Gives the text at [start, start + length) the new text by changing only what differs
+// between the two: a unit typed at several carets then reaches each mirror as that one unit,
+// as it reaches the field typed into, and the keystrokes are undone as one caret's are.
+void rewriteChanged(Document* document, int32_t start, int32_t length, const std::wstring& text) {
+    const std::wstring old = length > 0 ? document->getText(start, length) : std::wstring();
+    const size_t shorter = std::min(old.size(), text.size());
+    size_t head = 0;
+    while (head < shorter && old[head] == text[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < shorter - head && old[old.size() - 1 - tail] == text[text.size() - 1 - tail])
+        ++tail;
+    const int32_t removed = static_cast<int32_t>(old.size() - head - tail);
+    const int32_t inserted = static_cast<int32_t>(text.size() - head - tail);
+    const int32_t at = start + static_cast<int32_t>(head);
+    if (removed > 0)
+        document->removeText(removed, at, 0);
+    if (inserted > 0)
+        document->insertText(at, inserted, text.c_str() + head, 0);
 }
 
 } // namespace
@@ -85,11 +108,8 @@ void Span::remove() {
 }
 
 void Span::replaceText(DocumentController* controller, int32_t length, const wchar_t* text) {
-    Document* document = controller->getDocument();
-    if (m_length > 0)
-        document->removeText(m_length, m_start, 0);
-    if (length > 0)
-        document->insertText(m_start, length, text, 0);
+    const std::wstring shown = length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+    rewriteChanged(controller->getDocument(), m_start, m_length, shown);
     setLength(length);
     updateMirrors(controller, false);
 }
@@ -256,11 +276,7 @@ bool Span::replaceSiblingMirrors(DocumentController* controller, const std::vect
         const auto found = chosen.find(child);
         if (found == chosen.end())
             continue;
-        const std::wstring& shown = found->second;
-        if (child->m_length > 0)
-            document->removeText(child->m_length, child->m_start, 0);
-        if (!shown.empty())
-            document->insertText(child->m_start, static_cast<int32_t>(shown.size()), shown.c_str(), 0);
+        rewriteChanged(document, child->m_start, child->m_length, found->second);
     }
     int32_t shift = 0;
     for (Span* child = parent->m_firstChild.get(); child; child = child->m_next.get()) {

@@ -165,7 +165,11 @@ void UndoContext::noteTyping(bool insertion, int32_t offset, int32_t count, cons
     }
     if (m_typingClass != TYPING_OTHER)
         m_typingClass = unit == L'\t' ? TYPING_TAB : TYPING_UNIT;
-    m_lastTypedOffset = offset;
+    // Typing at several carets puts one unit at each in a transaction. The first caret's
+    // unit is the one the next keystroke's lands beside (every other one lies after it), so
+    // the lowest offset is kept: the keystrokes then group as one caret's do.
+    m_lastTypedOffset = m_typedInTransaction ? std::min(m_lastTypedOffset, offset) : offset;
+    m_typedInTransaction = true;
     m_lastTypedUnit = unit;
 }
 
@@ -280,6 +284,7 @@ void UndoContext::beginTransaction(UndoRegistry& registry, int32_t controllerId)
     m_discarding = false;
     m_pendingId = UndoRegistry::NO_OPERATION;
     m_typingClass = TYPING_NONE;
+    m_typedInTransaction = false;
     m_controllerId = controllerId;
     m_transactionStart = m_cursor->mark();
     // Transactions were undone: record beside the redo tail, which survives a transaction

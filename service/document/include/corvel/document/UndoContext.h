@@ -132,6 +132,7 @@ private:
     int32_t m_lastTypedOffset = 0;
     wchar_t m_lastTypedUnit = 0; // 0 when the last transaction typed no single unit
     int m_typingClass = TYPING_NONE;
+    bool m_typedInTransaction = false; // a single unit was typed since the transaction began
 
     zem::File* m_journal = nullptr;
     std::wstring m_journalPath;
