@@ -389,6 +389,47 @@ TEST_F(DocumentControllerTest, MovingAndDuplicatingLines) {
     EXPECT_EQ(std::make_pair(2, 3), twice[0]);
 }
 
+// Caught: a bookmarked line moved up or down lost its bookmark, its header going with the
+// text taken out and the text put back under a new one.
+TEST_F(DocumentControllerTest, MovedLinesTakeTheirMarkersAlong) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> marked;
+        DocumentController::LineRanges ranges;
+        int32_t target;
+        const wchar_t* moved;
+        std::vector<int32_t> markedAfter;
+    };
+    const Case cases[] = {
+        {"one line up", {1}, {{1, 1}}, 0, L"b\na\nc\nd", {0}},
+        {"one line down", {1}, {{1, 1}}, 2, L"a\nc\nb\nd", {2}},
+        {"the last line up", {3}, {{3, 3}}, 2, L"a\nb\nd\nc", {2}},
+        {"to the end", {2}, {{2, 2}}, 3, L"a\nb\nd\nc", {3}},
+        {"a block, the line passed over keeps its own", {0, 2, 3}, {{2, 3}}, 1, L"a\nc\nd\nb", {0, 1, 2}},
+        {"two blocks down", {0, 2}, {{0, 0}, {2, 2}}, 3, L"b\na\nd\nc", {1, 3}},
+    };
+    for (const Case& c : cases) {
+        setText(L"a\nb\nc\nd");
+        corvel::Document* document = controller->getDocument();
+        document->removeAllLineMarkers(7);
+        for (int32_t line : c.marked)
+            document->addLineMarker(line, L"", 0, 7);
+        DocumentController::LineRanges ranges = c.ranges;
+        controller->beginEdit(DocumentController::EDIT_WRITE);
+        controller->moveLines(c.target, ranges);
+        controller->endEdit();
+        EXPECT_EQ(c.moved, text()) << c.what;
+        std::vector<int32_t> marked;
+        for (int32_t line = 0; line < document->getLineCount(); ++line) {
+            if (const std::vector<corvel::LineMarker>* markers = controller->getLineMarkers(line)) {
+                EXPECT_EQ(1u, markers->size()) << c.what << ", line " << line;
+                marked.push_back(line);
+            }
+        }
+        EXPECT_EQ(c.markedAfter, marked) << c.what;
+    }
+}
+
 TEST_F(DocumentControllerTest, FileChangesReachTheListOnceUntilAReload) {
     int told = 0;
     controller->fileChangedOnDisk.add([](void* count, DocumentController*) { ++*static_cast<int*>(count); }, &told);

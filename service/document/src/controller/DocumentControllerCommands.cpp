@@ -104,7 +104,8 @@ const std::vector<LineMarker>* DocumentController::getLineMarkers(int32_t line) 
     return markers && !markers->empty() ? markers : nullptr;
 }
 
-const zem::MatchResults& DocumentController::findInRange(Finder& finder, bool backward, int32_t a, int32_t b, int32_t c) {
+const zem::MatchResults& DocumentController::findInRange(Finder& finder, bool backward, int32_t a, int32_t b,
+                                                         int32_t c) {
     const int32_t length = m_document->getLength();
     a = std::clamp(a, 0, length);
     b = std::clamp(b, 0, length);
@@ -428,6 +429,13 @@ void DocumentController::moveLines(int32_t targetLine, LineRanges& lineRanges) {
         const int32_t start = m_document->getLineStart(pair.first);
         const int32_t end = m_document->getLineStart(pair.second) + m_document->getLineTextLength(pair.second);
         std::wstring text = m_document->getText(start, end - start);
+        // A line's markers (bookmarks) belong to its text: the lines taken out give them up
+        // with their headers, so they are put back on the lines where the text lands.
+        std::vector<std::vector<LineMarker>> markers;
+        for (int32_t line = pair.first; line <= pair.second; ++line) {
+            const std::vector<LineMarker>* own = m_document->getLineMarkers(line);
+            markers.push_back(own ? *own : std::vector<LineMarker>());
+        }
         const bool endsDocument = pair.second == lines - 1;
         if (!endsDocument)
             m_spans->remove(end - start + 1, start);
@@ -442,6 +450,11 @@ void DocumentController::moveLines(int32_t targetLine, LineRanges& lineRanges) {
         } else {
             text.insert(text.begin(), L'\n');
             m_spans->insert(m_document->getLength(), static_cast<int32_t>(text.size()), text.c_str());
+        }
+        for (size_t line = 0; line < markers.size(); ++line) {
+            for (const LineMarker& marker : markers[line])
+                m_document->addLineMarker(destination + static_cast<int32_t>(line), marker.text.c_str(), marker.value,
+                                          marker.kind);
         }
         pair.first += delta;
         pair.second += delta;
