@@ -299,6 +299,32 @@ TEST_F(FileWatcherTest, RenameReachesTheOldNameOnly) {
     EXPECT_EQ(0u, count(c, FileChangeEvent::RENAMED));
 }
 
+// Caught: a file another program saved through a new file renamed over it was never
+// reported to the file's watch, so an open document kept showing the old text.
+TEST_F(FileWatcherTest, ARenameOntoTheNameReachesAWatchThatAsksForIt) {
+    start(0);
+    writeFile(L"c.txt", "c");
+    writeFile(L"same.txt", "s");
+    FileWatchObject* c = watcher->addObserver(dev(L"c.txt").c_str(), false, nullptr);
+    FileWatchObject* same = watcher->addObserver(dev(L"same.txt").c_str(), false, nullptr);
+    ASSERT_TRUE(c && same);
+    watcher->changeFlags(c, FileWatchObject::RENAME_ONTO | FileWatchObject::CHECK_LAST_WRITE, 0);
+    watcher->changeFlags(same, FileWatchObject::RENAME_ONTO | FileWatchObject::CHECK_LAST_WRITE, 0);
+    // A file no newer than the one the watch knows, renamed over it, is the program's own save.
+    watcher->setSuspended(same, true);
+    writeFile(L"same.new", "saved");
+    ASSERT_TRUE(MoveFileExW(native(L"same.new").c_str(), native(L"same.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+    watcher->setSuspended(same, false);
+
+    writeFile(L"b.txt", "b");
+    zemtest::setNativeLastWriteLater(native(L"b.txt"), 10);
+    ASSERT_TRUE(MoveFileExW(native(L"b.txt").c_str(), native(L"c.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE(waitFor(c, FileChangeEvent::RENAMED, L"b.txt"));
+    EXPECT_EQ(L"c.txt", seen.back().secondPath);
+    EXPECT_TRUE(seen.back().hasInfo) << "the last-write check needs the file's time";
+    EXPECT_EQ(0u, count(same, FileChangeEvent::RENAMED));
+}
+
 TEST_F(FileWatcherTest, FolderWatchFiltersAndFileInformation) {
     start(0);
     makeFolder(L"dir");

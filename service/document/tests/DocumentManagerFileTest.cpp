@@ -152,6 +152,74 @@ TEST_F(DocumentManagerFileTest, AChangeOnDiskIsToldOnceAndAReloadReadsIt) {
     EXPECT_EQ(0, opened->getCaretOffset());
 }
 
+// How the file of an open document changes on disk, other than by a write in place.
+struct DiskChangeCase {
+    const char* name;
+    void (*change)(const std::wstring& file, const std::wstring& beside);
+    int told; // changed-on-disk notifications expected
+};
+
+void replaceByRename(const std::wstring& file, const std::wstring& beside) {
+    zemtest::writeNativeFile(beside, "written by another program");
+    zemtest::setNativeLastWriteLater(beside, 10);
+    ASSERT_TRUE(MoveFileExW(beside.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+void removeFile(const std::wstring& file, const std::wstring&) { ASSERT_TRUE(DeleteFileW(file.c_str())); }
+void renameAway(const std::wstring& file, const std::wstring& beside) {
+    ASSERT_TRUE(MoveFileExW(file.c_str(), beside.c_str(), 0));
+}
+
+// Caught: only a write in place was told. A file another program saved through a new file
+// renamed over it kept its old text on screen (and a save put it back), and a removed file
+// showed nothing, its tab closing without a question with the only copy of its text.
+TEST_F(DocumentManagerFileTest, AFileReplacedRemovedOrRenamedAwayIsToldAsAChange) {
+    const DiskChangeCase cases[] = {
+        {"replaced by a rename", &replaceByRename, 1},
+        {"removed", &removeFile, 1},
+        {"renamed away", &renameAway, 1},
+    };
+    int row = 0;
+    for (const DiskChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring file = path((L"f" + std::to_wstring(row) + L".txt").c_str());
+        const std::wstring beside = path((L"g" + std::to_wstring(row) + L".txt").c_str());
+        ++row;
+        writeFile(file, "loaded text");
+        DocumentController* opened = open(file);
+        ASSERT_NE(nullptr, opened);
+        int told = 0;
+        opened->fileChangedOnDisk.add([](void* count, DocumentController*) { ++*static_cast<int*>(count); }, &told);
+        c.change(file, beside);
+        EXPECT_TRUE(window.pumpUntil([&] { return told >= c.told; })) << "never told";
+        EXPECT_EQ(c.told, told);
+        EXPECT_TRUE(opened->isFileChangedPending());
+    }
+}
+
+// The program's own save writes a new file and renames it over the old one: that is no
+// change on disk to tell the user of.
+TEST_F(DocumentManagerFileTest, TheProgramsOwnSaveIsNoChangeOnDisk) {
+    writeFile(path(L"own.txt"), "text");
+    writeFile(path(L"sentinel.txt"), "s");
+    DocumentController* opened = open(path(L"own.txt"));
+    DocumentController* sentinel = open(path(L"sentinel.txt"));
+    ASSERT_TRUE(opened && sentinel);
+    int told = 0;
+    opened->fileChangedOnDisk.add([](void* count, DocumentController*) { ++*static_cast<int*>(count); }, &told);
+    opened->beginEdit(DocumentController::EDIT_WRITE);
+    opened->insertString(L"more ");
+    opened->endEdit();
+    std::unique_ptr<zem::ErrorObject> error;
+    ASSERT_TRUE(documents->saveDocument(opened->getDocument(), path(L"own.txt").c_str(), error));
+    // The folder's changes arrive in order: once the sentinel's write is told, the save's
+    // rename has been weighed.
+    writeFile(path(L"sentinel.txt"), "changed");
+    setLastWriteLater(path(L"sentinel.txt"), 10);
+    ASSERT_TRUE(window.pumpUntil([&] { return sentinel->isFileChangedPending(); }));
+    EXPECT_EQ(0, told);
+    EXPECT_EQ("more text", readFile(path(L"own.txt")));
+}
+
 TEST_F(DocumentManagerFileTest, GlobalListenersReachEveryDocument) {
     corvel::DocumentListener listener;
     EXPECT_TRUE(documents->addGlobalListener(&listener));

@@ -280,7 +280,7 @@ void FileWatcher::changeFlags(FileWatchObject* watch, uint32_t set, uint32_t cle
     const uint32_t changeable = FileWatchObject::INFO_ON_ADDED | FileWatchObject::INFO_ON_MODIFIED |
                                 FileWatchObject::CHECK_LAST_WRITE | FileWatchObject::IGNORE_MODIFIED |
                                 FileWatchObject::IGNORE_STRUCTURE | FileWatchObject::KEEP_PENDING_MARK |
-                                FileWatchObject::MODIFY_PENDING;
+                                FileWatchObject::MODIFY_PENDING | FileWatchObject::RENAME_ONTO;
     ZEM_ASSERT_MSG(((set | clear) & ~changeable) == 0, L"only the changeable watch flags are changed");
     CriticalSectionLock guard(m_lock);
     watch->m_flags = (watch->m_flags & ~clear) | set;
@@ -337,7 +337,7 @@ void FileWatcher::onEvent(DirObserverHandle* handle, FileChangeEvent* event) {
         for (auto it = range.first; it != range.second; ++it) {
             FileWatchObject* watch = it->second;
             if (!(watch->m_flags & FileWatchObject::CLOSING)) {
-                if (!(watch->m_flags & FileWatchObject::DIRECTORY) && event->getNameHash() != watch->m_nameHash)
+                if (!(watch->m_flags & FileWatchObject::DIRECTORY) && !concernsFile(*watch, *event))
                     continue;
                 if (event->getKind() == FileChangeEvent::MODIFIED) {
                     if (watch->m_flags & FileWatchObject::MODIFY_PENDING)
@@ -357,6 +357,15 @@ void FileWatcher::onEvent(DirObserverHandle* handle, FileChangeEvent* event) {
     }
     if (wake)
         m_thread->wake();
+}
+
+bool FileWatcher::concernsFile(const FileWatchObject& watch, const FileChangeEvent& event) {
+    if (event.getNameHash() == watch.m_nameHash)
+        return true;
+    // Programs that save through a new file renamed over the old one change the file by a
+    // rename that names it second.
+    return (watch.m_flags & FileWatchObject::RENAME_ONTO) && event.getKind() == FileChangeEvent::RENAMED &&
+           FileChangeEvent::nameHashOf(event.getSecondPath()) == watch.m_nameHash;
 }
 
 FileChangeEvent* FileWatcher::refreshInfo(const std::wstring& fullPath, FileChangeEvent* event) {
@@ -387,16 +396,19 @@ int FileWatcher::workOffPending() {
             uint32_t flags = watch->m_flags;
             bool isFile = !(flags & FileWatchObject::DIRECTORY);
             bool wantsInfo = false;
+            // The last-write check of a file watch needs the file's time, whatever the kind: a
+            // file renamed onto the name is checked as a modification is.
+            const bool checksFile =
+                isFile && (flags & FileWatchObject::CHECK_LAST_WRITE) && !(flags & FileWatchObject::SUSPENDED);
             switch (pair.second->getKind()) {
             case FileChangeEvent::ADDED:
-                wantsInfo = (flags & FileWatchObject::INFO_ON_ADDED) != 0;
+                wantsInfo = (flags & FileWatchObject::INFO_ON_ADDED) || checksFile;
                 break;
             case FileChangeEvent::MODIFIED:
-                wantsInfo =
-                    (flags & FileWatchObject::INFO_ON_MODIFIED) ||
-                    (isFile && (flags & FileWatchObject::CHECK_LAST_WRITE) && !(flags & FileWatchObject::SUSPENDED));
+                wantsInfo = (flags & FileWatchObject::INFO_ON_MODIFIED) || checksFile;
                 break;
             default:
+                wantsInfo = checksFile;
                 break;
             }
             if (flags & FileWatchObject::CLOSING)

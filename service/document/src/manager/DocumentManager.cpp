@@ -423,7 +423,7 @@ void DocumentManager::watch(Document* document) {
     zem::FileWatchObject* added = m_watcher->addObserver(state.path.c_str(), false, document);
     if (!added)
         return;
-    m_watcher->changeFlags(added, zem::FileWatchObject::CHECK_LAST_WRITE, 0);
+    m_watcher->changeFlags(added, zem::FileWatchObject::CHECK_LAST_WRITE | zem::FileWatchObject::RENAME_ONTO, 0);
     m_watches[document] = added;
 }
 
@@ -436,12 +436,15 @@ void DocumentManager::unwatch(Document* document) {
     m_watches.erase(found);
 }
 
-void DocumentManager::onWatchEvent(void* self, zem::FileWatchObject* watch, zem::FileChangeEvent* event) {
+void DocumentManager::onWatchEvent(void* self, zem::FileWatchObject* watch, zem::FileChangeEvent*) {
     DocumentManager* manager = static_cast<DocumentManager*>(self);
     Document* document = static_cast<Document*>(watch->getUserData());
     if (!document || manager->getWatch(document) != watch)
         return;
-    document->notifyFileChanged(static_cast<intptr_t>(event->getKind()));
+    // Written in place, replaced by a rename, removed or renamed away: whichever way, the file
+    // at the path is no longer the text that was loaded. Told only of writes, the user saw
+    // nothing of a removed file, whose text the document then held alone.
+    document->notifyFileChanged(static_cast<intptr_t>(zem::FileChangeEvent::MODIFIED));
 }
 
 void DocumentManager::updateDocumentFilePath(const wchar_t* newPath, Document* document) {

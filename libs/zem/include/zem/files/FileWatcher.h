@@ -37,6 +37,7 @@ public:
         SUSPENDED = 0x100,         // nothing is delivered
         MODIFY_PENDING = 0x200,    // a modified event is on its way; later ones are dropped
         CLOSING = 0x400,           // removed; events still in flight are dropped
+        RENAME_ONTO = 0x800,       // file watch: a rename onto its name reaches it too
     };
 
     FileWatcher* getWatcher() const { return m_watcher; }
@@ -89,7 +90,7 @@ public:
     // than the resume reach the callbacks.
     void setSuspended(FileWatchObject* watch, bool on);
     // Sets and clears flag bits of a watch (INFO_ON_..., CHECK_LAST_WRITE, IGNORE_...,
-    // KEEP_PENDING_MARK, MODIFY_PENDING); the other bits have their own operations.
+    // KEEP_PENDING_MARK, MODIFY_PENDING, RENAME_ONTO); the other bits have their own operations.
     void changeFlags(FileWatchObject* watch, uint32_t set, uint32_t clear);
 
     // How long a change waits before delivery, so that repeated changes collapse; a new
@@ -126,6 +127,8 @@ private:
     // Main thread: delivers the ready list.
     void deliver();
     bool shouldDeliver(FileWatchObject* watch, const FileChangeEvent* event);
+    // Under the lock: whether an event of the watch's folder is about the watched file.
+    static bool concernsFile(const FileWatchObject& watch, const FileChangeEvent& event);
     // Outside the lock: the event with file information when the watch wants it.
     static FileChangeEvent* refreshInfo(const std::wstring& fullPath, FileChangeEvent* event);
     static void releasePairs(std::vector<Pair>& pairs);
