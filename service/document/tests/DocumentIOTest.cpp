@@ -150,6 +150,44 @@ TEST_F(DocumentIOTest, LoadsEveryCodePageAndLineBreak) {
     }
 }
 
+// Caught: a file whose first megabyte read as UTF-8 was taken for UTF-8 whole, and a byte
+// further on that is no UTF-8 (an ANSI letter) became U+FFFD: the next save wrote EF BF BD
+// in its place, though the user never touched that part.
+TEST_F(DocumentIOTest, AFileThatIsNoUtf8FurtherOnIsReadAsAnsiAndSavedBackWhole) {
+    struct GuessCase {
+        const char* what;
+        std::string head; // then 'a's up to the first chunk's end, then the tail
+        std::string tail;
+        uint32_t codePage;
+    };
+    const GuessCase cases[] = {
+        {"an ANSI letter past the first chunk", "caf\xC3\xA9\r\n", "caf\xE9\r\n", corvel::CP_ANSI},
+        {"a non-character past the first chunk", "caf\xC3\xA9\r\n", "\xEF\xBF\xBE\r\n", corvel::CP_ANSI},
+        {"a lone continuation byte past the first chunk", "caf\xC3\xA9\r\n", "x\x80y\r\n", corvel::CP_ANSI},
+        {"UTF-8 all through", "caf\xC3\xA9\r\n", "caf\xC3\xA9\xF0\x9F\x98\x80\r\n", corvel::CP_UTF8_PLAIN},
+    };
+    for (const GuessCase& c : cases) {
+        std::string bytes = c.head;
+        bytes.append(0x100000 - bytes.size(), 'a');
+        bytes += c.tail;
+        zemtest::writeNativeFile(native(L"guess.txt"), bytes);
+        corvel::Document document(nullptr);
+        ASSERT_EQ(0u, run(document, L"guess.txt", corvel::DocumentIORequest::LOAD)) << c.what;
+        const corvel::DocumentState loaded = document.getState();
+        EXPECT_EQ(c.codePage, uint32_t(loaded.detectedCodePage)) << c.what;
+        EXPECT_EQ(3, document.getLineCount()) << c.what;
+        EXPECT_EQ(0, loaded.lineEndingVote.kind) << c.what;
+
+        corvel::DocumentState& state = document.lockState();
+        state.codePage = static_cast<uint32_t>(loaded.detectedCodePage);
+        state.lineEnding = loaded.lineEndingVote.kind;
+        document.unlockState();
+        ASSERT_EQ(0u, run(document, L"back.txt", corvel::DocumentIORequest::SAVE)) << c.what;
+        EXPECT_TRUE(bytes == zemtest::readNativeFile(native(L"back.txt")))
+            << c.what << ": the end reads " << hexBytes(zemtest::readNativeFile(native(L"back.txt")).substr(0x100000));
+    }
+}
+
 TEST_F(DocumentIOTest, EmptyFileLeavesEveryDetectionAtZero) {
     zemtest::writeNativeFile(native(L"empty.txt"), "");
     corvel::Document document(nullptr);

@@ -88,6 +88,8 @@ bool DocumentReader::read(zem::File* file) {
     try {
         if (!readChunks(file, size))
             return false;
+        if (m_guessedUtf8 && m_scanner.replacedBytes() && !rereadAsAnsi(file, size))
+            return false;
         finish();
     } catch (const std::bad_alloc&) {
         m_text.reset();
@@ -98,8 +100,9 @@ bool DocumentReader::read(zem::File* file) {
 }
 
 void DocumentReader::startText(const uint8_t* firstChunk, size_t length, uint32_t size) {
-    const EncodingMark* mark = &findEncodingMark(length, firstChunk);
-    if (mark->length == 0 && isUtf8Text(firstChunk, length))
+    const EncodingMark* mark = &findEncodingMark(m_readAsAnsi ? 0 : length, firstChunk);
+    m_guessedUtf8 = !m_readAsAnsi && mark->length == 0 && isUtf8Text(firstChunk, length);
+    if (m_guessedUtf8)
         mark = &plainUtf8Mark();
     m_codePage = mark->codePage;
     m_skip = mark->length;
@@ -147,6 +150,21 @@ bool DocumentReader::readChunks(zem::File* file, uint32_t size) {
     }
     zem::logMessage(1, LOG_SOURCE_DOCUMENT, L"DocumentIO: Data read time: %d", static_cast<int>(m_appendTicks));
     return true;
+}
+
+// UTF-8 was a guess from the first chunk; bytes further on that are no UTF-8 would come out
+// as U+FFFD and be lost by the next save. The file is read again in the ANSI code page,
+// which keeps every byte.
+bool DocumentReader::rereadAsAnsi(zem::File* file, uint32_t size) {
+    if (file->seek(zem::FILE_SEEK_BEGIN, 0) != 0) {
+        const uint32_t code = zem::lastErrorCode();
+        return fail(code != 0 ? code : ERROR_READ_FAULT);
+    }
+    m_text.reset();
+    m_scanner.restart();
+    m_appendTicks = 0;
+    m_readAsAnsi = true;
+    return readChunks(file, size);
 }
 
 size_t DocumentReader::decodeChunk(const uint8_t* bytes, size_t count, wchar_t* units, bool final) {

@@ -1,6 +1,7 @@
 // One load: reads a file in chunks of at most 1 MiB, decodes it by its mark (or as UTF-8
-// when the first chunk reads as such, else ANSI), turns every line break into one LF and
-// fills a new gap buffer and the line starts; the line-break style is voted on at the end.
+// when the first chunk reads as such and the rest does too, else ANSI), turns every line
+// break into one LF and fills a new gap buffer and the line starts; the line-break style is
+// voted on at the end.
 #pragma once
 #include "LineBreakScanner.h"
 #include "corvel/document/DocumentState.h"
@@ -29,6 +30,7 @@ public:
 
 private:
     bool readChunks(zem::File* file, uint32_t size);
+    bool rereadAsAnsi(zem::File* file, uint32_t size);
     void startText(const uint8_t* firstChunk, size_t length, uint32_t size);
     // Decodes and scans the bytes; returns those consumed (an incomplete tail is not).
     size_t decodeChunk(const uint8_t* bytes, size_t count, wchar_t* units, bool final);
@@ -40,6 +42,8 @@ private:
     std::unique_ptr<GapBuffer> m_text;
     uint32_t m_codePage = 0;
     size_t m_skip = 0; // bytes of the mark to skip in the first chunk
+    bool m_guessedUtf8 = false; // no mark, and the first chunk read as UTF-8
+    bool m_readAsAnsi = false;  // the guess failed further on: the file is read as ANSI
     LineBreakScanner m_scanner;
     uint32_t m_appendTicks = 0; // time spent appending text, in milliseconds
 };

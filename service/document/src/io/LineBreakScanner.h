@@ -50,6 +50,16 @@ public:
     int32_t crlfCount() const { return m_crlfCount; }
     int32_t crCount() const { return m_crCount; }
     int32_t lfCount() const { return m_lfCount; }
+    // Whether putUtf8 met bytes that are no UTF-8 and put U+FFFD in their place: saved
+    // back, the file would lose them.
+    bool replacedBytes() const { return m_replacedBytes; }
+    // Forgets all put so far, for a new start over the same file; keeps the list's room.
+    void restart() {
+        m_pending = NONE;
+        m_crlfCount = m_crCount = m_lfCount = 0;
+        m_replacedBytes = false;
+        m_lineEnds.clear();
+    }
 
 private:
     enum Pending { NONE, CR, LF };
@@ -66,6 +76,7 @@ private:
     int32_t m_crlfCount = 0;
     int32_t m_crCount = 0;
     int32_t m_lfCount = 0;
+    bool m_replacedBytes = false;
     IntList m_lineEnds;
 };
 
