@@ -54,6 +54,28 @@ private:
     int m_touches = 0;
 };
 
+// Caught: a file removed by another program closed unasked, as unmodified: its text was then
+// nowhere. A file changed on disk but still there closes unasked: the disk has its text.
+TEST_F(ChangedOnDiskBarTest, ADocumentWhoseFileWasRemovedIsAskedAboutBeforeClosing) {
+    DocumentController* kept = open(file(L"kept.txt"));
+    DocumentController* a = open(file(L"a.txt", "only copy\n"));
+    ASSERT_TRUE(changeOnDisk(kept, "changed elsewhere\n"));
+    std::vector<DocumentController*> list{kept};
+    EXPECT_TRUE(manager->confirmClose(list));
+    EXPECT_EQ(1u, list.size());
+
+    ASSERT_TRUE(DeleteFileW(a->getFilePath().c_str()));
+    ASSERT_TRUE(window.pumpUntil([&] { return a->isFileChangedPending(); })) << "the removal never arrived";
+    ASSERT_FALSE(a->isModified());
+    list = {a};
+    Prompt prompt = answering(RESULT_CANCEL, [&] { EXPECT_FALSE(manager->confirmClose(list)); });
+    EXPECT_EQ(L"Closing modified file...", prompt.title);
+    EXPECT_TRUE(list.empty());
+    list = {a};
+    answering(RESULT_SAVE, [&] { EXPECT_TRUE(manager->confirmClose(list)); });
+    EXPECT_EQ("only copy\n", readNativeFile(folder + L"a.txt"));
+}
+
 TEST_F(ChangedOnDiskBarTest, TheBarShowsOnlyOnTheActiveTabOfAChangedFile) {
     DocumentController* a = open(file(L"a.txt"));
     DocumentController* b = open(file(L"b.txt"));

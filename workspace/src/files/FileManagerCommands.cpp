@@ -57,12 +57,21 @@ bool useLastOpenFolder(ConfigManager* manager) {
     return value && value->getType() == ConfigValue::TYPE_BOOL && value->asBool();
 }
 
-// Modified and shown by this controller only: what closing would lose. Only an untitled
-// document may be empty and unasked; a file emptied on purpose would keep its old text.
+// Whether the document's file is no longer on disk (removed or renamed away by another
+// program): its text is then in the document only.
+bool fileGone(DocumentController* controller) {
+    const std::wstring& path = controller->getFilePath();
+    return !path.empty() && !zem::fileGetAttributes(path.c_str(), nullptr);
+}
+
+// Modified, or its file gone, and shown by this controller only: what closing would lose.
+// Only an untitled document may be empty and unasked; a file emptied on purpose would keep
+// its old text.
 bool needsAsking(DocumentController* controller) {
     EditBracket bracket(*controller, DocumentController::EDIT_READ);
     Document* document = controller->getDocument();
-    return controller->isModified() && document && document->getControllers().size() == 1 &&
+    return (controller->isModified() || fileGone(controller)) && document &&
+           document->getControllers().size() == 1 &&
            (controller->getTextLength() > 0 || !controller->getFilePath().empty());
 }
 
