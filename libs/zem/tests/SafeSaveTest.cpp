@@ -161,3 +161,19 @@ TEST_F(SafeSaveTest, FileReplaceOnDisk) {
     EXPECT_FALSE(fileReplace(L"zsave:gone.txt", L"zsave:dst.txt"));
     EXPECT_NE(0u, lastErrorCode());
 }
+
+// Caught: the new file renamed over the target left a second hard link of it with the old
+// text (and turned a symbolic link into a copy that the file it named never saw). A target
+// reached by another name is written in place, once the new content is safe beside it.
+TEST_F(SafeSaveTest, ATargetWithAnotherNameIsWrittenInPlace) {
+    zemtest::writeNativeFile(m_dir + L"a.txt", "old text");
+    ASSERT_TRUE(CreateHardLinkW((m_dir + L"b.txt").c_str(), (m_dir + L"a.txt").c_str(), nullptr));
+    ASSERT_TRUE(fileSaveReplacing(L"zsave:a.txt", "new text", 8));
+    EXPECT_EQ("new text", zemtest::readNativeFile(m_dir + L"a.txt"));
+    EXPECT_EQ("new text", zemtest::readNativeFile(m_dir + L"b.txt")) << "the other name kept the old text";
+    EXPECT_EQ(L"a.txt,b.txt,", listFolder(m_dir)) << "the temporary stays behind";
+    // Shorter content cuts the file to its new length.
+    ASSERT_TRUE(fileSaveReplacing(L"zsave:b.txt", "short", 5));
+    EXPECT_EQ("short", zemtest::readNativeFile(m_dir + L"a.txt"));
+    EXPECT_EQ(L"a.txt,b.txt,", listFolder(m_dir));
+}
