@@ -188,6 +188,31 @@ TEST_F(ProjectUpdaterTest, ChangesInNestedFoldersReachTheTree) {
     EXPECT_TRUE(window.pumpUntil([&] { return names(src) == L"deep\\(n.txt),moved\\(k.txt)"; })) << names(src);
 }
 
+// A folder renamed on disk keeps its place in the tree, and what is made in it afterwards,
+// and in its sub-folders, reaches the tree under the new name: renamed by another program,
+// and renamed by this one (the tree first, the disk while the updater is held back).
+TEST_F(ProjectUpdaterTest, ChangesInARenamedFolderReachTheTree) {
+    ProjectFolder* src = addRealFolder(L"src");
+    CreateDirectoryW((dir + L"src\\fa").c_str(), nullptr);
+    CreateDirectoryW((dir + L"src\\fa\\in").c_str(), nullptr);
+    updater->startUpdate(project.get());
+    ASSERT_TRUE(scanned());
+    ASSERT_EQ(L"fa\\(in\\())", names(src));
+
+    ASSERT_TRUE(MoveFileW((dir + L"src\\fa").c_str(), (dir + L"src\\fb").c_str()));
+    EXPECT_TRUE(window.pumpUntil([&] { return names(src) == L"fb\\(in\\())"; })) << names(src);
+    zemtest::writeNativeFile(dir + L"src\\fb\\z.txt", "z");
+    zemtest::writeNativeFile(dir + L"src\\fb\\in\\y.txt", "y");
+    EXPECT_TRUE(window.pumpUntil([&] { return names(src) == L"fb\\(in\\(y.txt),z.txt)"; })) << names(src);
+
+    updater->suspend(project.get(), true);
+    ASSERT_TRUE(project->renameItem(src->findChildByName(L"fb", false), L"fc"));
+    ASSERT_TRUE(MoveFileW((dir + L"src\\fb").c_str(), (dir + L"src\\fc").c_str()));
+    updater->suspend(project.get(), false);
+    zemtest::writeNativeFile(dir + L"src\\fc\\in\\x.txt", "x");
+    EXPECT_TRUE(window.pumpUntil([&] { return names(src) == L"fc\\(in\\(x.txt,y.txt),z.txt)"; })) << names(src);
+}
+
 TEST_F(ProjectUpdaterTest, SuspensionHoldsResultsBackAndStopLeavesTheTree) {
     ProjectFolder* src = addRealFolder(L"src");
     zemtest::writeNativeFile(dir + L"src\\a.txt", "a");

@@ -370,12 +370,25 @@ void ProjectUpdater::applyEvent(ProjectUpdateState* state, zem::FileWatchObject*
             // other, where a rename in place would have left it in the folder it left.
             applyChange(state, zem::FileChangeEvent::REMOVED, fullPath, nullptr, std::wstring());
             applyChange(state, zem::FileChangeEvent::ADDED, target, nullptr, std::wstring());
-            return;
+        } else {
+            applyChange(state, kind, fullPath, nullptr, fileNamePart(target));
         }
-        applyChange(state, kind, fullPath, nullptr, fileNamePart(target));
+        if (zem::fileIsDirectory(target.c_str()))
+            renewWatch(watch);
         return;
     }
     applyChange(state, kind, fullPath, event->getFileInfo(), std::wstring());
+}
+
+// Under Wine a recursive watch goes on naming what lies in a renamed folder by the folder's
+// old name, so those changes found no folder in the tree: a new watch names them anew, and a
+// scan brings in what changed while there was none. Whoever renamed it, the program too.
+void ProjectUpdater::renewWatch(zem::FileWatchObject* watch) {
+    auto* folder = static_cast<ProjectFolder*>(watch->getUserData());
+    if (!folder || folder->getTag(WATCH_TAG) != watch)
+        return;
+    unwatchFolder(folder);
+    scanFolder(folder, true);
 }
 
 void ProjectUpdater::applyChange(ProjectUpdateState* state, int kind,

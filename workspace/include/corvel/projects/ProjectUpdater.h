@@ -86,6 +86,7 @@ private:
     void applyEvent(ProjectUpdateState* state, zem::FileWatchObject* watch, zem::FileChangeEvent* event);
     void applyChange(ProjectUpdateState* state, int kind, const std::wstring& fullPath,
                      const zem::FileInfo* known, const std::wstring& newName);
+    void renewWatch(zem::FileWatchObject* watch);
     void flush(ProjectUpdateState* state);
     void updateFinished(ProjectUpdateState* state);
     static void onChange(void* self, zem::FileWatchObject* watch, zem::FileChangeEvent* event);
