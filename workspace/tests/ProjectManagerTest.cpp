@@ -297,12 +297,17 @@ TEST_F(ProjectItemOperationsTest, RenameChecksNamesBeforeTheDiskAndRestoresOnFai
     EXPECT_FALSE(exists(real + L"\\b.txt"));
     EXPECT_TRUE(exists(real + L"\\c.txt"));
     EXPECT_EQ(L"c.txt", b->name());
+    // Only the letter case changes: it is no other sibling's name, and the disk takes it.
+    EXPECT_TRUE(manager->renameItem(b, L"C.txt"));
+    EXPECT_EQ(L"C.txt", b->name());
+    EXPECT_EQ(L"C.txt", zemtest::listedName(real + L"\\c.txt"));
+    EXPECT_FALSE(manager->renameItem(b, L"C.txt")) << "the same name changes nothing";
 
     // The disk refuses (the file is gone): the item keeps its old name.
-    DeleteFileW((real + L"\\c.txt").c_str());
+    DeleteFileW((real + L"\\C.txt").c_str());
     size_t left = runWithPrompts([&] { EXPECT_FALSE(manager->renameItem(b, L"d.txt")); }, {answerPrompt(L"&OK")});
     EXPECT_EQ(0u, left);
-    EXPECT_EQ(L"c.txt", b->name());
+    EXPECT_EQ(L"C.txt", b->name());
 }
 
 TEST_F(ProjectItemOperationsTest, DeleteRemoveCopyAndMoveFollowTheKinds) {

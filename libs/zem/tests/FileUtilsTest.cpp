@@ -350,6 +350,31 @@ TEST_F(FileUtilsTest, RenameStaysInsideItsFolder) {
     EXPECT_EQ("a", readNativeFile(path(L"c.txt")));
 }
 
+// Only the letter case changes: the entry is renamed in place, never taken for a file of
+// its own to replace, and asks nothing.
+TEST_F(FileUtilsTest, RenameChangesOnlyTheLetterCase) {
+    writeNativeFile(path(L"alpha.txt"), "alpha");
+    CreateDirectoryW(path(L"docs").c_str(), nullptr);
+    writeNativeFile(path(L"docs\\in.txt"), "in");
+    struct Case {
+        const wchar_t* from;
+        const wchar_t* to;
+    } const cases[] = {{L"alpha.txt", L"Alpha.txt"}, {L"docs", L"DOCS"}, {L"DOCS\\", L"Docs"}};
+    for (const Case& c : cases) {
+        ScriptedHandler handler;
+        EXPECT_TRUE(FileUtils::rename(path(c.from).c_str(), c.to, &handler)) << c.to;
+        EXPECT_TRUE(handler.questions.empty()) << c.to;
+        EXPECT_EQ(std::wstring(c.to), zemtest::listedName(path(c.to))) << c.to;
+    }
+    EXPECT_EQ("alpha", readNativeFile(path(L"Alpha.txt")));
+    EXPECT_EQ("in", readNativeFile(path(L"Docs\\in.txt")));
+    ScriptedHandler same;
+    EXPECT_FALSE(FileUtils::rename(path(L"Alpha.txt").c_str(), L"Alpha.txt", &same));
+    ASSERT_EQ(1u, same.questions.size());
+    EXPECT_EQ(0x2000100eu, same.questions[0].code) << "the same name is still moving a file to itself";
+    EXPECT_EQ("alpha", readNativeFile(path(L"Alpha.txt")));
+}
+
 TEST_F(FileUtilsTest, MovingIntoAnExistingDirectoryMergesAfterAsking) {
     makeTree(L"src");
     CreateDirectoryW(path(L"dst").c_str(), nullptr);

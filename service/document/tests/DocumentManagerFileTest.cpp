@@ -220,6 +220,18 @@ TEST_F(DocumentManagerFileTest, TheProgramsOwnSaveIsNoChangeOnDisk) {
     EXPECT_EQ("more text", readFile(path(L"own.txt")));
 }
 
+// A file given another name, or the same name in other letter case, shows the name it
+// now has on disk.
+TEST_F(DocumentManagerFileTest, AMovedFileTakesItsNewPathAsSpelt) {
+    writeFile(path(L"a.txt"), "a");
+    DocumentController* opened = open(path(L"a.txt"));
+    ASSERT_NE(nullptr, opened);
+    for (const wchar_t* name : {L"b.txt", L"B.txt", L"B.TXT"}) {
+        documents->updateDocumentFilePath(path(name).c_str(), opened->getDocument());
+        EXPECT_EQ(path(name), opened->getDocument()->getState().path.str()) << name;
+    }
+}
+
 TEST_F(DocumentManagerFileTest, GlobalListenersReachEveryDocument) {
     corvel::DocumentListener listener;
     EXPECT_TRUE(documents->addGlobalListener(&listener));

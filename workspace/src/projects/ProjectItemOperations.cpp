@@ -125,11 +125,9 @@ bool ProjectManager::canRename(ProjectItem* item, const std::wstring& newName) c
 }
 
 bool ProjectManager::renameItem(ProjectItem* item, const std::wstring& newName) {
-    if (!canRename(item, newName))
+    // The item's own name in other letter case is no other sibling's: it is taken.
+    if (!canRename(item, newName) || newName == item->name())
         return false;
-    ProjectItem* sibling = item->getParent()->findChildByName(newName.c_str(), true);
-    if (sibling == item)
-        return false; // another case of the same name is still a sibling of that name
     Project* project = item->getProject();
     if (item->isVirtualFolder())
         return project->renameItem(item, newName.c_str());

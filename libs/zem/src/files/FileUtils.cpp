@@ -445,6 +445,31 @@ bool FileUtils::removeList(const std::vector<std::wstring>& paths, FileProgressH
     return remove(pointersOf(paths), handler);
 }
 
+namespace {
+
+// Through a passing name: a file system that folds case may take the new name for the
+// entry's own and keep the old spelling (under Wine a plain move changes nothing).
+bool renameLetterCase(Handler& handler, const wchar_t* path, const wchar_t* destination) {
+    for (;;) {
+        handler.setOperation(Handler::OP_MOVE);
+        WorkString passing;
+        fileMakeUniqueName(path, passing);
+        if (fileMove(path, passing.c_str())) {
+            if (fileMove(passing.c_str(), destination))
+                return true;
+            // Back under its old name; the question names the failure, not the way back.
+            ErrorRecord failure = currentError();
+            fileMove(passing.c_str(), path);
+            currentError() = failure;
+            SetLastError(failure.code);
+        }
+        if (handler.ask(false) != Handler::UI_Retry)
+            return false;
+    }
+}
+
+} // namespace
+
 bool FileUtils::rename(const wchar_t* path, const wchar_t* newName, FileProgressHandler* given) {
     ZEM_ASSERT_MSG(path, L"path");
     HandlerOrDefault choice(given);
@@ -459,8 +484,15 @@ bool FileUtils::rename(const wchar_t* path, const wchar_t* newName, FileProgress
     removeTrailingSeparator(destination);
     replaceFileName(destination, name.c_str());
     handler.setDestinationPath(destination.c_str());
-    if (filePathsEqual(path, destination.c_str()))
-        return failFatal(handler, fileIsDirectory(path) ? ERR_MOVE_DIR_TO_ITSELF : ERR_MOVE_FILE_TO_ITSELF, path);
+    WorkString source(path);
+    removeTrailingSeparator(source);
+    if (filePathsEqual(source.c_str(), destination.c_str())) {
+        if (name == getFileName(source.c_str()))
+            return failFatal(handler, fileIsDirectory(path) ? ERR_MOVE_DIR_TO_ITSELF : ERR_MOVE_FILE_TO_ITSELF, path);
+        // Only the letter case changes. The entry is its own target, never offered for
+        // replacing, which would delete it.
+        return renameLetterCase(handler, source.c_str(), destination.c_str());
+    }
     if (!fileCanMove(path, destination.c_str())) {
         handler.ask(true);
         return false;

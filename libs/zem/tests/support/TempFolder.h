@@ -35,6 +35,17 @@ inline void removeTree(std::wstring dir) {
     RemoveDirectoryW(dir.c_str());
 }
 
+// The name the folder listing gives the entry at a path, in its spelling on disk; empty
+// when there is none.
+inline std::wstring listedName(const std::wstring& path) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return std::wstring();
+    FindClose(find);
+    return data.cFileName;
+}
+
 // Makes a new, empty folder "zem-<tag>-<process>-<n>" in the temporary directory and
 // returns its path, which ends in '\'; empty when none could be made.
 inline std::wstring makeTempFolder(const std::wstring& tag) {

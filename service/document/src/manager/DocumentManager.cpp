@@ -451,7 +451,8 @@ void DocumentManager::updateDocumentFilePath(const wchar_t* newPath, Document* d
     if (!document)
         throw zem::NullPointerException(L"Null reference.");
     const DocumentState state = document->getState();
-    if (newPath && !zem::filePathsEqual(state.path.c_str(), newPath)) {
+    // Compared as written: a name that changed only its letter case is shown as it now is.
+    if (newPath && state.path.str() != newPath) {
         unwatch(document);
         DocumentState& working = document->lockState();
         working.path.assign(newPath);
