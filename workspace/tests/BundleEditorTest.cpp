@@ -444,6 +444,58 @@ TEST_F(BundleEditorTest, AnEntryWithoutAnEditorGetsTheOpenFailureBox) {
     EXPECT_EQ(nullptr, editingStateOf(entry(2)));
 }
 
+// Once caught: a user's file that did not parse opened as an empty form or an empty source,
+// and what was typed there was saved over it, the user's own text gone. It is not opened;
+// the box says what is wrong with the file, which stays as it was.
+TEST_F(BundleEditorTest, AnEntryWhoseFileDoesNotReadIsNotOpenedOverIt) {
+    struct Case {
+        const wchar_t* what;
+        bool bundle; // the bundle's own file, shown as source, else the snippet's, in its form
+        const wchar_t* text;
+        const wchar_t* fault; // the start of the box's last label
+    };
+    const Case cases[] = {
+        {L"a snippet with a string left open", false, L"{ title: 'Table'\n content: 'abc\n scope: 'text.html' }",
+         L""},
+        {L"an empty snippet file", false, L"", L"File is empty."},
+        {L"a bundle with a brace missing", true, L"{ title: 'Web'\n // hours of work\n", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(restore());
+        std::wstring folder = L"user:bundles/web." + uuidText(1) + L".cvBundle";
+        std::wstring path = c.bundle ? folder + L"/info." + uuidText(1) + L".cvInfo"
+                                     : folder + L"/snippets/table." + uuidText(2) + L".cvSnippet";
+        putText(path, c.text);
+        m_manager->reset();
+        ASSERT_TRUE(loadAndWait());
+        BundleEntry* broken = c.bundle ? static_cast<BundleEntry*>(web()) : entry(2);
+        ASSERT_NE(nullptr, broken);
+        const std::string before = zemtest::readNativeFile(native(path));
+
+        SeenPrompt box;
+        corvel::afView* view = nullptr;
+        size_t left = runWithPrompts([&] { view = editor->openEntry(broken); }, {answerPrompt(L"&OK", &box)});
+        EXPECT_EQ(0u, left);
+        EXPECT_EQ(nullptr, view);
+        EXPECT_EQ(L"Cannot open entry", box.title);
+        EXPECT_TRUE(box.hasLabel(L"An error occurred while opening this item."));
+        ASSERT_FALSE(box.labels.empty());
+        // The file's own fault, naming the file.
+        const std::wstring& fault = box.labels.back();
+        EXPECT_EQ(0u, fault.find(c.fault)) << fault;
+        EXPECT_NE(std::wstring::npos, fault.find(uuidText(c.bundle ? 1 : 2))) << fault;
+        EXPECT_EQ(0, editor->getTabs()->getSlotCount());
+        EXPECT_EQ(nullptr, editingStateOf(broken));
+        EXPECT_EQ(before, zemtest::readNativeFile(native(path)));
+
+        // Mended on disk, it opens.
+        putText(path, c.bundle ? L"{ title: 'Web' }" : TABLE);
+        EXPECT_NE(nullptr, editor->openEntry(broken));
+        EXPECT_EQ(1, editor->getTabs()->getSlotCount());
+    }
+}
+
 TEST_F(BundleEditorTest, TheSidebarListsAllItemsAndOpensWhatIsActivatedThere) {
     corvel::TabsSidebar* sidebar = editor->getSidebar();
     ASSERT_EQ(2, sidebar->getSlotCount());

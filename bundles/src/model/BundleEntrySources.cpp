@@ -188,6 +188,13 @@ const std::wstring& BundleEntry::getSource() {
     return m_sourceText;
 }
 
+bool BundleEntry::canBeEdited() {
+    if (m_isNew || m_modified)
+        return true;
+    dropSources();
+    return getValue() != nullptr;
+}
+
 void BundleEntry::putUserSource(const SourcePtr& user) {
     if (!m_sources.empty() && isUserSource(m_sources.back()))
         m_sources.back() = user;

@@ -445,6 +445,12 @@ BundleEntryEditor* BundleEditor::openEntry(BundleEntry* entry) {
         return editorOf(slot);
     }
     m_openFailure.clear();
+    // A file that does not read or parse would open as an empty form or text, and what
+    // was typed there would be saved over it: the box names the file's fault instead.
+    if (!entry->canBeEdited()) {
+        showOpenFailure(entry, m_openFailure);
+        return nullptr;
+    }
     afDockSlot* slot = nullptr;
     if (entry->getEditorFactory()) {
         try {

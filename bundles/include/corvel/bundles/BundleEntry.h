@@ -112,6 +112,11 @@ public:
     void compileAhead();
     // The Jasmine text of the entry as the user edits it; empty when it cannot be read.
     const std::wstring& getSource();
+    // Whether an editor can show the entry: it is new, holds an edit, or its files read and
+    // parse now (they are read again, and the error list says why when they do not). An
+    // editor opened over files it cannot read shows nothing of them, and saving what was
+    // typed there would write over the only copy of the user's text.
+    bool canBeEdited();
     // Takes an edited text: the user file becomes its difference from the shipped one.
     void setSource(const std::wstring& text);
     // Takes edited properties, as setSource takes text.
