@@ -96,6 +96,24 @@ TEST_F(BundleEntrySourcesTest, UserOnlyEntryReadsEditsAndSaves) {
     EXPECT_FALSE(entry->hasErrors());
 }
 
+// Once caught: saving a user entry that nothing had changed, read for its values alone (as
+// a load reads it, and as the snippet form leaves it), wrote its file again re-formatted,
+// the user's comments and layout gone.
+TEST_F(BundleEntrySourcesTest, SavingAnUnmodifiedUserEntryKeepsItsFileAsWritten) {
+    const std::wstring text = L"{ // mine\n title: 'Table', scope: 'text.html'\n\n content: 'a' // keep\n}";
+    putText(USER, text);
+    auto entry = item(false, true);
+    ASSERT_TRUE(entry->reload()) << describeErrors(entry->getErrors());
+    const std::string before = zemtest::readNativeFile(native(USER));
+    EXPECT_TRUE(entry->save()) << describeErrors(entry->getErrors());
+    EXPECT_EQ(before, zemtest::readNativeFile(native(USER)));
+    EXPECT_FALSE(entry->isModified());
+    // Read as text, it is written as that text.
+    EXPECT_EQ(text, entry->getSource());
+    EXPECT_TRUE(entry->save()) << describeErrors(entry->getErrors());
+    EXPECT_EQ(text, savedText(USER));
+}
+
 TEST_F(BundleEntrySourcesTest, ShippedEntryEditedToTheSameTextInheritsEverything) {
     putText(SHIPPED, L"{title: 'Table', scope: 'text.html'}");
     auto entry = item(true, false);

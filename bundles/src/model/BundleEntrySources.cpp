@@ -327,7 +327,9 @@ bool BundleEntry::save() {
         if (m_valueValid && !m_value)
             return false;
         bool hasUser = !m_sources.empty() && isUserSource(m_sources.back());
-        if (!m_modified && !hasUser)
+        // An unmodified user file read for its values alone would only be written again
+        // re-formatted, its comments and layout gone: there is nothing to write.
+        if (!m_modified && (!hasUser || !m_sources.back()->tokens))
             return true;
         if (m_modified && !ensureUserSource())
             return false;
