@@ -305,6 +305,36 @@ TEST_F(BundleEditorTest, ClosingAModifiedEntryAsksAndFollowsTheAnswer) {
     }
 }
 
+// Once caught: an edit whose save failed stayed in the entry when its tab was closed with
+// "&Discard": the entry stayed modified, and the next save wrote a text the user had thrown
+// away (re-formatted, its comments gone). Discarded, the entry is its file again.
+TEST_F(BundleEditorTest, DiscardingAnEditThatFailedToSaveLeavesTheEntryAsItsFileSays) {
+    ASSERT_TRUE(loadTwo());
+    const std::wstring path = L"user:bundles/web." + uuidText(1) + L".cvBundle/snippets/table." + uuidText(2) +
+                              L".cvSnippet";
+    const std::string before = zemtest::readNativeFile(native(path));
+    SnippetEditor* form = edit(entry(2), L"Grid");
+    ASSERT_NE(nullptr, form);
+    retype(form->getScopeEdit(), L"text.html (");
+    bool saved = true;
+    EXPECT_EQ(0u, runWithPrompts([&] { saved = editor->saveEntry(entry(2)); }, {answerPrompt(L"&OK")}));
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(0u, runWithPrompts([&] { editor->closeActiveEntry(); }, {answerPrompt(L"&Discard")}));
+    ASSERT_EQ(nullptr, BundleEditor::slotOf(entry(2)));
+
+    EXPECT_FALSE(entry(2)->isModified());
+    EXPECT_FALSE(entry(2)->hasErrors());
+    auto* snippet = static_cast<corvel::Snippet*>(entry(2));
+    EXPECT_EQ(L"Table", snippet->getTitle());
+    EXPECT_EQ(L"text.html", snippet->getScope());
+    form = openForm(entry(2));
+    ASSERT_NE(nullptr, form);
+    EXPECT_EQ(L"Table", form->getTitleEdit()->getText());
+    EXPECT_EQ(L"text.html", form->getScopeEdit()->getText());
+    EXPECT_TRUE(editor->saveEntry(entry(2)));
+    EXPECT_EQ(before, zemtest::readNativeFile(native(path)));
+}
+
 TEST_F(BundleEditorTest, AnUnmodifiedEntryClosesWithoutAQuestion) {
     ASSERT_TRUE(loadTwo());
     ASSERT_NE(nullptr, openForm(entry(2)));

@@ -382,12 +382,29 @@ void BundleEditor::onSlotRemoved(afDockSlot* slot, bool deleting) {
             bundles->removeEntry(entry);
             bundles->endUpdate();
         }
+    } else if (entry->isModified()) {
+        // An edit handed to the entry but never written (its save failed) was discarded with
+        // the tab: the entry is its files again, or a later save would write the edit.
+        revertEntry(entry);
     }
     if (afView* view = slot->getView()) {
         slot->setView(nullptr);
         ObjectNode::take(view).reset(); // made by this editor for the slot, which only points at it
     }
     entry->release();
+}
+
+void BundleEditor::revertEntry(BundleEntry* entry) {
+    entry->beginUpdate();
+    try {
+        entry->reload();
+    } catch (...) {
+        zem::logMessage(zem::LOG_WARNING, zem::LOG_UNKNOWN_SOURCE, L"BundleEditor: %s\n",
+                        currentMessageOr(L"Unknown error.").c_str());
+    }
+    // Files that no longer read leave nothing to go back to; the edit is gone all the same.
+    entry->clearModified();
+    entry->endUpdate();
 }
 
 void BundleEditor::onSlotsClosing(std::vector<afDockSlot*>& slots) {

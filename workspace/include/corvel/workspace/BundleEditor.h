@@ -162,6 +162,7 @@ private:
     // no state.
     bool createRecord(afDockSlot* slot, BundleEntry* entry);
     void dropRecord(BundleEntryEditorState* record);
+    void revertEntry(BundleEntry* entry);
     // Asks about the modified ones, then closes the tabs of records; false when the user
     // cancelled or a save failed.
     bool closeRecords(std::vector<BundleEntryEditorState*> records);
