@@ -49,6 +49,33 @@ TEST_F(ThemeBundleItemTest, ABadThemeIsAnEntryErrorNotAnException) {
     EXPECT_EQ(L"Broken", item->getTitle());
 }
 
+// Once caught: a theme edited with a typo in one rule's selector, saved or not, took the
+// colours of every open document away (the rules were emptied and read up to the typo).
+// A theme read whole before stays as it was; one never read whole keeps what did read.
+TEST_F(ThemeBundleItemTest, AThemeThatFailsToReadLeavesTheOneReadBefore) {
+    const wchar_t* const broken = L"{title: \"Dark\", settings: [{settings: {foreground: \"#000000\"}},"
+                                  L" {scope: \"string\", settings: {foreground: \"#0000ff\"}},"
+                                  L" {scope: \"comment (\", settings: {foreground: \"#ff0000\"}}]}";
+    std::shared_ptr<DocumentTheme> held = item->getTheme();
+    item->readProperties(dictionaryOf(L"{title: \"Dark\", settings: [{settings: {foreground: \"#ffffff\"}},"
+                                      L" {scope: \"string\", settings: {foreground: \"#00ff00\"}},"
+                                      L" {scope: \"comment\", settings: {foreground: \"#808080\"}}]}")
+                             .get());
+    ASSERT_FALSE(item->hasErrors());
+    item->readProperties(dictionaryOf(broken).get());
+    EXPECT_TRUE(item->hasErrors());
+    EXPECT_EQ(held, item->getTheme());
+    EXPECT_EQ(0xFFFFFFFFu, held->getColor(DocumentTheme::FOREGROUND).packed());
+    ASSERT_EQ(2u, held->getRules().size());
+    EXPECT_EQ(L"comment", held->getRules()[1]->scope);
+
+    Ref<ThemeBundleItem> fresh(new ThemeBundleItem(&kinds.theme, bundletest::newUuid()));
+    fresh->readProperties(dictionaryOf(broken).get());
+    EXPECT_TRUE(fresh->hasErrors());
+    EXPECT_EQ(0xFF000000u, fresh->getTheme()->getColor(DocumentTheme::FOREGROUND).packed());
+    EXPECT_EQ(1u, fresh->getTheme()->getRules().size());
+}
+
 TEST_F(ThemeBundleItemTest, WritesOnlyThePlainItemKeys) {
     item->readProperties(dictionaryOf(L"{title: \"Dark\", settings: [{settings: {foreground: \"#ffffff\"}}]}").get());
     zem::DictionaryValue out;

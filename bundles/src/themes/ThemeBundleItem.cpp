@@ -17,11 +17,18 @@ void ThemeBundleItem::readProperties(const zem::AbstractDictionaryValue* diction
     BundleItem::readProperties(dictionary);
     if (!dictionary)
         return;
+    DocumentTheme read;
     try {
-        m_theme->read(*dictionary);
+        read.read(*dictionary);
     } catch (const zem::Exception& e) {
         getErrors().add(std::make_unique<BundleEntryError>(ValidationError::ERROR_SEVERITY, e.message()));
+        // Never read whole: what was read before the fault is better than nothing.
+        if (!m_themeRead)
+            m_theme->swapContents(read);
+        return;
     }
+    m_theme->swapContents(read);
+    m_themeRead = true;
 }
 
 } // namespace corvel

@@ -16,7 +16,8 @@ public:
 
     // The item's properties, then the theme from the same dictionary. The theme keeps its
     // identity, so every holder sees the new colours and rules; a theme that fails to
-    // read is an entry error.
+    // read is an entry error, and a theme read well before stays as it was (an edit with a
+    // typo in a selector does not take every document's colours away).
     void readProperties(const zem::AbstractDictionaryValue* dictionary) override;
     // Writing keeps the plain item's properties only: theme entries are edited as
     // source text.
@@ -26,6 +27,7 @@ public:
 
 private:
     std::shared_ptr<DocumentTheme> m_theme;
+    bool m_themeRead = false; // the theme was read whole at least once
 };
 
 } // namespace corvel

@@ -8,6 +8,7 @@
 #include "zem/value/ListValue.h"
 
 #include <cwchar>
+#include <utility>
 
 namespace corvel {
 
@@ -118,6 +119,12 @@ bool DocumentTheme::read(const zem::AbstractDictionaryValue& dictionary) {
             readGlobals(item->findDictionary(L"settings"));
     }
     return true;
+}
+
+void DocumentTheme::swapContents(DocumentTheme& other) {
+    m_rules.swap(other.m_rules);
+    for (int which = 0; which < COLOR_COUNT; ++which)
+        std::swap(m_colors[which], other.m_colors[which]);
 }
 
 void DocumentTheme::readGlobals(const zem::AbstractDictionaryValue* settings) {

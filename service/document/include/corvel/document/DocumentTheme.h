@@ -32,6 +32,9 @@ public:
     // non-list "settings", an item that is not a dictionary or a bad scope selector
     // throws; what was read before stays.
     bool read(const zem::AbstractDictionaryValue& dictionary);
+    // Takes the rules and colours of other, which gets this theme's; holders of this theme
+    // see the new ones.
+    void swapContents(DocumentTheme& other);
 
     // Fills style for a scope path over base (the enclosing scope's style, or null at
     // the outermost scope). Main thread.
