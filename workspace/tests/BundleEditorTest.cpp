@@ -317,8 +317,13 @@ TEST_F(BundleEditorTest, DiscardingAnEditThatFailedToSaveLeavesTheEntryAsItsFile
     ASSERT_NE(nullptr, form);
     retype(form->getScopeEdit(), L"text.html (");
     bool saved = true;
-    EXPECT_EQ(0u, runWithPrompts([&] { saved = editor->saveEntry(entry(2)); }, {answerPrompt(L"&OK")}));
+    SeenPrompt failure;
+    EXPECT_EQ(0u, runWithPrompts([&] { saved = editor->saveEntry(entry(2)); }, {answerPrompt(L"&OK", &failure)}));
     EXPECT_FALSE(saved);
+    // The box says why.
+    EXPECT_EQ(L"Error while saving changes", failure.title);
+    ASSERT_FALSE(entry(2)->getErrors().empty());
+    EXPECT_TRUE(failure.hasLabel(entry(2)->getErrors().at(0)->getMessage()));
     EXPECT_EQ(0u, runWithPrompts([&] { editor->closeActiveEntry(); }, {answerPrompt(L"&Discard")}));
     ASSERT_EQ(nullptr, BundleEditor::slotOf(entry(2)));
 

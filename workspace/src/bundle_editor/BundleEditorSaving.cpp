@@ -119,6 +119,11 @@ bool BundleEditor::saveEntry(BundleEntry* entry) {
             box->setTitle(L"Error while saving changes");
             box->addLabel(L"An error occurred while saving this item.", 0, 2, afLabel::WRAP_WORDS);
             box->addLabel(entry->getDisplayTitle(), 1, 2, afLabel::WRAP_ELLIPSIS);
+            // Why: a fault the editor's own list does not show (a theme's bad selector) is
+            // otherwise told nowhere.
+            std::wstring issue = firstIssue(entry);
+            if (!issue.empty())
+                box->addLabel(issue, 2, 1, afLabel::WRAP_WORDS);
         } else {
             box->setTitle(L"Cannot save entry");
             box->addLabel(L"An error occurred while saving", 0, 2, afLabel::WRAP_WORDS);
