@@ -61,6 +61,14 @@ GrammarSketch selfNested(const wchar_t* begin, const wchar_t* end) {
     return sketch;
 }
 
+// A begin/end rule at the top whose begin captures group 1 in a scope of its own.
+GrammarSketch capturingBlock(const wchar_t* begin, const wchar_t* end) {
+    GrammarSketch sketch = selfNested(begin, end);
+    sketch.rules[0].children.clear();
+    sketch.rules[0].captures = {{1, L"c"}};
+    return sketch;
+}
+
 TEST(LineParserReferenceTest, ChosenCasesAgree) {
     const std::wstring deep = std::wstring(corvel::LineParser::MAX_NESTING + 3, L'(') + L"()x)\n)(";
     const ReferenceCase cases[] = {
@@ -86,6 +94,12 @@ TEST(LineParserReferenceTest, ChosenCasesAgree) {
          L"<<EOF\nEOX\nEOF\ny"},
         {"\\G where the begin match ended, on the next line when it took the break", block(L"x$", L"\\G.", L"y"),
          L"x\nyz"},
+        {"a look-ahead's capture overwritten by plain text before it in a line's first part",
+         capturingBlock(L"(?=(7)?)", L"(?=(7)?)"), L"\n7/"},
+        {"a look-ahead's capture overwritten by plain text before it in a line's first part",
+         capturingBlock(L"(?=(7)?)", L"(?=(7)?)"), L"\nab7/"},
+        {"runs at one place cut to one after a line's first part",
+         capturingBlock(L"(?=(7/?))|(?=/)", L"(?=(7/?))|(?=/)"), L"\n7/"},
     };
     for (const ReferenceCase& row : cases)
         EXPECT_TRUE(agreesWithReference(ParserCase{row.grammar, row.text})) << row.caught;

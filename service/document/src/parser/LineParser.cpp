@@ -168,25 +168,24 @@ bool LineParser::storeCopyAhead(ColumnSpan& changed) {
     // but for plain text not yet recorded (recorded as it will be) and a look-behind's
     // captures further on (shown once the rest is stored); from that place on the stored
     // ones, the run in force there first.
+    // The plain text is recorded among all the runs so far, as the next match or the line's
+    // end will record it: a look-ahead's capture ending past that place has left a run
+    // there, before which the plain text's run goes, and the capture's runs at its start
+    // stay in force.
     const int32_t at = m_position;
-    auto before = std::lower_bound(m_runs.begin(), m_runs.end(), at,
-                                   [](const ScopeRun& run, int32_t p) { return run.column < p; });
-    m_aheadRuns.assign(m_runs.begin(), before);
+    auto byColumn = [](const ScopeRun& run, int32_t p) { return run.column < p; };
+    m_aheadRuns.assign(m_runs.begin(), m_runs.end());
     if (m_pendingPlain >= 0)
         addRun(m_aheadRuns, m_pendingPlain, m_scope);
-    const ScopeRun* after = std::upper_bound(oldRuns, oldRuns + oldCount, at,
-                                             [](int32_t p, const ScopeRun& run) { return p < run.column; });
-    if (after != oldRuns)
-        addRun(m_aheadRuns, at, after[-1].scope);
-    // From that place on both give the same scopes.
-    const size_t parsedRuns = m_aheadRuns.size();
-    changed = changedColumns(oldRuns, static_cast<size_t>(after - oldRuns), m_aheadRuns.data(), parsedRuns);
+    m_aheadRuns.erase(std::lower_bound(m_aheadRuns.begin(), m_aheadRuns.end(), at, byColumn), m_aheadRuns.end());
+    const ScopeRun* from = std::lower_bound(oldRuns, oldRuns + oldCount, at, byColumn);
+    // Before that place both give the same scopes.
+    changed = changedColumns(oldRuns, static_cast<size_t>(from - oldRuns), m_aheadRuns.data(), m_aheadRuns.size());
     changed.end = std::min(changed.end, at);
-    // Stored runs follow each other in other scopes: past the first, they are taken as they are.
-    if (after != oldRuns + oldCount) {
-        addRun(m_aheadRuns, after->column, after->scope);
-        m_aheadRuns.insert(m_aheadRuns.end(), after + 1, oldRuns + oldCount);
-    }
+    if (from != oldRuns && (from == oldRuns + oldCount || from->column > at))
+        addRun(m_aheadRuns, at, from[-1].scope);
+    // Taken as they are: runs at one place that a match's captures left are all kept.
+    m_aheadRuns.insert(m_aheadRuns.end(), from, oldRuns + oldCount);
     const uint16_t* endStack = reinterpret_cast<const uint16_t*>(header->parserBlock + old->endStateOffset);
     m_aheadStack.assign(endStack, endStack + old->endStateSize / 2);
     if (m_document)
