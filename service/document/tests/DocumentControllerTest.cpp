@@ -323,6 +323,36 @@ TEST_F(DocumentControllerTest, TransformSelectionNeedsADelegateAndReplacesEachRa
     EXPECT_EQ(2u, selection()->getRanges().size()) << "the ranges stay selected";
 }
 
+// Fields are rewritten only where their text changes: a transform that keeps a range's
+// first and last letters still leaves the whole result selected, once per range, undone at once.
+TEST_F(DocumentControllerTest, ATransformKeepingARangesEndsSelectsItsWholeResult) {
+    setText(L"foo_bar x foo_baz");
+    auto camel = [](void*, const corvel::TextChunk& in, std::wstring& out) {
+        out.clear();
+        bool upper = false;
+        for (wchar_t c : in.str()) {
+            if (c == L'_')
+                upper = true;
+            else
+                out += upper ? static_cast<wchar_t>(towupper(c)) : c;
+            upper = upper && c == L'_';
+        }
+        return true;
+    };
+    controller->beginEdit(DocumentController::EDIT_WRITE);
+    selection()->selectOffsets(0, 7, Selection::ID_NORMAL);
+    selection()->addSelection(controller->offsetToPosition(10), controller->offsetToPosition(17), Selection::ID_NORMAL);
+    EXPECT_TRUE(controller->transformSelection(nullptr, camel));
+    controller->endEdit();
+    EXPECT_EQ(L"fooBar x fooBaz", text());
+    std::vector<std::pair<int32_t, int32_t>> selected;
+    for (const corvel::SelectionRange& range : selection()->getRanges())
+        selected.emplace_back(range.start(), range.end());
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 6}, {9, 15}}), selected);
+    ASSERT_TRUE(controller->undo());
+    EXPECT_EQ(L"foo_bar x foo_baz", text());
+}
+
 TEST_F(DocumentControllerTest, DeletingWithSeveralCaretsTypesIntoEveryCaret) {
     setText(L"one two three");
     controller->beginEdit(DocumentController::EDIT_WRITE);
