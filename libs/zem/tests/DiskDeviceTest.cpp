@@ -146,6 +146,47 @@ TEST_F(DiskDeviceTest, OpenModesOnExistingAndMissingFiles) {
     }
 }
 
+// A file of 4 GiB and more, made sparse so that it takes no room; true when it was made.
+bool makeHugeFile(const std::wstring& path, LONGLONG size) {
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    DWORD returned = 0;
+    DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    bool made = WriteFile(handle, "head\n", 5, &written, nullptr) && written == 5;
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    made = made && SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
+    CloseHandle(handle);
+    return made;
+}
+
+// Caught: a file of 4 GiB and 10 bytes opened as its first 10 bytes (the size's low half), and
+// saving what was read cut the file down to them. Such a file is refused by every open that
+// would read or keep its bytes; one that empties it may open it.
+TEST_F(DiskDeviceTest, AFileTooLargeForThirtyTwoBitSizesIsRefusedUnlessEmptied) {
+    const struct {
+        LONGLONG size;
+        uint32_t mode;
+        bool opens;
+    } rows[] = {
+        {0x10000000All, FILE_MODE_READ, false},       {0x10000000All, FILE_MODE_APPEND, false},
+        {0x10000000All, FILE_MODE_READ_WRITE, false}, {0xFFFFFFFFll, FILE_MODE_READ, false},
+        {0xFFFFFFFEll, FILE_MODE_READ, true},         {0x10000000All, FILE_MODE_WRITE, true},
+        {0x10000000All, FILE_MODE_READ_WRITE_TRUNCATE, true},
+    };
+    const std::string refused = "-" + std::to_string(ERR_FILE_TOO_LARGE);
+    for (const wchar_t* prefix : {L"zd:", L"zd[nb]:"}) {
+        for (const auto& r : rows) {
+            ASSERT_TRUE(makeHugeFile(native(L"huge.txt"), r.size));
+            EXPECT_EQ(r.opens ? "ok" : refused, openOutcome((std::wstring(prefix) + L"huge.txt").c_str(), r.mode))
+                << "mode " << r.mode << ", size " << r.size << " via " << ::testing::PrintToString(std::wstring(prefix));
+            DeleteFileW(native(L"huge.txt").c_str());
+        }
+    }
+}
+
 TEST_F(DiskDeviceTest, BufferingFollowsTheDeviceParameter) {
     File* f = fileOpen(L"zd[nb]:x.txt", FILE_MODE_WRITE);
     ASSERT_NE(nullptr, f);

@@ -55,6 +55,7 @@ const ErrorTableEntry kFileTable[] = {
     {0x20001013, 1, L"Copying file to itself is not allowed."},
     {0x20001014, 1, L"Copying file to directory is not allowed."},
     {0x20001015, 1, L"Copying directory to file is not allowed."},
+    {0x20001016, 1, L"The file is too large: files of 4 GB and more cannot be opened."},
     {-1, 0, nullptr},
 };
 

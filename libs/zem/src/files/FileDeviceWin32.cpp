@@ -69,6 +69,20 @@ void addLongPathPrefix(WorkString& path) {
     path.insert(0, L"\\\\?\\");
 }
 
+// Whether an open mode empties the file (or makes a new one): the old size does not matter.
+bool emptiesTheFile(uint32_t mode) {
+    return mode == FILE_MODE_WRITE || mode == FILE_MODE_READ_WRITE_TRUNCATE || mode == FILE_MODE_READ_WRITE_NEW ||
+           mode == FILE_MODE_WRITE_NEW;
+}
+
+// Sizes and positions are 32-bit, and 0xFFFFFFFF is no size: a file of 4 GiB or more read
+// through them would be taken for its size less a multiple of 4 GiB, and the save of what
+// was read would cut the file down to that.
+bool sizeFits(HANDLE handle) {
+    LARGE_INTEGER size;
+    return GetFileSizeEx(handle, &size) && size.QuadPart < LONGLONG(File::INVALID_POSITION);
+}
+
 // Open modes: access, share mode, creation.
 struct ModeSpec {
     DWORD access;
@@ -217,6 +231,10 @@ bool FileDeviceWin32::openFile(FileRequest& request, File*& out) {
     }
     if (!opened)
         return false;
+    if (!emptiesTheFile(request.mode) && !sizeFits(opened->handle())) {
+        opened.reset();
+        return fileFail(ERR_FILE_TOO_LARGE, native.c_str());
+    }
     InterlockedIncrement(&m_info.ref_count);
     // The caller's from here, until it hands the file back to closeFile.
     FileWin32* file = opened.release();
