@@ -164,14 +164,14 @@ bool makeHugeFile(const std::wstring& path, LONGLONG size) {
 
 // Caught: a file of 4 GiB and 10 bytes opened as its first 10 bytes (the size's low half), and
 // saving what was read cut the file down to them. Such a file is refused by every open that
-// would read or keep its bytes; one that empties it may open it.
-TEST_F(DiskDeviceTest, AFileTooLargeForThirtyTwoBitSizesIsRefusedUnlessEmptied) {
+// reads it; one that empties it or only appends to it may open it.
+TEST_F(DiskDeviceTest, AFileTooLargeForThirtyTwoBitSizesIsRefusedToEveryOpenThatReadsIt) {
     const struct {
         LONGLONG size;
         uint32_t mode;
         bool opens;
     } rows[] = {
-        {0x10000000All, FILE_MODE_READ, false},       {0x10000000All, FILE_MODE_APPEND, false},
+        {0x10000000All, FILE_MODE_READ, false},       {0x10000000All, FILE_MODE_APPEND, true},
         {0x10000000All, FILE_MODE_READ_WRITE, false}, {0xFFFFFFFFll, FILE_MODE_READ, false},
         {0xFFFFFFFEll, FILE_MODE_READ, true},         {0x10000000All, FILE_MODE_WRITE, true},
         {0x10000000All, FILE_MODE_READ_WRITE_TRUNCATE, true},

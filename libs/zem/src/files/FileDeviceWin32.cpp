@@ -69,10 +69,11 @@ void addLongPathPrefix(WorkString& path) {
     path.insert(0, L"\\\\?\\");
 }
 
-// Whether an open mode empties the file (or makes a new one): the old size does not matter.
-bool emptiesTheFile(uint32_t mode) {
-    return mode == FILE_MODE_WRITE || mode == FILE_MODE_READ_WRITE_TRUNCATE || mode == FILE_MODE_READ_WRITE_NEW ||
-           mode == FILE_MODE_WRITE_NEW;
+// Whether an open mode has no use for the old size: it empties the file, makes a new one, or
+// only adds to the end, where the system puts every write.
+bool ignoresTheSize(uint32_t mode) {
+    return mode == FILE_MODE_WRITE || mode == FILE_MODE_APPEND || mode == FILE_MODE_READ_WRITE_TRUNCATE ||
+           mode == FILE_MODE_READ_WRITE_NEW || mode == FILE_MODE_WRITE_NEW;
 }
 
 // Sizes and positions are 32-bit, and 0xFFFFFFFF is no size: a file of 4 GiB or more read
@@ -231,7 +232,7 @@ bool FileDeviceWin32::openFile(FileRequest& request, File*& out) {
     }
     if (!opened)
         return false;
-    if (!emptiesTheFile(request.mode) && !sizeFits(opened->handle())) {
+    if (!ignoresTheSize(request.mode) && !sizeFits(opened->handle())) {
         opened.reset();
         return fileFail(ERR_FILE_TOO_LARGE, native.c_str());
     }
