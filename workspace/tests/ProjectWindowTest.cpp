@@ -157,6 +157,39 @@ TEST_F(ProjectWindowTest, TheTreeFollowsTheProjectAndSortsFoldersFirstOnExpansio
     EXPECT_EQ(L"zdir", tree->getItemText(tree->getSelectedItem()));
 }
 
+// Caught: a project opened again showed its real folders' sub-folders collapsed and nothing
+// selected in them: the stored state was applied before the first scan brought them in.
+TEST_F(ProjectWindowTest, AStoredStateReachesWhatTheFirstScanBringsIn) {
+    ASSERT_TRUE(CreateDirectoryW((real + L"\\sub").c_str(), nullptr));
+    zemtest::writeNativeFile(real + L"\\sub\\f.txt", "");
+    corvel::ProjectTreeState state;
+    state.expanded = {L"\\R", L"\\R\\sub"};
+    state.selected = L"\\R\\sub\\f.txt";
+    struct Case {
+        bool untilScanned;
+        bool subExpanded; // and its file selected, not the deepest folder found at first
+    } const cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        window->setProject(nullptr);
+        while (folder->childCount() > 0)
+            project->removeItem(folder->childAt(0));
+        window->setProject(project);
+        window->restoreTreeState(state, c.untilScanned);
+        // What a scan merges in, then its end.
+        ProjectItem* sub = project->addPath(real + L"\\sub", folder);
+        ASSERT_NE(nullptr, sub);
+        ProjectItem* f = project->addPath(real + L"\\sub\\f.txt", static_cast<ProjectFolder*>(sub));
+        ASSERT_NE(nullptr, f);
+        project->onUpdateFinished();
+        EXPECT_EQ(c.subExpanded, tree->isExpanded(window->entryOf(sub))) << c.untilScanned;
+        EXPECT_EQ(c.subExpanded ? f : folder, window->getSelectedItem()) << c.untilScanned;
+        // Applied once: a later update leaves the selection where the user put it.
+        tree->selectItem(window->entryOf(folder));
+        project->onUpdateFinished();
+        EXPECT_EQ(folder, window->getSelectedItem()) << c.untilScanned;
+    }
+}
+
 TEST_F(ProjectWindowTest, CommandsCreateRenameAndDeleteThroughTheirDialogs) {
     tree->selectItem(window->entryOf(folder));
     SeenPrompt seen;

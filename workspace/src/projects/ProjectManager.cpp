@@ -262,9 +262,10 @@ bool ProjectManager::openProject(ProjectInfo* info) {
     }
     if (!info->getSlot())
         addProjectSlot(info);
-    attachWindow(info);
+    const bool scanning = !project->isUpToDate() && project->getRoot() && m_updater->getScheduler();
+    attachWindow(info, scanning);
     fillTabButton(info->getSlot());
-    if (!project->isUpToDate() && project->getRoot() && m_updater->getScheduler())
+    if (scanning)
         m_updater->startUpdate(project);
     project->projectModified().add(&ProjectManager::onProjectModified, this);
     return true;

@@ -92,13 +92,13 @@ afView* ProjectManager::createSlotView(afDockSlot* slot) {
     return window;
 }
 
-void ProjectManager::attachWindow(ProjectInfo* info) {
+void ProjectManager::attachWindow(ProjectInfo* info, bool scanning) {
     ProjectWindow* window = windowOf(info);
     if (!window)
         return;
     window->setProject(info->getProject());
     if (ProjectTreeState* state = info->getTreeState())
-        window->restoreTreeState(*state);
+        window->restoreTreeState(*state, scanning);
 }
 
 void ProjectManager::detachWindow(ProjectInfo* info) {

@@ -181,6 +181,7 @@ int ProjectWindow::imageOf(const ProjectItem* item) const {
 
 void ProjectWindow::setProject(Project* project) {
     popUpdateNote();
+    m_stateAfterScan.reset();
     if (m_project) {
         m_project->itemAdded().remove(&ProjectWindow::onItemAdded, this);
         m_project->itemRemoving().remove(&ProjectWindow::onItemRemoving, this);
@@ -292,7 +293,10 @@ void ProjectWindow::onUpdateStarted(void* self, Project* project) {
 }
 
 void ProjectWindow::onUpdateFinished(void* self, Project*) {
-    static_cast<ProjectWindow*>(self)->popUpdateNote();
+    auto* me = static_cast<ProjectWindow*>(self);
+    me->popUpdateNote();
+    if (std::unique_ptr<ProjectTreeState> state = std::move(me->m_stateAfterScan))
+        me->restoreTreeState(*state);
 }
 
 void ProjectWindow::popUpdateNote() {
@@ -363,9 +367,11 @@ void ProjectWindow::storeTreeState(ProjectTreeState& state) const {
     state.expanded = saved.expanded;
 }
 
-void ProjectWindow::restoreTreeState(const ProjectTreeState& state) {
+void ProjectWindow::restoreTreeState(const ProjectTreeState& state, bool untilScanned) {
     if (!m_project || !m_tree)
         return;
+    if (untilScanned)
+        m_stateAfterScan.reset(new ProjectTreeState(state));
     afControlTreeState saved;
     saved.selected = state.selected;
     saved.firstVisible = state.first;

@@ -166,7 +166,7 @@ private:
     // The project's window (its tab's view): attached to the open project with the stored
     // tree state, detached with the closed-project state word, its tree state stored.
     ProjectWindow* windowOf(ProjectInfo* info) const;
-    void attachWindow(ProjectInfo* info);
+    void attachWindow(ProjectInfo* info, bool scanning);
     void detachWindow(ProjectInfo* info);
     void storeTreeState(ProjectInfo* info);
     bool showPathIn(ProjectInfo* info, const std::wstring& path);

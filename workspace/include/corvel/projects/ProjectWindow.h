@@ -53,7 +53,9 @@ public:
     void setProject(Project* project);
     Project* getProject() const { return m_project; }
     void storeTreeState(ProjectTreeState& state) const;
-    void restoreTreeState(const ProjectTreeState& state);
+    // With untilScanned, the state is applied once more when the project's update finishes:
+    // the entries inside real folders come with the first scan, after the state was applied.
+    void restoreTreeState(const ProjectTreeState& state, bool untilScanned = false);
     // Selects the entry of the first item with that path; false when there is none.
     bool showPath(const std::wstring& path);
 
@@ -145,6 +147,7 @@ private:
     afDataObjectFiles* m_dropFiles = nullptr;
     afDataObjectText* m_dropText = nullptr;
     afControlTreeItem* m_dropHighlight = nullptr;
+    std::unique_ptr<ProjectTreeState> m_stateAfterScan; // applied again when the update finishes
 };
 
 } // namespace corvel
