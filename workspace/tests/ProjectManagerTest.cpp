@@ -126,6 +126,35 @@ TEST_F(ProjectManagerTest, KnownProjectsComeFromTheListAndFilesOnce) {
     EXPECT_TRUE(other.getProjects().empty());
 }
 
+// Caught: a known project whose file had been spoilt since it was listed opened as an empty
+// tree without a word. It is reported as at start-up, and the file is left as it is.
+TEST_F(ProjectManagerTest, AProjectWhoseFileNoLongerLoadsIsReportedWhenOpened) {
+    struct Case {
+        const char* text; // what the file holds by the time the project is opened
+        const wchar_t* reason;
+    } const cases[] = {
+        {"{ root : ", L"Error occured while opening a project file. See log for more informations."},
+        {"{ version : '1' }", L"Incorrect project file (root missing)."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::wstring path = dir + L"p" + std::to_wstring(n++) + L".cvProject";
+        writeProjectFile(path, L"Spoilt");
+        ProjectInfo* info = ProjectInfo::fromFile(manager.get(), path);
+        ASSERT_NE(nullptr, info);
+        zemtest::writeNativeFile(path, c.text);
+        SeenPrompt seen;
+        size_t left = runWithPrompts([&] { manager->setActiveProject(info); }, {answerPrompt(L"&OK", &seen)});
+        EXPECT_EQ(0u, left) << c.text;
+        EXPECT_EQ(L"Error", seen.title) << c.text;
+        EXPECT_TRUE(seen.hasLabel(L"Unable to open project")) << c.text;
+        EXPECT_TRUE(seen.hasLabel(info->getFilePath())) << c.text;
+        EXPECT_TRUE(seen.hasLabel(c.reason)) << c.text;
+        manager->setActiveProject(nullptr);
+        EXPECT_EQ(std::string(c.text), zemtest::readNativeFile(path)) << "closing never writes over it";
+    }
+}
+
 TEST_F(ProjectManagerTest, ActivatingAnotherProjectSavesTheFirstUnderTheDefaultName) {
     EXPECT_EQ(nullptr, manager->addNewProject(L""));
     ProjectInfo* first = manager->addNewProject(L"First Demo");

@@ -25,6 +25,12 @@ namespace {
 // ERR_PROJECT_FILE_OPEN) rather than listed without a title.
 const wchar_t UNREADABLE[] = L"Error occured while opening a project file. See log for more informations.";
 
+void showUnopenable(ProjectManager* manager, const std::wstring& path, const std::wstring& reason) {
+    projectprompts::ask(manager ? manager->getOwner() : nullptr, L"Error",
+                        {{L"Unable to open project", 1}, {path, 2}, {reason, 0}},
+                        {{L"&OK", projectprompts::RESULT_YES, true, 0}});
+}
+
 } // namespace
 
 void ProjectInfo::readHeader(const wchar_t* path, std::wstring& title, std::wstring& fullPath) {
@@ -63,9 +69,7 @@ ProjectInfo* ProjectInfo::fromFile(ProjectManager* manager, const std::wstring& 
     try {
         readHeader(path.c_str(), title, fullPath);
     } catch (const zem::Exception& e) {
-        projectprompts::ask(manager ? manager->getOwner() : nullptr, L"Error",
-                            {{L"Unable to open project", 1}, {path, 2}, {e.message(), 0}},
-                            {{L"&OK", projectprompts::RESULT_YES, true, 0}});
+        showUnopenable(manager, path, e.message());
         return nullptr;
     }
     // One file opened as two projects would autosave over itself.
@@ -77,6 +81,18 @@ ProjectInfo* ProjectInfo::fromFile(ProjectManager* manager, const std::wstring& 
     info->setTitle(title);
     info->setFilePath(fullPath);
     return manager->appendProject(std::move(info));
+}
+
+void ProjectInfo::reportUnloadable(ProjectManager* manager, const std::wstring& path) {
+    std::wstring reason = UNREADABLE;
+    try {
+        std::wstring title;
+        std::wstring fullPath;
+        readHeader(path.c_str(), title, fullPath);
+    } catch (const zem::Exception& e) {
+        reason = e.message();
+    }
+    showUnopenable(manager, path, reason);
 }
 
 } // namespace corvel

@@ -252,8 +252,9 @@ bool ProjectManager::openProject(ProjectInfo* info) {
         project = info->setProject(std::make_unique<Project>(this, m_updater.get()));
         if (!info->getFilePath().empty()) {
             // A file that no longer loads leaves the project open without a root: it shows
-            // empty and never saves over the file.
-            project->load(info->getFilePath().c_str());
+            // empty and never saves over the file, and the user is told why.
+            if (!project->load(info->getFilePath().c_str()))
+                ProjectInfo::reportUnloadable(this, info->getFilePath());
         } else {
             auto root = std::make_unique<ProjectVirtualFolder>(project);
             root->setName(info->getTitle());

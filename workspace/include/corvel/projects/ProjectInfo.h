@@ -29,6 +29,9 @@ public:
     // null when the header fails (after the "Unable to open project" box) or when a known
     // project has that file already, or without a manager to keep it.
     static ProjectInfo* fromFile(ProjectManager* manager, const std::wstring& path);
+    // The "Unable to open project" box for a project file that no longer loads, with the
+    // header's reason when it has one.
+    static void reportUnloadable(ProjectManager* manager, const std::wstring& path);
 
     const std::wstring& getTitle() const { return m_title; }
     void setTitle(const std::wstring& title) { m_title = title; }
