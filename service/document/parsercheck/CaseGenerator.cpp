@@ -110,6 +110,7 @@ std::wstring CaseGenerator::sequence(int depth, bool repeated, int& groups) {
 std::wstring CaseGenerator::item(int depth, bool repeated, int& groups) {
     bool simple = false;
     const int unboundedBefore = m_unbounded;
+    const int repeatedGroupsBefore = m_repeatedGroups;
     std::wstring out = atom(depth, repeated, groups, simple);
     // Anchors, look-arounds and option switches take no repeat.
     const bool group = out[0] == L'(' && out.compare(0, 3, L"(?=") != 0 && out.compare(0, 3, L"(?!") != 0 &&
@@ -122,6 +123,13 @@ std::wstring CaseGenerator::item(int depth, bool repeated, int& groups) {
     // long run kept the engine busy for minutes (the fuzzer's hang at input 4885 of seed 13).
     if (group && m_unbounded > unboundedBefore)
         return out;
+    // Nor is a group that holds a repeated group: bounded repeats nested three deep over a
+    // run of units all their classes take made the reference parser, which tries every
+    // pattern at every place, run for minutes (the fuzzer's hang at input 1513622 of seed 5002).
+    if (group && m_repeatedGroups > repeatedGroupsBefore)
+        return out;
+    if (group)
+        ++m_repeatedGroups;
     // Unbounded repeats only of single characters, and few of them: nested or many they
     // make the engine's time explode on long runs.
     bool unbounded = simple && !repeated && m_unbounded < 2 && m_choices.percent(60);

@@ -63,6 +63,7 @@ private:
 
     Choices& m_choices;
     int m_unbounded = 0;               // unbounded repeats in the pattern being made
+    int m_repeatedGroups = 0;          // groups given a repeat so far
     std::vector<std::wstring> m_words; // literal runs of the grammar's patterns, for lines to hold
 };
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +105,46 @@ TEST(LineParserReferenceTest, ChosenCasesAgree) {
     };
     for (const ReferenceCase& row : cases)
         EXPECT_TRUE(agreesWithReference(ParserCase{row.grammar, row.text})) << row.caught;
+}
+
+// Whether a group that holds a repeated group is itself repeated somewhere in the pattern.
+bool repeatsARepeatedGroup(const std::wstring& pattern) {
+    std::vector<bool> holds{false}; // per open group: whether a repeated group is inside it
+    for (size_t k = 0; k < pattern.size(); ++k) {
+        const wchar_t c = pattern[k];
+        if (c == L'\\') {
+            ++k;
+        } else if (c == L'[') {
+            for (++k; k < pattern.size() && pattern[k] != L']'; ++k)
+                k += pattern[k] == L'\\' ? 1 : 0;
+        } else if (c == L'(') {
+            holds.push_back(false);
+        } else if (c == L')' && holds.size() > 1) {
+            const bool inner = holds.back();
+            holds.pop_back();
+            const bool repeated = k + 1 < pattern.size() && std::wcschr(L"?*+{", pattern[k + 1]);
+            if (repeated && inner)
+                return true;
+            holds.back() = holds.back() || inner || repeated;
+        }
+    }
+    return false;
+}
+
+// Repeats nested deep run the engine for minutes over a long run of units that every
+// class in them takes, which the fuzzer takes for a hang.
+TEST(LineParserReferenceTest, GeneratedPatternsRepeatNoGroupHoldingARepeatedGroup) {
+    int patterns = 0;
+    for (uint64_t n = 0; n < 2000; ++n) {
+        corvel::SeededChoices choices(20261218u * 1000003u + n);
+        for (const corvel::RuleSketch& rule : corvel::CaseGenerator(choices).make().grammar.rules) {
+            for (const std::wstring* pattern : {&rule.pattern, &rule.end}) {
+                ++patterns;
+                EXPECT_FALSE(repeatsARepeatedGroup(*pattern)) << "case " << n << ": " << ::testing::PrintToString(*pattern);
+            }
+        }
+    }
+    EXPECT_GT(patterns, 2000);
 }
 
 // A few thousand generated cases; CORVEL_PARSER_CHECK_SEED and CORVEL_PARSER_CHECK_CASES
