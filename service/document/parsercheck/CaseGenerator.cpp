@@ -19,6 +19,15 @@ const wchar_t* const CLASS_ESCAPES[] = {L"\\w", L"\\W", L"\\s", L"\\S", L"\\d", 
 const wchar_t* const ANCHORS[] = {L"\\b", L"\\B", L"^", L"$", L"\\A", L"\\z", L"\\Z", L"\\G"};
 const wchar_t* const BOUNDED[] = {L"?",      L"??",   L"?+",  L"{2}",   L"{2}?",   L"{1,2}",
                                   L"{0,3}?", L"{,2}", L"{3}", L"{1,3}", L"{1,2,3}"};
+// The counts of times each of them can take, and the most ("{1,2,3}" is plain text in Ruby's
+// syntax).
+const uint32_t BOUNDED_WAYS[] = {2, 2, 2, 1, 2, 2, 4, 3, 1, 3, 1};
+const uint32_t BOUNDED_MOST[] = {1, 1, 1, 2, 2, 2, 3, 2, 3, 3, 1};
+static_assert(sizeof(BOUNDED_WAYS) / sizeof(BOUNDED_WAYS[0]) == sizeof(BOUNDED) / sizeof(BOUNDED[0]) &&
+                  sizeof(BOUNDED_MOST) == sizeof(BOUNDED_WAYS),
+              "one count per bounded repeat");
+// Bounded repeats of one pattern multiply the ways the engine tries a match that fails late.
+constexpr uint32_t MAX_WAYS = 256;
 // "{2}+" repeats "{2}" in Ruby's syntax (it is not possessive): unbounded.
 const wchar_t* const UNBOUNDED[] = {L"*", L"+", L"*?", L"+?", L"*+", L"++", L"{1,}", L"{2,}", L"{2}+"};
 const wchar_t* const CLASS_ITEMS[] = {L"a",      L"b",
@@ -72,6 +81,7 @@ const wchar_t* CaseGenerator::character() {
 
 std::wstring CaseGenerator::pattern(int& groups) {
     m_unbounded = 0;
+    m_ways = 1;
     std::wstring out = alternation(0, false, groups);
     // Literal runs of the pattern, which lines then hold now and then.
     std::wstring word;
@@ -111,6 +121,7 @@ std::wstring CaseGenerator::item(int depth, bool repeated, int& groups) {
     bool simple = false;
     const int unboundedBefore = m_unbounded;
     const int repeatedGroupsBefore = m_repeatedGroups;
+    const uint32_t waysBefore = m_ways;
     std::wstring out = atom(depth, repeated, groups, simple);
     // Anchors, look-arounds and option switches take no repeat.
     const bool group = out[0] == L'(' && out.compare(0, 3, L"(?=") != 0 && out.compare(0, 3, L"(?!") != 0 &&
@@ -128,20 +139,28 @@ std::wstring CaseGenerator::item(int depth, bool repeated, int& groups) {
     // pattern at every place, run for minutes (the fuzzer's hang at input 1513622 of seed 5002).
     if (group && m_repeatedGroups > repeatedGroupsBefore)
         return out;
-    if (group)
-        ++m_repeatedGroups;
     // Unbounded repeats only of single characters, and few of them: nested or many they
     // make the engine's time explode on long runs.
-    bool unbounded = simple && !repeated && m_unbounded < 2 && m_choices.percent(60);
-    if (unbounded)
+    const bool unbounded = simple && !repeated && m_unbounded < 2 && m_choices.percent(60);
+    if (unbounded) {
         ++m_unbounded;
-    return out + quantifier(unbounded);
-}
-
-std::wstring CaseGenerator::quantifier(bool unbounded) {
-    if (unbounded)
-        return UNBOUNDED[m_choices.below(countOf(UNBOUNDED))];
-    return BOUNDED[m_choices.below(countOf(BOUNDED))];
+        m_repeatedGroups += group ? 1 : 0;
+        return out + UNBOUNDED[m_choices.below(countOf(UNBOUNDED))];
+    }
+    // Past a budget of ways a repeat is left out: "[^\]0-9\-]+((={0,3}?={0,3}?)(={0,3}?={0,3}?){2})"
+    // followed by a character the line lacks kept the engine busy for seconds at every place
+    // of a long run of "=" (the fuzzer's hang at input 738282 of seed 5003).
+    // A repeated group takes the ways of what it holds once per time.
+    const uint32_t pick = m_choices.below(countOf(BOUNDED));
+    const uint64_t inner = m_ways / waysBefore;
+    uint64_t ways = waysBefore * BOUNDED_WAYS[pick];
+    for (uint32_t k = 0; k < BOUNDED_MOST[pick] && ways <= MAX_WAYS; ++k)
+        ways *= inner;
+    if (ways > MAX_WAYS)
+        return out;
+    m_ways = static_cast<uint32_t>(ways);
+    m_repeatedGroups += group ? 1 : 0;
+    return out + BOUNDED[pick];
 }
 
 std::wstring CaseGenerator::atom(int depth, bool repeated, int& groups, bool& simple) {

@@ -55,7 +55,6 @@ private:
     std::wstring sequence(int depth, bool repeated, int& groups);
     std::wstring item(int depth, bool repeated, int& groups);
     std::wstring atom(int depth, bool repeated, int& groups, bool& simple);
-    std::wstring quantifier(bool unbounded);
     std::wstring characterClass();
     std::wstring lookBehindText();
     const wchar_t* character();
@@ -64,6 +63,7 @@ private:
     Choices& m_choices;
     int m_unbounded = 0;               // unbounded repeats in the pattern being made
     int m_repeatedGroups = 0;          // groups given a repeat so far
+    uint32_t m_ways = 1;               // product of the times the pattern's bounded repeats can take
     std::vector<std::wstring> m_words; // literal runs of the grammar's patterns, for lines to hold
 };
 

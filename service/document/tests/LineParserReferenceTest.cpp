@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -131,16 +132,75 @@ bool repeatsARepeatedGroup(const std::wstring& pattern) {
     return false;
 }
 
-// Repeats nested deep run the engine for minutes over a long run of units that every
-// class in them takes, which the fuzzer takes for a hang.
-TEST(LineParserReferenceTest, GeneratedPatternsRepeatNoGroupHoldingARepeatedGroup) {
+// The product of the counts of times the pattern's bounded repeats can take, a repeated
+// group's own taken once per time it repeats.
+uint64_t boundedWays(const std::wstring& pattern) {
+    std::vector<uint64_t> ways{1}; // per open group: the ways of what it holds so far
+    auto repeat = [&](uint64_t inner, uint64_t count, uint64_t most) {
+        uint64_t total = count;
+        for (uint64_t k = 0; k < most; ++k)
+            total = std::min<uint64_t>(total * inner, 1u << 30);
+        ways.back() = std::min<uint64_t>(ways.back() * total, 1u << 30);
+    };
+    uint64_t last = 1; // the ways of the item before a repeat (a closed group's)
+    for (size_t k = 0; k < pattern.size(); ++k) {
+        const wchar_t c = pattern[k];
+        const bool next = k + 1 < pattern.size();
+        const uint64_t item = last;
+        last = 1;
+        if (c == L'\\') {
+            ++k;
+        } else if (c == L'[') {
+            for (++k; k < pattern.size() && pattern[k] != L']'; ++k)
+                k += pattern[k] == L'\\' ? 1 : 0;
+        } else if (c == L'(') {
+            k += next && pattern[k + 1] == L'?' ? 1 : 0; // an opener, not a repeat
+            ways.push_back(1);
+        } else if (c == L')' && ways.size() > 1) {
+            last = ways.back();
+            ways.pop_back();
+            ways.back() = std::min<uint64_t>(ways.back() * last, 1u << 30);
+        } else if (c == L'?') {
+            ways.back() /= item;
+            repeat(item, 2, 1);
+            k += next && (pattern[k + 1] == L'?' || pattern[k + 1] == L'+') ? 1 : 0;
+        } else if (c == L'*' || c == L'+') {
+            k += next && (pattern[k + 1] == L'?' || pattern[k + 1] == L'+') ? 1 : 0;
+        } else if (c == L'{') {
+            const size_t close = pattern.find(L'}', k);
+            const std::wstring inside = pattern.substr(k + 1, close - k - 1);
+            k = close;
+            const bool lazy = k + 1 < pattern.size() && pattern[k + 1] == L'?';
+            const size_t comma = inside.find(L',');
+            ways.back() /= item;
+            if (comma == std::wstring::npos) {
+                const uint64_t times = std::stoul(inside);
+                repeat(item, lazy ? 2 : 1, times); // x{n}? is an optional x{n}
+            } else if (inside.find(L',', comma + 1) == std::wstring::npos && comma + 1 < inside.size()) {
+                const uint64_t low = comma ? std::stoul(inside.substr(0, comma)) : 0;
+                const uint64_t high = std::stoul(inside.substr(comma + 1));
+                repeat(item, high - low + 1, high);
+            } else {
+                ways.back() *= item; // plain text, or unbounded
+            }
+            k += lazy ? 1 : 0;
+        }
+    }
+    return ways.front();
+}
+
+// Repeats nested deep, or many of them in a row, run the engine for seconds at every place
+// of a long run of units that every class in them takes, which the fuzzer takes for a hang.
+TEST(LineParserReferenceTest, GeneratedPatternsKeepTheEngineQuick) {
     int patterns = 0;
     for (uint64_t n = 0; n < 2000; ++n) {
-        corvel::SeededChoices choices(20261218u * 1000003u + n);
+        corvel::SeededChoices choices(20261218ull * 1000003u + n);
         for (const corvel::RuleSketch& rule : corvel::CaseGenerator(choices).make().grammar.rules) {
             for (const std::wstring* pattern : {&rule.pattern, &rule.end}) {
                 ++patterns;
-                EXPECT_FALSE(repeatsARepeatedGroup(*pattern)) << "case " << n << ": " << ::testing::PrintToString(*pattern);
+                EXPECT_FALSE(repeatsARepeatedGroup(*pattern))
+                    << "case " << n << ": " << ::testing::PrintToString(*pattern);
+                EXPECT_LE(boundedWays(*pattern), 256u) << "case " << n << ": " << ::testing::PrintToString(*pattern);
             }
         }
     }
