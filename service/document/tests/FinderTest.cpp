@@ -258,6 +258,42 @@ TEST(FinderTest, ASearchPastItsBoundsOrRefusedFindsNothing) {
     }
 }
 
+// Patterns that backtrack without end, or repeat an empty quotation (which the engine
+// repeated up to four billion times at each place it tried, taking no step over the text),
+// over a line of a few thousand word characters: each search ends found or gives up within
+// its bounded steps, forward and backward, and an empty quotation still matches the empty
+// text however it is repeated.
+TEST(FinderTest, PathologicalPatternsEndFoundOrTooComplex) {
+    const std::wstring words(3000, L'a');
+    const struct {
+        const wchar_t* pattern;
+        std::wstring text;
+        const char* forward;
+        const char* backward;
+    } rows[] = {
+        {L"(\\w+)\\Q\\E+(\\d+)", words + L"1", "0-3001 0-3000 3000-3001", "2999-3001 2999-3000 3000-3001"},
+        {L"(\\w+)\\Q\\E*?(\\d+)", words + L"1", "0-3001 0-3000 3000-3001", "2999-3001 2999-3000 3000-3001"},
+        {L"(\\w+)+x", words, "none", "none"},
+        {L"(a|aa)+b", words, "none", "none"},
+        {L"(\\w+)\\Q\\E+(\\d+)", words, "none", "none"},
+        {L"(.*)*y", words, "none", "none"},
+        {L"a\\Q\\E+b", L"xab", "1-3", "1-3"},
+        {L"a\\Q\\E{4000000000}b", L"xab", "1-3", "1-3"},
+        {L"(?x)a\\Q\\E +b", L"xab", "1-3", "1-3"},
+        {L"a\\Q\\E +b", L"xa  b", "1-5", "1-5"},
+        {L"(a)\\1\\Q\\E0", L"aa0", "0-3 0-1", "0-3 0-1"},
+        {L"[\\Q\\E]+", L"x\\QE", "2-4", "3-4"},
+    };
+    for (const auto& row : rows) {
+        std::unique_ptr<Document> document = documentOf(row.text, row.text.size() / 2);
+        corvel::FinderRegEx finder(row.pattern, false);
+        EXPECT_EQ(row.forward, describe(finder.find(*document, 0, document->getLength(), false)))
+            << narrow(row.pattern);
+        EXPECT_EQ(row.backward, describe(finder.find(*document, 0, document->getLength(), true)))
+            << narrow(row.pattern) << " backward";
+    }
+}
+
 // Boyer-Moore against a plain scan, and the regex prefilter against the engine alone, over
 // random texts of a small alphabet.
 TEST(FinderTest, AgreesWithPlainSearchesOnRandomTexts) {

@@ -107,25 +107,27 @@ std::wstring withoutComments(const std::wstring& pattern) {
     return out;
 }
 
-// The pattern compiled with its dots taking whole pairs. The user's text is what is refused
-// or accepted; it runs as written when asked, or should the rewritten text be refused where
-// the user's is not (which the rewrite's reading of classes and quotations rules out).
+// The pattern compiled with its dots taking whole pairs and without its empty quotations. The
+// user's text is what is refused or accepted; its dots stay the engine's when asked, and it
+// runs as written should the rewritten text be refused where the user's is not (which the
+// rewrite's reading of classes and quotations rules out).
 xp::basic_regex<TextIterator> compileWholeCharacters(const std::wstring& pattern,
                                                      xp::regex_constants::syntax_option_type flags, bool keepPairs) {
     // Case is folded as plain find folds it, in every script.
     xp::regex_compiler<TextIterator> compiler;
     compiler.imbue(unitCaseLocale());
     xp::basic_regex<TextIterator> written = compiler.compile(pattern, flags);
-    if (!keepPairs)
-        return written;
-    const std::wstring whole = withWholeCharacterDots(pattern);
+    const std::wstring plain = withoutEmptyQuotations(pattern);
+    const std::wstring whole = keepPairs ? withWholeCharacterDots(plain) : plain;
     if (whole == pattern)
         return written;
-    try {
-        return compiler.compile(whole, flags);
-    } catch (const xp::regex_error&) {
-        return written;
+    for (const std::wstring* rewritten : {&whole, &plain}) {
+        try {
+            return compiler.compile(*rewritten, flags);
+        } catch (const xp::regex_error&) {
+        }
     }
+    return written;
 }
 
 } // namespace

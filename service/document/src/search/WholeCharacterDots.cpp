@@ -156,7 +156,85 @@ size_t quotationEnd(const std::wstring& pattern, size_t from) {
     return pattern.size();
 }
 
+// Whether whitespace may stand between an atom and its quantifier: some inline flag group
+// of the pattern, before `at`, turns on the extended reading ("(?x)", "(?ix:").
+bool extendedBefore(const std::wstring& pattern, size_t at) {
+    for (size_t open = pattern.find(L"(?"); open < at; open = pattern.find(L"(?", open + 2)) {
+        for (size_t i = open + 2; i < at && pattern[i] != L')' && pattern[i] != L':' && pattern[i] != L'-'; ++i) {
+            if (pattern[i] == L'x')
+                return true;
+            if (!((pattern[i] >= L'a' && pattern[i] <= L'z') || (pattern[i] >= L'A' && pattern[i] <= L'Z')))
+                break;
+        }
+    }
+    return false;
+}
+
+// One past the quantifier the engine reads at `at` (with its lazy or possessive suffix), or
+// `at` when none stands there.
+size_t quantifierEnd(const std::wstring& pattern, size_t at) {
+    const size_t size = pattern.size();
+    size_t end = at;
+    if (at < size && (pattern[at] == L'*' || pattern[at] == L'+' || pattern[at] == L'?')) {
+        end = at + 1;
+    } else if (at < size && pattern[at] == L'{') {
+        end = at + 1;
+        const size_t digits = end;
+        while (end < size && pattern[end] >= L'0' && pattern[end] <= L'9')
+            ++end;
+        if (end == digits)
+            return at;
+        if (end < size && pattern[end] == L',') {
+            ++end;
+            while (end < size && pattern[end] >= L'0' && pattern[end] <= L'9')
+                ++end;
+        }
+        if (end >= size || pattern[end] != L'}')
+            return at;
+        ++end;
+    } else {
+        return at;
+    }
+    if (end < size && (pattern[end] == L'?' || pattern[end] == L'+'))
+        ++end;
+    return end;
+}
+
 } // namespace
+
+std::wstring withoutEmptyQuotations(const std::wstring& pattern) {
+    std::wstring out;
+    out.reserve(pattern.size());
+    const size_t size = pattern.size();
+    size_t at = 0;
+    while (at < size) {
+        const wchar_t c = pattern[at];
+        size_t next = at + 1;
+        if (c == L'\\' && at + 1 < size && pattern[at + 1] == L'Q') {
+            next = quotationEnd(pattern, at + 2);
+            if (next == at + 4 && pattern.compare(at + 2, 2, L"\\E") == 0) {
+                size_t after = next;
+                if (extendedBefore(pattern, at)) {
+                    while (after < size && (pattern[after] == L' ' || pattern[after] == L'\t' ||
+                                            pattern[after] == L'\n' || pattern[after] == L'\r'))
+                        ++after;
+                }
+                // An empty group in its place keeps the units around it apart ("\1\Q\E0").
+                const size_t end = quantifierEnd(pattern, after);
+                out += L"(?:)";
+                at = end > after ? end : next;
+                continue;
+            }
+        } else if (c == L'\\') {
+            next = std::min(size, at + 2);
+        } else if (c == L'[') {
+            next = classEnd(pattern, at);
+        }
+        out.append(pattern, at, next - at);
+        at = next;
+    }
+    return out;
+}
 
 std::wstring withWholeCharacterDots(const std::wstring& pattern) {
     const std::wstring character = oneCharacter();

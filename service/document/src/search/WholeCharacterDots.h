@@ -12,4 +12,11 @@ namespace corvel {
 // pair is cut. Group numbers are kept.
 std::wstring withWholeCharacterDots(const std::wstring& pattern);
 
+// The pattern without its empty quotations ("\Q\E") and the quantifier of each, which
+// match the empty text however often they are repeated. The engine repeats an empty literal
+// as many times as the quantifier allows, up to four billion at each place it tries, and no
+// step of that loop moves over the text, so no bound on a search's steps ended it: "a\Q\E+"
+// froze the find. Each is left as an empty group, and group numbers are kept.
+std::wstring withoutEmptyQuotations(const std::wstring& pattern);
+
 } // namespace corvel
