@@ -245,6 +245,26 @@ TEST_F(SearchSessionTest, ReplaceAllKeepsSurrogatePairsWhole) {
     EXPECT_EQ(L"-" + pair + L"-", replaceAll(L"x" + pair + L"y", L"[^a]", true, L"-", false));
 }
 
+// An empty quotation, however it is repeated, matches the empty text at once (the engine
+// repeated it up to four billion times at each place it tried); a search that backtracks past
+// its bounds gives up, and Replace All then ends without writing.
+TEST_F(SearchSessionTest, ReplaceAllWithPathologicalPatternsEnds) {
+    const std::wstring run(3000, L'a');
+    const struct {
+        std::wstring text;
+        const wchar_t* pattern;
+        const wchar_t* with;
+        std::wstring expected;
+    } rows[] = {
+        {L"abc12 de3 fg", L"(\\w+)\\Q\\E+(\\d+)", L"$2-$1", L"2-abc1 3-de fg"},
+        {L"axbx", L"x\\Q\\E*", L"-", L"a-b-"},
+        {L"axbx", L"\\Q\\E+x", L"-", L"a-b-"},
+        {run + L" ax", L"(\\w+)+x", L"-", run + L" ax"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.expected, replaceAll(row.text, row.pattern, true, row.with, true)) << row.pattern;
+}
+
 TEST_F(SearchSessionTest, ReplaceNextWritesOnlyTheSelectedMatch) {
     setText(L"cat cat cat");
     ASSERT_TRUE(session()->setFinder(L"cat", false, true, false));
