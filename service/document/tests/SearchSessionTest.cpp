@@ -247,7 +247,7 @@ TEST_F(SearchSessionTest, ReplaceAllKeepsSurrogatePairsWhole) {
 
 // An empty quotation, however it is repeated, matches the empty text at once (the engine
 // repeated it up to four billion times at each place it tried); a search that backtracks past
-// its bounds gives up, and Replace All then ends without writing.
+// its bounds gives up, and Replace All then ends without writing more.
 TEST_F(SearchSessionTest, ReplaceAllWithPathologicalPatternsEnds) {
     const std::wstring run(3000, L'a');
     const struct {
@@ -263,6 +263,15 @@ TEST_F(SearchSessionTest, ReplaceAllWithPathologicalPatternsEnds) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.expected, replaceAll(row.text, row.pattern, true, row.with, true)) << row.pattern;
+    // Each match is found only after a costly failure at every place before it, well within the
+    // bound of one search; the searches of one Replace All share one bound, so it gives up
+    // partway instead of running on for as long as the text has lines.
+    std::wstring lines;
+    for (int i = 0; i < 200; ++i)
+        lines += std::wstring(27, L'a') + L" x\n";
+    const std::wstring after = replaceAll(lines, L"(a|aa)+b|x", true, L"-", false);
+    EXPECT_EQ(L'-', after[28]);
+    EXPECT_EQ(L'x', after[after.size() - 2]);
 }
 
 TEST_F(SearchSessionTest, ReplaceNextWritesOnlyTheSelectedMatch) {

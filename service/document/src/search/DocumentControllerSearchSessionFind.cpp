@@ -16,6 +16,7 @@
 #include "zem/log/LogManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -303,6 +304,14 @@ bool DocumentControllerSearchSession::replaceAll() {
         m_lastPosition = ranges.front().first;
         if (m_anchorOffset == ANCHOR_UNSET)
             m_anchorOffset = m_lastPosition;
+        int32_t length = 0;
+        for (const auto& range : ranges)
+            length += std::abs(range.second - range.first);
+        struct Run {
+            Finder& finder;
+            ~Run() { finder.endRun(); }
+        } run{*m_finder};
+        m_finder->beginRun(length);
         for (;;) {
             const zem::MatchResults& found = findInSpans(false, WrapQuery());
             if (!found.isMatched())

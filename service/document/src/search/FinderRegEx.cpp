@@ -152,8 +152,21 @@ struct FinderRegEx::Engine {
     // set, when the search passed them or the engine refused to run the pattern.
     template <class Search> bool bounded(int32_t length, const Search& run) {
         char start = 0;
-        SearchBounds bounds{&start, BASE_STEPS + STEPS_PER_UNIT * static_cast<uint64_t>(length > 0 ? length : 0)};
+        const uint64_t steps = inRun ? runStepsLeft : stepsFor(length);
+        if (steps == 0) {
+            failure = L"The expression is too complex to search this text with.";
+            return false;
+        }
+        SearchBounds bounds{&start, steps};
         this->bounds = &bounds;
+        struct KeepRest {
+            Engine& engine;
+            const SearchBounds& bounds;
+            ~KeepRest() {
+                if (engine.inRun)
+                    engine.runStepsLeft = bounds.stepsLeft;
+            }
+        } keepRest{*this, bounds};
         try {
             const bool found = run();
             this->bounds = nullptr;
@@ -174,7 +187,12 @@ struct FinderRegEx::Engine {
             throw;
         }
     }
+    static uint64_t stepsFor(int32_t length) {
+        return BASE_STEPS + STEPS_PER_UNIT * static_cast<uint64_t>(length > 0 ? length : 0);
+    }
     SearchBounds* bounds = nullptr; // while a search runs
+    bool inRun = false;             // the searches share what is left of one bound
+    uint64_t runStepsLeft = 0;
     std::wstring failure;           // why the last search gave up; empty when it did not
 
     // The engine takes a line start at the search start whenever the unit before it may
@@ -306,6 +324,15 @@ FinderRegEx::FinderRegEx(const std::wstring& pattern, bool ignoreCase, bool keep
 }
 
 FinderRegEx::~FinderRegEx() = default;
+
+void FinderRegEx::beginRun(int32_t length) {
+    m_engine->inRun = true;
+    m_engine->runStepsLeft = Engine::stepsFor(length);
+}
+
+void FinderRegEx::endRun() {
+    m_engine->inRun = false;
+}
 
 const zem::MatchResults& FinderRegEx::find(const Document& document, int32_t lower, int32_t upper, bool backward) {
     return search(document, lower, upper, backward, true);

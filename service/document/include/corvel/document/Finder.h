@@ -24,6 +24,11 @@ public:
                                                             bool backward) {
         return find(document, lower, upper, backward);
     }
+    // The searches between these two share one bound of work, sized by the length of the text
+    // they search, as Replace All makes them: each search bounded on its own let many costly
+    // matches add up past any bound. A finder that bounds nothing ignores them.
+    virtual void beginRun(int32_t /*length*/) {}
+    virtual void endRun() {}
 };
 
 } // namespace corvel

@@ -21,6 +21,9 @@ public:
     const zem::MatchResults& findExceptEmptyAtUpper(const Document& document, int32_t lower, int32_t upper,
                                                     bool backward) override;
 
+    void beginRun(int32_t length) override;
+    void endRun() override;
+
     // The literal scan ahead of the engine; on by default (off for comparisons).
     void setPrefilter(bool on) { m_prefilterOn = on; }
 
