@@ -108,17 +108,27 @@ TEST(LineParserReferenceTest, ChosenCasesAgree) {
         EXPECT_TRUE(agreesWithReference(ParserCase{row.grammar, row.text})) << row.caught;
 }
 
+// An escape or a class at k is one item: k is left on its last unit, and true is returned.
+bool skipsEscapeOrClass(const std::wstring& pattern, size_t& k) {
+    if (pattern[k] == L'\\') {
+        ++k;
+        return true;
+    }
+    if (pattern[k] != L'[')
+        return false;
+    for (++k; k < pattern.size() && pattern[k] != L']'; ++k)
+        k += pattern[k] == L'\\' ? 1 : 0;
+    return true;
+}
+
 // Whether a group that holds a repeated group is itself repeated somewhere in the pattern.
 bool repeatsARepeatedGroup(const std::wstring& pattern) {
     std::vector<bool> holds{false}; // per open group: whether a repeated group is inside it
     for (size_t k = 0; k < pattern.size(); ++k) {
         const wchar_t c = pattern[k];
-        if (c == L'\\') {
-            ++k;
-        } else if (c == L'[') {
-            for (++k; k < pattern.size() && pattern[k] != L']'; ++k)
-                k += pattern[k] == L'\\' ? 1 : 0;
-        } else if (c == L'(') {
+        if (skipsEscapeOrClass(pattern, k))
+            continue;
+        if (c == L'(') {
             holds.push_back(false);
         } else if (c == L')' && holds.size() > 1) {
             const bool inner = holds.back();
@@ -148,12 +158,9 @@ uint64_t boundedWays(const std::wstring& pattern) {
         const bool next = k + 1 < pattern.size();
         const uint64_t item = last;
         last = 1;
-        if (c == L'\\') {
-            ++k;
-        } else if (c == L'[') {
-            for (++k; k < pattern.size() && pattern[k] != L']'; ++k)
-                k += pattern[k] == L'\\' ? 1 : 0;
-        } else if (c == L'(') {
+        if (skipsEscapeOrClass(pattern, k))
+            continue;
+        if (c == L'(') {
             k += next && pattern[k + 1] == L'?' ? 1 : 0; // an opener, not a repeat
             ways.push_back(1);
         } else if (c == L')' && ways.size() > 1) {
