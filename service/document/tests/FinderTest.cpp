@@ -203,6 +203,9 @@ TEST(FinderTest, BadPatternsThrowTheEngineError) {
     EXPECT_THROW(corvel::FinderRegEx(std::wstring(10000, L'('), false), std::exception);
     // Found by fuzzing: the engine's compile never ended on a quantifier inside a comment.
     EXPECT_THROW(corvel::FinderRegEx(L"x(?#*", false), std::exception);
+    // An empty quotation alone in a repeated group, which the engine would repeat without end,
+    // is refused as the engine refuses that empty group.
+    EXPECT_THROW(corvel::FinderRegEx(L"(?:(?:\\Q\\E))+y", false), std::exception);
 }
 
 TEST(FinderTest, CommentsMatchNothing) {
@@ -280,6 +283,7 @@ TEST(FinderTest, PathologicalPatternsEndFoundOrTooComplex) {
         {L"a\\Q\\E+b", L"xab", "1-3", "1-3"},
         {L"a\\Q\\E{4000000000}b", L"xab", "1-3", "1-3"},
         {L"(?x)a\\Q\\E +b", L"xab", "1-3", "1-3"},
+        {L"(?x)(\\w+)\\Q\\E # c\n+(\\d+)", L"ab1", "0-3 0-2 2-3", "1-3 1-2 2-3"},
         {L"a\\Q\\E +b", L"xa  b", "1-5", "1-5"},
         {L"(a)\\1\\Q\\E0", L"aa0", "0-3 0-1", "0-3 0-1"},
         {L"[\\Q\\E]+", L"x\\QE", "2-4", "3-4"},

@@ -108,8 +108,8 @@ std::wstring withoutComments(const std::wstring& pattern) {
 }
 
 // The pattern compiled with its dots taking whole pairs and without its empty quotations. The
-// user's text is what is refused or accepted; its dots stay the engine's when asked, and it
-// runs as written should the rewritten text be refused where the user's is not (which the
+// user's text is what is refused or accepted; its dots stay the engine's when asked, and they
+// run as written should the rewritten text be refused where the user's is not (which the
 // rewrite's reading of classes and quotations rules out).
 xp::basic_regex<TextIterator> compileWholeCharacters(const std::wstring& pattern,
                                                      xp::regex_constants::syntax_option_type flags, bool keepPairs) {
@@ -121,13 +121,17 @@ xp::basic_regex<TextIterator> compileWholeCharacters(const std::wstring& pattern
     const std::wstring whole = keepPairs ? withWholeCharacterDots(plain) : plain;
     if (whole == pattern)
         return written;
-    for (const std::wstring* rewritten : {&whole, &plain}) {
+    if (whole != plain) {
         try {
-            return compiler.compile(*rewritten, flags);
+            return compiler.compile(whole, flags);
         } catch (const xp::regex_error&) {
         }
     }
-    return written;
+    if (plain == pattern)
+        return written;
+    // Run as written, an empty quotation would repeat without end: where the engine refuses
+    // its empty group ("(?:\Q\E)+"), the pattern is refused.
+    return compiler.compile(plain, flags);
 }
 
 } // namespace

@@ -214,10 +214,17 @@ std::wstring withoutEmptyQuotations(const std::wstring& pattern) {
             next = quotationEnd(pattern, at + 2);
             if (next == at + 4 && pattern.compare(at + 2, 2, L"\\E") == 0) {
                 size_t after = next;
-                if (extendedBefore(pattern, at)) {
-                    while (after < size && (pattern[after] == L' ' || pattern[after] == L'\t' ||
-                                            pattern[after] == L'\n' || pattern[after] == L'\r'))
+                // Read extended, blanks and "#" comments to the line's end may come first.
+                while (extendedBefore(pattern, at) && after < size) {
+                    if (pattern[after] == L'#') {
+                        while (after < size && pattern[after] != L'\n')
+                            ++after;
+                    } else if (pattern[after] == L' ' || pattern[after] == L'\t' || pattern[after] == L'\n' ||
+                               pattern[after] == L'\r' || pattern[after] == L'\f' || pattern[after] == L'\v') {
                         ++after;
+                    } else {
+                        break;
+                    }
                 }
                 // An empty group in its place keeps the units around it apart ("\1\Q\E0").
                 const size_t end = quantifierEnd(pattern, after);
