@@ -200,6 +200,19 @@ size_t quantifierEnd(const std::wstring& pattern, size_t at) {
     return end;
 }
 
+// Where a quotation (from "\Q" to "\E"), an escape or a class that starts at `at` ends; `at`
+// itself when none starts there. What they hold is the pattern's text, not its syntax.
+size_t literalEnd(const std::wstring& pattern, size_t at) {
+    const size_t size = pattern.size();
+    if (pattern[at] == L'\\' && at + 1 < size && pattern[at + 1] == L'Q')
+        return quotationEnd(pattern, at + 2);
+    if (pattern[at] == L'\\')
+        return std::min(size, at + 2);
+    if (pattern[at] == L'[')
+        return classEnd(pattern, at);
+    return at;
+}
+
 } // namespace
 
 std::wstring withoutEmptyQuotations(const std::wstring& pattern) {
@@ -208,10 +221,10 @@ std::wstring withoutEmptyQuotations(const std::wstring& pattern) {
     const size_t size = pattern.size();
     size_t at = 0;
     while (at < size) {
-        const wchar_t c = pattern[at];
-        size_t next = at + 1;
-        if (c == L'\\' && at + 1 < size && pattern[at + 1] == L'Q') {
-            next = quotationEnd(pattern, at + 2);
+        size_t next = literalEnd(pattern, at);
+        if (next == at) {
+            next = at + 1;
+        } else if (pattern[at] == L'\\' && pattern[at + 1] == L'Q') {
             if (next == at + 4 && pattern.compare(at + 2, 2, L"\\E") == 0) {
                 size_t after = next;
                 // Read extended, blanks and "#" comments to the line's end may come first.
@@ -232,10 +245,6 @@ std::wstring withoutEmptyQuotations(const std::wstring& pattern) {
                 at = end > after ? end : next;
                 continue;
             }
-        } else if (c == L'\\') {
-            next = std::min(size, at + 2);
-        } else if (c == L'[') {
-            next = classEnd(pattern, at);
         }
         out.append(pattern, at, next - at);
         at = next;
@@ -254,15 +263,15 @@ std::wstring withWholeCharacterDots(const std::wstring& pattern) {
     size_t at = 0;
     while (at < size) {
         const wchar_t c = pattern[at];
-        size_t next = at + 1;
-        if (c == L'\\' && at + 1 < size && pattern[at + 1] == L'Q') {
-            // Quoted text, up to "\E", is literal: its dots stay dots.
-            next = quotationEnd(pattern, at + 2);
-        } else if (c == L'\\') {
-            next = std::min(size, at + 2);
-        } else if (c == L'[') {
-            next = classEnd(pattern, at);
-        } else if (c == L'(') {
+        // Quoted text, escapes and classes are literal: their dots stay dots.
+        size_t next = literalEnd(pattern, at);
+        if (next != at) {
+            out.append(pattern, at, next - at);
+            at = next;
+            continue;
+        }
+        next = at + 1;
+        if (c == L'(') {
             const bool lookBehind = pattern.compare(at, 4, L"(?<=") == 0 || pattern.compare(at, 4, L"(?<!") == 0;
             groups.push_back(lookBehind);
             lookBehinds += lookBehind ? 1 : 0;
