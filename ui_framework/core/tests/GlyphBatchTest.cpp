@@ -232,7 +232,7 @@ TEST_F(GlyphBatchTest, ChosenRowsAreDrawnAsThePiecesAreDrawnOneByOne) {
         const wchar_t* text;
         std::vector<uint16_t> styleIds; // repeated over the line
     };
-    const uint16_t italic = 2, underlined = 5, blue = 2 * FACE_COUNT;
+    const uint16_t italic = 2, underlined = 5, blue = 2 * FACE_COUNT, greenUnderlined = underlined + 3 * FACE_COUNT;
     const std::vector<Case> cases = {
         {L"{\"key\":12,\"next\":[1.5,-3e+8,null],\"s\":\"a b\"}", {0}},
         {L"{\"key\":12,\"next\":[1.5,-3e+8,null],\"s\":\"a b\"}", {0, 0, 0, blue, blue}},
@@ -255,6 +255,18 @@ TEST_F(GlyphBatchTest, ChosenRowsAreDrawnAsThePiecesAreDrawnOneByOne) {
         {L"\x6587\x5B58\x9879\x05D5\x05DD\x2014\x00A0\x3000\x0007\x3000\x3000"
          L"80\x05D1\x05E9",
          {0, blue}},
+        // Underlined marks another face draws, moved back over their letters: the underline
+        // starts where the mark is moved to, under the last cell of the word before, which
+        // the same face draws in another colour.
+        {L"e\x4FDD\x0645\x0631\x062D\x0628\x0627"
+         L"e\x0301",
+         {0, greenUnderlined, greenUnderlined, greenUnderlined, greenUnderlined, greenUnderlined, greenUnderlined, 0,
+          underlined}},
+        {L"e\x4FDD\x0645\x0631\x062D\x0628\x0627"
+         L"o\x0302"
+         L"a\x0308\x0323",
+         {0, greenUnderlined, greenUnderlined, greenUnderlined, greenUnderlined, greenUnderlined, greenUnderlined, 0,
+          underlined, underlined, underlined, underlined}},
     };
     std::mt19937 random(7);
     for (const Case& c : cases) {

@@ -54,16 +54,24 @@ bool afUnicodeFont::inkReach(const WORD* glyphs, const int* advances, const GOFF
     if (m_metrics.tmItalic)
         return false;
     readWidths(glyphs, count);
+    // The platform draws an underline or a strike-through from where a glyph is moved to, a
+    // pixel long under a mark that does not advance: a mark moved back over its letter puts
+    // it under the cell before, which its ink may not reach.
+    const bool lined = m_metrics.tmUnderlined || m_metrics.tmStruckOut;
     left = 0;
     right = 0;
     for (int g = 0; g < count; ++g) {
         const Widths& known = m_widths[glyphs[g]];
         if (known.b == NONE || advances[g] < 0)
             return false;
-        if (known.b == 0)
-            continue;
         // An offset moves the glyph along the run's direction, which right to left is leftwards.
         const int moved = offsets ? std::abs(offsets[g].du) : 0;
+        if (lined && moved > 0) {
+            left = std::max(left, moved);
+            right = std::max(right, moved + 1);
+        }
+        if (known.b == 0)
+            continue;
         left = std::max(left, moved - known.a);
         right = std::max(right, known.a + moved + static_cast<int>(known.b) - advances[g]);
     }

@@ -29,8 +29,9 @@ public:
     // The ABC widths of a glyph, read once; false where it draws nothing or the font gives
     // none.
     bool glyphWidths(WORD glyph, ABC& out);
-    // How far the ink of a run of glyphs, each drawn in its advance's cell (moved by its offset,
-    // if any) in whatever order the cells stand, may reach left of the run's first cell and
+    // How far the ink of a run of glyphs (and the face's underline or strike-through), each
+    // drawn in its advance's cell (moved by its offset, if any) in whatever order the cells
+    // stand, may reach left of the run's first cell and
     // right of its last, in pixels. False when the font gives some glyph's widths no account,
     // or an advance is negative.
     bool inkReach(const WORD* glyphs, const int* advances, const GOFFSET* offsets, int count, int& left, int& right);
