@@ -207,6 +207,28 @@ TEST_F(SearchSessionTest, FindAfterAnEmptyMatchWrapsOnceAndFindAsYouTypeKeepsIt)
     EXPECT_EQ(std::make_pair(0, 0), selected());
 }
 
+// Caught: a search that gave up past its bound on a long run of word characters asked
+// "Continue from the beginning?" as if the end had been reached with no match, though the
+// text after the run held one ("index" a few lines on).
+TEST_F(SearchSessionTest, ASearchThatGivesUpDoesNotAskToWrap) {
+    setText(std::wstring(3000, L'w') + L"\nindex\n");
+    ASSERT_TRUE(session()->setFinder(L"(\\w+)+x", true, true, false));
+    selectOffsets(0, 0);
+    session()->setLastPosition(0);
+    int asked = 0;
+    auto wrap = [&asked] { return ++asked > 0; };
+    EXPECT_FALSE(session()->find(false, wrap));
+    EXPECT_EQ(0, asked);
+    // A search that ends without giving up still asks, as before.
+    ASSERT_TRUE(session()->setFinder(L"(\\w+)x", true, true, false));
+    session()->setLastPosition(3001);
+    EXPECT_TRUE(session()->find(false, wrap));
+    EXPECT_EQ(0, asked) << "found before the end";
+    auto stop = [&asked] { return ++asked < 0; };
+    EXPECT_FALSE(session()->find(false, stop));
+    EXPECT_EQ(1, asked) << "the end reached";
+}
+
 TEST_F(SearchSessionTest, ReplaceNextMovesOnFromAnEmptyMatch) {
     setText(L"ab");
     ASSERT_TRUE(session()->setFinder(L"x*", true, true, false));

@@ -170,7 +170,9 @@ const zem::MatchResults& DocumentControllerSearchSession::findInSpans(bool backw
     bool wrapped = false;
     for (;;) {
         if (index < 0 || index >= count) {
-            if (wrapped || !wrap || !wrap())
+            // A search that gave up has not reached the end: asking whether to go on from
+            // the beginning would tell the user the rest holds no match.
+            if (wrapped || !wrap || m_finder->gaveUp() || !wrap())
                 return noMatch();
             wrapped = true;
             index = backward ? count - 1 : 0;
@@ -186,6 +188,8 @@ const zem::MatchResults& DocumentControllerSearchSession::findInSpans(bool backw
                                                     : m_finder->find(document, lower, upper, backward);
             if (found.isMatched())
                 return found;
+            if (m_finder->gaveUp())
+                return noMatch();
         }
         index += backward ? -1 : 1;
         if (index >= 0 && index < count)

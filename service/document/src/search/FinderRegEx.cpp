@@ -338,6 +338,10 @@ void FinderRegEx::endRun() {
     m_engine->inRun = false;
 }
 
+bool FinderRegEx::gaveUp() const {
+    return !m_engine->failure.empty();
+}
+
 const zem::MatchResults& FinderRegEx::find(const Document& document, int32_t lower, int32_t upper, bool backward) {
     return search(document, lower, upper, backward, true);
 }

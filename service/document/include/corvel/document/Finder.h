@@ -29,6 +29,9 @@ public:
     // matches add up past any bound. A finder that bounds nothing ignores them.
     virtual void beginRun(int32_t /*length*/) {}
     virtual void endRun() {}
+    // Whether the last search gave up before it knew (it passed its bound of work): its
+    // "no match" then says nothing of the text.
+    virtual bool gaveUp() const { return false; }
 };
 
 } // namespace corvel
