@@ -1,5 +1,5 @@
 #include "corvel/document/PatternTree.h"
-
+#include "support/ShownText.h"
 #include "zem/text/RegEx.h"
 
 #include <gtest/gtest.h>
@@ -10,20 +10,6 @@
 namespace {
 
 using corvel::PatternTree;
-
-std::string narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) {
-        if (c >= 0x20 && c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char code[12];
-        snprintf(code, sizeof code, "<%04X>", static_cast<unsigned>(c));
-        out += code;
-    }
-    return out;
-}
 
 // The tree as text: one letter a node, children in brackets; repeats with their counts
 // and greed.
@@ -87,12 +73,12 @@ struct TreeCase {
     PatternTree tree = PatternTree::read(c.pattern, zem::REGEX_CAPTURE_GROUP);
     // Whatever is read must be a pattern the engine takes.
     if (tree.known() && !zem::RegEx::create(c.pattern)->isCompiled())
-        return ::testing::AssertionFailure() << narrow(c.pattern) << " is read but does not compile";
+        return ::testing::AssertionFailure() << documenttest::shown(c.pattern) << " is read but does not compile";
     const std::string got = tree.known() ? describe(tree, tree.root()) : "unknown";
     const std::string want = c.tree ? c.tree : "unknown";
     if (got == want)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << narrow(c.pattern) << ": expected " << want << ", got " << got;
+    return ::testing::AssertionFailure() << documenttest::shown(c.pattern) << ": expected " << want << ", got " << got;
 }
 
 // The Ruby syntax's repeats as the engine itself reads them (each row was tried against
@@ -192,10 +178,10 @@ TEST(PatternTreeTest, GroupsAndEscapes) {
     PatternTree tree = PatternTree::read(pattern, zem::REGEX_CAPTURE_GROUP);
     const PatternTree::Node* item = tree.known() ? tree.child(tree.root()) : nullptr;
     if (!item || item->kind != PatternTree::CLASS)
-        return ::testing::AssertionFailure() << narrow(pattern) << " is not read as a class";
+        return ::testing::AssertionFailure() << documenttest::shown(pattern) << " is not read as a class";
     zem::RegExPtr regex = zem::RegEx::create(pattern);
     if (!regex->isCompiled())
-        return ::testing::AssertionFailure() << narrow(pattern) << " does not compile";
+        return ::testing::AssertionFailure() << documenttest::shown(pattern) << " does not compile";
     std::unique_ptr<zem::MatchResultsRegEx> results = zem::createMatchResultsRegEx();
     const wchar_t others[] = {0xE9, 0x4E00, 0x663, 0xA0, 0x2003, 0x85, 0x2028, 0xD83D};
     for (int unit = 0; unit < 0x80 + int(sizeof others / sizeof others[0]); ++unit) {
@@ -206,7 +192,7 @@ TEST(PatternTreeTest, GroupsAndEscapes) {
         const bool read = item->units.has(text[0]);
         if (engine != read && (engine || text[0] < 0x80))
             return ::testing::AssertionFailure()
-                   << narrow(pattern) << " on unit " << int(text[0]) << ": engine " << engine << ", read " << read;
+                   << documenttest::shown(pattern) << " on unit " << int(text[0]) << ": engine " << engine << ", read " << read;
     }
     return ::testing::AssertionSuccess();
 }
