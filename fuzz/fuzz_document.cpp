@@ -23,12 +23,24 @@ struct Decoded {
     std::wstring text; // breaks as in the file
 };
 
+// Whether bytes that pass the UTF-8 test hold a non-character (EF BF BE or EF BF BF): the
+// decoder gives U+FFFD for it, which a save would write in its place, so a file read as
+// UTF-8 by a guess is read as ANSI instead. A sequence the end cut short is the only other
+// U+FFFD such bytes decode to, and it does not count.
+bool holdsNonCharacter(const std::string& input) {
+    for (size_t at = input.find("\xEF\xBF"); at != std::string::npos; at = input.find("\xEF\xBF", at + 1)) {
+        if (at + 2 < input.size() && (input[at + 2] == '\xBE' || input[at + 2] == '\xBF'))
+            return true;
+    }
+    return false;
+}
+
 // What the loader should find, worked out from the bytes in one piece.
 Decoded decodeWhole(const std::string& input) {
     Decoded out;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(input.data());
     const corvel::EncodingMark* mark = &corvel::findEncodingMark(input.size(), bytes);
-    if (mark->length == 0 && corvel::isUtf8Text(bytes, input.size()))
+    if (mark->length == 0 && corvel::isUtf8Text(bytes, input.size()) && !holdsNonCharacter(input))
         mark = &corvel::plainUtf8Mark();
     out.codePage = mark->codePage;
     size_t start = mark->length;
