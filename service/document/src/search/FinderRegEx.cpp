@@ -30,6 +30,7 @@ namespace {
 struct SearchBounds {
     const char* stackStart;
     uint64_t stepsLeft;
+    uint64_t stepCost; // what one step is counted as: see costOfStep
 };
 constexpr ptrdiff_t STACK_BUDGET = 512 * 1024;
 constexpr uint64_t BASE_STEPS = 20000000;
@@ -42,8 +43,18 @@ void takeStep(SearchBounds* bounds) {
     if (!bounds)
         return;
     char probe = 0;
-    if (--bounds->stepsLeft == 0 || bounds->stackStart - &probe > STACK_BUDGET)
+    if (bounds->stepsLeft <= bounds->stepCost || bounds->stackStart - &probe > STACK_BUDGET) {
+        bounds->stepsLeft = 0;
         throw TooComplex();
+    }
+    bounds->stepsLeft -= bounds->stepCost;
+}
+
+// The engine saves and restores every group's place as it backtracks, so a step of a
+// pattern with hundreds of groups costs hundreds of times a plain one; counted as one,
+// such a pattern ran for seconds within its bound over a few lines.
+uint64_t costOfStep(size_t groups) {
+    return 1 + groups / 16;
 }
 
 // Counts the moves and comparisons of a document iterator against the bounds of the search
@@ -161,7 +172,7 @@ struct FinderRegEx::Engine {
             failure = L"The expression is too complex to search this text with.";
             return false;
         }
-        SearchBounds bounds{&start, steps};
+        SearchBounds bounds{&start, steps, costOfStep(regex.mark_count())};
         this->bounds = &bounds;
         struct KeepRest {
             Engine& engine;
