@@ -212,6 +212,50 @@ TEST_F(EditorSearchTest, AFormatTheReaderRefusesIsLoggedAndReplacesNothing) {
     }
 }
 
+// The front end tells the user why nothing was searched: the editor hands it the session's
+// reason for a pattern or a format refused and for a search that gave up, and none for a
+// search that ran, even one that found nothing (the reason the request held before goes).
+TEST_F(EditorSearchTest, TellsTheRequestWhyItCouldNotSearch) {
+    const std::wstring run(3000, L'w');
+    std::wstring nested;
+    for (int i = 0; i <= corvel::FormatProgram::MAX_NESTING; ++i)
+        nested += L"(?1:";
+    const struct {
+        const wchar_t* text;
+        std::wstring find;
+        std::wstring replace;
+        uint32_t action;
+        const wchar_t* failure;
+    } rows[] = {
+        {L"abc", L"(a", L"", corvel::SearchActionFind, L"Cannot compile regular expression: `mismatched parenthesis`"},
+        {L"abc", L"(b)", nested, corvel::SearchActionReplaceAll,
+         L"Cannot read replacement format: `ParserException: `The format is nested too deeply.` at "},
+        {L"abc", L"(b)", L"[$1]", corvel::SearchActionReplaceAll, L""},
+        {L"abc", L"x", L"", corvel::SearchActionFind, L""},
+        {nullptr, L"(\\w+)+x", L"", corvel::SearchActionFind,
+         L"The expression is too complex to search this text with."},
+        {nullptr, L"(\\w+)+x", L"-", corvel::SearchActionReplaceAll,
+         L"The expression is too complex to search this text with."},
+    };
+    int index = 0;
+    for (const auto& row : rows) {
+        ++index;
+        setText(row.text ? std::wstring(row.text) : run + L" wx");
+        setCaret(0, 0);
+        SearchRequest request;
+        request.findText = row.find;
+        request.replaceText = row.replace;
+        request.regularExpression = true;
+        request.scopeId = SearchRequest::SCOPE_CURRENT_DOCUMENT;
+        request.failure = L"left by the search before";
+        editor->ssOnAction(&request, row.action, false);
+        // The reason begins as given (a format's ends the places it names).
+        const std::wstring expected = row.failure;
+        EXPECT_EQ(expected, request.failure.substr(0, expected.empty() ? std::wstring::npos : expected.size()))
+            << "row " << index;
+    }
+}
+
 TEST_F(EditorSearchTest, FillsTheFindTextFromTheSelectionForTheDocumentOnly) {
     setText(L"alpha beta");
     controller->beginEdit(corvel::DocumentController::EDIT_READ);

@@ -19,6 +19,7 @@
 #include "corvel/widgets/afMessageBox.h"
 #include "support/EditorFixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ class Subscriber : public SearchSubscriber {
 public:
     bool ssOnAction(SearchRequest* request, uint32_t action, bool backward) override {
         seen.push_back({action, backward, *request});
+        request->failure = failure;
         return found;
     }
     void fillSearchText(std::wstring& findText, std::wstring&, uint32_t) override { findText = L"picked"; }
@@ -46,7 +48,18 @@ public:
     std::vector<Seen> seen;
     bool found = true;
     int focused = 0;
+    std::wstring failure; // why the subscriber could not search; empty: it searched
 };
+
+void collectLabels(const afView* view, std::wstring& texts) {
+    for (const afView* child : view->getChildren()) {
+        if (auto* label = dynamic_cast<const afLabel*>(child)) {
+            if (!label->getText().empty())
+                texts += label->getText() + L"|";
+        }
+        collectLabels(child, texts);
+    }
+}
 
 void click(afControlButton* button) {
     SendMessageW(button->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
@@ -272,6 +285,63 @@ TEST_F(SearchFrontEndsTest, TheWrapQuestionOverTheDialogKeepsTheMainWindowWaitin
     EXPECT_FALSE(dialogEnabled);
     EXPECT_TRUE(IsWindowEnabled(host->getHandle()));
     EXPECT_TRUE(IsWindowEnabled(dialog->getHandle()));
+}
+
+// Caught in the window: a pattern the engine refused, or a search that gave up, did nothing
+// the user could see, the reason only logged. The dialog says why in a box over it, over the
+// main window when Find Next asks again with the dialog closed; a search that ran asks nothing.
+TEST_F(SearchFrontEndsTest, TheDialogSaysWhyASearchCouldNotRun) {
+    manager->openDialog(0x11);
+    ASSERT_TRUE(dialog->isShown());
+    struct Seen {
+        std::wstring texts = L"no box";
+        HWND owner = nullptr;
+    };
+    auto record = [](Seen& seen) {
+        afMessageBox* message = widgetstest::findOpenMessageBox();
+        if (!message)
+            return;
+        seen.texts = message->getTitle() + L": ";
+        collectLabels(message, seen.texts);
+        for (afControlButton* button : message->getButtons())
+            seen.texts += button->getText() + L"|";
+        seen.owner = GetWindow(message->getHandle(), GW_OWNER);
+        message->close(afWindow::RESULT_OK);
+    };
+    const std::wstring failure = L"Cannot compile regular expression: `mismatched parenthesis`";
+    const struct {
+        const char* how;
+        bool dialogShown;
+        std::function<void()> search;
+        HWND owner;
+    } rows[] = {
+        {"Find next", true, [&] { click(dialog->getNextButton()); }, dialog->getHandle()},
+        {"Replace all", true, [&] { click(dialog->getReplaceAllButton()); }, dialog->getHandle()},
+        {"F3, the dialog closed", false, [&] { manager->findAgain(false); }, host->getHandle()},
+    };
+    for (const auto& row : rows) {
+        dialog->setShown(row.dialogShown);
+        subscriber.failure = failure;
+        Seen seen;
+        widgetstest::runWithSteps(
+            [&] {
+                row.search();
+                return 0u;
+            },
+            {[&] { record(seen); }});
+        EXPECT_EQ(L"Corvel: " + failure + L"|&OK|", seen.texts) << row.how;
+        EXPECT_EQ(row.owner, seen.owner) << row.how;
+        // A search that ran, found or not, is told by the document alone.
+        subscriber.failure.clear();
+        Seen none;
+        widgetstest::runWithSteps(
+            [&] {
+                row.search();
+                return 0u;
+            },
+            {[&] { record(none); }});
+        EXPECT_EQ(L"no box", none.texts) << row.how;
+    }
 }
 
 TEST_F(SearchFrontEndsTest, TheStripSearchesAsTheUserTypesAndSaysWhenNothingIsFound) {

@@ -46,6 +46,40 @@ void enterScope(DocumentController& controller, DocumentControllerSearchSession&
     controller.getSelection()->setCaretOffset(backward ? context->getEnd() : context->getStart());
 }
 
+// One action of a request on the session, its finder set and its scope entered; s and e are
+// the ends of the selection.
+bool runAction(DocumentControllerSearchSession& session, uint32_t action, bool backward, int32_t s, int32_t e,
+               const SearchRequest& request, const DocumentControllerSearchSession::WrapQuery& wrap) {
+    switch (action) {
+    case SearchActionReplace:
+        if (!session.setReplacer(request.replaceText, request.regularExpression))
+            return false;
+        return session.replace(s, e, wrap);
+    case SearchActionReplaceAll:
+        if (!session.setReplacer(request.replaceText, request.regularExpression))
+            return false;
+        return session.replaceAll();
+    case SearchActionFind: {
+        const int32_t start = backward ? s : e;
+        if (session.getAnchorOffset() == DocumentControllerSearchSession::ANCHOR_UNSET)
+            session.setAnchorOffset(start);
+        session.setCurrentStart(start);
+        session.setLastPosition(start);
+        return session.find(backward, wrap);
+    }
+    case SearchActionFindAsYouType:
+        // Again from where typing began, so that each letter extends the match in place.
+        if (session.getCurrentStart() == DocumentControllerSearchSession::ANCHOR_UNSET)
+            session.setCurrentStart(s);
+        session.restartAt(session.getCurrentStart());
+        return session.find(false, wrap);
+    default:
+        zem::logMessage(zem::LOG_INFO, DEFAULT_LOG_SOURCE, L"Editor::ssOnAction(): Invalid search action (%x).\n",
+                        action);
+        return false;
+    }
+}
+
 } // namespace
 
 void Editor::registerSearchScopes() {
@@ -93,8 +127,10 @@ bool Editor::ssOnAction(SearchRequest* request, uint32_t action, bool backward) 
     if (m_controller->getTextLength() == 0)
         return false;
     DocumentControllerSearchSession* session = m_controller->getSearchSession();
-    if (!session->setFinder(request->findText, request->regularExpression, request->matchCase, request->wholeWords))
+    if (!session->setFinder(request->findText, request->regularExpression, request->matchCase, request->wholeWords)) {
+        request->failure = session->getFailure();
         return false;
+    }
     Selection* selection = m_controller->getSelection();
     uint32_t scope = request->scopeId;
     // The selection scope the session holds goes on only while the selection belongs to it;
@@ -117,34 +153,10 @@ bool Editor::ssOnAction(SearchRequest* request, uint32_t action, bool backward) 
         e = ranges.back().end();
     }
     const DocumentControllerSearchSession::WrapQuery wrap = [request] { return request->confirmWrapAround(); };
-    switch (action) {
-    case SearchActionReplace:
-        if (!session->setReplacer(request->replaceText, request->regularExpression))
-            return false;
-        return session->replace(s, e, wrap);
-    case SearchActionReplaceAll:
-        if (!session->setReplacer(request->replaceText, request->regularExpression))
-            return false;
-        return session->replaceAll();
-    case SearchActionFind: {
-        const int32_t start = backward ? s : e;
-        if (session->getAnchorOffset() == DocumentControllerSearchSession::ANCHOR_UNSET)
-            session->setAnchorOffset(start);
-        session->setCurrentStart(start);
-        session->setLastPosition(start);
-        return session->find(backward, wrap);
-    }
-    case SearchActionFindAsYouType:
-        // Again from where typing began, so that each letter extends the match in place.
-        if (session->getCurrentStart() == DocumentControllerSearchSession::ANCHOR_UNSET)
-            session->setCurrentStart(s);
-        session->restartAt(session->getCurrentStart());
-        return session->find(false, wrap);
-    default:
-        zem::logMessage(zem::LOG_INFO, DEFAULT_LOG_SOURCE, L"Editor::ssOnAction(): Invalid search action (%x).\n",
-                        action);
-        return false;
-    }
+    const bool done = runAction(*session, action, backward, s, e, *request, wrap);
+    // Why nothing could be searched, for the front end to tell the user.
+    request->failure = session->getFailure();
+    return done;
 }
 
 } // namespace corvel

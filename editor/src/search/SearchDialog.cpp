@@ -30,6 +30,7 @@ constexpr int INITIAL_HEIGHT = 260;
 constexpr int BUTTON_GRAVITY = 0x15; // right, vertically centred
 constexpr int WINDOW_ICON = 5;
 constexpr int WRAP_ICON = 14;
+constexpr int ERROR_ICON = 11;
 
 std::unique_ptr<afLayoutParamsLinear> params(int width, int height, float weight = 0.0f) {
     return std::make_unique<afLayoutParamsLinear>(width, height, weight);
@@ -307,6 +308,22 @@ bool SearchDialog::confirmWrapAround(SearchRequest* request) {
     if (HWND handle = box->getHandle())
         DestroyWindow(handle);
     return answer == RESULT_OK;
+}
+
+void SearchDialog::showFailure(const std::wstring& failure) {
+    afView* owner = isVisible() ? static_cast<afView*>(this) : getOwner();
+    auto box = afMessageBox::create(owner);
+    if (!box)
+        return;
+    if (afResources::exists())
+        box->setIcon(&afResources::getIcon(ERROR_ICON));
+    box->setTitle(L"Corvel");
+    box->addLabel(failure, 0, 1, afLabel::WRAP_WORDS);
+    box->addButton(L"&OK", RESULT_OK, true);
+    // Every owner waits, as for the wrap question: F3 in the main window behind the box would
+    // search again and stack a second one.
+    box->setWaitsOnAllOwners(true);
+    box->runModalThenDestroy();
 }
 
 bool SearchDialog::search(uint32_t action, bool backward) {

@@ -99,9 +99,17 @@ bool SearchManager::dispatch(SearchRequest* request, uint32_t action, bool backw
     SearchScope* scope = findScope(request->scopeId);
     if (!scope || !scope->subscriber)
         return false;
+    request->failure.clear();
     bool found = scope->subscriber->ssOnAction(request, action, backward);
+    // Told once the subscriber is done with its document: the box runs a message loop.
+    const std::wstring failure = request->failure;
+    SearchUI* frontEnd = request->frontEnd;
     if (owned)
         m_lastRequest = std::move(owned);
+    // A pattern the engine refused or a search that gave up did nothing the user could see,
+    // its reason only logged: the request's front end says why.
+    if (!failure.empty() && frontEnd)
+        frontEnd->showFailure(failure);
     return found;
 }
 

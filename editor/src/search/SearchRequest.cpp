@@ -14,6 +14,7 @@ void SearchRequest::reset() {
     regularExpression = false;
     useEscapes = false;
     wholeWords = false;
+    failure.clear();
 }
 
 bool SearchRequest::confirmWrapAround() {

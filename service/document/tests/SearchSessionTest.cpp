@@ -1,5 +1,6 @@
 #include "corvel/document/DocumentControllerSearchSession.h"
 
+#include "corvel/document/FormatProgram.h"
 #include "corvel/document/Span.h"
 #include "corvel/document/SpanBinding.h"
 #include "corvel/document/SpanContext.h"
@@ -227,6 +228,58 @@ TEST_F(SearchSessionTest, ASearchThatGivesUpDoesNotAskToWrap) {
     auto stop = [&asked] { return ++asked < 0; };
     EXPECT_FALSE(session()->find(false, stop));
     EXPECT_EQ(1, asked) << "the end reached";
+}
+
+// Caught in the window: a pattern the engine refused and a search that gave up past its bound
+// did nothing the user could see, their reason only logged. The session keeps the reason for
+// the front end; a search that ran, whether or not it found anything, leaves none.
+TEST_F(SearchSessionTest, SaysWhyItCouldNotSearch) {
+    enum Step { FIND, REPLACE, REPLACE_ALL };
+    std::wstring nested;
+    for (int i = 0; i <= corvel::FormatProgram::MAX_NESTING; ++i)
+        nested += L"(?1:";
+    const struct {
+        const char* how;
+        std::wstring text;
+        const wchar_t* pattern;
+        std::wstring format; // the replacement format of a replace
+        Step step;
+        const wchar_t* failure;
+    } rows[] = {
+        {"refused pattern", L"abc", L"(a", L"", FIND, L"Cannot compile regular expression: `mismatched parenthesis`"},
+        {"refused format", L"abc", L"(b)", nested, REPLACE_ALL, nullptr},
+        {"find gave up", std::wstring(3000, L'w') + L"\nindex", L"(\\w+)+x", L"", FIND,
+         L"The expression is too complex to search this text with."},
+        {"replace all gave up", std::wstring(3000, L'w') + L" wx", L"(\\w+)+x", L"-", REPLACE_ALL,
+         L"The expression is too complex to search this text with."},
+        {"replace gave up", std::wstring(3000, L'w') + L" wx", L"(\\w+)+x", L"-", REPLACE,
+         L"The expression is too complex to search this text with."},
+        {"nothing found", L"abc", L"x+", L"", FIND, L""},
+        {"found", L"abc", L"b+", L"-", REPLACE_ALL, L""},
+    };
+    for (const auto& row : rows) {
+        setText(row.text);
+        selectOffsets(0, 0);
+        session()->setLastPosition(0);
+        // A failure left by the step before is not this one's.
+        session()->setFinder(L"(", true, true, false);
+        const bool compiled = session()->setFinder(row.pattern, true, true, false);
+        if (compiled && row.step != FIND && !session()->setReplacer(row.format, true)) {
+            EXPECT_NE(std::wstring::npos, session()->getFailure().find(L"Cannot read replacement format: `"))
+                << row.how << ": " << shown(session()->getFailure());
+            continue;
+        }
+        if (compiled) {
+            if (row.step == FIND)
+                session()->find(false, nullptr);
+            else if (row.step == REPLACE)
+                session()->replace(0, 0, nullptr);
+            else
+                session()->replaceAll();
+        }
+        EXPECT_EQ(std::wstring(row.failure ? row.failure : L"?"), session()->getFailure())
+            << row.how << ": " << shown(session()->getFailure());
+    }
 }
 
 TEST_F(SearchSessionTest, ReplaceNextMovesOnFromAnEmptyMatch) {

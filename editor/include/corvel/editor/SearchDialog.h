@@ -33,6 +33,8 @@ public:
     void setRequest(const SearchRequest* request) override;
     bool getRequest(SearchRequest* request) override;
     void activate() override {}
+    // A box over the dialog (over its owner while it is hidden) with the reason.
+    void showFailure(const std::wstring& failure) override;
     bool isShown() const override { return isVisible(); }
     void setShown(bool shown) override;
     // SearchDialogUI

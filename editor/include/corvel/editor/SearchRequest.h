@@ -39,6 +39,9 @@ public:
     bool regularExpression = false;
     bool useEscapes = false;
     bool wholeWords = false;
+    // Set by the subscriber when it could not search: a pattern or a format it refused, or a
+    // search that gave up. Empty when it searched, whether or not it found anything.
+    std::wstring failure;
 };
 
 } // namespace corvel

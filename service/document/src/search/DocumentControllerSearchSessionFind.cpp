@@ -45,6 +45,7 @@ private:
 
 bool DocumentControllerSearchSession::setFinder(const std::wstring& text, bool regex, bool matchCase, bool wholeWord) {
     m_finder.reset();
+    m_failure.clear();
     if (text.empty()) {
         zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE,
                         L"DocumentControllerSearchSession::setFinder(): Find string was empty.");
@@ -64,6 +65,7 @@ bool DocumentControllerSearchSession::setFinder(const std::wstring& text, bool r
         zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE,
                         L"DocumentControllerSearchSession::setFinder(): Cannot compile regular expression: `%s`",
                         what.c_str());
+        m_failure = L"Cannot compile regular expression: `" + what + L"`";
         return false;
     }
 }
@@ -83,6 +85,7 @@ bool DocumentControllerSearchSession::setReplacer(const std::wstring& text, bool
         zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE,
                         L"DocumentControllerSearchSession::setReplacer(): Cannot read replacement format: `%s`",
                         e.message().c_str());
+        m_failure = L"Cannot read replacement format: `" + e.message() + L"`";
         return false;
     }
 }
@@ -159,6 +162,7 @@ bool DocumentControllerSearchSession::endsSelectedRange(const Ranges& ranges, in
 const zem::MatchResults& DocumentControllerSearchSession::findInSpans(bool backward, const WrapQuery& wrap) {
     if (!m_finder)
         return noMatch();
+    m_failure.clear();
     ChangeBatchScope batch(*m_controller);
     const Document& document = *m_controller->getDocument();
     const Ranges ranges = searchRanges();
@@ -172,7 +176,9 @@ const zem::MatchResults& DocumentControllerSearchSession::findInSpans(bool backw
         if (index < 0 || index >= count) {
             // A search that gave up has not reached the end: asking whether to go on from
             // the beginning would tell the user the rest holds no match.
-            if (wrapped || !wrap || m_finder->gaveUp() || !wrap())
+            if (m_finder->gaveUp())
+                return gaveUp();
+            if (wrapped || !wrap || !wrap())
                 return noMatch();
             wrapped = true;
             index = backward ? count - 1 : 0;
@@ -189,12 +195,17 @@ const zem::MatchResults& DocumentControllerSearchSession::findInSpans(bool backw
             if (found.isMatched())
                 return found;
             if (m_finder->gaveUp())
-                return noMatch();
+                return gaveUp();
         }
         index += backward ? -1 : 1;
         if (index >= 0 && index < count)
             position = backward ? ranges[index].second : ranges[index].first;
     }
+}
+
+const zem::MatchResults& DocumentControllerSearchSession::gaveUp() {
+    m_failure = m_finder->failure();
+    return noMatch();
 }
 
 bool DocumentControllerSearchSession::find(bool backward, const WrapQuery& wrap, bool collapseWhenNotFound) {

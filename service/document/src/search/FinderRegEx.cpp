@@ -353,6 +353,10 @@ bool FinderRegEx::gaveUp() const {
     return !m_engine->failure.empty();
 }
 
+std::wstring FinderRegEx::failure() const {
+    return m_engine->failure;
+}
+
 const zem::MatchResults& FinderRegEx::find(const Document& document, int32_t lower, int32_t upper, bool backward) {
     return search(document, lower, upper, backward, true);
 }

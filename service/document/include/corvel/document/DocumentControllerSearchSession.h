@@ -45,6 +45,10 @@ public:
     bool setFinder(const std::wstring& text, bool regex, bool matchCase, bool wholeWord);
     // False, leaving no replacer, for a format that does not read (logged).
     bool setReplacer(const std::wstring& text, bool formatMode);
+    // Why the last setFinder, setReplacer or search could not search, in words for the user:
+    // a pattern or a format refused, or a search that gave up past its bound of work. Empty
+    // when it searched, whether or not it found anything.
+    const std::wstring& getFailure() const { return m_failure; }
     // Bounds searches to the children of context (find in selection); null: the document.
     void setSearchContext(SpanContext* context) { m_searchContext = context; }
     // Whether find in selection still has its spans and a selection from start to end
@@ -104,6 +108,8 @@ private:
     // that holds text, and the place there lies with the text after it.
     bool endsSelectedRange(const Ranges& ranges, int32_t upper) const;
     static int32_t rangeAt(const Ranges& ranges, int32_t position, bool backward);
+    // No match from a finder that gave up, its reason kept as the failure.
+    const zem::MatchResults& gaveUp();
     // Whether one of the selection's ranges is a caret at offset.
     static bool holdsCaretAt(Selection& selection, int32_t offset);
     // Writes the replacement over match, keeping the search span around it; true when
@@ -124,6 +130,7 @@ private:
     std::pair<int32_t, int32_t> m_lastMatch{-1, -1}; // the match find selected last
     bool m_restarted = false;                        // set by restartAt until the next find
     bool m_busy = false;                             // inside a search: selection changes are the search's own
+    std::wstring m_failure;                          // see getFailure
 };
 
 } // namespace corvel

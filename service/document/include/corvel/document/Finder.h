@@ -4,6 +4,7 @@
 #include "zem/text/MatchResults.h"
 
 #include <cstdint>
+#include <string>
 
 namespace corvel {
 
@@ -32,6 +33,8 @@ public:
     // Whether the last search gave up before it knew (it passed its bound of work): its
     // "no match" then says nothing of the text.
     virtual bool gaveUp() const { return false; }
+    // Why the last search gave up, in words for the user; empty when it did not.
+    virtual std::wstring failure() const { return std::wstring(); }
 };
 
 } // namespace corvel

@@ -24,6 +24,7 @@ public:
     void beginRun(int32_t length) override;
     void endRun() override;
     bool gaveUp() const override;
+    std::wstring failure() const override;
 
     // The literal scan ahead of the engine; on by default (off for comparisons).
     void setPrefilter(bool on) { m_prefilterOn = on; }
