@@ -363,6 +363,42 @@ TEST_F(SearchSessionTest, ReplaceNextWritesOnlyTheSelectedMatch) {
     EXPECT_EQ(L"dog cat cat", text());
 }
 
+// Caught in the window: Replace looked for the selected match in the selection alone, where a
+// pattern that looks past its match ("alpha(?= end)") never matched; each Replace found and
+// selected the same match again and never replaced it. A match is one as find saw it, with the
+// text after it up to the end of the searched range.
+TEST_F(SearchSessionTest, ReplaceNextWritesAMatchThatLooksPastItsEnd) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* pattern;
+        bool regex;
+        int32_t scopeEnd; // the end of a selection searched; 0: the document
+        const wchar_t* expected;
+    } rows[] = {
+        {L"alpha end", L"alpha(?= end)", true, 0, L"X end"},
+        {L"alpha end alpha", L"alpha(?! )", true, 0, L"alpha end X"},
+        {L"alpha end\nmore", L"alpha(?= end)", true, 9, L"X end\nmore"},
+        {L"alpha end", L"alpha", false, 0, L"X end"},
+        // What looks past the searched selection does not see the text after it.
+        {L"alpha end", L"alpha(?= end)", true, 5, L"alpha end"},
+    };
+    for (const auto& row : rows) {
+        setText(row.text);
+        if (row.scopeEnd)
+            searchSelection(0, row.scopeEnd);
+        ASSERT_TRUE(session()->setFinder(row.pattern, row.regex, true, false));
+        session()->setReplacer(L"X", false);
+        selectOffsets(0, 0);
+        session()->setLastPosition(0);
+        if (session()->find(false, nullptr)) {
+            const std::pair<int32_t, int32_t> match = selected();
+            session()->replace(match.first, match.second, nullptr);
+        }
+        session()->setSearchContext(nullptr);
+        EXPECT_EQ(std::wstring(row.expected), text()) << shown(row.pattern) << " in " << shown(row.text);
+    }
+}
+
 TEST_F(SearchSessionTest, SearchesStayInsideTheSelectionSpans) {
     setText(L"ab ab ab ab");
     controller->beginEdit(DocumentController::EDIT_READ);

@@ -291,11 +291,21 @@ bool DocumentControllerSearchSession::replace(int32_t start, int32_t end, const 
     {
         EditBracket bracket(*m_controller, DocumentController::EDIT_WRITE);
         // The current match is replaced only while it is exactly what is selected, and as a
-        // search of the selection finds it: an empty one at its end is none.
+        // search of its range finds it: an empty one at a selection's end is none. Looked for
+        // up to the range's end, as find saw it: bounded by the selection, a pattern that looks
+        // past its match ("a(?=b)") never matched, and Replace selected it again and again.
         const Document& document = *m_controller->getDocument();
-        const zem::MatchResults& match = endsSelectedRange(searchRanges(), end)
-                                             ? m_finder->findExceptEmptyAtUpper(document, start, end, false)
-                                             : m_finder->find(document, start, end, false);
+        const Ranges ranges = searchRanges();
+        int32_t upper = end;
+        for (const std::pair<int32_t, int32_t>& range : ranges) {
+            if (range.first <= start && end <= range.second) {
+                upper = range.second;
+                break;
+            }
+        }
+        const zem::MatchResults& match = endsSelectedRange(ranges, upper)
+                                             ? m_finder->findExceptEmptyAtUpper(document, start, upper, false)
+                                             : m_finder->find(document, start, upper, false);
         replacedEmpty =
             match.isMatched() && match.getBegin(0) == start && match.getEnd(0) == end && replaceMatch(match);
     }
