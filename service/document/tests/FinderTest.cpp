@@ -64,9 +64,11 @@ struct Search {
     for (size_t split : {size_t(0), text.size() / 2, text.size()}) {
         std::unique_ptr<Document> document = documentOf(text, split);
         std::unique_ptr<corvel::Finder> finder;
-        if (s.regex)
-            finder.reset(new corvel::FinderRegEx(s.pattern, s.ignoreCase));
-        else
+        if (s.regex) {
+            auto* regex = new corvel::FinderRegEx(s.pattern, s.ignoreCase);
+            finder.reset(regex);
+            regex->setWholeWords(s.wholeWord);
+        } else
             finder.reset(new corvel::FinderBoyerMoore(s.pattern, s.ignoreCase, s.wholeWord));
         int32_t upper = s.upper < 0 ? document->getLength() : s.upper;
         std::string actual = describe(finder->find(*document, s.lower, upper, s.backward));
@@ -117,6 +119,41 @@ TEST(FinderTest, RegExSearchesBothWays) {
     };
     for (const Search& s : cases)
         EXPECT_TRUE(findsAs(s));
+}
+
+// Caught in the window: with RegEx checked, "Whole words" was ignored, and renaming "count"
+// wrote into "counter" and "account". An expression's match stands as a plain one does.
+TEST(FinderTest, RegExWholeWordsStandAsPlainOnes) {
+    const Search cases[] = {
+        {L"counter count account", L"count", true, false, true, 0, -1, false, "8-13"},
+        {L"counter count account", L"count", true, false, true, 0, -1, true, "8-13"},
+        {L"counter account", L"count", true, false, true, 0, -1, false, "none"},
+        {L"xcount count", L"(c)ount", true, false, true, 0, -1, false, "7-12 7-8"},
+        {L"COUNTER Count", L"count", true, true, true, 0, -1, false, "8-13"},
+        {L"a count_x count.", L"co\\w+", true, false, true, 0, -1, false, "2-9"},
+        {L"a count_x count.", L"co\\w+", true, false, true, 0, -1, true, "10-15"},
+        {L"f(x, y)", L"[a-z]", true, false, true, 1, -1, false, "2-3"},
+        // The same texts found as plain find finds them.
+        {L"counter count account", L"count", false, false, true, 0, -1, false, "8-13"},
+        {L"f(x, y)", L"y", false, false, true, 0, -1, true, "5-6"},
+    };
+    for (const Search& s : cases)
+        EXPECT_TRUE(findsAs(s));
+}
+
+// The literal scan ahead of the engine reads the whole run of units a match may use around each
+// place the literal is found; with it, a match passed over for not standing as a whole word
+// started the scan again a unit on, and one long word was read once for each of its letters
+// (26 s for a word of 200 000 letters, many minutes for this one). Whole words are searched by
+// the engine alone.
+TEST(FinderTest, RegExWholeWordsReadALongWordOnce) {
+    std::wstring text(1500000, L'a');
+    text += L" a";
+    std::unique_ptr<Document> document = documentOf(text, 0);
+    corvel::FinderRegEx finder(L"a", false);
+    finder.setWholeWords(true);
+    EXPECT_EQ("1500001-1500002", describe(finder.find(*document, 0, document->getLength(), false)));
+    EXPECT_FALSE(finder.gaveUp());
 }
 
 // Caught: ignoring case, an expression matched ASCII letters of the other case only ("É" missed "é").

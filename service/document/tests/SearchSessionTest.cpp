@@ -399,6 +399,15 @@ TEST_F(SearchSessionTest, ReplaceNextWritesAMatchThatLooksPastItsEnd) {
     }
 }
 
+// Renaming with RegEx left checked: "Whole words" holds for the expression too.
+TEST_F(SearchSessionTest, ReplaceAllOfAnExpressionKeepsToWholeWords) {
+    setText(L"int count = 0;\nint counter = count + 1;\naccount(count);\n");
+    ASSERT_TRUE(session()->setFinder(L"count", true, true, true));
+    session()->setReplacer(L"total", false);
+    EXPECT_TRUE(session()->replaceAll());
+    EXPECT_EQ(L"int total = 0;\nint counter = total + 1;\naccount(total);\n", text());
+}
+
 TEST_F(SearchSessionTest, SearchesStayInsideTheSelectionSpans) {
     setText(L"ab ab ab ab");
     controller->beginEdit(DocumentController::EDIT_READ);

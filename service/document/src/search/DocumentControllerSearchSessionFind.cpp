@@ -56,7 +56,11 @@ bool DocumentControllerSearchSession::setFinder(const std::wstring& text, bool r
         return true;
     }
     try {
-        m_finder.reset(new FinderRegEx(text, !matchCase));
+        std::unique_ptr<FinderRegEx> finder(new FinderRegEx(text, !matchCase));
+        // The user's "Whole words" holds for an expression too: without it, renaming "count"
+        // wrote into "counter" and "account" when RegEx was left checked.
+        finder->setWholeWords(wholeWord);
+        m_finder = std::move(finder);
         return true;
     } catch (const std::exception& e) {
         std::wstring what;

@@ -1,10 +1,10 @@
 #include "corvel/document/FinderBoyerMoore.h"
 
 #include "LiteralScanner.h"
+#include "WholeWord.h"
 #include "corvel/document/Document.h"
 #include "corvel/document/GappedStringIterator.h"
 #include "corvel/document/UnitCase.h"
-#include "zem/base/CharClass.h"
 
 #include <algorithm>
 #include <vector>
@@ -77,14 +77,7 @@ const FinderBoyerMoore::Tables& FinderBoyerMoore::tables(bool backward) {
 }
 
 bool FinderBoyerMoore::isWholeWord(const Document& document, int32_t start) const {
-    int32_t end = start + m_last + 1;
-    if (start > 0 && !zem::isWordClassBoundary(zem::getCharFlags(document.getChar(start - 1)),
-                                               zem::getCharFlags(document.getChar(start))))
-        return false;
-    if (end < document.getLength() && !zem::isWordClassBoundary(zem::getCharFlags(document.getChar(end - 1)),
-                                                                zem::getCharFlags(document.getChar(end))))
-        return false;
-    return true;
+    return boundsWholeWord(document, start, start + m_last + 1);
 }
 
 const zem::MatchResults& FinderBoyerMoore::find(const Document& document, int32_t lower, int32_t upper, bool backward) {

@@ -2,6 +2,7 @@
 
 #include "RegExPrefilter.h"
 #include "WholeCharacterDots.h"
+#include "WholeWord.h"
 #include "corvel/document/Document.h"
 #include "corvel/document/GappedStringIterator.h"
 #include "corvel/document/SurrogatePairs.h"
@@ -242,6 +243,14 @@ struct FinderRegEx::Engine {
         return flags;
     }
 
+    // Whether the last match is one the finder takes: whole pairs, and whole words when asked.
+    bool takes(const Document& document) const {
+        if (keepPairs && cutsPair(document))
+            return false;
+        return !wholeWords || boundsWholeWord(document, static_cast<int32_t>(match[0].first.position()),
+                                              static_cast<int32_t>(match[0].second.position()));
+    }
+
     // Whether the last match, or one of its groups, starts or ends inside a surrogate pair.
     bool cutsPair(const Document& document) const {
         for (size_t i = 0; i < match.size(); ++i) {
@@ -254,14 +263,15 @@ struct FinderRegEx::Engine {
 
     // The first match in [lower, upper) that keeps every pair whole: the engine's units
     // include the halves of pairs, which a negated class ("[^a]", "\W") or a group takes one
-    // at a time, and a match cutting a pair is passed over for the next place after its start.
+    // at a time, and a match cutting a pair is passed over for the next place after its start,
+    // as one that does not stand as a whole word is when whole words are asked for.
     bool searchForward(const Document& document, int32_t lower, int32_t upper, bool prefiltered) {
         for (int32_t at = lower; at <= upper;) {
             const bool found = prefiltered ? prefilteredSearch(document, at, upper)
                                            : search(document, at, upper, xp::regex_constants::match_default);
             if (!found)
                 return false;
-            if (!keepPairs || !cutsPair(document))
+            if (takes(document))
                 return true;
             at = characterAfter(document, static_cast<int32_t>(match[0].first.position()));
         }
@@ -269,19 +279,19 @@ struct FinderRegEx::Engine {
     }
 
     // The match starting nearest before `from` (down to lower) and ending by upper that keeps
-    // every pair whole; no match starts inside a pair.
+    // every pair whole (and stands as a whole word when asked); no match starts inside a pair.
     bool searchBackward(const Document& document, int32_t lower, int32_t from, int32_t upper) {
         for (int32_t i = from; i >= lower; --i) {
             if (keepPairs && splitsPair(document, i))
                 continue;
-            if (search(document, i, upper, xp::regex_constants::match_continuous) &&
-                (!keepPairs || !cutsPair(document)))
+            if (search(document, i, upper, xp::regex_constants::match_continuous) && takes(document))
                 return true;
         }
         return false;
     }
 
     bool keepPairs = true;     // off only for comparisons with the engine's own reading
+    bool wholeWords = false;   // only matches that stand as whole words
     bool asksLineStart = true; // false: the pattern holds no "^" anywhere
 
     // The engine over runs of units a match may use around each occurrence of the
@@ -349,6 +359,10 @@ void FinderRegEx::endRun() {
     m_engine->inRun = false;
 }
 
+void FinderRegEx::setWholeWords(bool on) {
+    m_engine->wholeWords = on;
+}
+
 bool FinderRegEx::gaveUp() const {
     return !m_engine->failure.empty();
 }
@@ -375,8 +389,11 @@ const zem::MatchResults& FinderRegEx::search(const Document& document, int32_t l
     engine.failure.clear();
     const bool found = engine.bounded(upper - lower, [&] {
         if (!backward) {
+            // The prefilter reads the run around each place it finds anew; a match passed over
+            // for whole words would have it read one long word once per letter.
+            const bool prefiltered = m_prefilterOn && engine.prefilter && !engine.wholeWords;
             // An empty match at upper is the last one the range holds.
-            return engine.searchForward(document, lower, upper, m_prefilterOn && engine.prefilter) &&
+            return engine.searchForward(document, lower, upper, prefiltered) &&
                    (emptyAtUpper || engine.match[0].first.position() < upper);
         }
         // Down to lower itself, so a match at the range's start is found too; a start at

@@ -28,6 +28,10 @@ public:
 
     // The literal scan ahead of the engine; on by default (off for comparisons).
     void setPrefilter(bool on) { m_prefilterOn = on; }
+    // Only matches that stand as whole words, as plain find takes them; off by default. The
+    // engine's first match at a place is the one tested: a shorter or longer one there that
+    // would stand is not looked for.
+    void setWholeWords(bool on);
 
 private:
     const zem::MatchResults& search(const Document& document, int32_t lower, int32_t upper, bool backward,
