@@ -172,6 +172,19 @@ TEST_F(MainWindowPanelsTest, DistractionFreeTwiceLeavesBothPanelsShown) {
     EXPECT_EQ((std::vector<bool>{true, false}), m_host.distractionFree);
 }
 
+TEST_F(MainWindowPanelsTest, ClosedInDistractionFreeModeTheNextStartShowsBothPanels) {
+    Config& config = m_config.getConfig();
+    config.getValue(L"app.sidebar.left.width")->setInt(300);
+    config.getValue(L"app.sidebar.bottom.width")->setInt(120);
+    m_window->restorePlacement(config);
+    m_window->setDistractionFree(true);
+    m_window->savePlacement(config);
+    EXPECT_TRUE(config.getValue(L"app.sidebar.left.visible")->asBool());
+    EXPECT_TRUE(config.getValue(L"app.sidebar.bottom.visible")->asBool());
+    EXPECT_EQ(300, config.getValue(L"app.sidebar.left.width")->asInt());
+    EXPECT_EQ(120, config.getValue(L"app.sidebar.bottom.width")->asInt());
+}
+
 TEST_F(MainWindowPanelsTest, CaptionComesBackOverTheFrameWithoutMovingTheWindow) {
     HWND handle = m_window->getHandle();
     m_window->setDistractionFree(true);

@@ -62,10 +62,12 @@ void MainWindow::savePlacement(Config& config) {
     afWindowMain::savePlacement(config);
     if (!m_sidebar || !m_bottomBar)
         return;
+    // Distraction-free mode hides both panels only for its time, and leaving it shows them:
+    // a program closed in that mode came back in the normal layout with both gone.
     writeSize(config, LEFT_WIDTH, m_leftSplitter->getSize());
-    writeFlag(config, LEFT_VISIBLE, m_sidebar->isVisible());
+    writeFlag(config, LEFT_VISIBLE, m_distractionFree || m_sidebar->isVisible());
     writeSize(config, BOTTOM_WIDTH, m_bottomSplitter->getSize());
-    writeFlag(config, BOTTOM_VISIBLE, m_bottomBar->isVisible());
+    writeFlag(config, BOTTOM_VISIBLE, m_distractionFree || m_bottomBar->isVisible());
 }
 
 bool MainWindow::holdsFocus(HWND root) {
