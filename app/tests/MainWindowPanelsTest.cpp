@@ -31,7 +31,9 @@ public:
     void handleCommandLine(const wchar_t*) override {}
     void checkForUpdates(bool) override {}
     void setDocumentsDistractionFree(bool on) override { distractionFree.push_back(on); }
+    void restoreSidebarPages() override { ++sidebarPagesRestored; }
     std::vector<bool> distractionFree;
+    int sidebarPagesRestored = 0;
 };
 
 // Document tabs of plain views, one per slot.
@@ -170,6 +172,17 @@ TEST_F(MainWindowPanelsTest, DistractionFreeTwiceLeavesBothPanelsShown) {
     EXPECT_TRUE(m_window->getSidebar()->isVisible());
     EXPECT_TRUE(m_window->getBottomBar()->isVisible());
     EXPECT_EQ((std::vector<bool>{true, false}), m_host.distractionFree);
+}
+
+// The host puts the project list back into a sidebar whose "All projects" tab was closed.
+TEST_F(MainWindowPanelsTest, ShowingTheSidebarLetsTheHostRestoreItsPages) {
+    m_window->setSidebarVisible(true);
+    EXPECT_EQ(1, m_host.sidebarPagesRestored);
+    m_window->setSidebarVisible(false);
+    EXPECT_EQ(1, m_host.sidebarPagesRestored);
+    m_window->setSidebarVisible(true);
+    EXPECT_EQ(2, m_host.sidebarPagesRestored);
+    EXPECT_TRUE(m_window->getSidebar()->isVisible());
 }
 
 TEST_F(MainWindowPanelsTest, ClosedInDistractionFreeModeTheNextStartShowsBothPanels) {

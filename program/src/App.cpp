@@ -238,4 +238,9 @@ bool App::focusCurrentDocument() {
     return m_fileManager && m_fileManager->focusActive();
 }
 
+void App::restoreSidebarPages() {
+    if (m_projectManager)
+        m_projectManager->showProjectList();
+}
+
 } // namespace corvel

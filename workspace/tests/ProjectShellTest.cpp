@@ -130,6 +130,31 @@ TEST_F(ProjectShellTest, TabsShowTheTitleTheOpenOrClosedIconAndTheStar) {
     EXPECT_EQ(afResources::find(OPEN_ICON), buttonOf(demo)->getIcon());
 }
 
+// "All projects" closes like any tab (also with a Close All of the project tabs); showing the
+// sidebar asks for it again, and it came back only at the next start.
+TEST_F(ProjectShellTest, AClosedProjectListComesBackOnceWhenAskedFor) {
+    projects->showProjectList();
+    ASSERT_EQ(1, sidebar->getSlotCount());
+
+    ProjectInfo* demo = projects->createProjectWithPaths(L"Demo", {real});
+    projects->showProject(demo);
+    ASSERT_EQ(2, sidebar->getSlotCount());
+    afView* oldList = sidebar->getSlot(0)->getView();
+    sidebar->removeAllSlots();
+    ASSERT_EQ(0, sidebar->getSlotCount());
+    delete oldList; // the program's windows free it with the sidebar
+
+    projects->showProjectList();
+    ASSERT_EQ(1, sidebar->getSlotCount());
+    afDockSlot* list = sidebar->getSlot(0);
+    EXPECT_EQ(ProjectManager::ALL_PROJECTS_SLOT, list->getId());
+    EXPECT_EQ(list, sidebar->getActiveSlot());
+    ASSERT_NE(nullptr, DockSimple::getButton(list));
+    EXPECT_EQ(L"All projects", DockSimple::getButton(list)->getText());
+    projects->showProjectList();
+    EXPECT_EQ(1, sidebar->getSlotCount());
+}
+
 // The dock manager marks each stored slot with its controller before the controller adds
 // its data; the project slots once wiped that mark, so the active project's tab never came
 // back after a restart.

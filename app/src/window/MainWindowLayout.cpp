@@ -96,6 +96,8 @@ void MainWindow::hidePanel(afDock* panel) {
 
 void MainWindow::setSidebarVisible(bool visible) {
     if (visible) {
+        if (m_host)
+            m_host->restoreSidebarPages();
         m_sidebar->setVisible(true);
         m_sidebar->requestFocus();
     } else {

@@ -85,11 +85,23 @@ void ProjectManager::start(Config* config) {
     m_started = true;
     if (config)
         readProjects(config);
-    if (m_dock) {
-        std::pair<int, afDockSlot*> added = m_dock->addSlot(this, nullptr, ALL_PROJECTS_SLOT);
-        m_dock->setActiveSlot(added.second);
-    }
+    addProjectList();
     registerActions();
+}
+
+void ProjectManager::addProjectList() {
+    if (!m_dock)
+        return;
+    std::pair<int, afDockSlot*> added = m_dock->addSlot(this, nullptr, ALL_PROJECTS_SLOT);
+    m_listSlot = added.second;
+    m_dock->setActiveSlot(added.second);
+}
+
+// Its tab closes like any other, and the list and its drop area were then gone until the
+// next start: showing the sidebar brings them back.
+void ProjectManager::showProjectList() {
+    if (m_started && !m_listSlot)
+        addProjectList();
 }
 
 void ProjectManager::readProjects(Config* config) {
@@ -458,7 +470,9 @@ bool ProjectManager::restoreSlot(const JasmineValue& value, afDock* dock, int po
     return true;
 }
 
-void ProjectManager::onSlotRemoved(afDockSlot* slot, bool) {
+void ProjectManager::onSlotRemoved(afDockSlot* slot, bool deleting) {
+    if (slot == m_listSlot && deleting)
+        m_listSlot = nullptr;
     if (slot->getId() != PROJECT_SLOT)
         return;
     auto* info = static_cast<ProjectInfo*>(slot->getData());

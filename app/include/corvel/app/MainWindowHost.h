@@ -18,6 +18,9 @@ public:
     // Gives the keyboard to the document the user works in; false when the host has none
     // to show, and the window then picks the document tabs' shown one.
     virtual bool focusCurrentDocument() { return false; }
+    // The sidebar is being shown: the host puts back the pages it always offers there that
+    // the user closed (the project list).
+    virtual void restoreSidebarPages() {}
 };
 
 } // namespace corvel

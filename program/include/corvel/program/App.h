@@ -63,6 +63,7 @@ public:
     void checkForUpdates(bool manual) override;
     void setDocumentsDistractionFree(bool on) override;
     bool focusCurrentDocument() override;
+    void restoreSidebarPages() override;
 
     int getState() const { return m_state; }
     MainWindow* getMainWindow() const;

@@ -67,6 +67,10 @@ public:
     // be opened. Nothing without a file manager.
     void openFile(const std::wstring& path);
 
+    // The "All projects" tab back at the end of the sidebar, activated, when the user closed
+    // it; nothing while it is open (in whatever dock) or before start-up.
+    void showProjectList();
+
     // Start-up: reads "app.projects", adds the "All projects" tab and registers the actions.
     void start(Config* config);
     // Closing confirmed: saves every open project and lets the updater forget it.
@@ -163,6 +167,7 @@ private:
     bool openProject(ProjectInfo* info);
     bool closeProject(ProjectInfo* info);
     afDockSlot* addProjectSlot(ProjectInfo* info);
+    void addProjectList();
     // The project's window (its tab's view): attached to the open project with the stored
     // tree state, detached with the closed-project state word, its tree state stored.
     ProjectWindow* windowOf(ProjectInfo* info) const;
@@ -185,6 +190,7 @@ private:
     FileManager* m_files = nullptr;                       // not owned
     std::vector<std::unique_ptr<ProjectInfo>> m_projects; // in list order
     ProjectInfo* m_active = nullptr;                      // one of m_projects or null
+    afDockSlot* m_listSlot = nullptr;                     // the "All projects" tab, while open
     std::unique_ptr<ProjectUpdater> m_updater;
     bool m_started = false;
     bool m_diskWork = false;
