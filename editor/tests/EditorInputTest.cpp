@@ -131,6 +131,42 @@ TEST_F(EditorInputTest, ModifiersExtendAddOrMakeRectangles) {
     EXPECT_EQ(TextPosition(2, 5).offset, selection()->getCaret().offset);
 }
 
+// Caught in the program: Shift+click in the gutter selected the clicked line alone, and
+// Shift+double-click the clicked word alone, once the button came up.
+TEST_F(EditorInputTest, AShiftClickByLinesOrWordsExtendsFromTheAnchor) {
+    setText(L"alpha beta gamma\none\ntwo\nthree\nfour");
+    auto gutter = [](int line) { return POINT{0, line * ROW + 3}; };
+    struct Case {
+        const char* what;
+        POINT first;
+        POINT press; // with Shift held
+        int clicks;
+        POINT release;
+        int anchorLine, anchorOffset, caretLine, caretOffset;
+    };
+    const Case cases[] = {
+        {"a gutter click above a line selected there", gutter(3), gutter(1), 1, gutter(1), 3, 5, 1, 0},
+        {"a gutter click below a line selected there", gutter(1), gutter(4), 1, gutter(4), 1, 0, 4, 4},
+        {"dragged on in the gutter", gutter(3), gutter(1), 1, gutter(0), 3, 5, 0, 0},
+        {"a double click after the caret", cell(0, 1), cell(0, 12), 2, cell(0, 12), 0, 1, 0, 16},
+        {"a double click before the caret", cell(0, 14), cell(0, 7), 2, cell(0, 7), 0, 14, 0, 6},
+    };
+    for (const Case& c : cases) {
+        holdKeys(NONE);
+        newGesture();
+        click(c.first);
+        holdKeys(SHIFT);
+        newGesture();
+        for (int i = 1; i < c.clicks; ++i)
+            click(c.press);
+        mouse(WM_LBUTTONDOWN, c.press);
+        if (c.release.y != c.press.y || c.release.x != c.press.x)
+            mouse(WM_MOUSEMOVE, c.release);
+        mouse(WM_LBUTTONUP, c.release);
+        EXPECT_TRUE(selects(c.anchorLine, c.anchorOffset, c.caretLine, c.caretOffset)) << c.what;
+    }
+}
+
 // Caught in the program: a quick drag in a busy editor deleted one character, not the span
 // dragged over, its press handled after the pointer reached the release point.
 TEST_F(EditorInputTest, APressHandledLateStartsWhereItWasMade) {

@@ -99,7 +99,19 @@ void Editor::pressAt(POINT point, unsigned clicks, int modifiers) {
     }
     Selection& selection = scope.selection();
     const uint32_t options = alt ? SELECT_RESET_X | SELECT_VIRTUAL : uint32_t(SELECT_RESET_X);
-    if (modifiers & afKey::SHIFT) {
+    if ((modifiers & afKey::SHIFT) && m_dragMode != DRAG_CHARACTERS) {
+        // Extending by words or lines grows from the selection's anchor (its whole line in the
+        // gutter): the gesture that the moves and the release carry on is the anchor's, not the
+        // word or line clicked, which the release would otherwise select alone.
+        const TextPosition anchor = selection.getAnchor();
+        m_dragAnchor = anchor;
+        m_dragCaret = anchor;
+        if (m_dragMode == DRAG_LINES) {
+            m_dragAnchor = TextPosition(anchor.line, 0);
+            m_dragCaret = TextPosition(anchor.line, m_controller->getLineTextLength(anchor.line), 1);
+        }
+        selectGestureTo(selection, position, options);
+    } else if (modifiers & afKey::SHIFT) {
         selection.select(selection.getAnchor(), m_dragCaret, options, Selection::ID_CURRENT);
     } else {
         const uint32_t kind = alt ? Selection::ID_RECTANGLE : Selection::ID_NORMAL;
@@ -154,29 +166,33 @@ void Editor::dragSelectTo(POINT point, int modifiers) {
         TextPosition position;
         pointToPosition(point.x, point.y, position, alt);
         const uint32_t options = alt ? SELECT_RESET_X | SELECT_VIRTUAL : uint32_t(SELECT_RESET_X);
-        if (m_dragMode == DRAG_CHARACTERS) {
-            selection.select(selection.getAnchor(), position, options, Selection::ID_CURRENT);
-        } else if (position.before(m_dragAnchor)) {
-            TextPosition end = position;
-            if (m_dragMode == DRAG_LINES)
-                end = TextPosition(position.line, 0);
-            else if (!m_controller->isVirtualPosition(position))
-                end = m_positions->moveWordLeft(m_positions->wordEnd(position), false);
-            selection.select(m_dragCaret, end, options, Selection::ID_CURRENT);
-        } else if (m_dragCaret.before(position)) {
-            TextPosition end = position;
-            if (m_dragMode == DRAG_LINES)
-                end = position.line < m_controller->getLineCount()
-                          ? TextPosition(position.line, m_controller->getLineTextLength(position.line), 1)
-                          : TextPosition(position.line, 0);
-            else if (!m_controller->isVirtualPosition(position))
-                end = m_positions->wordEnd(position);
-            selection.select(m_dragAnchor, end, options, Selection::ID_CURRENT);
-        } else {
-            selection.select(m_dragAnchor, m_dragCaret, options, Selection::ID_CURRENT);
-        }
+        selectGestureTo(selection, position, options);
     }
     m_followCaret = true;
+}
+
+void Editor::selectGestureTo(Selection& selection, const TextPosition& position, uint32_t options) {
+    if (m_dragMode == DRAG_CHARACTERS) {
+        selection.select(selection.getAnchor(), position, options, Selection::ID_CURRENT);
+    } else if (position.before(m_dragAnchor)) {
+        TextPosition end = position;
+        if (m_dragMode == DRAG_LINES)
+            end = TextPosition(position.line, 0);
+        else if (!m_controller->isVirtualPosition(position))
+            end = m_positions->moveWordLeft(m_positions->wordEnd(position), false);
+        selection.select(m_dragCaret, end, options, Selection::ID_CURRENT);
+    } else if (m_dragCaret.before(position)) {
+        TextPosition end = position;
+        if (m_dragMode == DRAG_LINES)
+            end = position.line < m_controller->getLineCount()
+                      ? TextPosition(position.line, m_controller->getLineTextLength(position.line), 1)
+                      : TextPosition(position.line, 0);
+        else if (!m_controller->isVirtualPosition(position))
+            end = m_positions->wordEnd(position);
+        selection.select(m_dragAnchor, end, options, Selection::ID_CURRENT);
+    } else {
+        selection.select(m_dragAnchor, m_dragCaret, options, Selection::ID_CURRENT);
+    }
 }
 
 int Editor::autoScrollStep(int d, int t) {

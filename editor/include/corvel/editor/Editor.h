@@ -422,6 +422,8 @@ private:
     POINT clientPoint(const afEvent* event) const;
     void pressAt(POINT point, unsigned clicks, int modifiers);
     void dragSelectTo(POINT point, int modifiers);
+    // Selects from the gesture to a position as the drag mode has it.
+    void selectGestureTo(Selection& selection, const TextPosition& position, uint32_t options);
     bool showMarkerHint(POINT point);
     void destroyMarkerHint();
     void hideCaretPopup();
