@@ -448,7 +448,8 @@ TEST_F(PairedCharacterActionTest, TypedCharactersOpenStepOverAndDelete) {
     EXPECT_EQ(8, caretOffset());
 }
 
-// Keys typed at several carets, one row per layout: the text and the carets after them.
+// Keys typed at several carets, one row per layout: the text and the carets after them
+// ("\b" presses Backspace).
 struct CaretsRow {
     const wchar_t* text;
     std::vector<int32_t> carets;
@@ -495,7 +496,10 @@ protected:
         setText(row.text);
         putCarets(row.carets);
         for (const wchar_t* key = row.keys; *key; ++key) {
-            typeChar(*key);
+            if (*key == L'\b')
+                press(L"Backspace");
+            else
+                typeChar(*key);
             if (key == row.keys && !row.movedTo.empty())
                 putCarets(row.movedTo);
         }
@@ -522,6 +526,26 @@ TEST_F(PairsAtSeveralCaretsTest, TheClosingCharacterStepsOverAtEveryCaretBeforeI
         {L"a\nb", {1, 3}, L"\"\"", {}, L"a\"\"\nb\"\"", {3, 7}},
         // The middle caret moved past its ")": typed there, stepped over at the others.
         {L"a\nb\nc", {1, 3, 5}, L"()", {2, 7, 10}, L"a()\nb())\nc()", {3, 8, 12}},
+    };
+    for (const CaretsRow& row : rows)
+        EXPECT_TRUE(types(row));
+}
+
+// Caught in the program: Backspace right after "(" typed at several carets took the "(" at
+// each and left the ")", where at one caret it takes both.
+TEST_F(PairsAtSeveralCaretsTest, BackspaceInEmptyPairsRemovesThemAtEveryCaret) {
+    const CaretsRow rows[] = {
+        {L"a", {1}, L"(\b", {}, L"a", {1}},
+        {L"a\nb\nc", {1, 3, 5}, L"(\b", {}, L"a\nb\nc", {1, 3, 5}},
+        {L"ab", {0, 1, 2}, L"(\b", {}, L"ab", {0, 1, 2}},
+        {L"a\nb", {1, 3}, L"\"\b", {}, L"a\nb", {1, 3}},
+        // Empty again once what was typed inside is deleted.
+        {L"a\nb\nc", {1, 3, 5}, L"(x\b\b", {}, L"a\nb\nc", {1, 3, 5}},
+        {L"a\nb", {1, 3}, L"((\b", {}, L"a()\nb()", {2, 6}},
+        // Not in the pair any more, or not empty: one character at each.
+        {L"a\nb", {1, 3}, L"()\b", {}, L"a(\nb(", {2, 5}},
+        {L"a\nb", {1, 3}, L"(x\b", {}, L"a()\nb()", {2, 6}},
+        {L"a\nb", {1, 3}, L"(xy\b", {}, L"a(x)\nb(x)", {3, 8}},
     };
     for (const CaretsRow& row : rows)
         EXPECT_TRUE(types(row));

@@ -169,9 +169,36 @@ bool PairedCharacters::deleteEmptyPair(DocumentController& controller) {
     EditBracket bracket(controller, DocumentController::EDIT_WRITE);
     ChangeBatchScope batch(controller);
     if (!atEmptyPair(controller))
-        return false;
+        return deleteEmptyPairsAtCarets(controller);
     controller.deleteBackwardOrSelection(-1);
     controller.deleteBackwardOrSelection(1);
+    return true;
+}
+
+bool PairedCharacters::deleteEmptyPairsAtCarets(DocumentController& controller) {
+    const std::vector<int32_t> carets = controller.collectCarets();
+    if (carets.size() < 2)
+        return false;
+    // One pair context stands for the pairs of all the carets (what was typed inside them
+    // lies in contexts below it), so whether each pair is empty is read from the text: the
+    // pair's own two characters on either side of the caret.
+    const size_t prefix = wcslen(SPAN_PREFIX);
+    const Span* pair = controller.spans()->getCurrent();
+    while (pair && pair->getName().compare(0, prefix, SPAN_PREFIX) != 0)
+        pair = pair->getParent();
+    if (!pair)
+        return false;
+    for (int32_t caret : carets) {
+        if (caret < 1 || caret < pair->getStart() || caret > pair->getEnd())
+            return false;
+        std::wstring around;
+        controller.getText(around, 2, caret - 1);
+        if (around.size() != 2 || (pair->getName() != spanName(around[0], around[1], false) &&
+                                   pair->getName() != spanName(around[0], around[1], true)))
+            return false;
+    }
+    controller.deleteAtEveryCaret([](int32_t at) { return at - 1; });
+    controller.deleteAtEveryCaret([](int32_t at) { return at + 1; });
     return true;
 }
 

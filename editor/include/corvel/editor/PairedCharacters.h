@@ -23,7 +23,8 @@ public:
     static void typeOpening(DocumentController& controller, wchar_t opening, wchar_t closing, bool block);
     static void typeClosing(DocumentController& controller, wchar_t opening, wchar_t closing, bool block);
     // Backspace and Enter act on a pair only when the caret stands at the pair's empty
-    // span; false (nothing done) elsewhere.
+    // span (Backspace also at several carets inside empty pairs); false (nothing done)
+    // elsewhere.
     static bool deleteEmptyPair(DocumentController& controller);
     static bool openBlock(DocumentController& controller);
 
@@ -38,6 +39,9 @@ private:
     // The pair's context at or around the current span; null when the caret is not in one.
     static SpanContext* enclosingPair(DocumentController& controller, wchar_t opening, wchar_t closing, bool block);
     static bool atEmptyPair(DocumentController& controller);
+    // Several carets, each between the two characters of the pair around them all: removes
+    // both at every caret; false, with nothing done, anywhere else.
+    static bool deleteEmptyPairsAtCarets(DocumentController& controller);
 };
 
 } // namespace corvel
