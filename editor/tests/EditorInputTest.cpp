@@ -95,6 +95,62 @@ TEST_F(EditorInputTest, ClicksSelectByTheirCount) {
     }
 }
 
+// Caught in the program: a double click on the right half of a word's last letter selected
+// the blank after the word, and one right of a wrapped row's end the first word of the next
+// row; dragging on by words went one word too far on a right half the same way.
+TEST_F(EditorInputTest, ADoubleClickSelectsTheWordOfTheCharacterUnderTheMouse) {
+    setText(L"alpha beta gamma");
+    auto rightPart = [&](int line, int column) {
+        return POINT{editor->getTextLeft() + (column + 1) * CELL - 2, line * ROW + 5};
+    };
+    struct Case {
+        const char* what;
+        POINT at;
+        int anchor, caret;
+    };
+    const Case cases[] = {
+        {"the right half of a word's last letter", rightPart(0, 4), 0, 5},
+        {"the right half of the line's last letter", rightPart(0, 15), 11, 16},
+        {"the left half of a word's last letter", cell(0, 4), 0, 5},
+        {"the right half of a word's first letter", rightPart(0, 6), 6, 10},
+        {"the right half of a blank", rightPart(0, 5), 5, 6},
+    };
+    for (const Case& c : cases) {
+        newGesture();
+        click(c.at, 2);
+        EXPECT_TRUE(selects(0, c.anchor, 0, c.caret)) << c.what;
+    }
+    newGesture();
+    click(cell(0, 7), 1);
+    mouse(WM_LBUTTONDOWN, cell(0, 7));
+    mouse(WM_MOUSEMOVE, rightPart(0, 4));
+    EXPECT_TRUE(selects(0, 10, 0, 0)) << "dragged back onto the right half of a word's last letter";
+    mouse(WM_LBUTTONUP, rightPart(0, 4));
+
+    // A wrapped row: right of its end lies its last character, not the next row's first.
+    corvel::FacePreset preset = controller->getFacePreset();
+    preset.wordWrap = true;
+    editor->applyFacePreset(preset);
+    std::wstring line;
+    for (int word = 0; word < 8; ++word)
+        line += L"ab ";
+    setText(line + L"abcdefghijklmn"); // too long for the rest of the first row
+    controller->beginEdit(corvel::DocumentController::EDIT_READ);
+    int32_t secondRow = -1;
+    for (int32_t offset = 1; offset <= controller->getLineTextLength(0) && secondRow < 0; ++offset) {
+        int32_t row = 0;
+        editor->getXAtPosition(TextPosition(0, offset), false, &row);
+        if (row == 1)
+            secondRow = offset;
+    }
+    controller->endEdit();
+    ASSERT_GT(secondRow, 0) << "the line is not wrapped";
+    ASSERT_EQ(24, secondRow) << "the first row does not end after the blanks";
+    newGesture();
+    click(POINT{editor->getTextLeft() + secondRow * CELL + CELL / 2, 5}, 2);
+    EXPECT_TRUE(selects(0, secondRow - 1, 0, secondRow)) << "right of a wrapped row's end";
+}
+
 TEST_F(EditorInputTest, AGutterClickSelectsTheLineAndDraggingThereScrollsRowsOnly) {
     setText(L"one\ntwo\nthree");
     newGesture();

@@ -12,6 +12,8 @@
 #include "corvel/ui/afSystem.h"
 #include "corvel/widgets/Hint.h"
 
+#include <algorithm>
+
 namespace corvel {
 
 namespace {
@@ -85,6 +87,8 @@ void Editor::pressAt(POINT point, unsigned clicks, int modifiers) {
         m_dragMode = DRAG_LINES;
     else
         m_dragMode = clicks == 2 ? DRAG_WORDS : DRAG_CHARACTERS;
+    if (m_dragMode == DRAG_WORDS)
+        position = characterStartAt(point, position);
     m_dragAnchor = position;
     m_dragCaret = position;
     if (m_dragMode == DRAG_WORDS && !m_controller->isVirtualPosition(position)) {
@@ -123,6 +127,28 @@ void Editor::pressAt(POINT point, unsigned clicks, int modifiers) {
         }
     }
     m_followCaret = true;
+}
+
+TextPosition Editor::characterStartAt(POINT point, const TextPosition& position) {
+    if (position.offset <= 0 || position.line < 0 || position.line >= m_controller->getLineCount() ||
+        position.offset > m_controller->getLineTextLength(position.line))
+        return position;
+    const int32_t offset = m_controller->positionToOffset(position);
+    const int32_t units = offset - m_controller->characterStartBefore(offset); // two for a pair
+    const TextPosition before(position.line, position.offset - units, 0);
+    // The end of a row (the trailing side of a wrapped row's last character, or anything
+    // right of it) is the row's own last character, not the next row's first.
+    if (position.virtualFlag)
+        return before;
+    // A hit on a character's right half maps to the edge after it.
+    const int x = point.x + getSpaceWidth() * m_hscroll - m_leftPadding - m_gutterWidth;
+    int32_t rowBefore = 0;
+    int32_t rowAt = 0;
+    const int32_t from = m_positions->getXAtPosition(before, false, &rowBefore);
+    const int32_t to = m_positions->getXAtPosition(position, false, &rowAt);
+    if (rowBefore == rowAt && std::min(from, to) <= x && x < std::max(from, to))
+        return before;
+    return position;
 }
 
 bool Editor::onMouseMove(afEvent* event) {
@@ -165,6 +191,8 @@ void Editor::dragSelectTo(POINT point, int modifiers) {
         Selection& selection = scope.selection();
         TextPosition position;
         pointToPosition(point.x, point.y, position, alt);
+        if (m_dragMode == DRAG_WORDS)
+            position = characterStartAt(point, position);
         const uint32_t options = alt ? SELECT_RESET_X | SELECT_VIRTUAL : uint32_t(SELECT_RESET_X);
         selectGestureTo(selection, position, options);
     }

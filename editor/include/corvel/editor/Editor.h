@@ -422,6 +422,9 @@ private:
     POINT clientPoint(const afEvent* event) const;
     void pressAt(POINT point, unsigned clicks, int modifiers);
     void dragSelectTo(POINT point, int modifiers);
+    // The position before the character under the point, for gestures by words: the mapping
+    // gives the character's nearer edge, after it for a hit on its right half.
+    TextPosition characterStartAt(POINT point, const TextPosition& position);
     // Selects from the gesture to a position as the drag mode has it.
     void selectGestureTo(Selection& selection, const TextPosition& position, uint32_t options);
     bool showMarkerHint(POINT point);
