@@ -546,6 +546,9 @@ TEST_F(PairsAtSeveralCaretsTest, BackspaceInEmptyPairsRemovesThemAtEveryCaret) {
         {L"a\nb", {1, 3}, L"()\b", {}, L"a(\nb(", {2, 5}},
         {L"a\nb", {1, 3}, L"(x\b", {}, L"a()\nb()", {2, 6}},
         {L"a\nb", {1, 3}, L"(xy\b", {}, L"a(x)\nb(x)", {3, 8}},
+        // The outer pair of two is not empty once the inner one is stepped over.
+        {L"a", {1}, L"(()\b\b", {}, L"a()", {2}},
+        {L"a\nb", {1, 3}, L"(()\b\b", {}, L"a()\nb()", {2, 6}},
     };
     for (const CaretsRow& row : rows)
         EXPECT_TRUE(types(row));

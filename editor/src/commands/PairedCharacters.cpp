@@ -179,17 +179,21 @@ bool PairedCharacters::deleteEmptyPairsAtCarets(DocumentController& controller) 
     const std::vector<int32_t> carets = controller.collectCarets();
     if (carets.size() < 2)
         return false;
-    // One pair context stands for the pairs of all the carets (what was typed inside them
-    // lies in contexts below it), so whether each pair is empty is read from the text: the
-    // pair's own two characters on either side of the caret.
+    // One pair context stands for the pairs of all the carets, from inside the first to
+    // inside the last (what was typed inside them lies in contexts below it), and the carets
+    // type alike: the pairs are empty when the context runs from the first caret to the last
+    // and each caret stands between the pair's own two characters.
     const size_t prefix = wcslen(SPAN_PREFIX);
     const Span* pair = controller.spans()->getCurrent();
     while (pair && pair->getName().compare(0, prefix, SPAN_PREFIX) != 0)
         pair = pair->getParent();
     if (!pair)
         return false;
+    const auto bounds = std::minmax_element(carets.begin(), carets.end());
+    if (*bounds.first != pair->getStart() || *bounds.second != pair->getEnd())
+        return false;
     for (int32_t caret : carets) {
-        if (caret < 1 || caret < pair->getStart() || caret > pair->getEnd())
+        if (caret < 1)
             return false;
         std::wstring around;
         controller.getText(around, 2, caret - 1);
