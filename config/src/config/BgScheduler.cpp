@@ -190,14 +190,15 @@ void BgScheduler::releaseWake(BgJob* job) {
     wakeOne();
 }
 
-void BgScheduler::dequeueJob(BgJob* job) {
+bool BgScheduler::dequeueJob(BgJob* job) {
     zem::CriticalSectionLock guard(m_lock);
     if (!owns(job) || job->m_state != BgJob::STATE_QUEUED)
-        return;
+        return false;
     job->m_state = BgJob::STATE_IDLE;
     job->m_commands.push_back({BgJob::Command::DEQUEUED, nullptr});
     if (job->m_currentWorker)
         signalWorker(job->m_currentWorker, BgWorker::REQUEST_REEXAMINE);
+    return true;
 }
 
 void BgScheduler::cancelJob(BgJob* job) {

@@ -59,6 +59,25 @@ TEST_F(DocumentParsingTest, TheJobFollowsItsEditor) {
     }
 }
 
+TEST_F(DocumentParsingTest, AParseStoppedBehindAnotherTabGoesOnWhenItShows) {
+    // Opened behind another tab, the document loses its editor before its parse is done;
+    // shown again, it is parsed to its end, however often it went to the back meanwhile.
+    for (const int hidings : {1, 2}) {
+        startParser(false);
+        ASSERT_NE(nullptr, job());
+        for (int i = 0; i < hidings; ++i) {
+            controller->setEditor(&editor);
+            controller->setEditor(nullptr);
+        }
+        ASSERT_NE(corvel::BgJob::STATE_QUEUED, job()->state()) << "an inactive document is not parsed";
+        controller->setEditor(&editor);
+        const int32_t last = document()->getLineCount() - 1;
+        EXPECT_TRUE(window.pumpUntil([&] { return !document()->getLineHeader(last)->isDirty(); }))
+            << "the parse never reached the last line (" << hidings << " hidings)";
+        controller->setEditor(nullptr);
+    }
+}
+
 TEST_F(DocumentParsingTest, ADocumentClosesWhileItsJobIsParsed) {
     startParser(false);
     controller->setEditor(&editor);

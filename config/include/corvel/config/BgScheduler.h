@@ -51,7 +51,8 @@ public:
     // few cores the worker's parse, run at once, took the time that paint needed.
     void holdWake(BgJob* job);
     void releaseWake(BgJob* job);
-    void dequeueJob(BgJob* job);
+    // Whether the job was queued and is now taken out: a running one lets go at its next step.
+    bool dequeueJob(BgJob* job);
     // Returns once no worker holds the job; the job leaves the scheduler.
     void cancelJob(BgJob* job);
     // Gives a job up for good: cancels it, then deletes it, here when no message about it

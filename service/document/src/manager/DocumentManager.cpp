@@ -385,10 +385,17 @@ void DocumentManager::setDocumentActive(Document* document, bool active) {
     if (!job || job->isClosing())
         return;
     if (!active && !m_parseInactive) {
-        m_parserScheduler->dequeueJob(job);
+        if (m_parserScheduler->dequeueJob(job))
+            job->parked = true;
         return;
     }
     m_parserClient->setJobActive(job, active);
+    // A document opened behind another tab had its parse stopped part way: shown again, it
+    // stayed plain from there to its end, however long it was looked at.
+    if (job->parked) {
+        job->parked = false;
+        m_parserScheduler->queueJob(job, true);
+    }
 }
 
 // --- Paths and watching ------------------------------------------------------------------------

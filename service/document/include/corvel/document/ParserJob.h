@@ -54,6 +54,9 @@ public:
     // The requests handed to the scheduler and not yet taken by a worker (scheduler lock).
     ParserClient::LineRange* waiting = nullptr;
     EndPatternCache endPatterns;
+    // Taken out of the queue with lines still to parse when its document lost its editor;
+    // queued again when the document shows (main thread only).
+    bool parked = false;
     std::wstring name;
 
     // The document is going away: the job does nothing more.
