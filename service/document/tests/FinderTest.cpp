@@ -230,6 +230,36 @@ TEST(FinderTest, RegExLeavesOutAnEmptyMatchAtAClosedEnd) {
     EXPECT_EQ("none", describe(letters.findExceptEmptyAtUpper(*document, 3, 3, false)));
 }
 
+// Caught in the window: "[,:]" and "[a-z_:]+" were refused ("unexpected end of pattern found")
+// and find did nothing; a colon before a class's "]", and a "[" before "=" or "." in one, are
+// members.
+TEST(FinderTest, RegExClassesTakeColonsAndBracketsAsMembers) {
+    const Search cases[] = {
+        {L"key: value", L"[^:]+", true, false, false, 0, -1, false, "0-3"},
+        {L"a:b:cd", L"[^:]+", true, false, false, 0, -1, true, "5-6"},
+        {L"a,b:c", L"[,:]", true, false, false, 2, -1, false, "3-4"},
+        {L"x:y", L"[:]", true, false, false, 0, -1, false, "1-2"},
+        {L"(my_key:x)", L"[a-z_:]+", true, false, false, 0, -1, false, "1-9"},
+        {L"p:alpha", L"[:alpha:]+", true, false, false, 0, -1, false, "0-7"},
+        {L"x[=y", L"[a[=]+", true, false, false, 0, -1, false, "1-3"},
+        {L"x[.y", L"[b[.]+", true, false, false, 0, -1, false, "1-3"},
+        {L"a]:b", L"[]:]+", true, false, false, 0, -1, false, "1-3"},
+        {L"a]:b", L"[^]:]+", true, false, false, 1, -1, false, "3-4"},
+        // Read as they were: a named class, an escaped colon, a range before the colon.
+        {L"ab 12:30", L"[[:digit:]:]+", true, false, false, 0, -1, false, "3-8"},
+        {L"ab 12:30", L"[0-9\\:]+", true, false, false, 0, -1, false, "3-8"},
+        {L"ab 12:30", L"[0-9:]+", true, false, false, 0, -1, false, "3-8"},
+        {L"a[:]b", L"\\Q[:]\\E", true, false, false, 0, -1, false, "1-4"},
+    };
+    for (const Search& s : cases) {
+        try {
+            EXPECT_TRUE(findsAs(s));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << narrow(s.pattern) << " was refused: " << e.what();
+        }
+    }
+}
+
 TEST(FinderTest, BadPatternsThrowTheEngineError) {
     EXPECT_THROW(corvel::FinderRegEx(L"(a", false), std::exception);
     // Found by fuzzing: ten thousand open groups overflowed the stack while compiling.

@@ -338,7 +338,7 @@ FinderRegEx::FinderRegEx(const std::wstring& pattern, bool ignoreCase, bool keep
     xp::regex_constants::syntax_option_type flags = xp::regex_constants::ECMAScript;
     if (ignoreCase)
         flags = flags | xp::regex_constants::icase;
-    const std::wstring bare = withoutComments(pattern);
+    const std::wstring bare = withPlainClassMembers(withoutComments(pattern));
     if (groupNesting(bare) > MAX_GROUP_NESTING)
         throw xp::regex_error(xp::regex_constants::error_complexity, "The expression is nested too deeply.");
     m_engine->keepPairs = keepPairs;

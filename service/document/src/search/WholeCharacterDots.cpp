@@ -213,7 +213,63 @@ size_t literalEnd(const std::wstring& pattern, size_t at) {
     return at;
 }
 
+// The class that opens at `open` and ends before `end` (as classEnd reads it), its
+// colons before the "]" and its "[" before "=" or "." escaped.
+std::wstring plainClass(const std::wstring& pattern, size_t open, size_t end) {
+    std::wstring out(1, L'[');
+    size_t at = open + 1;
+    // A "]" first (after a "^") is a member, as is a second one after it.
+    if (at < end && pattern[at] == L'^')
+        out += pattern[at++];
+    for (int i = 0; i < 2 && at < end && pattern[at] == L']'; ++i)
+        out += pattern[at++];
+    while (at < end) {
+        const wchar_t c = pattern[at];
+        if (c == L'\\') {
+            out.append(pattern, at, std::min<size_t>(2, end - at));
+            at += 2;
+            continue;
+        }
+        if (c == L'[' && at + 1 < end && pattern[at + 1] == L':') {
+            const size_t close = pattern.find(L":]", at + 2);
+            const size_t stop = pattern.find_first_of(L"]\\[", at + 2);
+            if (close != std::wstring::npos && close + 2 <= end && (stop == std::wstring::npos || stop > close)) {
+                out.append(pattern, at, close + 2 - at);
+                at = close + 2;
+                continue;
+            }
+        }
+        const wchar_t next = at + 1 < size_t(pattern.size()) ? pattern[at + 1] : 0;
+        if ((c == L':' && next == L']' && at + 2 == end) || (c == L'[' && (next == L'=' || next == L'.')))
+            out += L'\\';
+        out += c;
+        ++at;
+    }
+    return out;
+}
+
 } // namespace
+
+std::wstring withPlainClassMembers(const std::wstring& pattern) {
+    std::wstring out;
+    out.reserve(pattern.size() + 2);
+    const size_t size = pattern.size();
+    size_t at = 0;
+    while (at < size) {
+        const size_t next = literalEnd(pattern, at);
+        if (next == at) {
+            out += pattern[at++];
+            continue;
+        }
+        // A class left open is left to the engine to refuse.
+        if (pattern[at] == L'[' && next <= size && pattern[next - 1] == L']')
+            out += plainClass(pattern, at, next);
+        else
+            out.append(pattern, at, next - at);
+        at = next;
+    }
+    return out;
+}
 
 std::wstring withoutEmptyQuotations(const std::wstring& pattern) {
     std::wstring out;

@@ -19,4 +19,10 @@ std::wstring withWholeCharacterDots(const std::wstring& pattern);
 // froze the find. Each is left as an empty group, and group numbers are kept.
 std::wstring withoutEmptyQuotations(const std::wstring& pattern);
 
+// The pattern with each class member the engine would take for syntax escaped: a ":" just
+// before the class's "]" (which the engine reads as the end of a "[:name:]" and then runs
+// out of pattern: "[a-z_:]+" was refused), and a "[" before "=" or "." (which it refuses as a
+// collation it does not know). Every other reading of expressions takes them as members.
+std::wstring withPlainClassMembers(const std::wstring& pattern);
+
 } // namespace corvel
