@@ -209,6 +209,10 @@ public:
     corvel::BundleManager& manager() { return *m_manager; }
     corvel::LanguageManager& languages() { return *m_languages; }
 
+    // How long the last reload's call kept the main thread (the rest of the load runs on
+    // the loader's threads while a program's start goes on), milliseconds.
+    double callMs() const { return m_callMs; }
+
     // Reloads the bundles and waits until the load has ended; then until the grammars are
     // compiled and installed when `compiledMs` is given (milliseconds after the load's end;
     // 0 when they were installed before it).
@@ -219,6 +223,8 @@ public:
         QueryPerformanceFrequency(&frequency);
         QueryPerformanceCounter(&start);
         m_manager->reload();
+        QueryPerformanceCounter(&now);
+        m_callMs = 1e3 * double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart);
         pumpUntil([&] { return m_loads > loads; });
         QueryPerformanceCounter(&now);
         double loadMs = 1e3 * double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart);
@@ -254,6 +260,7 @@ private:
     corvel::LanguageManager* m_languages = nullptr;
     int m_loads = 0;
     int m_compiled = 0;
+    double m_callMs = 0;
 };
 
 } // namespace bench

@@ -4,7 +4,8 @@
 // fresh UUIDs (left out with --shipped). Baseline in the same run, beside each load: reading
 // and parsing the same files with the product's own reader and parser, and compiling each
 // of their regular expressions once, which any load must do at the least. The first load
-// is printed again beside its aim: it is the one a start of the program waits for.
+// is printed again beside its aim: it is the one a start of the program waits for; with it,
+// how long the call kept the main thread, which a start of the program waits for at once.
 #include "BenchBundles.h"
 #include "corvel/bundles/BundleSource.h"
 #include "zem/text/RegEx.h"
@@ -105,8 +106,9 @@ int main(int argc, char** argv) {
     double base = baseline(host.files(), expressions);
     report("shipped, first load", shipped, host.files().size(), loadMs, compiledMs, loadMs + compiledMs, base,
            expressions);
-    std::printf("  the first load, grammars installed: %.1f ms (aim: under %.0f ms)\n", loadMs + compiledMs,
-                FIRST_LOAD_AIM_MS);
+    std::printf("  the first load, grammars installed: %.1f ms (aim: under %.0f ms); the main thread was back from "
+                "the call after %.1f ms\n",
+                loadMs + compiledMs, FIRST_LOAD_AIM_MS, host.callMs());
     // Single loads vary by a third on a shared machine: the median of rounds, each load
     // beside a baseline run.
     std::vector<double> loads, compiles, totals, bases;

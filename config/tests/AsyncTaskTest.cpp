@@ -93,6 +93,55 @@ TEST_F(AsyncTaskTest, HandOffReturnsOnceTakenBeforeItRuns) {
     CloseHandle(release);
 }
 
+TEST_F(AsyncTaskTest, AHandOffNotWaitedForReturnsBeforeTheThreadTakesTheClosure) {
+    task->start();
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto busy = [&] { WaitForSingleObject(release, 10000); };
+    onTaskThread(busy);
+    Tally tally;
+    // The thread is busy: a hand-off that waited would wait out the busy closure.
+    ASSERT_TRUE(task->handToTaskThread(std::make_unique<CountedClosure>(tally, L"queued")));
+    EXPECT_TRUE(task->isHandOffPending());
+    EXPECT_EQ(0, tally.invoked.load());
+    SetEvent(release);
+    ASSERT_TRUE(waitFor([&] { return tally.invoked == 1; }));
+    // The next hand-off waits for its own closure again, not for the answer to the last.
+    HANDLE releaseSecond = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto second = [&] { WaitForSingleObject(releaseSecond, 10000); };
+    onTaskThread(second);
+    EXPECT_FALSE(task->isHandOffPending());
+    SetEvent(releaseSecond);
+    task->stop();
+    EXPECT_FALSE(task->isRunning());
+    EXPECT_EQ(1, tally.deleted.load());
+    CloseHandle(releaseSecond);
+    CloseHandle(release);
+}
+
+TEST_F(AsyncTaskTest, AStopRightAfterAHandOffNotWaitedForDropsTheClosureAndTheTaskStartsAgain) {
+    for (bool keepThread : {false, true}) {
+        task->start();
+        Tally tally;
+        auto busy = [&] { waitFor([&] { return task->isStopping(); }); };
+        onTaskThread(busy);
+        ASSERT_TRUE(task->handToTaskThread(std::make_unique<CountedClosure>(tally, L"dropped")));
+        // A start ends the run under way (keeping the thread), a stop ends the thread too.
+        if (keepThread)
+            task->start();
+        else
+            task->stop();
+        EXPECT_EQ(keepThread, task->isRunning()) << keepThread;
+        EXPECT_EQ(0, tally.invoked.load()) << keepThread;
+        EXPECT_EQ(1, tally.deleted.load()) << keepThread;
+        task->start();
+        Tally after;
+        auto body = [&] { task->postToUiThread(std::make_unique<CountedClosure>(after, L"after")); };
+        onTaskThread(body);
+        ASSERT_TRUE(window.pumpUntil([&] { return after.invoked == 1; })) << keepThread;
+        task->stop();
+    }
+}
+
 TEST_F(AsyncTaskTest, ClosuresPostedBackRunOnTheMainThreadInOrder) {
     task->start();
     Tally tally;

@@ -77,7 +77,9 @@ void BundleLoaderTask::start() {
     m_run = std::move(run);
     m_manager.onLoadStarted();
     auto scan = std::make_unique<Closure_1<Run*>>(&scanClosure, this, m_run.get());
-    if (!postToTaskThread(std::move(scan)))
+    // Not waited for: the first load's thread is new, and the program's start goes on
+    // (showing its window) while the thread starts.
+    if (!handToTaskThread(std::move(scan)))
         zem::logMessage(3, BundleManager::logSource(), L"BundleLoaderTask: the scan could not be started.");
 }
 

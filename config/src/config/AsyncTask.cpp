@@ -75,6 +75,9 @@ bool AsyncTask::endRun(bool exiting) {
         m_exiting = exiting;
     }
     SetEvent(m_stopSignal.get());
+    // A closure handed over without waiting is taken first (the stop flag already set, it
+    // goes uninvoked); its acknowledgement must not pass for the one awaited below.
+    settleHandOff();
     // Acknowledged once the thread is back in its loop: the closure it ran has returned,
     // and what it queued for the main thread is in the outbox.
     std::unique_ptr<Closure> wakeUp; // nothing to run: only brings the thread round its loop
@@ -131,12 +134,27 @@ void AsyncTask::drainInbox() {
 }
 
 bool AsyncTask::postToTaskThread(std::unique_ptr<Closure> closure) {
+    if (!handToTaskThread(std::move(closure)))
+        return false;
+    settleHandOff();
+    return true;
+}
+
+bool AsyncTask::handToTaskThread(std::unique_ptr<Closure> closure) {
     if (!m_thread)
         return false;
+    settleHandOff();
     if (m_inbox.push(closure, true, m_ended.get()) != ClosureQueue::PUSHED)
         return false;
-    awaitAcknowledge();
+    m_handOffUnsettled = true;
     return true;
+}
+
+void AsyncTask::settleHandOff() {
+    if (!m_handOffUnsettled)
+        return;
+    m_handOffUnsettled = false;
+    awaitAcknowledge();
 }
 
 bool AsyncTask::postToUiThread(std::unique_ptr<Closure> closure) {

@@ -53,6 +53,10 @@ public:
     // it); a closure taken while the task stops is deleted uninvoked. False when the task
     // is not running or ended first: the closure is then deleted uninvoked, here.
     bool postToTaskThread(std::unique_ptr<Closure> closure);
+    // Main thread. As postToTaskThread, but returns once the closure is queued, without
+    // waiting for the task thread to take it: a new thread takes milliseconds to start
+    // under Wine. The next hand-off, start or stop waits for it to be taken first.
+    bool handToTaskThread(std::unique_ptr<Closure> closure);
     // Task thread. True once queued for the main thread; false when the task began
     // stopping first: the closure is then deleted uninvoked, here.
     bool postToUiThread(std::unique_ptr<Closure> closure);
@@ -69,6 +73,8 @@ private:
     bool isStopping(bool& exiting);
     // Waits for the task thread's acknowledgement, or for its end: true for the former.
     bool awaitAcknowledge();
+    // Waits until a closure handed over without waiting was taken (or the thread ended).
+    void settleHandOff();
     void drainInbox();
 
     ClosureQueue m_inbox; // towards the task thread
@@ -78,6 +84,7 @@ private:
     zem::CriticalSection m_lock;
     bool m_stopping = false; // guarded by m_lock
     bool m_exiting = false;  // guarded by m_lock: the stop ends the thread too
+    bool m_handOffUnsettled = false; // main thread: a closure's acknowledgement not yet taken
     // Set when run() returns, reset by start().
     std::unique_ptr<std::remove_pointer_t<HANDLE>, BOOL(WINAPI*)(HANDLE)> m_ended;
     // Set with m_stopping, reset by start(): releases a task thread waiting on the outbox.
