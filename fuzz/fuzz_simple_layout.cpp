@@ -2,10 +2,12 @@
 // emoji standing alone) laid out by the shortcuts that skip the itemizer and the line
 // breaker, the shaper for items the face shaped before and the shaper's failure for items of
 // a script the face lacks (in this input or an earlier
-// one), against the same line laid out through them: the input's bytes choose the line
-// (units a byte at a time, or pieces of JSON, words in several scripts, numbers,
-// punctuation, blanks and tabs, now and then repeated past the length the breaker takes at
-// once, now and then with a unit from outside the set, which sends the line the plain way),
+// one), and a line with units outside the set by the breaker's attributes of items broken
+// before (in this input or an earlier one), against the same line laid out through them: the
+// input's bytes choose the line (units a byte at a time, or pieces of JSON, words in several
+// scripts, numbers, punctuation, blanks and tabs, now and then repeated past the length the
+// breaker takes at once, now and then, or often, with a unit from outside the set, which sends
+// the line through the itemizer and the breaker),
 // its style runs (faces of their own: bold, italic, underline), the face (the made
 // monospaced one or a proportional one) and the wrapping. Every array the two layouts
 // expose, their rows, the x of every column, the column under every x, the caret stops and
@@ -126,12 +128,13 @@ struct Face {
 using Bytes = fuzz::InputBytes;
 
 // Units a byte at a time (95 printable characters and the tab, and now and then one of the
-// pieces past ASCII), or pieces; a few bytes in 256 put a unit from outside the set.
-std::wstring lineFrom(Bytes& bytes, bool unitwise, size_t length) {
+// pieces past ASCII), or pieces; a few bytes in 256 put a unit from outside the set, or with
+// `outsideOften` one in eight.
+std::wstring lineFrom(Bytes& bytes, bool unitwise, size_t length, bool outsideOften) {
     std::wstring text;
     while (text.size() < length && !bytes.done()) {
         const unsigned choice = bytes.next();
-        if (choice >= 252) {
+        if (choice >= (outsideOften ? 224u : 252u)) {
             text += OUTSIDE[bytes.next() % OUTSIDE_COUNT];
         } else if (unitwise && choice >= 240) {
             text += PIECES[PIECE_COUNT - 1 - choice % 17];
@@ -151,7 +154,7 @@ fuzz::Verdict run(const std::string& input) {
     static Face* faces[2] = {new Face(false), new Face(true)};
     Face& face = *faces[shape % 2];
     const bool unitwise = shape & 2;
-    std::wstring text = lineFrom(bytes, unitwise, 1 + bytes.next() % 240);
+    std::wstring text = lineFrom(bytes, unitwise, 1 + bytes.next() % 240, (shape & 0x20) != 0);
     // Now and then past the length the line breaker is given at once.
     if (shape % 16 >= 14 && !text.empty()) {
         const std::wstring piece = text;

@@ -6,6 +6,8 @@
 #include "support/LayoutComparison.h"
 #include "support/TextFixture.h"
 
+#include "corvel/ui/BreakMemory.h"
+
 #include "zem/log/LogManager.h"
 
 #include <cstdio>
@@ -281,6 +283,47 @@ TEST_F(SimpleScriptLayoutTest, LinesWithUnitsPastTheSetTakeThePlainPath) {
     };
     for (const std::wstring& text : lines)
         EXPECT_TRUE(laidOutAlike(text));
+}
+
+// Lines with units outside the simple scripts go through the itemizer and the breaker, and the
+// breaker's attributes of their short items are kept by their text and analysis: generated
+// lines of JSON, words and numbers with right-to-left words, marks, joined emoji and controls
+// among them, laid out before their items are kept and again after, plain and bold, and a line
+// of more distinct items than the memory keeps (it starts again empty), must be laid out as the
+// plain path lays them out.
+TEST_F(SimpleScriptLayoutTest, ItemsBrokenBeforeAreLaidOutAsThePlainPathLaysThemOut) {
+    const std::vector<std::wstring> pieces = {
+        L"{\"", L"\":", L"\",\"", L"[1,2]", L"}", L"12", L"-3.5e+8", L"null", L" ", L"\t", L"word", L"a-b", L"(x)",
+        L"\x4FDD\x5B58", L"\xD83D\xDE00", L"\x00E9t\x00E9",
+        // Outside the set.
+        L"\x0627\x0644\x0639\x0631\x0628\x064A\x0629", L"\x0643\x062A\x0627\x0628 \x0641\x064A", L"\x05D0\x05D1\x05D2",
+        L"\x05E9\x05DC\x05D5\x05DD 12", L"e\x0301", L"a\x0308\x0323", L"\xD83D\xDC68\x200D\xD83D\xDCBB",
+        L"\xD83D\xDC4D\xD83C\xDFFD", L"\x2764\xFE0F", L"\x00A0", L"\x0007", L"\x2014", L"\x3000"};
+    std::mt19937 random(20261218);
+    std::vector<std::wstring> lines;
+    for (int n = 0; n < 60; ++n) {
+        std::wstring text;
+        const size_t length = 1 + random() % (n % 6 == 0 ? 600 : 90);
+        while (text.size() < length)
+            text += pieces[random() % pieces.size()];
+        lines.push_back(text);
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (size_t n = 0; n < lines.size(); ++n) {
+            std::vector<uint16_t> styleIds;
+            if (n % 2 == 1)
+                styleIds = {0, 0, 1, 1, 1, 5, 2, 2, 0};
+            ASSERT_TRUE(laidOutAlike(lines[n], styleIds, {0, 431})) << "round " << round << ", line " << n;
+        }
+    }
+    EXPECT_GT(context->breakMemory().size(), 0u) << "no item's attributes were kept: the case is not met";
+    // More distinct short items than are kept, each beside a right-to-left word.
+    std::wstring many;
+    for (size_t n = 0; n < corvel::BreakMemory::MOST_ITEMS + 500; ++n)
+        many += L"k" + std::to_wstring(n) + L" \x05D0 ";
+    for (int round = 0; round < 2; ++round)
+        EXPECT_TRUE(laidOutAlike(many, {}, {0})) << "round " << round;
+    EXPECT_LE(context->breakMemory().size(), corvel::BreakMemory::MOST_ITEMS);
 }
 
 // The itemizer's analysis depends on its settings: under others the shortcut must step aside.

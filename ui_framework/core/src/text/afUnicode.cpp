@@ -4,6 +4,7 @@
 #include "ShapeMemory.h"
 #include "SimpleScriptItemizer.h"
 #include "Surrogates.h"
+#include "corvel/ui/BreakMemory.h"
 #include "corvel/ui/afUnicodeContext.h"
 #include "corvel/ui/afUnicodeFontManager.h"
 #include "corvel/ui/afUnicodeMerge.h"
@@ -111,8 +112,7 @@ bool afUnicode::itemize(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out
         if (simple)
             simple->breakItem(m_text.data() + start, breakLength, m_attrs.data() + start);
         else
-            ScriptBreak(m_text.data() + start, breakLength, &(*out)[i].a,
-                        reinterpret_cast<SCRIPT_LOGATTR*>(m_attrs.data() + start));
+            breakItem(context, (*out)[i].a, start, breakLength);
         if (itemLength <= MAX_BREAK_RUN)
             continue;
         int cut = MAX_BREAK_RUN;
@@ -132,6 +132,16 @@ bool afUnicode::itemize(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out
             m_attrs[i] &= static_cast<uint8_t>(~(CHAR_STOP | WORD_STOP | SOFT_BREAK));
     }
     return true;
+}
+
+void afUnicode::breakItem(afUnicodeContext& context, const SCRIPT_ANALYSIS& analysis, int start, int count) {
+    const wchar_t* units = m_text.data() + start;
+    uint8_t* attrs = m_attrs.data() + start;
+    BreakMemory* memory = m_plainPath || !context.breakMemoryOn() ? nullptr : &context.breakMemory();
+    if (memory && memory->find(analysis, units, count, attrs))
+        return;
+    if (SUCCEEDED(ScriptBreak(units, count, &analysis, reinterpret_cast<SCRIPT_LOGATTR*>(attrs))) && memory)
+        memory->keep(analysis, units, count, attrs);
 }
 
 bool afUnicode::itemizeText(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out) {

@@ -2,6 +2,7 @@
 
 #include "SimpleScriptItemizer.h"
 #include "ScreenDC.h"
+#include "corvel/ui/BreakMemory.h"
 #include "corvel/ui/afUnicode.h"
 #include "corvel/ui/afUnicodeFontManager.h"
 #include "zem/thread/Thread.h"
@@ -32,6 +33,12 @@ bool afUnicodeContext::isComplexScript(int script) const {
 
 bool afUnicodeContext::isControlScript(int script) const {
     return script >= 0 && script < m_scriptCount && m_scriptProperties && m_scriptProperties[script]->fControl;
+}
+
+BreakMemory& afUnicodeContext::breakMemory() {
+    if (!m_breakMemory)
+        m_breakMemory.reset(new BreakMemory());
+    return *m_breakMemory;
 }
 
 SimpleScriptItemizer* afUnicodeContext::simpleScriptItemizer() {

@@ -117,6 +117,9 @@ private:
 
     bool itemize(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out);
     bool itemizeText(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out);
+    // The breaker's attributes of the item of count units at start, from the context's memory
+    // of items broken before where it has them (not on the plain path).
+    void breakItem(afUnicodeContext& context, const SCRIPT_ANALYSIS& analysis, int start, int count);
     void merge(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* items);
     void splitRuns(afUnicodeContext& context, const std::vector<SCRIPT_ITEM>& items);
     void buildItems(afUnicodeContext& context);

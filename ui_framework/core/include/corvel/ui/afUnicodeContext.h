@@ -14,6 +14,7 @@
 
 namespace corvel {
 
+class BreakMemory;
 class SimpleScriptItemizer;
 class afUnicode;
 class afUnicodeFontFamily;
@@ -71,6 +72,12 @@ public:
     // What lays out lines in simple scripts without the itemizer and line breaker,
     // made on first use; null while the itemizer's settings are not those it was made for.
     SimpleScriptItemizer* simpleScriptItemizer();
+    // The line breaker's attributes of short items broken before, for the lines laid out through
+    // the itemizer; made on first use.
+    BreakMemory& breakMemory();
+    // Off, every item is broken anew: the baseline the memory is timed against.
+    void setBreakMemoryOn(bool on) { m_breakMemoryOn = on; }
+    bool breakMemoryOn() const { return m_breakMemoryOn; }
 
     void setCurrentLine(afUnicode* line) { m_currentLine = line; }
     afUnicode* currentLine() const { return m_currentLine; }
@@ -122,6 +129,8 @@ private:
     const SCRIPT_PROPERTIES** m_scriptProperties = nullptr; // owned by Uniscribe
     int m_scriptCount = 0;
     std::unique_ptr<SimpleScriptItemizer> m_simpleItemizer;
+    std::unique_ptr<BreakMemory> m_breakMemory;
+    bool m_breakMemoryOn = true;
     afUnicode* m_currentLine = nullptr; // set while a line is processed
     std::wstring m_fontFace;
     afUnicodeFontFamily* m_family = nullptr; // not owned
