@@ -2,6 +2,7 @@
 #include "support/TestGrammar.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -276,6 +277,52 @@ TEST(LineParserNestingTest, RegionsStopOpeningAtTheBound) {
         EXPECT_EQ(c.depths[1], documenttest::stackDepth(document, 1)) << c.name;
         // The root, a scope per region, and the one a begin match past the bound takes.
         EXPECT_GE(bound + 2, document.getScopeStore().size()) << c.name;
+    }
+}
+
+// The calling thread's processor time in seconds, which a busy machine does not stretch.
+double threadSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
+        return 0;
+    ULARGE_INTEGER k, u;
+    k.LowPart = kernel.dwLowDateTime;
+    k.HighPart = kernel.dwHighDateTime;
+    u.LowPart = user.dwLowDateTime;
+    u.HighPart = user.dwHighDateTime;
+    return static_cast<double>(k.QuadPart + u.QuadPart) / 1e7;
+}
+
+// A region opened at every character moves \G to every character, where the patterns that
+// hold it are tried with it. Searched for from there over the rest of the line, a pattern
+// that costs the square of the rest of the line at each place it is tried made a line of a
+// few hundred characters run for minutes; matched there, and searched for past it without
+// \G once a line, it takes a fraction of a second, as trying it at every place does.
+TEST(LineParserAnchorCostTest, APatternWithTheAnchorIsSearchedForOncePerLine) {
+    const wchar_t* const costly = L".+?\\H*\\G"; // two runs that never reach \G
+    struct Case {
+        const char* name;
+        const wchar_t* end;
+        const wchar_t* child; // tried before the region's own begin; null: none
+    };
+    const Case cases[] = {
+        {"the region's end", costly, nullptr},
+        {"a child of the region", L"y", costly},
+    };
+    const size_t length = 400;
+    for (const Case& c : cases) {
+        TestGrammar grammar(L"source.anchored");
+        corvel::ParserRule* region = grammar.block(grammar.root(), L".", c.end, L"region");
+        if (c.child)
+            grammar.match(region, c.child, L"costly");
+        region->addChild(corvel::RegExLiteral(L".", L""), region);
+        Document document(nullptr);
+        corvel::EndPatternCache cache;
+        const double started = threadSeconds();
+        ASSERT_TRUE(documenttest::loadAndParse(grammar, document, std::wstring(length, L'x'), cache)) << c.name;
+        EXPECT_GT(5.0, threadSeconds() - started) << c.name;
+        // Nothing ends a region: one more at every character.
+        EXPECT_EQ(length + 1, documenttest::stackDepth(document, 0)) << c.name;
     }
 }
 

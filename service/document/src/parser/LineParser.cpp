@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace corvel {
 
@@ -318,7 +319,8 @@ void LineParser::step() {
     // not asked (the children are sorted out once a line, in childrenOnLine).
     if (m_endPattern && (!m_endStart || m_endStart->canMatchIn(m_line.present))) {
         const RegEx* pattern = atAnchor ? m_endPattern : m_endElsewhere;
-        best.at = probe(*m_endSlot, pattern, m_endStart, atAnchor && pattern != m_endElsewhere, i, NO_MATCH);
+        best.at = probe(*m_endSlot, pattern, m_endElsewhere, m_endStart, atAnchor && pattern != m_endElsewhere, i,
+                        NO_MATCH);
         best.results = m_endSlot->results.get();
     }
     if (best.at != i && m_rule) {
@@ -350,7 +352,7 @@ void LineParser::step() {
             else if (anchorForm || !scan.literal)
                 deferred = true;
             else
-                at = probe(slot, form, scan.child->start, false, i, best.bound(scan.index));
+                at = probe(slot, form, scan.elsewhere, scan.child->start, false, i, best.bound(scan.index));
             if (!deferred && at == NO_MATCH && slot.exact && !scan.holdsAnchor)
                 continue;
             if (kept != k)
@@ -370,7 +372,7 @@ void LineParser::step() {
             bool anchorForm = atAnchor && child.holdsAnchor;
             const RegEx* form = anchorForm ? child.atAnchor : child.elsewhere;
             int32_t before = best.bound(scan->index);
-            int32_t at = probe(slot, form, child.start, anchorForm, i, before);
+            int32_t at = probe(slot, form, child.elsewhere, child.start, anchorForm, i, before);
             if (at < before && best.loses(at, scan->index))
                 best = Best{at, slot.results.get(), &child, scan->index};
         }
@@ -433,10 +435,12 @@ int32_t LineParser::probeLiterals(ViableChildren& viable, int32_t i, int32_t bef
     return NO_MATCH;
 }
 
-int32_t LineParser::probe(ScanSlot& slot, const RegEx* pattern, const PatternStart* start, bool atAnchor, int32_t i,
-                          int32_t before) {
+int32_t LineParser::probe(ScanSlot& slot, const RegEx* pattern, const RegEx* elsewhere, const PatternStart* start,
+                          bool atAnchor, int32_t i, int32_t before) {
+    if (atAnchor)
+        return probeAtAnchor(slot, pattern, elsewhere, start, i, before);
     int32_t from = i;
-    if (isCurrent(slot, pattern, atAnchor, i)) {
+    if (isCurrent(slot, pattern, false, i)) {
         if (slot.exact || slot.found >= before)
             return slot.found;
         // Nothing starts before slot.found: the search goes on from there.
@@ -450,8 +454,7 @@ int32_t LineParser::probe(ScanSlot& slot, const RegEx* pattern, const PatternSta
     }
     if (!slot.results)
         slot.results.reset(new MatchResultsRegEx());
-    // A search moved past i would see \G at its new start.
-    if (!start || atAnchor) {
+    if (!start) {
         search(slot, pattern, i);
         return slot.found;
     }
@@ -464,6 +467,30 @@ int32_t LineParser::probe(ScanSlot& slot, const RegEx* pattern, const PatternSta
     if (start->literalGroups() >= 0)
         return findLiteral(slot, pattern, *start, places, from, before);
     return matchAtPlaces(slot, pattern, *start, places, from, before);
+}
+
+int32_t LineParser::probeAtAnchor(ScanSlot& slot, const RegEx* pattern, const RegEx* elsewhere,
+                                  const PatternStart* start, int32_t i, int32_t before) {
+    if (isCurrent(slot, pattern, true, i))
+        return slot.found;
+    if (!m_anchorResults)
+        m_anchorResults.reset(new MatchResultsRegEx());
+    // Into results of its own: a miss leaves the slot's last search standing for the steps
+    // after this one.
+    RegEx::match(m_anchorResults.get(), pattern, m_text, m_text + m_length, m_text + i);
+    if (m_anchorResults->isMatched()) {
+        std::swap(slot.results, m_anchorResults);
+        slot.parse = m_parse;
+        slot.pattern = pattern;
+        slot.from = i;
+        slot.found = i;
+        slot.exact = true;
+        return i;
+    }
+    const int32_t next = after(i);
+    if (next >= m_length)
+        return NO_MATCH;
+    return probe(slot, elsewhere, elsewhere, start, false, next, before);
 }
 
 const uint64_t* LineParser::placesFor(ScanSlot& slot, const PatternStart& start) {

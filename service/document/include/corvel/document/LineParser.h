@@ -174,11 +174,17 @@ private:
                (!atAnchor || slot.from == i);
     }
     // The leftmost match of the pattern at or after i, or NO_MATCH; its groups stay in the
-    // slot. atAnchor: the pattern's \G matches at i, so no other start can reuse it.
-    // start: where a match can start (null: anywhere). A match at or after `before` is of no
-    // use: the answer is then only some place at or after it.
-    int32_t probe(ScanSlot& slot, const RegEx* pattern, const PatternStart* start, bool atAnchor, int32_t i,
-                  int32_t before);
+    // slot. atAnchor: the pattern's \G matches at i, and `elsewhere` (its form without \G)
+    // is what can match past i. start: where a match can start (null: anywhere). A match at
+    // or after `before` is of no use: the answer is then only some place at or after it.
+    int32_t probe(ScanSlot& slot, const RegEx* pattern, const RegEx* elsewhere, const PatternStart* start,
+                  bool atAnchor, int32_t i, int32_t before);
+    // probe() where \G matches at i alone: the pattern is matched at i, and past i the form
+    // without \G is searched for, in the slot, where the steps after this one find it. A
+    // search of the pattern itself from i ran over the rest of the line at every anchor, so
+    // a region opened at every character cost a search of the rest of the line per character.
+    int32_t probeAtAnchor(ScanSlot& slot, const RegEx* pattern, const RegEx* elsewhere, const PatternStart* start,
+                          int32_t i, int32_t before);
     // The first literal of a pattern made of literals alone from `first` (a place where one
     // can start) on, its match filled in as the engine would have (or the engine's answer
     // where it must say); as for probe(), no further than `before`.
@@ -254,6 +260,7 @@ private:
     std::vector<const ChildScan*> m_deferred; // children of a step the engine is asked about
     ViableChildren m_looseViable;
     ScanSlot m_looseEndSlot;
+    std::unique_ptr<MatchResultsRegEx> m_anchorResults; // a match tried where \G holds
     uint32_t m_parse = 0; // counts line parses: a slot of an earlier one is stale
 
     // The line being parsed.
