@@ -141,6 +141,18 @@ TEST(LineIndexTest, RemovingEverythingRecyclesTheSlotsLast) {
         }
         if (t.expectedEnds() != t.lineEnds())
             return ::testing::AssertionFailure() << "line ends differ after step " << step;
+        // Looked up near the edit, where the last lookup left off, and anywhere.
+        const int32_t now = static_cast<int32_t>(t.text.size());
+        const int32_t probes[] = {offset - 1, offset, offset + 1, offset + 7, offset + 40,
+                                  static_cast<int32_t>(next() % (now + 2)) - 1, now};
+        for (int32_t probe : probes) {
+            const int32_t at = std::max(0, std::min(probe, now));
+            const int32_t line = static_cast<int32_t>(std::count(t.text.begin(), t.text.begin() + at, L'\n'));
+            if (t.index.getLineOfOffset(probe) != line)
+                return ::testing::AssertionFailure() << "offset " << probe << " found on line "
+                                                     << t.index.getLineOfOffset(probe) << ", not " << line
+                                                     << ", after step " << step;
+        }
     }
     return ::testing::AssertionSuccess();
 }

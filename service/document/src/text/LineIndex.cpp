@@ -167,12 +167,28 @@ int32_t LineIndex::getLineOfOffset(int32_t offset) const {
     const int32_t last = getLineCount() - 1;
     if (offset >= getLineEnd(last))
         return last;
+    // Line n holds the offsets from the end of line n - 1 up to its own end.
+    const int32_t guess = m_lastFound.load(std::memory_order_relaxed);
+    if (guess >= 0 && guess < last) {
+        const int32_t start = guess > 0 ? getLineEnd(guess - 1) : 0;
+        const int32_t end = getLineEnd(guess);
+        if (offset >= start && offset < end)
+            return guess;
+        if (offset >= end && offset < getLineEnd(guess + 1)) {
+            m_lastFound.store(guess + 1, std::memory_order_relaxed);
+            return guess + 1;
+        }
+    }
     // Both halves are sorted on their own: before the step as stored, after it less the step.
     const int32_t* ends = m_lineEnds.data();
     const int32_t split = std::min(m_stepLine, last);
+    int32_t found;
     if (split > 0 && offset < ends[split - 1])
-        return static_cast<int32_t>(std::upper_bound(ends, ends + split, offset) - ends);
-    return static_cast<int32_t>(std::upper_bound(ends + split, ends + last, offset - m_stepDelta) - ends);
+        found = static_cast<int32_t>(std::upper_bound(ends, ends + split, offset) - ends);
+    else
+        found = static_cast<int32_t>(std::upper_bound(ends + split, ends + last, offset - m_stepDelta) - ends);
+    m_lastFound.store(found, std::memory_order_relaxed);
+    return found;
 }
 
 void LineIndex::moveStepTo(int32_t line) {
