@@ -116,3 +116,94 @@ TEST(RecordCacheRenumbering, MovesAndFreesSlots) {
 }
 
 } // namespace
+
+namespace {
+
+// The slots' lines as a plain list does them: (line) per slot in use, -1 for a free one.
+struct PlainRecords {
+    std::vector<int32_t> lines = std::vector<int32_t>(LineRecordCache::SLOT_COUNT, -1);
+
+    void drop(int32_t first, int32_t last) {
+        for (int32_t& line : lines) {
+            if (line >= first && line <= last)
+                line = -1;
+        }
+    }
+};
+
+} // namespace
+
+// Drops, renumbering and reuse in random order: every slot a drop names is freed, however
+// far the lines in use moved since they were cached.
+TEST_F(RecordCacheTest, DropsFreeEveryNamedSlotAfterRandomRenumbering) {
+    PlainRecords plain;
+    uint32_t seed = 2024;
+    auto next = [&seed](uint32_t bound) { return ((seed = seed * 1103515245u + 12345u) >> 8) % bound; };
+    // The lines shown move now and then, and the cache is cleared (a new font), so that the
+    // lines in use gather in a few places as a view's do.
+    int32_t shown = 100;
+    for (int step = 0; step < 40000; ++step) {
+        if (next(200) == 0)
+            shown = static_cast<int32_t>(next(400));
+        if (next(100) == 0)
+            cache->clear();
+        const int32_t line = next(30) == 0 ? static_cast<int32_t>(next(400)) : shown + static_cast<int32_t>(next(12));
+        const int32_t span = static_cast<int32_t>(next(4) == 0 ? next(120) : next(3));
+        switch (next(7)) {
+        case 0:
+        case 1:
+            acquire(line);
+            break;
+        case 2:
+            cache->dropRange(line, line + next(3));
+            break;
+        case 3:
+            cache->dropFrom(line);
+            break;
+        case 4:
+            cache->dropUpTo(line);
+            break;
+        case 5:
+            cache->insertLines(span + 1, line);
+            break;
+        default:
+            cache->removeLines(line, line + span);
+            break;
+        }
+        // The plain list follows the cache's slots (acquire picks its own victims), then a
+        // random drop must free the same ones in both.
+        for (int i = 0; i < LineRecordCache::SLOT_COUNT; ++i)
+            plain.lines[i] = cache->header(i).stamp != 0 ? cache->header(i).line : -1;
+        const int32_t first = next(2) == 0 ? shown + static_cast<int32_t>(next(30)) - 15
+                                           : static_cast<int32_t>(next(500)) - 50;
+        const int32_t last = first + static_cast<int32_t>(next(6));
+        cache->dropRange(first, last);
+        plain.drop(first, last);
+        for (int i = 0; i < LineRecordCache::SLOT_COUNT; ++i) {
+            const int32_t held = cache->header(i).stamp != 0 ? cache->header(i).line : -1;
+            ASSERT_EQ(plain.lines[i], held) << "slot " << i << " after step " << step;
+        }
+    }
+}
+
+// Lines renumbered into the place of removed ones, or moved on by inserted ones, are still
+// found by a drop naming their new numbers.
+TEST_F(RecordCacheTest, DropsFindLinesWhereRenumberingMovedThem) {
+    struct Case {
+        bool insert;
+        int32_t at, count; // insert: count lines before `at`; remove: lines at..at + count
+        int32_t moved;     // where line 12 is then
+    };
+    const Case cases[] = {{false, 8, 3, 9}, {false, 11, 1, 11}, {true, 5, 3, 15}, {true, 12, 1, 13}};
+    for (const Case& c : cases) {
+        cache->clear();
+        acquire(10);
+        acquire(12);
+        if (c.insert)
+            cache->insertLines(c.count, c.at);
+        else
+            cache->removeLines(c.at, c.at + c.count);
+        cache->dropRange(c.moved, c.moved);
+        EXPECT_EQ(nullptr, cache->find(c.moved)) << (c.insert ? "insert at " : "remove at ") << c.at;
+    }
+}

@@ -1,5 +1,8 @@
 #include "corvel/editor/LineRecordCache.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace corvel {
 
 afUnicode& LineRecordCache::acquire(int32_t line, bool* hit) {
@@ -29,6 +32,7 @@ afUnicode& LineRecordCache::acquire(int32_t line, bool* hit) {
         m_headers[slot].line = line;
         *hit = false;
     }
+    widen(line);
     bool wraps = m_clock == 0xFFFFFFFFu;
     m_headers[slot].stamp = m_clock++;
     if (wraps)
@@ -66,12 +70,29 @@ void LineRecordCache::renormalise() {
     m_clock = high - low + 2;
 }
 
+void LineRecordCache::widen(int32_t line) {
+    if (m_low > m_high) {
+        m_low = line;
+        m_high = line;
+        return;
+    }
+    m_low = std::min(m_low, line);
+    m_high = std::max(m_high, line);
+}
+
+void LineRecordCache::forgetBounds() {
+    m_low = 1;
+    m_high = 0;
+}
+
 void LineRecordCache::freeSlot(int slot) {
     m_records[slot].reset();
     m_headers[slot].stamp = 0;
 }
 
 void LineRecordCache::dropRange(int32_t first, int32_t last) {
+    if (last < m_low || first > m_high)
+        return;
     for (int i = 0; i < SLOT_COUNT; ++i) {
         if (m_headers[i].stamp != 0 && m_headers[i].line >= first && m_headers[i].line <= last)
             freeSlot(i);
@@ -79,6 +100,8 @@ void LineRecordCache::dropRange(int32_t first, int32_t last) {
 }
 
 void LineRecordCache::dropFrom(int32_t line) {
+    if (line > m_high)
+        return;
     for (int i = 0; i < SLOT_COUNT; ++i) {
         if (m_headers[i].stamp != 0 && m_headers[i].line >= line)
             freeSlot(i);
@@ -86,6 +109,8 @@ void LineRecordCache::dropFrom(int32_t line) {
 }
 
 void LineRecordCache::dropUpTo(int32_t line) {
+    if (line < m_low)
+        return;
     for (int i = 0; i < SLOT_COUNT; ++i) {
         if (m_headers[i].stamp != 0 && m_headers[i].line <= line)
             freeSlot(i);
@@ -98,6 +123,7 @@ void LineRecordCache::clear() {
             freeSlot(i);
     }
     m_clock = 1;
+    forgetBounds();
 }
 
 void LineRecordCache::removeLines(int32_t first, int32_t end) {
@@ -114,6 +140,11 @@ void LineRecordCache::removeLines(int32_t first, int32_t end) {
         else if (header.line > end)
             header.line -= end - first;
     }
+    // The lines past end moved up to first; the ones before first stayed.
+    if (m_low <= m_high) {
+        m_low = m_low > end ? m_low - (end - first) : std::min(m_low, first);
+        m_high = m_high > end ? m_high - (end - first) : m_high;
+    }
 }
 
 void LineRecordCache::insertLines(int32_t count, int32_t from) {
@@ -121,6 +152,18 @@ void LineRecordCache::insertLines(int32_t count, int32_t from) {
         if (header.line >= from)
             header.line += count;
     }
+    if (m_low > m_high)
+        return;
+    if (count < 0) {
+        // Lines moved back past lines that stay: any slot may hold any line now.
+        m_low = std::numeric_limits<int32_t>::min();
+        m_high = std::numeric_limits<int32_t>::max();
+        return;
+    }
+    if (m_low >= from)
+        m_low += count;
+    if (m_high >= from)
+        m_high += count;
 }
 
 } // namespace corvel

@@ -40,6 +40,9 @@ void Editor::setImeResultReader(ImeResultReader reader) {
 // --- Raw messages -------------------------------------------------------------------------
 
 bool Editor::onRawMessage(afMessage* message) {
+    // A message may come with a new size or frame (a scroll bar shown or hidden, sent while
+    // the view sets it): the client is asked for again.
+    m_clientKnown = false;
     // The pointer only passing over the view (the system also sends a move when the view
     // changes under it) is no input that waits for an answer; a drag is.
     const UINT kind = message->message;

@@ -17,11 +17,18 @@
 
 namespace corvel {
 
-int Editor::clientWidth() const {
-    RECT client{0, 0, 0, 0};
+const RECT& Editor::clientRect() const {
+    if (m_clientKnown && m_hwnd)
+        return m_client;
+    m_client = RECT{0, 0, 0, 0};
     if (m_hwnd)
-        GetClientRect(m_hwnd, &client);
-    return client.right;
+        GetClientRect(m_hwnd, &m_client);
+    m_clientKnown = m_hwnd && m_depth > 0;
+    return m_client;
+}
+
+int Editor::clientWidth() const {
+    return clientRect().right;
 }
 
 bool Editor::rowsFitView() const {
@@ -29,10 +36,7 @@ bool Editor::rowsFitView() const {
 }
 
 int Editor::clientHeight() const {
-    RECT client{0, 0, 0, 0};
-    if (m_hwnd)
-        GetClientRect(m_hwnd, &client);
-    return client.bottom;
+    return clientRect().bottom;
 }
 
 void Editor::updatePageSize(bool force) {

@@ -25,6 +25,7 @@ const int32_t MIN_LINES_TO_SHIFT = 4;
 
 void Editor::beginUpdate() {
     if (m_depth == 0) {
+        m_clientKnown = false;
         if (m_caret)
             m_caret->clearFlags();
         m_scrollBarsDirty = false;
@@ -49,6 +50,8 @@ void Editor::beginUpdate() {
 void Editor::endUpdate() {
     if (m_depth <= 0)
         return;
+    if (m_depth == 1)
+        m_clientKnown = false;
     if (m_depth == 1 && m_controller) {
         if (m_followCaretPending) {
             m_followCaretPending = false;
@@ -83,6 +86,8 @@ void Editor::endUpdate() {
             m_settle.start();
     }
     --m_depth;
+    if (m_depth == 0)
+        m_clientKnown = false;
 }
 
 void Editor::invalidateLines(int32_t first, int32_t last, bool textChanged, int32_t relayout) {

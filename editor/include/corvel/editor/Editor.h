@@ -391,6 +391,10 @@ private:
     void onVScroll(int request, int position);
     int clientWidth() const;
     int clientHeight() const;
+    // The client's size, asked of the window once an update: every edit of a replace of each
+    // match measured the page again, and each asking went to the window system. Any message
+    // the view takes (a size, a frame, a scroll bar shown) asks again.
+    const RECT& clientRect() const;
     // Wrapped rows no wider than the text area: nothing in them is ever out of view sideways.
     bool rowsFitView() const;
 
@@ -462,6 +466,8 @@ private:
     bool m_distractionFree = false;
     // Update bracket state.
     int32_t m_depth = 0;
+    mutable RECT m_client{0, 0, 0, 0};
+    mutable bool m_clientKnown = false; // m_client holds while the update lasts
     bool m_scrollBarsDirty = false;
     bool m_relayoutPending = false;
     bool m_fullRepaint = false;

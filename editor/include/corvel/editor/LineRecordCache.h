@@ -45,7 +45,15 @@ private:
     void freeSlot(int slot);
     void renormalise();
 
+    // Every slot in use holds a line from m_low to m_high (the range may be wider): an edit
+    // away from the lines shown, as most of a replace of every match are, drops nothing and
+    // need not look at each slot.
+    void widen(int32_t line);
+    void forgetBounds();
+
     uint32_t m_clock = 1;
+    int32_t m_low = 1;
+    int32_t m_high = 0;
     Header m_headers[SLOT_COUNT];
     afUnicode m_records[SLOT_COUNT];
 };
