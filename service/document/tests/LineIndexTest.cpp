@@ -148,10 +148,10 @@ TEST(LineIndexTest, RemovingEverythingRecyclesTheSlotsLast) {
         for (int32_t probe : probes) {
             const int32_t at = std::max(0, std::min(probe, now));
             const int32_t line = static_cast<int32_t>(std::count(t.text.begin(), t.text.begin() + at, L'\n'));
-            if (t.index.getLineOfOffset(probe) != line)
-                return ::testing::AssertionFailure() << "offset " << probe << " found on line "
-                                                     << t.index.getLineOfOffset(probe) << ", not " << line
-                                                     << ", after step " << step;
+            const int32_t found = t.index.getLineOfOffset(probe);
+            if (found != line)
+                return ::testing::AssertionFailure()
+                       << "offset " << probe << " found on line " << found << ", not " << line << ", after step " << step;
         }
     }
     return ::testing::AssertionSuccess();

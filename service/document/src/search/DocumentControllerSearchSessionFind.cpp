@@ -341,11 +341,12 @@ bool DocumentControllerSearchSession::replaceAll() {
             ~Run() { finder.endRun(); }
         } run{*m_finder};
         m_finder->beginRun(length);
+        zem::MatchResultsSimple match; // one list for every match: a million matches, one allocation
         for (;;) {
             const zem::MatchResults& found = findInSpans(false, WrapQuery());
             if (!found.isMatched())
                 break;
-            zem::MatchResultsSimple match;
+            match.clear();
             for (int i = 0; i < found.getCount(); ++i)
                 match.add(found.getBegin(i), found.getEnd(i));
             replaced = true;

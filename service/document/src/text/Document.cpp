@@ -24,6 +24,7 @@ volatile LONG g_lastDocumentId = 0;
 
 const int32_t FOR_EACH_LINE_LIMIT = 2048;
 const size_t LISTENER_STEP = 8;
+const int32_t SMALL_REMOVAL = 32;
 
 } // namespace
 
@@ -188,10 +189,12 @@ void Document::removeText(int32_t count, int32_t offset, uint8_t flag) {
     if (m_parseJob && change.lineBreaks > 0)
         static_cast<ParserClient*>(m_parseJob->client())->shiftLines(this, change.line, -change.lineBreaks);
     // The view may point into the buffer: listeners read the removed units before the
-    // gap swallows them.
-    std::unique_ptr<wchar_t[]> copy(new wchar_t[count]);
-    std::copy(removed.data(), removed.data() + count, copy.get());
-    change.text = copy.get();
+    // gap swallows them. A few units, as each match of a Replace All takes, stay off the heap.
+    wchar_t few[SMALL_REMOVAL];
+    std::unique_ptr<wchar_t[]> copy(count > SMALL_REMOVAL ? new wchar_t[count] : nullptr);
+    wchar_t* kept = copy ? copy.get() : few;
+    std::copy(removed.data(), removed.data() + count, kept);
+    change.text = kept;
     m_text->remove(offset, count);
     notifyListeners([this, &change](DocumentListener* l) { l->onTextRemoved(this, change); });
 }

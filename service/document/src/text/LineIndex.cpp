@@ -164,30 +164,33 @@ int32_t LineIndex::getLineStart(int32_t line) const {
 int32_t LineIndex::getLineOfOffset(int32_t offset) const {
     if (offset < 0)
         return 0;
-    const int32_t last = getLineCount() - 1;
-    if (offset >= getLineEnd(last))
-        return last;
+    const int32_t lastLine = getLineCount() - 1;
+    if (offset >= getLineEnd(lastLine))
+        return lastLine;
     // Line n holds the offsets from the end of line n - 1 up to its own end.
-    const int32_t guess = m_lastFound.load(std::memory_order_relaxed);
-    if (guess >= 0 && guess < last) {
+    for (std::atomic<int32_t>& last : m_lastFound) {
+        const int32_t guess = last.load(std::memory_order_relaxed);
+        if (guess < 0 || guess >= lastLine)
+            continue;
         const int32_t start = guess > 0 ? getLineEnd(guess - 1) : 0;
         const int32_t end = getLineEnd(guess);
         if (offset >= start && offset < end)
             return guess;
         if (offset >= end && offset < getLineEnd(guess + 1)) {
-            m_lastFound.store(guess + 1, std::memory_order_relaxed);
+            last.store(guess + 1, std::memory_order_relaxed);
             return guess + 1;
         }
     }
     // Both halves are sorted on their own: before the step as stored, after it less the step.
     const int32_t* ends = m_lineEnds.data();
-    const int32_t split = std::min(m_stepLine, last);
+    const int32_t split = std::min(m_stepLine, lastLine);
     int32_t found;
     if (split > 0 && offset < ends[split - 1])
         found = static_cast<int32_t>(std::upper_bound(ends, ends + split, offset) - ends);
     else
-        found = static_cast<int32_t>(std::upper_bound(ends + split, ends + last, offset - m_stepDelta) - ends);
-    m_lastFound.store(found, std::memory_order_relaxed);
+        found = static_cast<int32_t>(std::upper_bound(ends + split, ends + lastLine, offset - m_stepDelta) - ends);
+    m_lastFound[1].store(m_lastFound[0].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    m_lastFound[0].store(found, std::memory_order_relaxed);
     return found;
 }
 

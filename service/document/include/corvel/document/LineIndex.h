@@ -101,10 +101,11 @@ private:
     IntList m_lineEnds;
     int32_t m_stepLine = 0; // 0 <= m_stepLine <= m_lineEnds.size()
     int32_t m_stepDelta = 0;
-    // The line the last lookup of an offset found: edits one after another down the text (a
-    // replace of every match) look up the same line or the next one, and the search over every
-    // line end cost more than the edit. Checked against the line ends before it is used.
-    mutable std::atomic<int32_t> m_lastFound{0};
+    // The lines the last two searches for an offset found: edits one after another down the
+    // text (a replace of every match) look up the same line or the next one, between lookups
+    // of a line that stays (where the view is), and the search over every line end cost more
+    // than the edit. Checked against the line ends before they are used.
+    mutable std::atomic<int32_t> m_lastFound[2] = {{0}, {0}};
     Slots m_slots; // m_slotCount headers
     int32_t m_slotCount = 0;
     IntList m_used;                // slot of each line; empty while m_usedIsIdentity
