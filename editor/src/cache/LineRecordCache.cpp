@@ -1,7 +1,6 @@
 #include "corvel/editor/LineRecordCache.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace corvel {
 
@@ -27,12 +26,16 @@ afUnicode& LineRecordCache::acquire(int32_t line, bool* hit) {
         *hit = m_headers[slot].stamp != 0;
     } else {
         slot = victim;
-        if (m_headers[slot].stamp != 0)
+        if (m_headers[slot].stamp != 0) {
             m_records[slot].reset();
+            forgetLine(m_headers[slot].line);
+            m_headers[slot].stamp = 0;
+        }
         m_headers[slot].line = line;
         *hit = false;
     }
-    widen(line);
+    if (m_headers[slot].stamp == 0)
+        noteLine(line);
     bool wraps = m_clock == 0xFFFFFFFFu;
     m_headers[slot].stamp = m_clock++;
     if (wraps)
@@ -70,28 +73,30 @@ void LineRecordCache::renormalise() {
     m_clock = high - low + 2;
 }
 
-void LineRecordCache::widen(int32_t line) {
-    if (m_low > m_high) {
-        m_low = line;
-        m_high = line;
-        return;
-    }
-    m_low = std::min(m_low, line);
-    m_high = std::max(m_high, line);
+bool LineRecordCache::holdsLineIn(int32_t first, int32_t last) const {
+    const auto found = std::lower_bound(m_lines.begin(), m_lines.end(), first);
+    return found != m_lines.end() && *found <= last;
 }
 
-void LineRecordCache::forgetBounds() {
-    m_low = 1;
-    m_high = 0;
+void LineRecordCache::forgetLine(int32_t line) {
+    const auto found = std::lower_bound(m_lines.begin(), m_lines.end(), line);
+    if (found != m_lines.end() && *found == line)
+        m_lines.erase(found);
+}
+
+void LineRecordCache::noteLine(int32_t line) {
+    m_lines.insert(std::lower_bound(m_lines.begin(), m_lines.end(), line), line);
 }
 
 void LineRecordCache::freeSlot(int slot) {
     m_records[slot].reset();
+    if (m_headers[slot].stamp != 0)
+        forgetLine(m_headers[slot].line);
     m_headers[slot].stamp = 0;
 }
 
 void LineRecordCache::dropRange(int32_t first, int32_t last) {
-    if (last < m_low || first > m_high)
+    if (!holdsLineIn(first, last))
         return;
     for (int i = 0; i < SLOT_COUNT; ++i) {
         if (m_headers[i].stamp != 0 && m_headers[i].line >= first && m_headers[i].line <= last)
@@ -100,7 +105,7 @@ void LineRecordCache::dropRange(int32_t first, int32_t last) {
 }
 
 void LineRecordCache::dropFrom(int32_t line) {
-    if (line > m_high)
+    if (m_lines.empty() || m_lines.back() < line)
         return;
     for (int i = 0; i < SLOT_COUNT; ++i) {
         if (m_headers[i].stamp != 0 && m_headers[i].line >= line)
@@ -109,7 +114,7 @@ void LineRecordCache::dropFrom(int32_t line) {
 }
 
 void LineRecordCache::dropUpTo(int32_t line) {
-    if (line < m_low)
+    if (m_lines.empty() || m_lines.front() > line)
         return;
     for (int i = 0; i < SLOT_COUNT; ++i) {
         if (m_headers[i].stamp != 0 && m_headers[i].line <= line)
@@ -123,7 +128,7 @@ void LineRecordCache::clear() {
             freeSlot(i);
     }
     m_clock = 1;
-    forgetBounds();
+    m_lines.clear();
 }
 
 void LineRecordCache::removeLines(int32_t first, int32_t end) {
@@ -140,10 +145,10 @@ void LineRecordCache::removeLines(int32_t first, int32_t end) {
         else if (header.line > end)
             header.line -= end - first;
     }
-    // The lines past end moved up to first; the ones before first stayed.
-    if (m_low <= m_high) {
-        m_low = m_low > end ? m_low - (end - first) : std::min(m_low, first);
-        m_high = m_high > end ? m_high - (end - first) : m_high;
+    // The lines past end close up behind first: their order holds.
+    for (int32_t& line : m_lines) {
+        if (line > end)
+            line -= end - first;
     }
 }
 
@@ -152,18 +157,13 @@ void LineRecordCache::insertLines(int32_t count, int32_t from) {
         if (header.line >= from)
             header.line += count;
     }
-    if (m_low > m_high)
-        return;
-    if (count < 0) {
-        // Lines moved back past lines that stay: any slot may hold any line now.
-        m_low = std::numeric_limits<int32_t>::min();
-        m_high = std::numeric_limits<int32_t>::max();
-        return;
+    for (int32_t& line : m_lines) {
+        if (line >= from)
+            line += count;
     }
-    if (m_low >= from)
-        m_low += count;
-    if (m_high >= from)
-        m_high += count;
+    // Moved back past lines that stay, they are in order no more.
+    if (count < 0)
+        std::sort(m_lines.begin(), m_lines.end());
 }
 
 } // namespace corvel

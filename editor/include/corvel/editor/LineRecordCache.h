@@ -4,6 +4,7 @@
 #include "corvel/ui/afUnicode.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace corvel {
 
@@ -45,15 +46,15 @@ private:
     void freeSlot(int slot);
     void renormalise();
 
-    // Every slot in use holds a line from m_low to m_high (the range may be wider): an edit
-    // away from the lines shown, as most of a replace of every match are, drops nothing and
-    // need not look at each slot.
-    void widen(int32_t line);
-    void forgetBounds();
+    // The lines of the slots in use, in order: an edit away from the lines
+    // cached, as nearly every edit of a replace of each match or of its undo is, is seen to
+    // drop nothing without a look at each slot.
+    bool holdsLineIn(int32_t first, int32_t last) const;
+    void forgetLine(int32_t line);
+    void noteLine(int32_t line);
 
     uint32_t m_clock = 1;
-    int32_t m_low = 1;
-    int32_t m_high = 0;
+    std::vector<int32_t> m_lines;
     Header m_headers[SLOT_COUNT];
     afUnicode m_records[SLOT_COUNT];
 };
