@@ -4,6 +4,7 @@
 // wrapped (the baseline, in the same process) and wrapped at 78 columns, and their ratio:
 // a wrap that costs the same for each row stays a steady multiple of the layout.
 #include "BenchClock.h"
+#include "BenchPlainStyles.h"
 #include "corvel/ui/afUnicode.h"
 #include "corvel/ui/afUnicodeContext.h"
 #include "corvel/ui/afUnicodeFontManager.h"
@@ -15,14 +16,6 @@
 using namespace corvel;
 
 namespace {
-
-class PlainStyles : public afUnicodeStyleProvider {
-public:
-    const afUnicodeStyle& styleFor(uint16_t) override { return m_style; }
-
-private:
-    afUnicodeStyle m_style{0xFFFFFFFF, 0xFF000000, 0, 0};
-};
 
 std::wstring mixedLine(size_t units) {
     static const wchar_t cyrillic[] = L"абвгдежзийклмнопрстуфхцчшщъыьэюя";
@@ -60,7 +53,7 @@ double layOut(afUnicodeContext& context, const std::wstring& text, int* rows) {
 
 int main(int argc, char** argv) {
     const size_t largest = argc > 1 ? static_cast<size_t>(std::max(1, std::atoi(argv[1]))) * 1000 : 2000000;
-    PlainStyles styles;
+    bench::PlainStyles styles;
     afUnicodeContext context(afUnicodeFontManager::instance());
     context.setFontFamily(afUnicodeFontManager::instance()->getFontGroup({L"Courier New"}, 10), 0, 0);
     context.setStyleProvider(&styles);

@@ -8,6 +8,7 @@
 // time of a layout and its ratio.
 #include "BenchClock.h"
 #include "BenchJson.h"
+#include "BenchPlainStyles.h"
 #include "corvel/ui/afUnicode.h"
 #include "corvel/ui/afUnicodeContext.h"
 #include "corvel/ui/afUnicodeFontManager.h"
@@ -20,14 +21,6 @@
 using namespace corvel;
 
 namespace {
-
-class PlainStyles : public afUnicodeStyleProvider {
-public:
-    const afUnicodeStyle& styleFor(uint16_t) override { return m_style; }
-
-private:
-    afUnicodeStyle m_style{0xFFFFFFFF, 0xFF000000, 0, 0};
-};
 
 const int KEYS = 200;
 const int TURNS = 7;
@@ -54,7 +47,7 @@ double typeInto(afUnicodeContext& context, const std::wstring& text, size_t star
 } // namespace
 
 int main() {
-    PlainStyles styles;
+    bench::PlainStyles styles;
     afUnicodeContext context(afUnicodeFontManager::instance());
     context.setFontFamily(afUnicodeFontManager::instance()->getFontGroup({L"Courier New"}, 10), 0, 0);
     context.setStyleProvider(&styles);

@@ -138,10 +138,12 @@ void afUnicode::breakItem(afUnicodeContext& context, const SCRIPT_ANALYSIS& anal
     const wchar_t* units = m_text.data() + start;
     uint8_t* attrs = m_attrs.data() + start;
     BreakMemory* memory = m_plainPath || !context.breakMemoryOn() ? nullptr : &context.breakMemory();
-    if (memory && memory->find(analysis, units, count, attrs))
+    if (const std::vector<uint8_t>* kept = memory ? memory->find(analysis, units, count) : nullptr) {
+        std::copy(kept->begin(), kept->end(), attrs);
         return;
+    }
     if (SUCCEEDED(ScriptBreak(units, count, &analysis, reinterpret_cast<SCRIPT_LOGATTR*>(attrs))) && memory)
-        memory->keep(analysis, units, count, attrs);
+        memory->keep(analysis, units, count, std::vector<uint8_t>(attrs, attrs + count));
 }
 
 bool afUnicode::itemizeText(afUnicodeContext& context, std::vector<SCRIPT_ITEM>* out) {
