@@ -113,6 +113,38 @@ TEST_F(EditorSearchTest, ReplaceAllIsOneUndoStep) {
     EXPECT_EQ(L"x-x-x", text());
 }
 
+// "Use escapes" did nothing at all: a plain search for text across lines, or a replace
+// that writes a tab, could not be asked for. An expression and a format read their own
+// escapes, and must not have them read twice.
+TEST_F(EditorSearchTest, UseEscapesReadsBreaksTabsAndBackslashesInPlainTexts) {
+    const struct {
+        const wchar_t* find;
+        const wchar_t* replace;
+        bool escapes;
+        bool regEx;
+        const wchar_t* result; // after Replace All; null: nothing found
+    } rows[] = {
+        {L"a\\nb", L"<\\t>", true, false, L"<\t> a\\q"}, // a break found, a tab written
+        {L"\\\\q", L"\\\\", true, false, L"a\nb a\\"},   // a backslash each way
+        {L"\\q", L"-\\q-", true, false, L"a\nb a-\\q-"}, // any other escape as typed
+        {L"a\\nb", L"x", false, false, nullptr},         // off: texts as typed
+        {L"\\\\q", L"\\t", false, false, nullptr},       // off: texts as typed
+        {L"a\\nb", L"\\\\", true, true, L"\\ a\\q"},     // the engine's and the format's own
+    };
+    for (const auto& row : rows) {
+        setText(L"a\nb a\\q");
+        SearchRequest request;
+        request.findText = row.find;
+        request.replaceText = row.replace;
+        request.scopeId = SearchRequest::SCOPE_CURRENT_DOCUMENT;
+        request.useEscapes = row.escapes;
+        request.regularExpression = row.regEx;
+        const bool found = editor->ssOnAction(&request, corvel::SearchActionReplaceAll, false);
+        EXPECT_EQ(row.result != nullptr, found) << row.find;
+        EXPECT_EQ(row.result ? row.result : L"a\nb a\\q", text()) << row.find;
+    }
+}
+
 TEST_F(EditorSearchTest, CurrentSelectionWithNothingSelectedSearchesTheDocument) {
     setText(L"one two");
     setCaret(0, 0);

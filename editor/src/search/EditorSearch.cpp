@@ -52,11 +52,11 @@ bool runAction(DocumentControllerSearchSession& session, uint32_t action, bool b
                const SearchRequest& request, const DocumentControllerSearchSession::WrapQuery& wrap) {
     switch (action) {
     case SearchActionReplace:
-        if (!session.setReplacer(request.replaceText, request.regularExpression))
+        if (!session.setReplacer(request.textToWrite(), request.regularExpression))
             return false;
         return session.replace(s, e, wrap);
     case SearchActionReplaceAll:
-        if (!session.setReplacer(request.replaceText, request.regularExpression))
+        if (!session.setReplacer(request.textToWrite(), request.regularExpression))
             return false;
         return session.replaceAll();
     case SearchActionFind: {
@@ -127,7 +127,8 @@ bool Editor::ssOnAction(SearchRequest* request, uint32_t action, bool backward) 
     if (m_controller->getTextLength() == 0)
         return false;
     DocumentControllerSearchSession* session = m_controller->getSearchSession();
-    if (!session->setFinder(request->findText, request->regularExpression, request->matchCase, request->wholeWords)) {
+    if (!session->setFinder(request->textToFind(), request->regularExpression, request->matchCase,
+                            request->wholeWords)) {
         request->failure = session->getFailure();
         return false;
     }

@@ -28,6 +28,12 @@ public:
     // Asks the front end that made the request whether a search at the end of its scope
     // goes on from the other end; false without a front end.
     bool confirmWrapAround();
+    // The texts the search runs with. With "Use escapes" and no regular expression, "\n",
+    // "\t" and "\\" in them stand for a line break, a tab and a backslash, so that plain text
+    // across lines can be found and written; an expression and a replacement format read
+    // their own escapes, and are given as typed.
+    std::wstring textToFind() const;
+    std::wstring textToWrite() const;
 
     SearchManager* manager = nullptr; // not owned
     SearchUI* frontEnd = nullptr;     // not owned; may be null
