@@ -320,27 +320,25 @@ TEST_F(SearchFrontEndsTest, TheDialogSaysWhyASearchCouldNotRun) {
         {"F3, the dialog closed", false, [&] { manager->findAgain(false); }, host->getHandle()},
     };
     for (const auto& row : rows) {
+        // What the search shows, the box's answer taken as it shows.
+        const auto searched = [&] {
+            Seen seen;
+            widgetstest::runWithSteps(
+                [&] {
+                    row.search();
+                    return 0u;
+                },
+                {[&] { record(seen); }});
+            return seen;
+        };
         dialog->setShown(row.dialogShown);
         subscriber.failure = failure;
-        Seen seen;
-        widgetstest::runWithSteps(
-            [&] {
-                row.search();
-                return 0u;
-            },
-            {[&] { record(seen); }});
+        const Seen seen = searched();
         EXPECT_EQ(L"Corvel: " + failure + L"|&OK|", seen.texts) << row.how;
         EXPECT_EQ(row.owner, seen.owner) << row.how;
         // A search that ran, found or not, is told by the document alone.
         subscriber.failure.clear();
-        Seen none;
-        widgetstest::runWithSteps(
-            [&] {
-                row.search();
-                return 0u;
-            },
-            {[&] { record(none); }});
-        EXPECT_EQ(L"no box", none.texts) << row.how;
+        EXPECT_EQ(L"no box", searched().texts) << row.how;
     }
 }
 

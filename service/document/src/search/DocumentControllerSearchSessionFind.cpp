@@ -66,10 +66,10 @@ bool DocumentControllerSearchSession::setFinder(const std::wstring& text, bool r
         std::wstring what;
         for (const char* c = e.what(); *c; ++c)
             what += static_cast<wchar_t>(static_cast<unsigned char>(*c));
-        zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE,
-                        L"DocumentControllerSearchSession::setFinder(): Cannot compile regular expression: `%s`",
-                        what.c_str());
+        // What the front end tells the user is what the log says, less the function's name.
         m_failure = L"Cannot compile regular expression: `" + what + L"`";
+        zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE, L"DocumentControllerSearchSession::setFinder(): %s",
+                        m_failure.c_str());
         return false;
     }
 }
@@ -86,10 +86,9 @@ bool DocumentControllerSearchSession::setReplacer(const std::wstring& text, bool
         m_replacer.reset(new ReplacerFormat(text));
         return true;
     } catch (const zem::Exception& e) {
-        zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE,
-                        L"DocumentControllerSearchSession::setReplacer(): Cannot read replacement format: `%s`",
-                        e.message().c_str());
         m_failure = L"Cannot read replacement format: `" + e.message() + L"`";
+        zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE, L"DocumentControllerSearchSession::setReplacer(): %s",
+                        m_failure.c_str());
         return false;
     }
 }
