@@ -1,5 +1,6 @@
 #include "corvel/bundles/ThemeManager.h"
 
+#include "corvel/bundles/BundleEntryValidator.h"
 #include "corvel/bundles/BundleManager.h"
 #include "corvel/bundles/BundleUiHost.h"
 #include "corvel/bundles/ThemeBundleItem.h"
@@ -146,6 +147,43 @@ TEST_F(ThemeManagerTest, TheListHoldsTheInstalledThemesAndTheFallback) {
     themes->uninstallEntry(dark);
     themes->listThemes(listed);
     EXPECT_EQ(1u, listed.size());
+}
+
+// Once caught: a typo in one rule's selector was found only when the theme was read, so
+// the bundle editor's save named a place inside that selector ("at 0:8") and neither listed
+// nor marked the line. The theme kind's check places it in the file, as grammars' are.
+TEST_F(ThemeManagerTest, ATypoInARulesSelectorIsPlacedInTheFile) {
+    struct Case {
+        const wchar_t* text;
+        bool valid;
+        const wchar_t* errors; // "<severity>:<text>" joined with " | "
+    };
+    const Case cases[] = {
+        {L"{title: 'Dark', settings: [{settings: {foreground: '#fff'}},\n {scope: 'string', settings: {}}]}", true,
+         L""},
+        {L"{title: 'Dark', settings: [{settings: {}},\n {scope: 'string', settings: {}},\n"
+         L" {scope: 'comment (((', settings: {}}]}",
+         false, L"2:Unexpected token. (Line 3, Char 19)"},
+        // The first item holds the global colours unless it has a title too: its scope is
+        // never compiled then.
+        {L"{title: 'Dark', settings: [{scope: 'x (', settings: {}}]}", true, L""},
+        {L"{title: 'Dark', settings: [{title: 'Rule', scope: 'x (', settings: {}}]}", false,
+         L"2:Unexpected token. (Line 1, Char 54)"},
+        {L"{title: 'Dark'}", false, L"2:Dictionary key `settings` not found. (Line 1, Char 1)"},
+        {L"{title: 'Dark', settings: 5}", false, L"2:Value must be `List`, but `Integer` found. (Line 1, Char 27)"},
+        {L"{title: 'Dark', settings: [{}, 'rule']}", false,
+         L"2:Value must be `Dictionary`, but `String` found. (Line 1, Char 32)"},
+    };
+    ThemeBundleItem* theme = newTheme(bundletest::newUuid(), L"Dark");
+    for (const Case& c : cases) {
+        corvel::ValidationErrorList errors;
+        EXPECT_EQ(c.valid, theme->getValidator().validateSource(&errors, c.text, L"")) << c.text;
+        std::wstring described;
+        for (const corvel::ValidationError* error : errors)
+            described += (described.empty() ? L"" : L" | ") + std::to_wstring(error->getSeverity()) + L":" +
+                         error->getMessage();
+        EXPECT_EQ(std::wstring(c.errors), described) << c.text;
+    }
 }
 
 // The rows appearance pages show for a theme's settings outside its scope rules.

@@ -3,6 +3,7 @@
 #include "corvel/bundles/BundleManager.h"
 #include "corvel/bundles/BundleUiHost.h"
 #include "corvel/bundles/ThemeBundleItem.h"
+#include "corvel/bundles/ThemeValidator.h"
 
 namespace corvel {
 
@@ -34,6 +35,8 @@ BundleEntry* ThemeManager::createEntry(uint32_t, const zem::Uuid& uuid) {
 void ThemeManager::getEntryType(BundleEntryTypeInfo& out) {
     fillStandardEntryType(THEME_TYPE_ID, out);
     out.icon = m_host.loadIcon(THEME_ICON_RESOURCE, THEME_TYPE_ID);
+    static const std::shared_ptr<BundleEntryValidator> validator = std::make_shared<ThemeValidator>();
+    out.validator = validator;
 }
 
 bool ThemeManager::installEntry(BundleEntry* entry) {
