@@ -3,9 +3,11 @@
 #include "BundleEditorFixture.h"
 #include "corvel/bundles/markValidationErrors.h"
 #include "corvel/document/DocumentController.h"
+#include "corvel/document/FacePresetManager.h"
 #include "corvel/document/LineHeader.h"
 #include "corvel/document/Selection.h"
 #include "corvel/editor/Editor.h"
+#include "corvel/editor/EditorContext.h"
 #include "corvel/widgets/afControlListView.h"
 #include "zem/base/Exception.h"
 
@@ -182,4 +184,45 @@ TEST_F(BundleEntrySourceEditorTest, RefusesTheStatesOfOtherEditors) {
     }
     EXPECT_THROW(editor->detach(&other), zem::InvalidArgumentException);
     EXPECT_THROW(editor->checkState(&other), zem::InvalidArgumentException);
+}
+
+namespace {
+
+// The source editor made while the application's face presets are in service.
+class BundleEntrySourceEditorPresetTest : public BundleEntrySourceEditorTest {
+protected:
+    void SetUp() override {
+        corvel::EditorContext::get().facePresets = &presets;
+        choose(L"9C6CFF9F-4559-40EB-9AEB-2672EA2C5286", true);
+        BundleEntrySourceEditorTest::SetUp();
+    }
+    void TearDown() override {
+        BundleEntrySourceEditorTest::TearDown();
+        corvel::EditorContext::get().facePresets = nullptr;
+    }
+    // The default preset, the one for every language, with this theme and wrap.
+    void choose(const wchar_t* theme, bool wrap) {
+        corvel::FacePresetEntry entry;
+        entry.preset.title = L"Default";
+        entry.preset.themeId = theme;
+        entry.preset.wordWrap = wrap;
+        presets.setPresets({&entry});
+    }
+    corvel::FacePresetManager presets{nullptr, nullptr};
+};
+
+} // namespace
+
+// Caught in the real window: with a dark theme chosen for every document, an entry opened in
+// the bundle editor showed in the light one (the preset of a new document), and the
+// preferences changed nothing there.
+TEST_F(BundleEntrySourceEditorPresetTest, TheSourceLooksAsDocumentsDoAndFollowsThePreferences) {
+    BundleEntrySourceEditorState* state = open(snippet);
+    EXPECT_EQ(L"9C6CFF9F-4559-40EB-9AEB-2672EA2C5286", state->getController()->getFacePreset().themeId);
+    EXPECT_TRUE(editor->getEditor()->getShownPreset().wordWrap);
+
+    choose(L"71D40D9D-AE48-11D9-920A-000D93589AF6", false);
+    presets.presetsChanged.invoke(&presets);
+    EXPECT_EQ(L"71D40D9D-AE48-11D9-920A-000D93589AF6", state->getController()->getFacePreset().themeId);
+    EXPECT_FALSE(editor->getEditor()->getShownPreset().wordWrap);
 }

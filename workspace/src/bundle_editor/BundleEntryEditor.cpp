@@ -1,6 +1,9 @@
 #include "corvel/workspace/BundleEntryEditor.h"
 
 #include "corvel/config/ValidationErrorList.h"
+#include "corvel/document/DocumentController.h"
+#include "corvel/document/FacePresetManager.h"
+#include "corvel/editor/EditorContext.h"
 #include "corvel/ui/afColorDrawable.h"
 #include "corvel/ui/afLayoutLinear.h"
 #include "corvel/ui/afLayoutParams.h"
@@ -30,6 +33,10 @@ BundleEntryEditor::BundleEntryEditor(afView* parent) : afContainer(parent) {
     setParentBackground(false);
 }
 
+BundleEntryEditor::~BundleEntryEditor() {
+    unsubscribePresets();
+}
+
 bool BundleEntryEditor::buildSeed(Seed& seed) {
     static bool registered = false;
     afWindowClass windowClass;
@@ -55,6 +62,36 @@ void BundleEntryEditor::onCreated() {
     auto place = std::make_unique<afLayoutParamsLinear>(afLayoutParams::FILL_PARENT, LIST_HEIGHT);
     place->setMargins(0, LIST_GAP, 0, 0);
     column->addChild(m_list, std::move(place));
+    // Entry texts are edited as documents are: a theme or wrap chosen in the preferences
+    // reaches them too, not only the files open in tabs.
+    if (FacePresetManager* presets = EditorContext::get().facePresets) {
+        presets->presetsChanged.add(&BundleEntryEditor::onPresetsNotice, this);
+        m_presetSource = presets;
+    }
+}
+
+void BundleEntryEditor::onBeforeDestroy() {
+    unsubscribePresets();
+    afContainer::onBeforeDestroy();
+}
+
+void BundleEntryEditor::unsubscribePresets() {
+    // Only while the manager is still the one in service: it is taken out before it ends.
+    if (m_presetSource && m_presetSource == EditorContext::get().facePresets)
+        m_presetSource->presetsChanged.remove(&BundleEntryEditor::onPresetsNotice, this);
+    m_presetSource = nullptr;
+}
+
+void BundleEntryEditor::onPresetsNotice(void* self, FacePresetManager*) {
+    applyFacePreset(static_cast<BundleEntryEditor*>(self)->getShownDocument());
+}
+
+void BundleEntryEditor::applyFacePreset(DocumentController* document) {
+    FacePresetManager* presets = EditorContext::get().facePresets;
+    if (!document || !presets)
+        return;
+    // The controller tells its editor, when the settings differ.
+    document->setFacePreset(presets->findPresetForLanguage(document->getLanguageName().c_str()));
 }
 
 BundleEntryEditorState* BundleEntryEditor::createState(BundleEntry* entry) {

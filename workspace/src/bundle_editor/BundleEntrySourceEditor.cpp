@@ -110,6 +110,7 @@ void BundleEntrySourceEditor::attach(BundleEntryEditorState* state) {
     BundleEntrySourceEditorState* source = sourceState(state);
     BundleEntryEditor::attach(state);
     DocumentController* controller = source->getController();
+    applyFacePreset(controller);
     if (m_editor)
         m_editor->setDocumentController(controller);
     controller->modifiedChanged.add(&BundleEntrySourceEditor::onModifiedChanged, this);
@@ -123,6 +124,11 @@ void BundleEntrySourceEditor::detach(BundleEntryEditorState* state) {
     if (m_editor && m_editor->getDocumentController() == controller)
         m_editor->setDocumentController(nullptr);
     BundleEntryEditor::detach(state);
+}
+
+DocumentController* BundleEntrySourceEditor::getShownDocument() const {
+    auto* source = dynamic_cast<BundleEntrySourceEditorState*>(m_state);
+    return source ? source->getController() : nullptr;
 }
 
 void BundleEntrySourceEditor::checkState(BundleEntryEditorState* state) {

@@ -206,6 +206,7 @@ void SnippetEditor::attach(BundleEntryEditorState* state) {
     m_shortcut->setShortcutText(snippet->shortcut);
     m_scope->setText(snippet->scope.c_str());
     m_tabTrigger->setText(snippet->tabTrigger.c_str());
+    applyFacePreset(snippet->getController());
     m_content->setDocumentController(snippet->getController());
     subscribe(snippet, true);
     snippet->check();
@@ -218,6 +219,11 @@ void SnippetEditor::detach(BundleEntryEditorState* state) {
     if (m_content->getDocumentController() == snippet->getController())
         m_content->setDocumentController(nullptr);
     BundleEntryEditor::detach(state);
+}
+
+DocumentController* SnippetEditor::getShownDocument() const {
+    auto* snippet = dynamic_cast<SnippetEditorState*>(m_state);
+    return snippet ? snippet->getController() : nullptr;
 }
 
 void SnippetEditor::checkState(BundleEntryEditorState* state) {

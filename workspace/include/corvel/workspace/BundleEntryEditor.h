@@ -13,6 +13,8 @@ class afControlListView;
 class afLayoutLinear;
 class BundleEntry;
 class BundleEntryEditorState;
+class DocumentController;
+class FacePresetManager;
 class ValidationErrorList;
 
 class BundleEntryEditor : public afContainer {
@@ -21,9 +23,11 @@ public:
     typedef Callback<void(BundleEntryEditor*)> ModifiedCallback;
 
     explicit BundleEntryEditor(afView* parent);
+    ~BundleEntryEditor() override;
 
     bool buildSeed(Seed& seed) override;
     void onCreated() override;
+    void onBeforeDestroy() override;
 
     // A new state for entry, which the caller owns.
     virtual BundleEntryEditorState* createState(BundleEntry* entry);
@@ -51,6 +55,12 @@ public:
 protected:
     // Adds the kind's own views to the panel's column, above the list.
     virtual void buildForm(afLayoutLinear* column) { (void)column; }
+    // The document the shown state's text is edited in, or null: it looks the way the face
+    // presets have documents of its language look, and follows their changes.
+    virtual DocumentController* getShownDocument() const { return nullptr; }
+    // Gives the document the preset chosen for its language (before an editor shows it,
+    // so that the editor is not laid out twice).
+    static void applyFacePreset(DocumentController* document);
     void notifyModified();
     // The shown content changed: marks the state, and tells the modified callback when the
     // state was not modified before.
@@ -60,7 +70,11 @@ protected:
     BundleEntryEditorState* m_state = nullptr; // not owned
 
 private:
+    static void onPresetsNotice(void* self, FacePresetManager* presets);
+    void unsubscribePresets();
+
     afControlListView* m_list = nullptr;
+    FacePresetManager* m_presetSource = nullptr; // subscribed to while set
 };
 
 // The severity's name in the validation list.

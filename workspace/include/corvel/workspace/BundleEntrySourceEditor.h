@@ -53,6 +53,7 @@ public:
 
 protected:
     void buildForm(afLayoutLinear* column) override;
+    DocumentController* getShownDocument() const override;
 
 private:
     static BundleEntrySourceEditorState* sourceState(BundleEntryEditorState* state);

@@ -74,6 +74,7 @@ public:
 
 protected:
     void buildForm(afLayoutLinear* column) override;
+    DocumentController* getShownDocument() const override;
 
 private:
     static SnippetEditorState* snippetState(BundleEntryEditorState* state);
