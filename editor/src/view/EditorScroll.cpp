@@ -18,13 +18,23 @@
 namespace corvel {
 
 const RECT& Editor::clientRect() const {
-    if (m_clientKnown && m_hwnd)
+    if (m_clientKnown && m_hwnd) {
+        if (m_clientSizing == CLIENT_CHECKED)
+            checkKeptClient();
         return m_client;
+    }
     m_client = RECT{0, 0, 0, 0};
     if (m_hwnd)
         GetClientRect(m_hwnd, &m_client);
-    m_clientKnown = m_hwnd && m_depth > 0;
+    m_clientKnown = m_hwnd && m_depth > 0 && m_clientSizing != CLIENT_ASKED;
     return m_client;
+}
+
+void Editor::checkKeptClient() const {
+    RECT asked{0, 0, 0, 0};
+    GetClientRect(m_hwnd, &asked);
+    if (!EqualRect(&asked, &m_client))
+        ++m_staleClientAnswers;
 }
 
 int Editor::clientWidth() const {

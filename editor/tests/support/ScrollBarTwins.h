@@ -75,6 +75,8 @@ public:
     corvel::Editor* plain() const { return m_editors[0]; }
     corvel::Editor* waiting() const { return m_editors[1]; }
     corvel::DocumentController* controller(int i) const { return m_controllersOf[i]; }
+    corvel::Editor* editor(int i) const { return m_editors[i]; }
+    TwinHost* host(int i) const { return m_hosts[i]; }
 
     void setText(const std::wstring& text) {
         for (corvel::DocumentController* c : m_controllersOf)
@@ -150,14 +152,7 @@ public:
         return text.empty() ? text : "client " + text;
     }
 
-private:
-    static int32_t clampOffset(corvel::DocumentController& c, int32_t offset) {
-        return std::max(0, std::min(offset, c.getTextLength()));
-    }
-    static std::string describe(const SCROLLINFO& info) {
-        return "[" + std::to_string(info.nMin) + ".." + std::to_string(info.nMax) + " page " +
-               std::to_string(info.nPage) + " pos " + std::to_string(info.nPos) + "]";
-    }
+    // Runs what the windows were sent and paints what waits.
     void settle() {
         MSG msg;
         for (int round = 0; round < 8; ++round) {
@@ -168,6 +163,15 @@ private:
             for (corvel::Editor* editor : m_editors)
                 UpdateWindow(editor->getHandle());
         }
+    }
+    static int32_t clampOffset(corvel::DocumentController& c, int32_t offset) {
+        return std::max(0, std::min(offset, c.getTextLength()));
+    }
+
+private:
+    static std::string describe(const SCROLLINFO& info) {
+        return "[" + std::to_string(info.nMin) + ".." + std::to_string(info.nMax) + " page " +
+               std::to_string(info.nPage) + " pos " + std::to_string(info.nPos) + "]";
     }
     // The bar's pixels in each window, read back from what the window shows.
     std::string comparePixels(LONG object) {

@@ -207,6 +207,15 @@ public:
     // Gives the bars the values that wait and draws those whose drawing waits now; false
     // when none waited.
     bool drawWaitingScrollBars();
+    // For tests: whether the client's size is kept for an update (CLIENT_KEPT, as the
+    // editor runs), asked of the window each time it is wanted (CLIENT_ASKED), or kept and
+    // each kept answer compared with the window's (CLIENT_CHECKED), those that differ counted.
+    enum ClientSizing { CLIENT_KEPT, CLIENT_ASKED, CLIENT_CHECKED };
+    void setClientSizing(ClientSizing sizing) {
+        m_clientSizing = sizing;
+        m_clientKnown = false;
+    }
+    int32_t getStaleClientAnswers() const { return m_staleClientAnswers; }
     bool isScrollBarDrawWaiting() const {
         return m_verticalWaits || m_horizontalWaits || m_verticalValuesWait || m_horizontalValuesWait;
     }
@@ -395,6 +404,8 @@ private:
     // match measured the page again, and each asking went to the window system. Any message
     // the view takes (a size, a frame, a scroll bar shown) asks again.
     const RECT& clientRect() const;
+    // Counts a kept client that the window no longer has (CLIENT_CHECKED).
+    void checkKeptClient() const;
     // Wrapped rows no wider than the text area: nothing in them is ever out of view sideways.
     bool rowsFitView() const;
 
@@ -468,6 +479,8 @@ private:
     int32_t m_depth = 0;
     mutable RECT m_client{0, 0, 0, 0};
     mutable bool m_clientKnown = false; // m_client holds while the update lasts
+    ClientSizing m_clientSizing = CLIENT_KEPT;
+    mutable int32_t m_staleClientAnswers = 0;
     bool m_scrollBarsDirty = false;
     bool m_relayoutPending = false;
     bool m_fullRepaint = false;
