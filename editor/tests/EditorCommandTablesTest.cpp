@@ -364,6 +364,55 @@ TEST_F(EditorCommandTablesTest, BookmarksByKey) {
     EXPECT_EQ(nullptr, controller->getLineMarkers(1));
 }
 
+// A line joined to the one above keeps its bookmark whichever key joins them, as a line
+// that an Enter at its start moves down does; a line whose text goes whole takes its
+// bookmark with it.
+TEST_F(EditorCommandTablesTest, ABookmarkedLineJoinedToTheLineAboveKeepsItsBookmark) {
+    const struct {
+        const char* what;
+        const wchar_t* text;
+        std::vector<int32_t> marked;
+        int32_t line, column;
+        const wchar_t* key;
+        const wchar_t* after;
+        std::vector<int32_t> markedAfter;
+    } cases[] = {
+        {"Delete at the end of the line above", L"one\ntwo\nthree", {1}, 0, 3, L"Del", L"onetwo\nthree", {0}},
+        {"Backspace at its start", L"one\ntwo\nthree", {1}, 1, 0, L"Backspace", L"onetwo\nthree", {0}},
+        {"Backspace below an empty line", L"\ntwo\nthree", {1}, 1, 0, L"Backspace", L"two\nthree", {0}},
+        {"Delete at the end of an empty line above", L"\ntwo\nthree", {1}, 0, 0, L"Del", L"two\nthree", {0}},
+        {"Enter at its start", L"one\ntwo", {1}, 1, 0, L"Enter", L"one\n\ntwo", {2}},
+        {"Delete with both lines marked", L"one\ntwo\nthree", {0, 1}, 0, 3, L"Del", L"onetwo\nthree", {0}},
+        {"Delete taking an empty marked line", L"one\n\nthree", {1}, 0, 3, L"Del", L"one\nthree", {}},
+        {"Delete on the last line", L"one\ntwo", {1}, 0, 3, L"Del", L"onetwo", {0}},
+    };
+    for (const auto& c : cases) {
+        setText(c.text);
+        for (int32_t line : c.marked) {
+            setCaret(line, 0);
+            EXPECT_TRUE(press(L"Ctrl+F2")) << c.what;
+        }
+        setCaret(c.line, c.column);
+        EXPECT_TRUE(press(c.key)) << c.what;
+        EXPECT_EQ(c.after, text()) << c.what;
+        std::vector<int32_t> markedAfter;
+        controller->beginEdit(corvel::DocumentController::EDIT_READ);
+        for (int32_t line = 0; line < controller->getLineCount(); ++line)
+            if (const std::vector<corvel::LineMarker>* markers = controller->getLineMarkers(line)) {
+                EXPECT_EQ(1u, markers->size()) << c.what << ": one bookmark on line " << line;
+                markedAfter.push_back(line);
+            }
+        controller->endEdit();
+        EXPECT_EQ(c.markedAfter, markedAfter) << c.what;
+        // The bookmark kept is one that the toggle takes off.
+        if (!c.markedAfter.empty()) {
+            setCaret(c.markedAfter[0], 0);
+            EXPECT_TRUE(press(L"Ctrl+F2")) << c.what;
+            EXPECT_EQ(nullptr, controller->getLineMarkers(c.markedAfter[0])) << c.what;
+        }
+    }
+}
+
 TEST_F(EditorCommandTablesTest, LineCommandsByKey) {
     setText(L"0\n1\n2\n3");
     setCaret(0, 0);

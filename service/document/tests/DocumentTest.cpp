@@ -188,9 +188,10 @@ TEST_F(DocumentTest, MarkersGoWithTheirLines) {
     document.addLineMarker(3, L"three", 3, 3);
     document.addLineMarker(3, L"other", 30, 4);
     document.beginEdit(nullptr, true);
-    document.removeText(1, 1, 0); // the first LF: joins lines 0 and 1, and line 1's markers go
+    document.removeText(2, 2, 0); // line 1 whole, and its markers with it
     document.endEdit();
     EXPECT_EQ(nullptr, document.getLineMarkers(0));
+    EXPECT_EQ(nullptr, document.getLineMarkers(1));
     ASSERT_NE(nullptr, document.getLineMarkers(2));
     EXPECT_EQ(2u, document.getLineMarkers(2)->size());
     document.addLineMarker(0, L"zero", 5, 3);
@@ -206,6 +207,49 @@ TEST_F(DocumentTest, MarkersGoWithTheirLines) {
     EXPECT_EQ(nullptr, document.getLineMarkers(document.getLineCount()));
     document.resetForLoad();
     EXPECT_EQ(nullptr, document.getLineMarkers(0));
+}
+
+// A removal that joins lines keeps the markers of every line some of whose text stays in
+// the joined line: the first line's, and the last one's when it ends past the removal.
+TEST_F(DocumentTest, JoinedLinesKeepTheMarkersOfTheTextThatStays) {
+    const struct {
+        const char* what;
+        int32_t offset, count;
+        const wchar_t* after;
+        std::vector<std::wstring> markersAfter; // each line's marker texts, joined
+    } cases[] = {
+        {"the empty line's break", 3, 1, L"one\ntwo\nthree\nfour", {L"zero", L"two", L"three,zero", L"four"}},
+        {"the break after the third line", 8, 1, L"one\n\ntwothree\nfour", {L"zero", L"", L"two,three,zero", L"four"}},
+        {"from the first line into the fourth", 2, 8, L"onhree\nfour", {L"zero,three", L"four"}},
+        {"the fourth line's text whole with the break before it", 8, 6, L"one\n\ntwo\nfour",
+         {L"zero", L"", L"two", L"four"}},
+        {"to the end of the fourth line's text", 2, 12, L"on\nfour", {L"zero", L"four"}},
+        {"the last line joined", 14, 1, L"one\n\ntwo\nthreefour", {L"zero", L"", L"two", L"three,zero,four"}},
+        {"the last line's text whole", 14, 5, L"one\n\ntwo\nthree", {L"zero", L"", L"two", L"three,zero"}},
+        {"from a line's start", 5, 4, L"one\n\nthree\nfour", {L"zero", L"", L"three,zero", L"four"}},
+    };
+    for (const auto& c : cases) {
+        document.resetForLoad();
+        insert(0, L"one\n\ntwo\nthree\nfour");
+        document.addLineMarker(0, L"zero", 0, 3);
+        document.addLineMarker(2, L"two", 0, 3);
+        document.addLineMarker(3, L"three", 0, 3);
+        document.addLineMarker(3, L"zero", 0, 3); // as line 0's: kept once where both join
+        document.addLineMarker(4, L"four", 0, 3);
+        document.beginEdit(nullptr, true);
+        document.removeText(c.count, c.offset, 0);
+        document.endEdit();
+        EXPECT_EQ(c.after, text()) << c.what;
+        std::vector<std::wstring> markers;
+        for (int32_t line = 0; line < document.getLineCount(); ++line) {
+            std::wstring texts;
+            if (const std::vector<corvel::LineMarker>* own = document.getLineMarkers(line))
+                for (const corvel::LineMarker& marker : *own)
+                    texts += (texts.empty() ? L"" : L",") + marker.text;
+            markers.push_back(texts);
+        }
+        EXPECT_EQ(c.markersAfter, markers) << c.what;
+    }
 }
 
 TEST_F(DocumentTest, BadOffsetsChangeNothing) {

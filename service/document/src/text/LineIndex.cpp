@@ -316,9 +316,33 @@ void LineIndex::remove(const TextChange& change) {
     const bool atLineStart = change.offset == getLineStart(line);
     if (joined > 0)
         writeUsedList();
+    if (joined > 0 && !atLineStart)
+        keepJoinedMarkers(line, line + joined, change.offset + change.count);
     removeLineEnds(line, joined, change.count);
     if (joined > 0)
         releaseHeaders(atLineStart ? line : line + 1, joined);
+}
+
+void LineIndex::keepJoinedMarkers(int32_t into, int32_t from, int32_t removedEnd) {
+    LineHeader* source = getHeader(from);
+    if (source->markerSet == 0)
+        return;
+    const int32_t textEnd = from + 1 < getLineCount() ? getLineEnd(from) - 1 : getTextLength();
+    if (removedEnd >= textEnd)
+        return; // none of its text stays: its markers go with it
+    LineHeader* target = getHeader(into);
+    if (target->markerSet == 0) {
+        std::swap(target->markerSet, source->markerSet);
+        return;
+    }
+    std::vector<LineMarker>& kept = *m_markerSets[target->markerSet - 1];
+    for (const LineMarker& marker : *m_markerSets[source->markerSet - 1]) {
+        const bool known = std::any_of(kept.begin(), kept.end(), [&marker](const LineMarker& k) {
+            return k.kind == marker.kind && k.value == marker.value && k.text == marker.text;
+        });
+        if (!known)
+            kept.push_back(marker);
+    }
 }
 
 void LineIndex::markLines(int32_t first, int32_t count, bool set) {

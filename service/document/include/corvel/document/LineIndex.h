@@ -90,6 +90,10 @@ private:
     void removeLineEnds(int32_t line, int32_t count, int32_t shrink);
     void allocateHeaders(int32_t line, int32_t count);
     void releaseHeaders(int32_t line, int32_t count);
+    // A removal that starts inside line `into` and joins up to line `from`, whose header goes:
+    // when some of that line's text stays (it ends past removedEnd), its markers (a bookmark)
+    // stay with the joined line, as they do where the line above goes whole.
+    void keepJoinedMarkers(int32_t into, int32_t from, int32_t removedEnd);
     void growSlots(int32_t count);
     void freeSlots();
     // The header's clear() and its markers freed.
