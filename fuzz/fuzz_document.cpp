@@ -11,6 +11,7 @@
 #include "corvel/text/DecodeToUtf16.h"
 #include "corvel/text/EncodingMark.h"
 #include "corvel/text/TextEncoder.h"
+#include "corvel/text/Utf8Decoder.h"
 #include "corvel/text/Utf8Text.h"
 #include "zem/base/Error.h"
 
@@ -35,6 +36,46 @@ bool holdsNonCharacter(const std::string& input) {
     return false;
 }
 
+struct StringSink : corvel::ByteSink {
+    std::string bytes;
+    bool writeBytes(const void* data, size_t count) override {
+        bytes.append(static_cast<const char*>(data), count);
+        return true;
+    }
+};
+
+// The bytes of a sequence the end cut short (a lead and continuation bytes only), 0 when
+// the bytes end otherwise.
+size_t cutTailLength(const std::string& bytes) {
+    for (size_t k = 1; k <= 5 && k <= bytes.size(); ++k) {
+        const uint8_t byte = static_cast<uint8_t>(bytes[bytes.size() - k]);
+        if ((byte & 0xC0) != 0x80)
+            return corvel::utf8::sequenceLength(byte) > k ? k : 0;
+    }
+    return 0;
+}
+
+// Whether UTF-8 behind a mark decodes whole: every U+FFFD stands for its own bytes, but the
+// one a sequence the end cut short decodes to. A file that does not is read as ANSI.
+bool decodesWhole(const std::string& bytes) {
+    const std::string body = bytes.substr(0, bytes.size() - cutTailLength(bytes));
+    std::wstring text;
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(body.data());
+    for (size_t start = 0; start < body.size();) {
+        wchar_t units[4096];
+        size_t byteCount = body.size() - start;
+        size_t unitCount = 4096;
+        corvel::decodeToUtf16(units, data + start, byteCount, corvel::CP_UTF8_PLAIN, unitCount, true);
+        if (byteCount == 0 && unitCount == 0)
+            return false;
+        text.append(units, unitCount);
+        start += byteCount;
+    }
+    StringSink sink;
+    std::unique_ptr<corvel::TextEncoder> encoder = corvel::TextEncoder::forCodePage(corvel::CP_UTF8_PLAIN);
+    return encoder->encode(text.data(), text.size(), sink) && sink.bytes == body;
+}
+
 // What the loader should find, worked out from the bytes in one piece.
 Decoded decodeWhole(const std::string& input) {
     Decoded out;
@@ -42,6 +83,8 @@ Decoded decodeWhole(const std::string& input) {
     const corvel::EncodingMark* mark = &corvel::findEncodingMark(input.size(), bytes);
     if (mark->length == 0 && corvel::isUtf8Text(bytes, input.size()) && !holdsNonCharacter(input))
         mark = &corvel::plainUtf8Mark();
+    if (mark->codePage == corvel::CP_UTF8_MARK && !decodesWhole(input.substr(mark->length)))
+        mark = &corvel::findEncodingMark(0, bytes);
     out.codePage = mark->codePage;
     size_t start = mark->length;
     while (start < input.size()) {
@@ -77,13 +120,6 @@ std::wstring joinBreaks(const std::wstring& text, unsigned& kinds) {
     return out;
 }
 
-struct StringSink : corvel::ByteSink {
-    std::string bytes;
-    bool writeBytes(const void* data, size_t count) override {
-        bytes.append(static_cast<const char*>(data), count);
-        return true;
-    }
-};
 
 // Whether the code page gives back exactly these bytes for the text (its mark included).
 bool encodesBack(const Decoded& decoded, const std::string& input) {

@@ -152,7 +152,8 @@ TEST_F(DocumentIOTest, LoadsEveryCodePageAndLineBreak) {
 
 // Caught: a file whose first megabyte read as UTF-8 was taken for UTF-8 whole, and a byte
 // further on that is no UTF-8 (an ANSI letter) became U+FFFD: the next save wrote EF BF BD
-// in its place, though the user never touched that part.
+// in its place, though the user never touched that part. A UTF-8 mark at the start did the
+// same anywhere in the file.
 TEST_F(DocumentIOTest, AFileThatIsNoUtf8FurtherOnIsReadAsAnsiAndSavedBackWhole) {
     struct GuessCase {
         const char* what;
@@ -165,6 +166,10 @@ TEST_F(DocumentIOTest, AFileThatIsNoUtf8FurtherOnIsReadAsAnsiAndSavedBackWhole) 
         {"a non-character past the first chunk", "caf\xC3\xA9\r\n", "\xEF\xBF\xBE\r\n", corvel::CP_ANSI},
         {"a lone continuation byte past the first chunk", "caf\xC3\xA9\r\n", "x\x80y\r\n", corvel::CP_ANSI},
         {"UTF-8 all through", "caf\xC3\xA9\r\n", "caf\xC3\xA9\xF0\x9F\x98\x80\r\n", corvel::CP_UTF8_PLAIN},
+        {"a mark, then an ANSI letter past the first chunk", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n", "caf\xE9\r\n",
+         corvel::CP_ANSI},
+        {"a mark, then an ANSI letter in the first chunk", "\xEF\xBB\xBF" "caf\xE9\r\n", "x\r\n", corvel::CP_ANSI},
+        {"a mark and UTF-8 all through", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n", "x\r\n", corvel::CP_UTF8_MARK},
     };
     for (const GuessCase& c : cases) {
         std::string bytes = c.head;

@@ -88,7 +88,11 @@ bool DocumentReader::read(zem::File* file) {
     try {
         if (!readChunks(file, size))
             return false;
-        if (m_guessedUtf8 && m_scanner.replacedBytes() && !rereadAsAnsi(file, size))
+        // UTF-8 that does not decode whole, guessed or behind a mark, would come out with
+        // U+FFFD in place of bytes the user never touched, and the next save would write
+        // EF BF BD over them.
+        const bool utf8 = m_codePage == CP_UTF8_PLAIN || m_codePage == CP_UTF8_MARK;
+        if (utf8 && m_scanner.replacedBytes() && !rereadAsAnsi(file, size))
             return false;
         finish();
     } catch (const std::bad_alloc&) {
@@ -101,8 +105,7 @@ bool DocumentReader::read(zem::File* file) {
 
 void DocumentReader::startText(const uint8_t* firstChunk, size_t length, uint32_t size) {
     const EncodingMark* mark = &findEncodingMark(m_readAsAnsi ? 0 : length, firstChunk);
-    m_guessedUtf8 = !m_readAsAnsi && mark->length == 0 && isUtf8Text(firstChunk, length);
-    if (m_guessedUtf8)
+    if (!m_readAsAnsi && mark->length == 0 && isUtf8Text(firstChunk, length))
         mark = &plainUtf8Mark();
     m_codePage = mark->codePage;
     m_skip = mark->length;
@@ -152,9 +155,9 @@ bool DocumentReader::readChunks(zem::File* file, uint32_t size) {
     return true;
 }
 
-// UTF-8 was a guess from the first chunk; bytes further on that are no UTF-8 would come out
-// as U+FFFD and be lost by the next save. The file is read again in the ANSI code page,
-// which keeps every byte.
+// UTF-8 was a guess from the first chunk, or a mark said so; bytes that are no UTF-8 would
+// come out as U+FFFD and be lost by the next save. The file is read again in the ANSI code
+// page, which keeps every byte: a mark's bytes too, as text, so that a save writes them back.
 bool DocumentReader::rereadAsAnsi(zem::File* file, uint32_t size) {
     if (file->seek(zem::FILE_SEEK_BEGIN, 0) != 0) {
         const uint32_t code = zem::lastErrorCode();

@@ -1,5 +1,5 @@
 // One load: reads a file in chunks of at most 1 MiB, decodes it by its mark (or as UTF-8
-// when the first chunk reads as such and the rest does too, else ANSI), turns every line
+// when the first chunk reads as such), as ANSI when UTF-8 does not decode whole, turns every line
 // break into one LF and fills a new gap buffer and the line starts; the line-break style is
 // voted on at the end.
 #pragma once
@@ -42,8 +42,7 @@ private:
     std::unique_ptr<GapBuffer> m_text;
     uint32_t m_codePage = 0;
     size_t m_skip = 0; // bytes of the mark to skip in the first chunk
-    bool m_guessedUtf8 = false; // no mark, and the first chunk read as UTF-8
-    bool m_readAsAnsi = false;  // the guess failed further on: the file is read as ANSI
+    bool m_readAsAnsi = false; // the bytes are no UTF-8 after all: the file is read as ANSI
     LineBreakScanner m_scanner;
     uint32_t m_appendTicks = 0; // time spent appending text, in milliseconds
 };
