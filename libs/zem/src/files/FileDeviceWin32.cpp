@@ -495,13 +495,31 @@ uint32_t FileWin32::read(void* buffer, uint32_t count) {
     return done;
 }
 
+uint32_t writeWhole(const void* buffer, uint32_t count,
+                    const std::function<bool(const uint8_t* bytes, uint32_t size, uint32_t& taken)>& writeSome) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+    uint32_t done = 0;
+    while (done < count) {
+        uint32_t taken = 0;
+        const bool written = writeSome(bytes + done, count - done, taken);
+        done += taken < count - done ? taken : count - done;
+        if (!written || taken == 0)
+            break;
+    }
+    return done;
+}
+
 uint32_t FileWin32::write(const void* buffer, uint32_t count) {
     if (!isOpen())
         return 0;
-    DWORD done = 0;
-    if (!WriteFile(m_handle, buffer, count, &done, nullptr))
-        fileFailLastError(m_path.c_str());
-    return done;
+    return writeWhole(buffer, count, [this](const uint8_t* bytes, uint32_t size, uint32_t& taken) {
+        DWORD done = 0;
+        const bool written = WriteFile(m_handle, bytes, size, &done, nullptr) != FALSE;
+        taken = done;
+        if (!written)
+            fileFailLastError(m_path.c_str());
+        return written;
+    });
 }
 
 uint32_t FileWin32::seek(int origin, int32_t offset) {

@@ -6,6 +6,7 @@
 #include "zem/files/WorkString.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace zem {
 
@@ -67,6 +68,13 @@ private:
     uint32_t m_blockSize = DEFAULT_BLOCK_SIZE;
     WatchPool* m_watchPool = nullptr; // one reference, released by the destructor
 };
+
+// Hands the bytes to `writeSome` (one system write: true when it worked, with the count it
+// took) until every byte is taken, a write fails or one takes none; the bytes taken. A disk
+// that fills up takes part of a write without an error and names the reason only when asked
+// for the rest: the caller then reports "disk full" instead of a short write alone.
+uint32_t writeWhole(const void* buffer, uint32_t count,
+                    const std::function<bool(const uint8_t* bytes, uint32_t size, uint32_t& taken)>& writeSome);
 
 // An open Win32 file of the disk device.
 class FileWin32 : public File {
