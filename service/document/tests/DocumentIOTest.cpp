@@ -213,6 +213,25 @@ TEST_F(DocumentIOTest, MissingFileReportsTheFileLayersCodeAndKeepsTheText) {
     EXPECT_EQ(L"abc", textOf(document));
 }
 
+// Caught: a reload of a file grown past what a document holds emptied the document, which
+// stayed unmodified under the file's name: a Ctrl+S after the error wrote an empty file over it.
+TEST_F(DocumentIOTest, AFileTooLargeToLoadKeepsTheTextAlreadyLoaded) {
+    // 1.5 GB without writing it: the end is set past the start, the bytes between read as zeros.
+    HANDLE handle = CreateFileW(native(L"large.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, handle);
+    LARGE_INTEGER size;
+    size.QuadPart = 1536LL * 1024 * 1024;
+    const bool sized = SetFilePointerEx(handle, size, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
+    CloseHandle(handle);
+    ASSERT_TRUE(sized);
+    corvel::Document document(nullptr);
+    document.insertText(0, 7, L"abc\ndef", 0);
+    EXPECT_EQ(uint32_t(ERROR_NOT_ENOUGH_MEMORY), run(document, L"large.txt", corvel::DocumentIORequest::LOAD));
+    EXPECT_EQ(L"abc\ndef", textOf(document));
+    EXPECT_EQ(2, document.getLineCount());
+}
+
 // A chunk is 0x100000 bytes: breaks and sequences cut there must come out whole.
 TEST_F(DocumentIOTest, ChunkBoundaryKeepsCrLfAndSequencesWhole) {
     struct BoundaryCase {
@@ -437,17 +456,20 @@ public:
     zem::FileDevice* getDevice() const override { return nullptr; }
 };
 
-TEST(DocumentShortIOTest, ShortReadEmptiesTheDocumentWithAReadFault) {
+// Caught: a read that failed emptied the document. A reload of a file grown too large or read
+// short left an empty, unmodified document under the file's name, and a Ctrl+S then wrote
+// nothing over the whole file.
+TEST(DocumentShortIOTest, ShortReadKeepsTheDocumentsTextWithAReadFault) {
     ShortFile file;
     file.bytes = std::string(5000, 'x');
     file.limit = 1000;
     corvel::Document document(nullptr);
-    document.insertText(0, 3, L"abc", 0);
+    document.insertText(0, 5, L"ab\ncd", 0);
     zem::setError(0);
     EXPECT_FALSE(corvel::DocumentReader(&document, nullptr).read(&file));
     EXPECT_EQ(uint32_t(ERROR_READ_FAULT), zem::lastErrorCode());
-    EXPECT_EQ(0, document.getLength());
-    EXPECT_EQ(1, document.getLineCount());
+    EXPECT_EQ(L"ab\ncd", document.getText(0, document.getLength()));
+    EXPECT_EQ(2, document.getLineCount());
 }
 
 TEST(DocumentShortIOTest, ShortWriteFailsWithAWriteFault) {
@@ -479,13 +501,13 @@ public:
     }
 };
 
-TEST(DocumentShortIOTest, FileTooLargeForMemoryFailsWithNotEnoughMemory) {
+TEST(DocumentShortIOTest, FileTooLargeForMemoryFailsWithNotEnoughMemoryAndKeepsTheText) {
     HugeFile file;
     corvel::Document document(nullptr);
     document.insertText(0, 3, L"abc", 0);
     EXPECT_FALSE(corvel::DocumentReader(&document, nullptr).read(&file));
     EXPECT_EQ(uint32_t(ERROR_NOT_ENOUGH_MEMORY), zem::lastErrorCode());
-    EXPECT_EQ(0, document.getLength());
+    EXPECT_EQ(L"abc", document.getText(0, document.getLength()));
 }
 
 TEST(RequestQueueTest, SlotsComeBackInQueueOrderAndClosingRefuses) {

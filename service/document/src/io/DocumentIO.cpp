@@ -52,7 +52,6 @@ void load(DocumentIORequest& request, DocumentManager* manager) {
     bool read;
     {
         EditLockHold hold(request.document);
-        request.document->resetForLoad();
         read = DocumentReader(request.document, manager).read(file.get());
     }
     if (!read)

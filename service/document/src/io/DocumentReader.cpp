@@ -66,8 +66,10 @@ private:
 DocumentReader::DocumentReader(Document* document, DocumentManager* manager)
     : m_document(document), m_manager(manager) {}
 
+// The document keeps its text: a reload that fails (a file grown too large, a read cut
+// short) leaves on screen what the user had, instead of an empty document a save would
+// write over the file.
 bool DocumentReader::fail(uint32_t code) {
-    m_document->resetForLoad();
     zem::setError(code);
     return false;
 }
@@ -77,6 +79,7 @@ bool DocumentReader::read(zem::File* file) {
     if (size == zem::File::INVALID_POSITION)
         return fail(zem::lastErrorCode() != 0 ? zem::lastErrorCode() : ERROR_READ_FAULT);
     if (size == 0) {
+        m_document->resetForLoad();
         DocumentState& state = m_document->lockState();
         state.loadConfidence = 0;
         state.detectedCodePage = 0;
@@ -132,7 +135,6 @@ bool DocumentReader::readChunks(zem::File* file, uint32_t size) {
             length = static_cast<uint32_t>(CHUNK - carry);
         const uint32_t got = file->read(raw.get() + carry, length);
         if (got != length) {
-            // The code goes first: resetting the document makes file calls of its own.
             const uint32_t code = zem::lastErrorCode();
             return fail(code != 0 ? code : ERROR_READ_FAULT);
         }
@@ -206,6 +208,8 @@ void DocumentReader::finish() {
         lineEnds.reallocate(IntList::roundUp(lineEnds.size() + 1));
     lineEnds.push(m_text->getLength());
     lineEnds.releaseSpare(0);
+    // Only now, with the whole file read, does the old text go.
+    m_document->resetForLoad();
     m_document->installLoadedText(std::move(m_text), lineEnds);
     FormatDetection detection;
     if (m_manager)

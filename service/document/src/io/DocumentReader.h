@@ -25,7 +25,7 @@ public:
     DocumentReader(Document* document, DocumentManager* manager);
 
     // With the document's edit lock held. False with the thread's error record set;
-    // the document is then empty.
+    // the document then keeps the text it had.
     bool read(zem::File* file);
 
 private:
