@@ -27,7 +27,7 @@ struct Decoded {
 // Whether bytes that pass the UTF-8 test hold a non-character (EF BF BE or EF BF BF): the
 // decoder gives U+FFFD for it, which a save would write in its place, so a file read as
 // UTF-8 by a guess is read as ANSI instead. A sequence the end cut short is the only other
-// U+FFFD such bytes decode to, and it does not count.
+// U+FFFD such bytes decode to, and it is read as ANSI too.
 bool holdsNonCharacter(const std::string& input) {
     for (size_t at = input.find("\xEF\xBF"); at != std::string::npos; at = input.find("\xEF\xBF", at + 1)) {
         if (at + 2 < input.size() && (input[at + 2] == '\xBE' || input[at + 2] == '\xBF'))
@@ -55,10 +55,11 @@ size_t cutTailLength(const std::string& bytes) {
     return 0;
 }
 
-// Whether UTF-8 behind a mark decodes whole: every U+FFFD stands for its own bytes, but the
-// one a sequence the end cut short decodes to. A file that does not is read as ANSI.
-bool decodesWhole(const std::string& bytes) {
-    const std::string body = bytes.substr(0, bytes.size() - cutTailLength(bytes));
+// Whether UTF-8 behind a mark decodes whole: every U+FFFD stands for its own bytes, and no
+// sequence is cut short by the end. A file that does not is read as ANSI.
+bool decodesWhole(const std::string& body) {
+    if (cutTailLength(body) != 0)
+        return false;
     std::wstring text;
     const uint8_t* data = reinterpret_cast<const uint8_t*>(body.data());
     for (size_t start = 0; start < body.size();) {
@@ -81,7 +82,8 @@ Decoded decodeWhole(const std::string& input) {
     Decoded out;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(input.data());
     const corvel::EncodingMark* mark = &corvel::findEncodingMark(input.size(), bytes);
-    if (mark->length == 0 && corvel::isUtf8Text(bytes, input.size()) && !holdsNonCharacter(input))
+    if (mark->length == 0 && corvel::isUtf8Text(bytes, input.size()) && !holdsNonCharacter(input) &&
+        cutTailLength(input) == 0)
         mark = &corvel::plainUtf8Mark();
     if (mark->codePage == corvel::CP_UTF8_MARK && !decodesWhole(input.substr(mark->length)))
         mark = &corvel::findEncodingMark(0, bytes);

@@ -113,7 +113,9 @@ TEST_F(DocumentIOTest, LoadsEveryCodePageAndLineBreak) {
         {"ANSI accented letter", "caf\xE9", L"caf\x00E9", corvel::CP_ANSI, 2, 0.0f},
         {"UTF-8 without mark", "caf\xC3\xA9\r\n", L"caf\x00E9\n", corvel::CP_UTF8_PLAIN, 0, 1.0f},
         {"UTF-8 with mark", "\xEF\xBB\xBFx\ny", L"x\ny", corvel::CP_UTF8_MARK, 1, 1.0f},
-        {"UTF-8 cut by the end", "\xC3\xA9x\xE2\x82", L"\x00E9x\xFFFD", corvel::CP_UTF8_PLAIN, 2, 0.0f},
+        {"UTF-8 cut by the end", "\xC3\xA9x\xE2\x82", L"\x00C3\x00A9x\x00E2\x201A", corvel::CP_ANSI, 2, 0.0f},
+        {"a mark, UTF-8 cut by the end", "\xEF\xBB\xBFx\xE2\x82", L"\x00EF\x00BB\x00BFx\x00E2\x201A", corvel::CP_ANSI,
+         2, 0.0f},
         {"UTF-16 LE",
          std::string("\xFF\xFE"
                      "a\0\r\0\n\0b\0",
@@ -153,7 +155,8 @@ TEST_F(DocumentIOTest, LoadsEveryCodePageAndLineBreak) {
 // Caught: a file whose first megabyte read as UTF-8 was taken for UTF-8 whole, and a byte
 // further on that is no UTF-8 (an ANSI letter) became U+FFFD: the next save wrote EF BF BD
 // in its place, though the user never touched that part. A UTF-8 mark at the start did the
-// same anywhere in the file.
+// same anywhere in the file, and a sequence cut short by the file's end came back as
+// EF BF BD too.
 TEST_F(DocumentIOTest, AFileThatIsNoUtf8FurtherOnIsReadAsAnsiAndSavedBackWhole) {
     struct GuessCase {
         const char* what;
@@ -170,6 +173,9 @@ TEST_F(DocumentIOTest, AFileThatIsNoUtf8FurtherOnIsReadAsAnsiAndSavedBackWhole) 
          corvel::CP_ANSI},
         {"a mark, then an ANSI letter in the first chunk", "\xEF\xBB\xBF" "caf\xE9\r\n", "x\r\n", corvel::CP_ANSI},
         {"a mark and UTF-8 all through", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n", "x\r\n", corvel::CP_UTF8_MARK},
+        {"a sequence cut by the file's end", "caf\xC3\xA9\r\n", "\r\nx\xE2\x82", corvel::CP_ANSI},
+        {"a mark, then a sequence cut by the file's end", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n", "\r\nx\xE2\x82",
+         corvel::CP_ANSI},
     };
     for (const GuessCase& c : cases) {
         std::string bytes = c.head;

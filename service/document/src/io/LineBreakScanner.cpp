@@ -7,19 +7,6 @@
 
 namespace corvel {
 
-namespace {
-
-// Whether the bytes are a lead and continuation bytes only: a sequence the end cut short.
-bool cutByEnd(const uint8_t* sequence, size_t available) {
-    for (size_t i = 1; i < available; ++i) {
-        if ((sequence[i] & 0xC0) != 0x80)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 void LineBreakScanner::emitBreak(int32_t kind) {
     *m_out++ = L'\n';
     if (m_lineEnds.size() == m_lineEnds.capacity())
@@ -136,12 +123,10 @@ size_t LineBreakScanner::putUtf8(const uint8_t* bytes, size_t count, bool final)
         if (used == 0)
             break; // a sequence cut off by the end of the bytes waits for more
         // Well-formed sequences never come out as U+FFFD here: its own bytes take the
-        // three-byte path above. A sequence cut off by the file's end is not counted: the
-        // first chunk's test takes such a file for UTF-8 too.
-        if (!(final && available < length && cutByEnd(bytes + pos, available))) {
-            for (const wchar_t* unit = before; unit < m_out; ++unit)
-                m_replacedBytes = m_replacedBytes || *unit == 0xFFFD;
-        }
+        // three-byte path above. A sequence cut off by the file's end counts too: its bytes
+        // would be written back as EF BF BD.
+        for (const wchar_t* unit = before; unit < m_out; ++unit)
+            m_replacedBytes = m_replacedBytes || *unit == 0xFFFD;
         pos += used;
     }
     return pos;
