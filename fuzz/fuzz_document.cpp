@@ -122,7 +122,6 @@ std::wstring joinBreaks(const std::wstring& text, unsigned& kinds) {
     return out;
 }
 
-
 // Whether the code page gives back exactly these bytes for the text (its mark included).
 bool encodesBack(const Decoded& decoded, const std::string& input) {
     const corvel::EncodingMark& mark = corvel::encodingMarkFor(decoded.codePage);

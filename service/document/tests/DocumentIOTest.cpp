@@ -169,13 +169,23 @@ TEST_F(DocumentIOTest, AFileThatIsNoUtf8FurtherOnIsReadAsAnsiAndSavedBackWhole) 
         {"a non-character past the first chunk", "caf\xC3\xA9\r\n", "\xEF\xBF\xBE\r\n", corvel::CP_ANSI},
         {"a lone continuation byte past the first chunk", "caf\xC3\xA9\r\n", "x\x80y\r\n", corvel::CP_ANSI},
         {"UTF-8 all through", "caf\xC3\xA9\r\n", "caf\xC3\xA9\xF0\x9F\x98\x80\r\n", corvel::CP_UTF8_PLAIN},
-        {"a mark, then an ANSI letter past the first chunk", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n", "caf\xE9\r\n",
-         corvel::CP_ANSI},
-        {"a mark, then an ANSI letter in the first chunk", "\xEF\xBB\xBF" "caf\xE9\r\n", "x\r\n", corvel::CP_ANSI},
-        {"a mark and UTF-8 all through", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n", "x\r\n", corvel::CP_UTF8_MARK},
+        {"a mark, then an ANSI letter past the first chunk",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9\r\n",
+         "caf\xE9\r\n", corvel::CP_ANSI},
+        {"a mark, then an ANSI letter in the first chunk",
+         "\xEF\xBB\xBF"
+         "caf\xE9\r\n",
+         "x\r\n", corvel::CP_ANSI},
+        {"a mark and UTF-8 all through",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9\r\n",
+         "x\r\n", corvel::CP_UTF8_MARK},
         {"a sequence cut by the file's end", "caf\xC3\xA9\r\n", "\r\nx\xE2\x82", corvel::CP_ANSI},
-        {"a mark, then a sequence cut by the file's end", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n", "\r\nx\xE2\x82",
-         corvel::CP_ANSI},
+        {"a mark, then a sequence cut by the file's end",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9\r\n",
+         "\r\nx\xE2\x82", corvel::CP_ANSI},
     };
     for (const GuessCase& c : cases) {
         std::string bytes = c.head;

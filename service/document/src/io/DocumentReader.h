@@ -41,7 +41,7 @@ private:
     DocumentManager* m_manager;
     std::unique_ptr<GapBuffer> m_text;
     uint32_t m_codePage = 0;
-    size_t m_skip = 0; // bytes of the mark to skip in the first chunk
+    size_t m_skip = 0;         // bytes of the mark to skip in the first chunk
     bool m_readAsAnsi = false; // the bytes are no UTF-8 after all: the file is read as ANSI
     LineBreakScanner m_scanner;
     uint32_t m_appendTicks = 0; // time spent appending text, in milliseconds
