@@ -3,6 +3,7 @@
 #include "corvel/document/DocumentState.h"
 #include "corvel/document/FacePreset.h"
 #include "corvel/document/FinderBoyerMoore.h"
+#include "corvel/document/MirrorHighlighter.h"
 #include "corvel/document/Selection.h"
 #include "corvel/document/SelectionRange.h"
 #include "corvel/document/Span.h"
@@ -695,3 +696,86 @@ TEST_F(DocumentControllerTest, AWordTypedAtSeveralCaretsIsUndoneAndRedoneAtOnce)
         EXPECT_FALSE(controller->redo()) << c.what;
     }
 }
+
+namespace mirrors {
+
+// What the controller's highlighters other than the selection and the span fields paint on
+// a line: "|" for a caret, "#" for a selected character, "." for neither.
+std::string paintedOn(DocumentController& controller, int32_t line) {
+    corvel::MirrorHighlighter* painter = nullptr;
+    for (corvel::TextHighlighter* highlighter : controller.getHighlighters()) {
+        if (auto* found = dynamic_cast<corvel::MirrorHighlighter*>(highlighter))
+            painter = found;
+    }
+    if (!painter)
+        return "no highlighter";
+    controller.beginEdit(DocumentController::EDIT_READ);
+    const int32_t start = controller.positionToOffset(TextPosition(line, 0));
+    const int32_t end = start + controller.getLineTextLength(line);
+    controller.endEdit();
+    corvel::CellMarks cells;
+    cells.reset(static_cast<size_t>(end - start) + 1);
+    painter->setMarkBit(1);
+    painter->highlight(line, start, end, cells);
+    std::string out;
+    for (int32_t i = 0; i <= end - start; ++i)
+        out += cells.pointBits(static_cast<size_t>(i)) ? '|' : cells.rangeBits(static_cast<size_t>(i)) ? '#' : '.';
+    return out;
+}
+
+// Caught in the program: after typing into a rectangle of carets only the first line's caret
+// was drawn, though the keys went on at every line: the others are mirrors, and nothing
+// painted them.
+TEST_F(DocumentControllerTest, EveryCaretTypingAtSeveralKeepsIsPainted) {
+    struct Case {
+        const char* what;
+        int32_t moveTo;     // the caret put there after typing; -1: left after the typed text
+        int32_t selectFrom; // with moveTo, selects from here; -1: a caret
+        std::vector<std::string> lines;
+    };
+    // "ab" typed at the start of each of three lines; the first line's is the selection's.
+    const Case cases[] = {
+        {"after the typed text", -1, -1, {"......", "..|...", "..|..."}},
+        {"back in the typed text", 1, -1, {"......", ".|....", ".|...."}},
+        {"a selection in the typed text", 2, 0, {"......", "##....", "##...."}},
+        {"out of the typed text", 4, -1, {"......", "......", "......"}},
+    };
+    for (const Case& c : cases) {
+        setText(L"one\ntwo\nsix");
+        controller->beginEdit(DocumentController::EDIT_WRITE);
+        selection()->selectRanges({corvel::SelectionRange(4, 4, 1), corvel::SelectionRange(8, 8, 2),
+                                   corvel::SelectionRange(0, 0, 3)});
+        controller->endEdit();
+        type(L"a");
+        type(L"b");
+        if (c.moveTo >= 0)
+            selectOffsets(c.selectFrom >= 0 ? c.selectFrom : c.moveTo, c.moveTo);
+        ASSERT_EQ(L"abone\nabtwo\nabsix", text()) << c.what;
+        for (size_t line = 0; line < c.lines.size(); ++line)
+            EXPECT_EQ(c.lines[line], paintedOn(*controller, static_cast<int32_t>(line))) << c.what << ", line " << line;
+    }
+}
+
+// A caret moved inside the typed text moves the kept carets: their lines are repainted.
+TEST_F(DocumentControllerTest, AKeptCaretsLineIsRepaintedWhenTheCaretMoves) {
+    setText(L"one\ntwo\nsix\nten");
+    controller->beginEdit(DocumentController::EDIT_WRITE);
+    selection()->selectRanges({corvel::SelectionRange(0, 0, 1), corvel::SelectionRange(8, 8, 2)});
+    controller->endEdit();
+    type(L"ab");
+    ChangeCounter counter;
+    controller->changed.add(&ChangeCounter::changed, &counter);
+    selectOffsets(1, 1);
+    EXPECT_EQ(1, counter.calls);
+    EXPECT_EQ(0, counter.last.from.line);
+    EXPECT_EQ(2, counter.last.to.line) << "the kept caret's line";
+    EXPECT_EQ(".|....", paintedOn(*controller, 2));
+    selectOffsets(15, 15); // out of the typed text: the kept caret goes
+    EXPECT_EQ(2, counter.calls);
+    EXPECT_LE(counter.last.from.line, 2);
+    EXPECT_GE(counter.last.to.line, 2);
+    EXPECT_EQ("......", paintedOn(*controller, 2));
+    controller->changed.remove(&ChangeCounter::changed, &counter);
+}
+
+} // namespace mirrors

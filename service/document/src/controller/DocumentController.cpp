@@ -8,6 +8,7 @@
 #include "corvel/document/DocumentState.h"
 #include "corvel/document/FacePreset.h"
 #include "corvel/document/IEditor.h"
+#include "corvel/document/MirrorHighlighter.h"
 #include "corvel/document/Selection.h"
 #include "corvel/document/SpanBinding.h"
 #include "corvel/document/SpanContext.h"
@@ -41,6 +42,7 @@ DocumentController::DocumentController(DocumentControllerManager* manager, Docum
     beginEdit(EDIT_READ);
     m_spans = std::make_unique<SpanBinding>(
         this, std::make_unique<SpanContext>(std::wstring(), nullptr, m_document->getLength()));
+    m_mirrors = std::make_unique<MirrorHighlighter>(this);
     m_selection->collapse();
     endEdit();
 }
@@ -80,6 +82,7 @@ void DocumentController::teardown() {
         m_document->removeListener(this);
         endEdit();
         m_searchSession.reset();
+        m_mirrors.reset();
         m_spans.reset();
         m_highlighters.clear();
         m_selection.reset();
@@ -191,6 +194,9 @@ Selection* DocumentController::beginChangeBatch() {
 void DocumentController::endChangeBatch() {
     if (m_changeDepth <= 0)
         return;
+    // Once all of a change is made, the kept carets are drawn where it left them.
+    if (m_changeDepth == 1 && m_mirrors && m_spans)
+        m_mirrors->refresh();
     if (--m_changeDepth > 0 || !m_changePending)
         return;
     m_changePending = false;

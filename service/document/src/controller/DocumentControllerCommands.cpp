@@ -331,6 +331,33 @@ std::vector<int32_t> DocumentController::collectCarets() {
     return carets;
 }
 
+std::vector<SelectionRange> DocumentController::mirrorSelection() {
+    std::vector<SelectionRange> mirrored;
+    if (!m_spans || !m_selection->getFurtherRanges().empty())
+        return mirrored;
+    const std::vector<SelectionRange>& ranges = m_selection->getRanges();
+    if (ranges.size() != 1)
+        return mirrored;
+    // The range typed into: the master of the innermost such context around the current span.
+    const Span* master = m_spans->getCurrent();
+    while (master && !(master->getParent() && master->getParent()->getName() == REFLECT_CONTEXT &&
+                       master->getParent()->getChildCount() > 1 && master->isMasterOfGroup()))
+        master = master->getParent();
+    if (!master)
+        return mirrored;
+    const SelectionRange& range = ranges.front();
+    if (range.start() < master->getStart() || range.end() > master->getEnd())
+        return mirrored;
+    const int32_t anchor = range.anchor - master->getStart();
+    const int32_t caret = range.caret - master->getStart();
+    int32_t sequence = 0;
+    for (const Span* child = master->getParent()->getFirstChild(); child; child = child->getNextSibling()) {
+        mirrored.emplace_back(child->getStart() + std::min(anchor, child->getLength()),
+                              child->getStart() + std::min(caret, child->getLength()), ++sequence);
+    }
+    return mirrored;
+}
+
 // Ranges that overlap or touch become one, as their carets would meet.
 void DocumentController::removeRanges(std::vector<std::pair<int32_t, int32_t>> ranges) {
     if (ranges.empty())

@@ -31,6 +31,7 @@ class DocumentState;
 class FacePreset;
 class Finder;
 class IEditor;
+class MirrorHighlighter;
 class ScopePath;
 class Selection;
 class SelectionRange;
@@ -190,6 +191,11 @@ public:
     // empty ranges alone, or the carets that typing or deleting at several left behind);
     // empty for a single caret or a selection that holds text.
     std::vector<int32_t> collectCarets();
+    // With the selection one range inside the range typed into of the context that typing or
+    // deleting at several carets left (or inside a field or pair opened there), that range as
+    // it stands in every range of the context, the one typed into among them, in document
+    // order: where the next keys reach. Empty otherwise.
+    std::vector<SelectionRange> mirrorSelection();
     // Where the character before the offset starts: the two halves of a surrogate pair are
     // one character, and a deletion that split them would leave text no encoding can save.
     int32_t characterStartBefore(int32_t offset) const;
@@ -268,6 +274,7 @@ private:
     std::unique_ptr<DocumentControllerSearchSession> m_searchSession;
     std::unique_ptr<Selection> m_selection;
     std::unique_ptr<SpanBinding> m_spans;
+    std::unique_ptr<MirrorHighlighter> m_mirrors;
     std::unique_ptr<FacePreset> m_facePreset;
     Settings m_settings;
     std::wstring m_title;
