@@ -367,6 +367,38 @@ TEST_F(EditorInputTest, TabAndShiftTabShiftOnlyTheSelectedLines) {
     }
 }
 
+// Caught in the program: after typing at several carets Shift+Tab unindented the line of the
+// caret typed at alone, though Tab had gone on at every caret.
+TEST_F(EditorInputTest, ShiftTabAfterTypingAtSeveralCaretsTakesEveryCaretsLine) {
+    struct Case {
+        const char* what;
+        std::vector<wchar_t> keys; // a character typed, or '<' for Shift+Tab and '>' for Tab
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {"Shift+Tab", {L'x', L'<'}, L"xa\nxb\nxc\n\td"},
+        {"Tab, then Shift+Tab", {L'x', L'>', L'<'}, L"x\ta\nx\tb\nx\tc\n\td"},
+        {"Shift+Tab, then Tab on the lines it leaves selected", {L'x', L'<', L'>'}, L"\txa\n\txb\n\txc\n\td"},
+    };
+    for (const Case& c : cases) {
+        setText(L"\ta\n\tb\n\tc\n\td");
+        controller->beginEdit(corvel::DocumentController::EDIT_READ);
+        selection()->selectRanges(
+            {corvel::SelectionRange(1, 1, 1), corvel::SelectionRange(4, 4, 2), corvel::SelectionRange(7, 7, 3)});
+        controller->endEdit();
+        for (wchar_t key : c.keys) {
+            if (key == L'<' || key == L'>') {
+                holdKeys(key == L'<' ? SHIFT : NONE);
+                EXPECT_TRUE(keyDown(VK_TAB)) << c.what;
+                holdKeys(NONE);
+            } else {
+                SendMessageW(editor->getHandle(), WM_CHAR, key, 1);
+            }
+        }
+        EXPECT_EQ(c.expected, text()) << c.what;
+    }
+}
+
 bool g_imeHasResult = false;
 bool fakeImeResult(HWND, std::wstring& out) {
     out = g_imeHasResult ? L"\x65E5\x672C" : L"";

@@ -23,7 +23,12 @@ void LineCommands::shiftIndent(DocumentController& controller, int32_t levels) {
 
 DocumentController::LineRanges LineCommands::selectedLineIntervals(DocumentController& controller) {
     DocumentController::LineRanges intervals;
-    for (const SelectionRange& range : controller.getSelection()->getRanges()) {
+    // The carets typing at several keeps are as much the user's as the selection's own: Tab
+    // reaches them all, so Shift+Tab and the other line commands take their lines too.
+    std::vector<SelectionRange> ranges = controller.mirrorSelection();
+    if (ranges.empty())
+        ranges = controller.getSelection()->getRanges();
+    for (const SelectionRange& range : ranges) {
         const std::pair<int32_t, int32_t> lines = controller.getLineRange(range.start(), range.end());
         intervals.push_back(lines);
     }
