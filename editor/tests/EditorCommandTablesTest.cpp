@@ -498,7 +498,7 @@ TEST_F(PairedCharacterActionTest, TypedCharactersOpenStepOverAndDelete) {
 }
 
 // Keys typed at several carets, one row per layout: the text and the carets after them
-// ("\b" presses Backspace).
+// ("\b" presses Backspace, "\r" Enter).
 struct CaretsRow {
     const wchar_t* text;
     std::vector<int32_t> carets;
@@ -547,6 +547,8 @@ protected:
         for (const wchar_t* key = row.keys; *key; ++key) {
             if (*key == L'\b')
                 press(L"Backspace");
+            else if (*key == L'\r')
+                press(L"Enter");
             else
                 typeChar(*key);
             if (key == row.keys && !row.movedTo.empty())
@@ -598,6 +600,23 @@ TEST_F(PairsAtSeveralCaretsTest, BackspaceInEmptyPairsRemovesThemAtEveryCaret) {
         // The outer pair of two is not empty once the inner one is stepped over.
         {L"a", {1}, L"(()\b\b", {}, L"a()", {2}},
         {L"a\nb", {1, 3}, L"(()\b\b", {}, L"a()\nb()", {2, 6}},
+    };
+    for (const CaretsRow& row : rows)
+        EXPECT_TRUE(types(row));
+}
+
+// Caught in the program: Enter right after "(" typed at several carets put a line break
+// before each ")", where at one caret it opens a block with the caret on its middle line.
+TEST_F(PairsAtSeveralCaretsTest, EnterInEmptyPairsOpensABlockAtEveryCaret) {
+    const CaretsRow rows[] = {
+        {L"a", {1}, L"(\r", {}, L"a(\n\t\n)", {4}},
+        {L"a\nb\nc", {1, 3, 5}, L"(\r", {}, L"a(\n\t\n)\nb(\n\t\n)\nc(\n\t\n)", {4, 11, 18}},
+        // Each block takes its own line's indentation.
+        {L"\tx\ny", {2, 4}, L"(\r", {}, L"\tx(\n\t\t\n\t)\ny(\n\t\n)", {6, 14}},
+        {L"ab", {0, 1, 2}, L"(\r", {}, L"(\n\t\n)a(\n\t\n)b(\n\t\n)", {3, 9, 15}},
+        // Not empty, or not in the pair any more: a line break at each.
+        {L"a\nb", {1, 3}, L"(x\r", {}, L"a(x\n)\nb(x\n)", {4, 10}},
+        {L"a\nb", {1, 3}, L"()\r", {}, L"a()\n\nb()\n", {4, 9}},
     };
     for (const CaretsRow& row : rows)
         EXPECT_TRUE(types(row));

@@ -175,10 +175,10 @@ bool PairedCharacters::deleteEmptyPair(DocumentController& controller) {
     return true;
 }
 
-bool PairedCharacters::deleteEmptyPairsAtCarets(DocumentController& controller) {
+std::vector<int32_t> PairedCharacters::caretsInEmptyPairs(DocumentController& controller) {
     const std::vector<int32_t> carets = controller.collectCarets();
     if (carets.size() < 2)
-        return false;
+        return std::vector<int32_t>();
     // One pair context stands for the pairs of all the carets, from inside the first to
     // inside the last (what was typed inside them lies in contexts below it), and the carets
     // type alike: the pairs are empty when the context runs from the first caret to the last
@@ -188,21 +188,73 @@ bool PairedCharacters::deleteEmptyPairsAtCarets(DocumentController& controller) 
     while (pair && pair->getName().compare(0, prefix, SPAN_PREFIX) != 0)
         pair = pair->getParent();
     if (!pair)
-        return false;
+        return std::vector<int32_t>();
     const auto bounds = std::minmax_element(carets.begin(), carets.end());
     if (*bounds.first != pair->getStart() || *bounds.second != pair->getEnd())
-        return false;
+        return std::vector<int32_t>();
     for (int32_t caret : carets) {
         if (caret < 1)
-            return false;
+            return std::vector<int32_t>();
         std::wstring around;
         controller.getText(around, 2, caret - 1);
         if (around.size() != 2 || (pair->getName() != spanName(around[0], around[1], false) &&
                                    pair->getName() != spanName(around[0], around[1], true)))
-            return false;
+            return std::vector<int32_t>();
     }
+    return carets;
+}
+
+bool PairedCharacters::deleteEmptyPairsAtCarets(DocumentController& controller) {
+    if (caretsInEmptyPairs(controller).empty())
+        return false;
     controller.deleteAtEveryCaret([](int32_t at) { return at - 1; });
     controller.deleteAtEveryCaret([](int32_t at) { return at + 1; });
+    return true;
+}
+
+namespace {
+
+// The text Enter puts between the two characters of an empty pair at the offset: a line
+// break and the line's indentation before the caret, one level more, then the closing
+// character's own line; and how much of it comes before the caret.
+std::wstring blockText(DocumentController& controller, int32_t offset, int32_t& caretAt) {
+    std::wstring indent;
+    controller.makeIndentString(controller.getIndentWidthAtOffset(offset), indent);
+    std::wstring text = L"\n" + indent;
+    controller.getSettings().indentation.appendIndent(&text, controller.getSettings().indentation.getWidth());
+    caretAt = static_cast<int32_t>(text.size());
+    text += L"\n" + indent;
+    return text;
+}
+
+} // namespace
+
+bool PairedCharacters::openBlocksAtCarets(DocumentController& controller) {
+    const std::vector<int32_t> carets = caretsInEmptyPairs(controller);
+    if (carets.empty())
+        return false;
+    // The pairs open at once: left first, so that each block reaches the document alone.
+    SpanBinding* spans = controller.spans();
+    Span* pair = spans->getCurrent();
+    while (pair && pair->getName().compare(0, wcslen(SPAN_PREFIX), SPAN_PREFIX) != 0)
+        pair = pair->getParent();
+    if (pair)
+        spans->leaveSpan(pair);
+    std::vector<std::wstring> texts(carets.size());
+    std::vector<int32_t> caretAt(carets.size());
+    for (size_t n = 0; n < carets.size(); ++n)
+        texts[n] = blockText(controller, carets[n], caretAt[n]);
+    // From the last caret back, so that the offsets of the earlier ones still hold.
+    for (size_t n = carets.size(); n-- > 0;)
+        controller.insertAt(carets[n], static_cast<int32_t>(texts[n].size()), texts[n].c_str());
+    std::vector<SelectionRange> after;
+    int32_t inserted = 0;
+    for (size_t n = 0; n < carets.size(); ++n) {
+        const int32_t caret = carets[n] + inserted + caretAt[n];
+        inserted += static_cast<int32_t>(texts[n].size());
+        after.emplace_back(caret, caret, static_cast<int32_t>(n + 1));
+    }
+    controller.getSelection()->selectRanges(after);
     return true;
 }
 
@@ -210,16 +262,12 @@ bool PairedCharacters::openBlock(DocumentController& controller) {
     EditBracket bracket(controller, DocumentController::EDIT_WRITE);
     ChangeBatchScope batch(controller);
     if (!atEmptyPair(controller))
-        return false;
+        return openBlocksAtCarets(controller);
     const int32_t offset = controller.getCaretOffset();
-    std::wstring indent;
-    controller.makeIndentString(controller.getIndentWidthAtOffset(offset), indent);
-    std::wstring text = L"\n" + indent;
-    controller.getSettings().indentation.appendIndent(&text, controller.getSettings().indentation.getWidth());
-    const int32_t caret = offset + static_cast<int32_t>(text.size());
-    text += L"\n" + indent;
+    int32_t caretAt = 0;
+    const std::wstring text = blockText(controller, offset, caretAt);
     controller.insertString(text);
-    controller.getSelection()->setCaretOffset(caret);
+    controller.getSelection()->setCaretOffset(offset + caretAt);
     return true;
 }
 

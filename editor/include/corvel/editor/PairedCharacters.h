@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvel {
 
@@ -23,8 +24,7 @@ public:
     static void typeOpening(DocumentController& controller, wchar_t opening, wchar_t closing, bool block);
     static void typeClosing(DocumentController& controller, wchar_t opening, wchar_t closing, bool block);
     // Backspace and Enter act on a pair only when the caret stands at the pair's empty
-    // span (Backspace also at several carets inside empty pairs); false (nothing done)
-    // elsewhere.
+    // span, or at several carets inside empty pairs; false (nothing done) elsewhere.
     static bool deleteEmptyPair(DocumentController& controller);
     static bool openBlock(DocumentController& controller);
 
@@ -39,9 +39,15 @@ private:
     // The pair's context at or around the current span; null when the caret is not in one.
     static SpanContext* enclosingPair(DocumentController& controller, wchar_t opening, wchar_t closing, bool block);
     static bool atEmptyPair(DocumentController& controller);
-    // Several carets, each between the two characters of the pair around them all: removes
-    // both at every caret; false, with nothing done, anywhere else.
+    // The carets, when there are several and each stands between the two characters of the
+    // pair around them all; empty anywhere else.
+    static std::vector<int32_t> caretsInEmptyPairs(DocumentController& controller);
+    // Several carets in empty pairs: removes both characters at every caret; false, with
+    // nothing done, anywhere else.
     static bool deleteEmptyPairsAtCarets(DocumentController& controller);
+    // Several carets in empty pairs: opens a block at every caret, each caret on its block's
+    // middle line; false, with nothing done, anywhere else.
+    static bool openBlocksAtCarets(DocumentController& controller);
 };
 
 } // namespace corvel
