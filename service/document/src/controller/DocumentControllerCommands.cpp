@@ -335,15 +335,16 @@ std::vector<SelectionRange> DocumentController::mirrorSelection() {
     std::vector<SelectionRange> mirrored;
     if (!m_spans || !m_selection->getFurtherRanges().empty())
         return mirrored;
-    const std::vector<SelectionRange>& ranges = m_selection->getRanges();
-    if (ranges.size() != 1)
-        return mirrored;
     // The range typed into: the master of the innermost such context around the current span.
+    // Looked for first: it is cheap, and every change asks.
     const Span* master = m_spans->getCurrent();
     while (master && !(master->getParent() && master->getParent()->getName() == REFLECT_CONTEXT &&
                        master->getParent()->getChildCount() > 1 && master->isMasterOfGroup()))
         master = master->getParent();
     if (!master)
+        return mirrored;
+    const std::vector<SelectionRange>& ranges = m_selection->getRanges();
+    if (ranges.size() != 1)
         return mirrored;
     const SelectionRange& range = ranges.front();
     if (range.start() < master->getStart() || range.end() > master->getEnd())

@@ -22,9 +22,11 @@ HighlightStyle MirrorHighlighter::getStyle() const {
 }
 
 void MirrorHighlighter::refresh() {
+    const std::vector<SelectionRange> mirrored = m_controller->mirrorSelection();
+    if (mirrored.empty() && m_ranges.empty())
+        return;
     std::vector<std::pair<int32_t, int32_t>> ranges;
     const Selection* selection = m_controller->getSelection();
-    const std::vector<SelectionRange> mirrored = m_controller->mirrorSelection();
     // The range typed into is the selection's own, painted by it.
     const int32_t primary = selection ? m_controller->positionToOffset(selection->getCaret()) : -1;
     bool skipped = false;
