@@ -66,6 +66,10 @@ TEST_F(EditingCommandsTest, NewLineTakesTheIndentationOfTheCaretLineOrTheNearest
         {L"        x\n\n", 11, L"        x\n\n\n\t\t"}, // blank line: 8 columns above, hard tabs of 4
         {L"x\n  ", 4, L"x\n  \n"},                      // blank up to the caret, nothing above indented
         {L"", 0, L"\n"},
+        // Only blanks before the caret and text after it: the text keeps its column.
+        {L"\tbar\n\tfoo", 5, L"\tbar\n\n\tfoo"},
+        {L"\t\tx\n\t\tfoo", 5, L"\t\tx\n\t\n\t\tfoo"},
+        {L"        x\ny", 10, L"        x\n\ny"},
     };
     for (const Case& c : cases) {
         setText(c.text);

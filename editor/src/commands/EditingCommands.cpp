@@ -65,6 +65,11 @@ void EditingCommands::newLine(DocumentController& controller) {
     EditBracket bracket(controller, DocumentController::EDIT_WRITE);
     const TextPosition caret = controller.getSelection()->getCaret();
     int32_t width = controller.getLineIndentWidth(caret.line, caret.offset, false);
+    // Only blanks before the caret, but text after it: that text moves down and must stay at
+    // its column. Enter at the start of an indented line took the indentation of the line
+    // above as well, and the line moved down with twice its indentation.
+    if (width == -1 && controller.getLineIndentWidth(caret.line, -1, false) != -1)
+        width = controller.getLineIndentWidth(caret.line, caret.offset, true);
     for (int32_t line = caret.line - 1; width == -1 && line >= 0; --line)
         width = controller.getLineIndentWidth(line, -1, false);
     std::wstring text = L"\n";
