@@ -67,6 +67,28 @@ TEST_F(PairedCharactersTest, WrapsTheSelectionAndKeepsItSelected) {
     EXPECT_EQ(4, ranges[0].end());
 }
 
+TEST_F(PairedCharactersTest, TextTypedOverAWrappedSelectionClosesOnce) {
+    struct Case {
+        wchar_t opening;
+        wchar_t closing;
+        const wchar_t* expected;
+    } const cases[] = {
+        {L'(', L')', L"if (a || b) {"},
+        {L'"', L'"', L"if \"a || b\" {"},
+    };
+    for (const Case& c : cases) {
+        setText(L"if cond {");
+        selectOffsets(3, 7);
+        open(c.opening, c.closing);
+        type(L"a || b");
+        close(c.opening, c.closing);
+        EXPECT_EQ(c.expected, text());
+        EXPECT_EQ(11, caret());
+        type(L"!");
+        EXPECT_EQ(std::wstring(c.expected).insert(11, L"!"), text());
+    }
+}
+
 TEST_F(PairedCharactersTest, BackspaceInTheEmptyPairRemovesBoth) {
     setText(L"abc");
     controller->getSelection()->setCaretOffset(3);

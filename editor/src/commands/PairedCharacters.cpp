@@ -39,6 +39,7 @@ void PairedCharacters::typeOpening(DocumentController& controller, wchar_t openi
     }
     if (!selection->isEmpty()) {
         wrapSelection(controller, opening, closing);
+        enterWrappedPair(controller, opening, closing, block);
         controller.endChangeBatch();
         return;
     }
@@ -75,6 +76,25 @@ void PairedCharacters::wrapSelection(DocumentController& controller, wchar_t ope
         inside.emplace_back(ranges[n].start() + shift, ranges[n].end() + shift, static_cast<int32_t>(n + 1));
     }
     selection->selectRanges(inside);
+}
+
+void PairedCharacters::enterWrappedPair(DocumentController& controller, wchar_t opening, wchar_t closing,
+                                        bool block) {
+    // Typing "(" over a selected word and then the rest of the text with its ")" gave two
+    // closing characters: over a snippet's selected field, "if" and "(a || b)" gave
+    // "if ((a || b)) {", and "\"x\"" typed into a JSON value gave "\"x\"\"".
+    const std::vector<SelectionRange>& ranges = controller.getSelection()->getRanges();
+    if (ranges.size() != 1)
+        return;
+    const int32_t start = ranges[0].start();
+    const int32_t end = ranges[0].end();
+    SpanBinding* spans = controller.spans();
+    Span* parent = spans->findEnclosingSpan(start, end);
+    parent->removeAllChildren();
+    SpanContext* pair = Span::attachWithText(
+        nullptr, std::make_unique<SpanContext>(spanName(opening, closing, block), spans, end - start), parent, start,
+        nullptr);
+    spans->setSpan(pair);
 }
 
 void PairedCharacters::openAtEveryCaret(DocumentController& controller, wchar_t opening, wchar_t closing, bool block) {

@@ -30,6 +30,10 @@ public:
 
 private:
     static void wrapSelection(DocumentController& controller, wchar_t opening, wchar_t closing);
+    // A single wrapped range becomes the inside of a pair, as if the pair had been typed
+    // around it: text typed over the selection goes into it, and the closing character
+    // typed at its end steps over.
+    static void enterWrappedPair(DocumentController& controller, wchar_t opening, wchar_t closing, bool block);
     // Several carets: a pair at each, the carets inside, under one pair context.
     static void openAtEveryCaret(DocumentController& controller, wchar_t opening, wchar_t closing, bool block);
     // Several carets inside the pair: steps over the closing character at each caret that
