@@ -193,4 +193,13 @@ TEST(SnippetEnvironmentTest, ReindentsEachLine) {
     EXPECT_EQ(L"  a\n        b", environment.reindent(L"  a\n    b"));
 }
 
+TEST(SnippetEnvironmentTest, ALineIndentedOffTheTabStopsAddsItsColumnsToTheSnippets) {
+    corvel::SnippetEnvironment environment;
+    environment.tabWidth = 4;
+    environment.lineIndentWidth = 6; // a tab and two spaces
+    EXPECT_EQ(L"while (x) {\n\t\t  \n\t  }", environment.reindent(L"while (x) {\n\t\n}"));
+    environment.softTabs = true;
+    EXPECT_EQ(L"{\n          a\n      }", environment.reindent(L"{\n\ta\n}"));
+}
+
 } // namespace

@@ -107,7 +107,6 @@ std::wstring SnippetEnvironment::makeIndent(int32_t columns) const {
 
 std::wstring SnippetEnvironment::reindent(const std::wstring& text) const {
     std::wstring out;
-    const std::wstring lineIndent = makeIndent(lineIndentWidth);
     size_t at = 0;
     bool first = true;
     while (at <= text.size()) {
@@ -117,9 +116,10 @@ std::wstring SnippetEnvironment::reindent(const std::wstring& text) const {
         size_t body = at;
         for (; body < lineEnd && isIndentUnit(text[body]); ++body)
             columns = text[body] == L'\t' && tabWidth > 0 ? (columns / tabWidth + 1) * tabWidth : columns + 1;
-        if (!first)
-            out += lineIndent;
-        out += makeIndent(columns);
+        // The line's indentation and the snippet's own add up in columns: written one after
+        // the other, a tab after a line's odd spaces reached only the next tab stop, and a
+        // loop's body on a line indented by a tab and two spaces stood two columns in, not four.
+        out += makeIndent(first ? columns : lineIndentWidth + columns);
         out.append(text, body, lineEnd - body);
         first = false;
         if (end == std::wstring::npos)
