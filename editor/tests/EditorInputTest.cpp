@@ -399,6 +399,33 @@ TEST_F(EditorInputTest, ShiftTabAfterTypingAtSeveralCaretsTakesEveryCaretsLine) 
     }
 }
 
+// Caught: Shift+Tab at a caret selected the whole line, line break and all, and the next
+// character typed replaced the line.
+TEST_F(EditorInputTest, ShiftTabAtACaretUnindentsItsLineAndKeepsTheCaretInTheText) {
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        TextPosition caret;
+        const wchar_t* expected; // after Shift+Tab and the character x
+    };
+    const Case cases[] = {
+        {"at the line's end", L"\t\tfoo();\n\t\tbar();", {1, 8}, L"\t\tfoo();\n\tbar();x"},
+        {"inside the text", L"\tfoo();", {0, 4}, L"foox();"},
+        {"inside the indentation", L"\t\tfoo", {0, 1}, L"x\tfoo"},
+        {"on a line without indentation", L"foo\nbar", {1, 1}, L"foo\nbxar"},
+    };
+    for (const Case& c : cases) {
+        setText(c.text);
+        setCaret(c.caret.line, c.caret.offset);
+        holdKeys(SHIFT);
+        EXPECT_TRUE(keyDown(VK_TAB)) << c.what;
+        holdKeys(NONE);
+        EXPECT_TRUE(selection()->isEmpty()) << c.what;
+        SendMessageW(editor->getHandle(), WM_CHAR, L'x', 1);
+        EXPECT_EQ(c.expected, text()) << c.what;
+    }
+}
+
 bool g_imeHasResult = false;
 bool fakeImeResult(HWND, std::wstring& out) {
     out = g_imeHasResult ? L"\x65E5\x672C" : L"";

@@ -163,9 +163,35 @@ bool Editor::indentOrInsertTab(bool backward) {
     // The lines the line commands take: the selection a shift leaves ends at the start of the
     // next line, and a second Tab or Shift+Tab must not take that line too.
     const Selection::LineIntervals lines = LineCommands::selectedLineIntervals(*m_controller);
+    if (allEmpty) {
+        unindentAtCarets(lines);
+        return true;
+    }
     m_controller->shiftLineIndent(backward ? -1 : 1, lines);
     selection->selectLineRanges(lines, false);
     return true;
+}
+
+void Editor::unindentAtCarets(const DocumentController::LineRanges& lines) {
+    // Shift+Tab at a caret selected its whole line, line break and all, and the next key
+    // typed replaced the line: each caret stays where it stood in its line's text.
+    Selection* selection = m_controller->getSelection();
+    std::vector<std::pair<int32_t, int32_t>> kept; // line, units before the line's end
+    for (const SelectionRange& range : selection->getRanges()) {
+        const TextPosition at = m_controller->offsetToPosition(range.caret);
+        kept.emplace_back(at.line, m_controller->getLineTextLength(at.line) - at.offset);
+    }
+    m_controller->shiftLineIndent(-1, lines);
+    std::vector<SelectionRange> carets;
+    for (const std::pair<int32_t, int32_t>& caret : kept) {
+        const int32_t column = std::max(0, m_controller->getLineTextLength(caret.first) - caret.second);
+        const int32_t offset = m_controller->positionToOffset(TextPosition(caret.first, column));
+        carets.emplace_back(offset, offset, static_cast<int32_t>(carets.size() + 1));
+    }
+    if (carets.size() == 1)
+        selection->setCaretOffset(carets.front().caret);
+    else
+        selection->selectRanges(carets);
 }
 
 bool Editor::expandTabTrigger() {

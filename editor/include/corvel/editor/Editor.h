@@ -447,6 +447,9 @@ private:
     void hideCaretPopup();
     bool handleTabKey(int keyCode);
     bool indentOrInsertTab(bool backward);
+    // Shift+Tab with only carets: the lines lose a level and the carets keep their place in
+    // the text.
+    void unindentAtCarets(const DocumentController::LineRanges& lines);
     bool expandTabTrigger();
     // The caret line's text just before the caret (as much as a tab trigger needs), blanks
     // for virtual space.
