@@ -133,6 +133,57 @@ TEST(ParallelWorkTest, AStopEndsTheCallOnceTheItemsStartedArePrepared) {
         EXPECT_EQ(i, record.finished[i]);
 }
 
+// Helpers started before the items are known, as a load starts them before it lists its
+// folders: they take part once run() gives them the items, and end with the object when it
+// never does.
+TEST(ParallelWorkTest, HelpersStartedAheadShareTheItemsOrEndUnused) {
+    const DWORD caller = GetCurrentThreadId();
+    {
+        corvel::PipelineHelpers unused(3);
+    }
+    for (size_t count : {size_t(0), size_t(1), size_t(6), size_t(300)}) {
+        corvel::PipelineHelpers helpers(3);
+        // The caller works a while before the items are known; the helpers wait meanwhile.
+        Sleep(0);
+        HANDLE begun[2] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        std::atomic<int> together{0};
+        Record record(count);
+        helpers.run(
+            count,
+            [&](size_t i) {
+                ++record.prepared[i];
+                // The first two preparations each wait for the other: one thread alone would
+                // wait out the time limit.
+                if (count < 2 || i > 1)
+                    return;
+                SetEvent(begun[i]);
+                if (WaitForSingleObject(begun[1 - i], 10000) == WAIT_OBJECT_0)
+                    ++together;
+            },
+            [&](size_t i) {
+                record.finished.push_back(i);
+                record.finishedOnCaller = record.finishedOnCaller && GetCurrentThreadId() == caller;
+                record.finishedAfterPrepared = record.finishedAfterPrepared && record.prepared[i].load() == 1;
+            });
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(1, record.prepared[i].load()) << count << " items, item " << i;
+        ASSERT_EQ(count, record.finished.size()) << count << " items";
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(i, record.finished[i]) << count << " items";
+        EXPECT_TRUE(record.finishedOnCaller) << count << " items";
+        EXPECT_TRUE(record.finishedAfterPrepared) << count << " items";
+        EXPECT_EQ(count < 2 ? 0 : 2, together.load()) << count << " items";
+        // A second call finds the helpers gone and does the work alone, all of it.
+        Record again(count);
+        helpers.run(count, [&](size_t i) { ++again.prepared[i]; }, [&](size_t i) { again.finished.push_back(i); });
+        EXPECT_EQ(count, again.finished.size()) << count << " items";
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(1, again.prepared[i].load()) << count << " items, item " << i;
+        CloseHandle(begun[0]);
+        CloseHandle(begun[1]);
+    }
+}
+
 TEST(ParallelWorkTest, UsesAtLeastOneThreadAndAtMostTheOnesAskedFor) {
     for (int32_t most : {-1, 0, 1, 2, 64}) {
         int32_t threads = corvel::parallelThreadCount(most);

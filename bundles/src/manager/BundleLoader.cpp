@@ -58,9 +58,12 @@ BundleLoader::~BundleLoader() {
 }
 
 void BundleLoader::scan() {
+    // The helpers that read the files start while the folders are listed: a thread takes
+    // milliseconds to start under Wine, as long as the listing.
+    PipelineHelpers helpers(parallelThreadCount(READ_THREADS));
     scanRoot(ENTRY_ROOT_INSTALL);
     scanRoot(ENTRY_ROOT_USER);
-    readAll();
+    readAll(helpers);
 }
 
 void BundleLoader::scanRoot(int32_t root) {
@@ -138,15 +141,15 @@ bool BundleLoader::registerFound(const BundleEntryTypeInfo& kind, const BundleEn
     return true;
 }
 
-void BundleLoader::readAll() {
+void BundleLoader::readAll(PipelineHelpers& helpers) {
     std::vector<BundleEntry*> entries;
     entries.reserve(m_bundles.size() + m_items.size());
     for (auto& entry : m_bundles)
         entries.push_back(entry.second);
     for (auto& entry : m_items)
         entries.push_back(entry.second);
-    runPipelined(
-        entries.size(), parallelThreadCount(READ_THREADS),
+    helpers.run(
+        entries.size(),
         [&](size_t i) {
             entries[i]->readFiles();
             entries[i]->compileAhead();

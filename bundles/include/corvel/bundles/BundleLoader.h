@@ -1,9 +1,9 @@
 // One scan of the bundle folders: walks "bundles" of "root:" then "user:", creates an
 // entry per UUID found (a bundle or item present in both roots is one entry with two
 // locations) and reads them all. Runs on the loader's thread; holds one reference on
-// every entry it created until it is deleted. Helper threads read and parse the files
-// meanwhile; each entry is validated and takes its properties on the loader's thread, in
-// the maps' order.
+// every entry it created until it is deleted. Helper threads, started while the folders
+// are listed, read and parse the files meanwhile; each entry is validated and takes its
+// properties on the loader's thread, in the maps' order.
 #pragma once
 #include "corvel/bundles/BundleEntryLocation.h"
 #include "corvel/bundles/BundleEntryTypeInfo.h"
@@ -19,6 +19,7 @@ namespace corvel {
 class Bundle;
 class BundleEntry;
 class BundleManager;
+class PipelineHelpers;
 
 class BundleLoader {
 public:
@@ -43,7 +44,7 @@ private:
     bool stopRequested() const { return m_stop && m_stop(); }
     void scanKinds(const BundleEntryLocation& bundleLocation);
     bool registerFound(const BundleEntryTypeInfo& kind, const BundleEntryLocation& location);
-    void readAll();
+    void readAll(PipelineHelpers& helpers);
 
     BundleManager& m_manager;
     std::vector<BundleEntryTypeInfo> m_kinds;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace corvel {
 
@@ -22,5 +23,27 @@ int32_t parallelThreadCount(int32_t most);
 void runPipelined(size_t count, int32_t threads, const std::function<void(size_t)>& prepare,
                   const std::function<void(size_t)>& finish,
                   const std::function<bool()>& stop = std::function<bool()>());
+
+// The helpers of one runPipelined call, started before its items are known: a thread takes
+// milliseconds to start under Wine, and the caller's own work meanwhile (finding the items)
+// hides that. Helpers never given work end with the object.
+class PipelineHelpers {
+public:
+    // Starts threads - 1 helpers (fewer when the system refuses one), which wait for run().
+    explicit PipelineHelpers(int32_t threads);
+    // Joins the helpers; when run() was never called they end without taking an item.
+    ~PipelineHelpers();
+    PipelineHelpers(const PipelineHelpers&) = delete;
+    PipelineHelpers& operator=(const PipelineHelpers&) = delete;
+
+    // runPipelined on the helpers started; once per object (a second call prepares every
+    // item on the calling thread alone).
+    void run(size_t count, const std::function<void(size_t)>& prepare, const std::function<void(size_t)>& finish,
+             const std::function<bool()>& stop = std::function<bool()>());
+
+private:
+    struct Shared;
+    std::unique_ptr<Shared> m_shared;
+};
 
 } // namespace corvel
