@@ -1,12 +1,17 @@
 #include "support/ManagerFixture.h"
 #include "support/ReadAlone.h"
 
+#include "corvel/bundles/BundleEntryValidator.h"
 #include "corvel/bundles/LanguageManager.h"
+#include "corvel/config/ParallelWork.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <random>
 #include <string>
+#include <windows.h>
 
 using namespace corvel;
 using namespace bundletest;
@@ -38,6 +43,70 @@ std::wstring itemText(std::mt19937& random, bool grammar, int n) {
 }
 
 class BundleLoadReadTest : public ManagerFixture {};
+
+// A validator whose first two validations each wait for the other to begin: validated one
+// at a time, the first would wait out the time limit.
+class MeetingValidator : public BundleEntryValidator {
+public:
+    MeetingValidator() {
+        for (HANDLE& event : m_begun)
+            event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~MeetingValidator() override {
+        for (HANDLE event : m_begun)
+            CloseHandle(event);
+    }
+    bool validate(ValidationErrorList* errors, const zem::Value* value) override {
+        int turn = m_turns++;
+        if (turn < 2) {
+            SetEvent(m_begun[turn]);
+            if (WaitForSingleObject(m_begun[1 - turn], 10000) == WAIT_OBJECT_0)
+                ++met;
+        }
+        return BundleEntryValidator::validate(errors, value);
+    }
+    std::atomic<int> met{0};
+
+private:
+    std::atomic<int> m_turns{0};
+    HANDLE m_begun[2];
+};
+
+// Serves themes checked by the meeting validator.
+class MeetingKindManager : public ItemKindManager {
+public:
+    MeetingKindManager(BundleManager& owner, std::shared_ptr<MeetingValidator> validator)
+        : ItemKindManager(owner, THEME_TYPE_ID), m_validator(std::move(validator)) {}
+    void getEntryType(BundleEntryTypeInfo& out) override {
+        ItemKindManager::getEntryType(out);
+        out.validator = m_validator;
+    }
+
+private:
+    std::shared_ptr<MeetingValidator> m_validator;
+};
+
+// Entries are validated on the threads that read them, several at once: validated one at a
+// time on the loader's thread, in order, each waited for the one before it.
+TEST_F(BundleLoadReadTest, EntriesAreValidatedOnSeveralThreadsAtOnce) {
+    if (parallelThreadCount(3) < 2)
+        GTEST_SKIP() << "one processor: the load reads on one thread";
+    makeManager(nullptr, false);
+    auto validator = std::make_shared<MeetingValidator>();
+    ItemKindManager* themes =
+        m_manager->adoptEntryManager(std::make_unique<MeetingKindManager>(*m_manager, validator));
+    ASSERT_TRUE(m_manager->registerEntryManager(themes));
+    std::wstring bundle = putBundle(L"root", L"b", 1, L"B");
+    for (int i = 0; i < 8; ++i)
+        putItem(bundle, L"themes/t." + uuidText(100 + i) + L".cvTheme", L"T" + std::to_wstring(i));
+    ASSERT_TRUE(loadAndWait());
+    EXPECT_EQ(2, validator->met.load());
+    std::vector<BundleEntry*> loaded;
+    m_manager->getEntriesOfType(THEME_TYPE_ID, loaded);
+    EXPECT_EQ(8u, loaded.size());
+    ReadDifference difference = compareWithReadingAlone(*m_manager);
+    EXPECT_EQ(difference.alone, difference.loaded);
+}
 
 // The loader reads files on several threads and takes the entries in on one: each entry
 // must end as reading it alone ends it, whatever the mix of good, broken and overlaid files.

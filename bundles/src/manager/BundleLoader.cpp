@@ -31,8 +31,11 @@ constexpr int32_t READ_THREADS = 3;
 
 bool isHidden(const wchar_t* name) { return name[0] == L'.'; }
 
-// The rest, in the maps' order on the loader's thread; the grammars' expressions the
-// validation compiles were compiled ahead while the files were read, on every thread.
+// Validates what was read and takes the properties, on the thread that read the entry: no
+// other thread sees an entry before it is delivered, the validators keep no state, and the
+// expressions they compile go to caches any thread may use. Validated on one thread, in
+// order, the entries waited for each other, and each grammar was validated twice (once
+// ahead, on the reading thread, to compile its expressions in parallel).
 void applyFiles(BundleEntry* entry) {
     entry->beginUpdate();
     try {
@@ -152,9 +155,9 @@ void BundleLoader::readAll(PipelineHelpers& helpers) {
         entries.size(),
         [&](size_t i) {
             entries[i]->readFiles();
-            entries[i]->compileAhead();
+            applyFiles(entries[i]);
         },
-        [&](size_t i) { applyFiles(entries[i]); }, [this] { return stopRequested(); });
+        [](size_t) {}, [this] { return stopRequested(); });
 }
 
 void BundleLoader::getEntries(uint32_t typeId, std::vector<BundleEntry*>& out) const {

@@ -130,11 +130,6 @@ void BundleEntry::readFiles() {
     getValue();
 }
 
-void BundleEntry::compileAhead() {
-    if (m_valueValid && m_value)
-        getValidator().compileAhead(m_value.get());
-}
-
 bool BundleEntry::applyFiles() {
     std::shared_ptr<zem::DictionaryValue> value = m_valueValid ? m_value : nullptr;
     if (!value)

@@ -100,16 +100,13 @@ public:
     // Reads the entry from its files, validates and applies the properties. False when
     // reading or validation failed (the reasons are in the error list).
     bool reload();
-    // reload in two halves, for a load that reads many entries on several threads and
-    // takes them in on one: readFiles drops what was read before and reads and parses the
-    // files afresh, touching nothing outside this entry; applyFiles validates what it read
-    // and applies the properties, and returns what reload returns.
+    // reload in two halves: readFiles drops what was read before and reads and parses the
+    // files afresh; applyFiles validates what it read and applies the properties, and
+    // returns what reload returns. Neither touches anything outside this entry but the
+    // shared caches of compiled expressions: a load runs both for many entries on several
+    // threads at once, each entry on one thread, before any other thread sees it.
     void readFiles();
     bool applyFiles();
-    // Between the two, on the reading thread: compiles into the shared caches what the
-    // validation of applyFiles will compile, so that a load's entries compile on several
-    // threads; changes nothing of this entry.
-    void compileAhead();
     // The Jasmine text of the entry as the user edits it; empty when it cannot be read.
     const std::wstring& getSource();
     // Whether an editor can show the entry: it is new, holds an edit, or its files read and

@@ -1,6 +1,7 @@
 // Checks the parsed dictionary of an entry before the entry reads it. One shared
-// instance per kind; the kinds' validators derive from it. Bad input never throws: it
-// adds errors and returns false.
+// instance per kind, which a load calls on several threads at once: a validator keeps no
+// state. The kinds' validators derive from it. Bad input never throws: it adds errors and
+// returns false.
 #pragma once
 #include "corvel/config/ValidationErrorList.h"
 

@@ -2,8 +2,8 @@
 // entry per UUID found (a bundle or item present in both roots is one entry with two
 // locations) and reads them all. Runs on the loader's thread; holds one reference on
 // every entry it created until it is deleted. Helper threads, started while the folders
-// are listed, read and parse the files meanwhile; each entry is validated and takes its
-// properties on the loader's thread, in the maps' order.
+// are listed, share the entries with it: each is read, parsed, validated and takes its
+// properties on one of them.
 #pragma once
 #include "corvel/bundles/BundleEntryLocation.h"
 #include "corvel/bundles/BundleEntryTypeInfo.h"
