@@ -138,6 +138,16 @@ protected:
                                              << (selection()->isEmpty() ? "" : " with a selection");
     }
     std::wstring selectedText() { return edtest::selectedText(*controller); }
+    // The lines that hold a marker; a line with more than one is listed twice.
+    std::vector<int32_t> markedLines() {
+        std::vector<int32_t> marked;
+        controller->beginEdit(corvel::DocumentController::EDIT_READ);
+        for (int32_t line = 0; line < controller->getLineCount(); ++line)
+            if (const std::vector<corvel::LineMarker>* markers = controller->getLineMarkers(line))
+                marked.insert(marked.end(), markers->size(), line);
+        controller->endEdit();
+        return marked;
+    }
 };
 
 TEST_F(EditorCommandTablesTest, TablesRegisterEveryRowInOrder) {
@@ -395,20 +405,55 @@ TEST_F(EditorCommandTablesTest, ABookmarkedLineJoinedToTheLineAboveKeepsItsBookm
         setCaret(c.line, c.column);
         EXPECT_TRUE(press(c.key)) << c.what;
         EXPECT_EQ(c.after, text()) << c.what;
-        std::vector<int32_t> markedAfter;
-        controller->beginEdit(corvel::DocumentController::EDIT_READ);
-        for (int32_t line = 0; line < controller->getLineCount(); ++line)
-            if (const std::vector<corvel::LineMarker>* markers = controller->getLineMarkers(line)) {
-                EXPECT_EQ(1u, markers->size()) << c.what << ": one bookmark on line " << line;
-                markedAfter.push_back(line);
-            }
-        controller->endEdit();
-        EXPECT_EQ(c.markedAfter, markedAfter) << c.what;
+        EXPECT_EQ(c.markedAfter, markedLines()) << c.what;
         // The bookmark kept is one that the toggle takes off.
         if (!c.markedAfter.empty()) {
             setCaret(c.markedAfter[0], 0);
             EXPECT_TRUE(press(L"Ctrl+F2")) << c.what;
             EXPECT_EQ(nullptr, controller->getLineMarkers(c.markedAfter[0])) << c.what;
+        }
+    }
+}
+
+// Undo puts a line's bookmark back where the line comes back, and redo where the edit took
+// it; the journal replays text only, which gave lines put back fresh headers.
+TEST_F(EditorCommandTablesTest, UndoAndRedoPutBookmarksBackWithTheirLines) {
+    const struct {
+        const char* what;
+        const wchar_t* text;
+        std::vector<int32_t> marked;
+        int32_t anchor, caret; // offsets
+        const wchar_t* key;
+        const wchar_t* after;
+        std::vector<int32_t> markedAfter;
+    } cases[] = {
+        {"a line deleted whole", L"a\nb\nc", {1}, 2, 4, L"Del", L"a\nc", {}},
+        {"lines deleted whole", L"a\nb\nc\nd", {1, 2, 3}, 2, 6, L"Del", L"a\nd", {1}},
+        {"a line joined by Delete", L"one\ntwo", {1}, 3, 3, L"Del", L"onetwo", {0}},
+        {"a line joined to a marked line", L"one\ntwo", {0, 1}, 3, 3, L"Del", L"onetwo", {0}},
+        {"a line cut from inside the line above", L"one\ntwo\nthree", {1, 2}, 2, 9, L"Del", L"onhree", {0}},
+        {"a line moved down", L"0\n1\n2\n3", {0, 3}, 0, 0, L"Ctrl+Shift+Down", L"1\n0\n2\n3", {1, 3}},
+        {"a line moved up", L"0\n1\n2\n3", {2}, 4, 4, L"Ctrl+Shift+Up", L"0\n2\n1\n3", {1}},
+    };
+    for (const auto& c : cases) {
+        setText(c.text);
+        // A new text keeps its last line's header, and the case before may have left a mark.
+        controller->getDocument()->removeAllLineMarkers(corvel::EditingCommands::BOOKMARK_KIND);
+        for (int32_t line : c.marked) {
+            setCaret(line, 0);
+            EXPECT_TRUE(press(L"Ctrl+F2")) << c.what;
+        }
+        select(c.anchor, c.caret);
+        EXPECT_TRUE(press(c.key)) << c.what;
+        EXPECT_EQ(c.after, text()) << c.what;
+        EXPECT_EQ(c.markedAfter, markedLines()) << c.what;
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_TRUE(press(L"Ctrl+Z")) << c.what;
+            EXPECT_EQ(c.text, text()) << c.what;
+            EXPECT_EQ(c.marked, markedLines()) << c.what << ", undone " << round + 1 << " times";
+            EXPECT_TRUE(press(L"Ctrl+Y")) << c.what;
+            EXPECT_EQ(c.after, text()) << c.what;
+            EXPECT_EQ(c.markedAfter, markedLines()) << c.what << ", redone " << round + 1 << " times";
         }
     }
 }

@@ -172,6 +172,8 @@ bool DocumentController::applyRecord(int32_t operation, Stream& stream) {
         return true;
     if (static_cast<uint32_t>(operation) == io->selectionId())
         return m_selection->restore(stream);
+    if (static_cast<uint32_t>(operation) == io->lineMarkersId())
+        return restoreLineMarkers(stream);
     if (static_cast<uint32_t>(operation) != io->spansId())
         return true;
     beginChangeBatch();

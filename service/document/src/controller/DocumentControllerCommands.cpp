@@ -484,6 +484,9 @@ void DocumentController::moveLines(int32_t targetLine, LineRanges& lineRanges) {
                 m_document->addLineMarker(destination + static_cast<int32_t>(line), marker.text.c_str(), marker.value,
                                           marker.kind);
         }
+        // A redo replays the text alone: the markers put on the lines where it landed are
+        // put there again.
+        recordLineMarkers(destination, static_cast<int32_t>(markers.size()), UndoContext::REDOING);
         pair.first += delta;
         pair.second += delta;
     }

@@ -242,6 +242,8 @@ public:
 
     // --- DocumentListener -------------------------------------------------------------------------
     void onTextInserted(Document* document, const TextChange& change) override;
+    // A removal that joins lines records their markers first, for its undo to put back.
+    void onTextRemoving(Document* document, const TextChange& change) override;
     void onTextRemoved(Document* document, const TextChange& change) override;
     void onEditBegin(Document* document, const LineRange& lines) override;
     void onEditEnd(Document* document, const LineRange& lines) override;
@@ -260,6 +262,12 @@ private:
     // One group undone or redone in a mode-3 bracket; whether one was replayed.
     bool replayGroup(bool undoing);
     void recordViewState();
+    // Writes the markers of lines [first, first + count) to the journal, put back when a
+    // replay in `direction` (UndoContext::UNDOING or REDOING) passes this step; nothing
+    // when none of the lines has a marker.
+    void recordLineMarkers(int32_t first, int32_t count, int direction);
+    // Reads a "LineMarkers" record after its direction and gives its lines those markers.
+    bool restoreLineMarkers(Stream& stream);
     void resetViewState();
     void forgetSavedFile();
     void removeRanges(std::vector<std::pair<int32_t, int32_t>> ranges);
