@@ -4,9 +4,11 @@
 #include "corvel/projects/Project.h"
 #include "corvel/projects/ProjectFolder.h"
 #include "corvel/projects/ProjectVirtualFolder.h"
+#include "support/HeldWatch.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestWindow.h"
+#include "zem/files/FileIO.h"
 #include "zem/files/FileWatcher.h"
 #include "zem/thread/MessageRegistry.h"
 
@@ -286,4 +288,35 @@ TEST_F(ProjectUpdaterTest, DeletingAProjectStopsItsUpdate) {
     project.reset();
     EXPECT_FALSE(updater->isUpdating(gone));
     window.pumpUntil([&] { return false; }, 200); // a finished scan arriving now finds no project
+}
+
+TEST_F(ProjectUpdaterTest, ABurstOfChangesTooBigToBeToldIsFoundByAScan) {
+    ProjectFolder* src = addRealFolder(L"src");
+    zemtest::writeNativeFile(dir + L"src\\kept.txt", "k");
+    zemtest::writeNativeFile(dir + L"src\\gone.txt", "g");
+    updater->startUpdate(project.get());
+    ASSERT_TRUE(scanned());
+
+    // A checkout or a build: more changes at once than the system can tell one by one.
+    zemtest::HeldWatch held;
+    zem::DirObserverHandle* holding = zem::fileOpenWatchHandle((dir + L"src").c_str(), &held, true);
+    ASSERT_NE(nullptr, holding);
+    held.closeWith([holding] { zem::fileCloseWatchHandle(holding); });
+    zemtest::writeNativeFile(dir + L"src\\first.txt", "f");
+    ASSERT_TRUE(held.waitUntilHolding());
+    ASSERT_TRUE(DeleteFileW((dir + L"src\\gone.txt").c_str()));
+    CreateDirectoryW((dir + L"src\\sub").c_str(), nullptr);
+    zemtest::writeNativeFile(dir + L"src\\sub\\deep.txt", "d");
+    const size_t BURST = 600;
+    for (size_t i = 0; i < BURST; ++i)
+        zemtest::writeNativeFile(dir + L"src\\a_burst_of_files_" + std::to_wstring(i) + L".txt", "x");
+    held.letGo();
+
+    // kept, first, sub and the burst; gone is gone.
+    EXPECT_TRUE(window.pumpUntil([&] { return src->childCount() == BURST + 3; })) << src->childCount();
+    EXPECT_EQ(nullptr, src->findChildByName(L"gone.txt", false));
+    ProjectItem* sub = src->findChildByName(L"sub", false);
+    ASSERT_NE(nullptr, sub);
+    EXPECT_EQ(L"deep.txt", names(static_cast<ProjectFolder*>(sub)));
+    EXPECT_NE(nullptr, src->findChildByName(L"a_burst_of_files_599.txt", false));
 }

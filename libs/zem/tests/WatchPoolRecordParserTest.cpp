@@ -135,3 +135,16 @@ TEST(WatchPoolRecordParserTest, NameHashIsZeroForEntriesInSubFolders) {
 }
 
 } // namespace
+
+TEST(WatchPoolRecordParserTest, ALostReadEndsAWaitingRenameAndSaysSo) {
+    DWORD bytes = 0;
+    std::vector<DWORD> buffer = layOut({{FILE_ACTION_RENAMED_OLD_NAME, L"old"}}, bytes);
+    zem::WatchPoolRecordParser parser;
+    std::vector<FileChangeEvent*> events;
+    parser.parse(buffer.data(), bytes, 1, events);
+    parser.lost(2, events);
+    // The new name fell into the lost read: the old one left, and nothing more is known.
+    EXPECT_EQ(L"1:1:old;4:2:;", describe(events));
+    for (FileChangeEvent* e : events)
+        e->release();
+}

@@ -1,4 +1,5 @@
 #include "zem/files/WatchPool.h"
+#include "support/HeldWatch.h"
 #include "support/TempFolder.h"
 #include "support/WaitUntil.h"
 #include "zem/base/Error.h"
@@ -105,7 +106,7 @@ protected:
         return path;
     }
 
-    zem::DirObserverHandle* watch(const std::wstring& path, Recorder& recorder, uint32_t flags = 0) {
+    zem::DirObserverHandle* watch(const std::wstring& path, zem::DirObserver& recorder, uint32_t flags = 0) {
         zem::DirObserverHandle* handle = m_pool->openWatchHandle(path.c_str(), path.c_str(), &recorder, flags, 7);
         if (handle)
             m_open.push_back(handle);
@@ -340,3 +341,25 @@ TEST_F(WatchPoolTest, OpeningUnderTheObserversLockDoesNotDeadlockWithADispatch) 
 }
 
 } // namespace
+
+TEST_F(WatchPoolTest, AReadThatOverflowedIsToldAsLostChanges) {
+    std::wstring dir = folder(L"flood");
+    Recorder& recorder = newRecorder();
+    ASSERT_NE(nullptr, watch(dir, recorder));
+    // The same folder's read is shared: held, it leaves the burst below to pile up.
+    zemtest::HeldWatch held;
+    zem::DirObserverHandle* holding = watch(dir, held);
+    ASSERT_NE(nullptr, holding);
+    held.closeWith([this, holding] { unwatch(holding); });
+    appendNativeFile(dir + L"first.txt", "x");
+    ASSERT_TRUE(held.waitUntilHolding());
+    // Far more records than one read of 8192 bytes holds.
+    for (int i = 0; i < 600; ++i)
+        appendNativeFile(dir + L"a_burst_of_files_" + std::to_wstring(i) + L".txt", "x");
+    held.letGo();
+    EXPECT_TRUE(recorder.waitFor([](const SeenEvent& e) { return e.kind == FileChangeEvent::LOST && e.path.empty(); }))
+        << recorder.dump().substr(0, 400);
+    // The watch goes on after it.
+    appendNativeFile(dir + L"after.txt", "x");
+    EXPECT_TRUE(recorder.waitFor(is(FileChangeEvent::ADDED, L"after.txt")));
+}

@@ -352,6 +352,14 @@ void ProjectUpdater::onChange(void* self, zem::FileWatchObject* watch, zem::File
 }
 
 void ProjectUpdater::applyEvent(ProjectUpdateState* state, zem::FileWatchObject* watch, zem::FileChangeEvent* event) {
+    // Too much changed at once for the system to tell what: the folder is scanned again, and
+    // the merge keeps every item that is still there.
+    if (event->getKind() == zem::FileChangeEvent::LOST) {
+        auto* folder = static_cast<ProjectFolder*>(watch->getUserData());
+        if (folder && folder->getTag(WATCH_TAG) == watch)
+            scanFolder(folder, false);
+        return;
+    }
     // A change of the watched folder itself names no entry in it.
     if (event->getPath().empty())
         return;

@@ -23,6 +23,11 @@ void WatchPoolRecordParser::parse(const void* records, DWORD bytes, uint64_t rea
     }
 }
 
+void WatchPoolRecordParser::lost(uint64_t readTime, std::vector<FileChangeEvent*>& out) {
+    flushOldName(out);
+    out.push_back(new FileChangeEvent(FileChangeEvent::LOST, readTime, std::wstring()));
+}
+
 void WatchPoolRecordParser::onRecord(DWORD action, const std::wstring& name, uint64_t readTime,
                                      std::vector<FileChangeEvent*>& out) {
     switch (action) {

@@ -190,16 +190,22 @@ void WatchPoolThread::serve(WatchPoolEntry* entry) {
     BOOL ok = GetOverlappedResult(entry->directory.get(), &entry->overlapped, &bytes, TRUE);
     DWORD error = ok ? 0 : GetLastError();
     entry->reading = false;
-    if (ok && bytes > 0) {
+    // An empty read means the buffer overflowed (Wine fails it with ERROR_NOTIFY_ENUM_DIR):
+    // the changes are gone, and the observers are told so, or whatever mirrors the folder
+    // would stay out of step with it. The watch goes on. Any other failure means the folder
+    // went away or became unreadable.
+    bool overflowed = (ok && bytes == 0) || (!ok && error == ERROR_NOTIFY_ENUM_DIR);
+    if ((ok && bytes > 0) || overflowed) {
         std::vector<FileChangeEvent*> events;
-        entry->parser.parse(entry->buffer.get(), std::min(bytes, WatchPoolEntry::BUFFER_SIZE), currentFileTime(),
-                            events);
+        if (overflowed)
+            entry->parser.lost(currentFileTime(), events);
+        else
+            entry->parser.parse(entry->buffer.get(), std::min(bytes, WatchPoolEntry::BUFFER_SIZE), currentFileTime(),
+                                events);
         m_dispatching = true;
         m_pool->dispatch(entry, events);
         m_dispatching = false;
     }
-    // An empty read means the buffer overflowed; the changes are lost, the watch goes on.
-    // Any other failure means the folder went away or became unreadable.
     bool keep = ok || error == ERROR_NOTIFY_ENUM_DIR;
     if (keep && !entry->arm()) {
         keep = false;

@@ -13,7 +13,9 @@ namespace zem {
 
 class FileChangeEvent : public MTRefObject<1> {
 public:
-    enum Kind : uint32_t { ADDED = 0, REMOVED = 1, RENAMED = 2, MODIFIED = 3 };
+    // LOST: more changed at once than one read could hold, and the system dropped what it
+    // had; anything in the watched folder may have changed. Its path is empty.
+    enum Kind : uint32_t { ADDED = 0, REMOVED = 1, RENAMED = 2, MODIFIED = 3, LOST = 4 };
 
     // path is relative to the watched directory; for a rename it is the old name and
     // secondPath the new one. time is a FILETIME (100 ns units since 1601, UTC).

@@ -17,6 +17,9 @@ public:
     // `bytes` bytes of records. Records that would run past `bytes` are ignored, as are
     // actions the system did not document.
     void parse(const void* records, DWORD bytes, uint64_t readTime, std::vector<FileChangeEvent*>& out);
+    // A read that overflowed: the changes it should have held are gone. Appends the one
+    // LOST event that says so, after what a waiting old name still meant.
+    void lost(uint64_t readTime, std::vector<FileChangeEvent*>& out);
 
 private:
     void onRecord(DWORD action, const std::wstring& name, uint64_t readTime, std::vector<FileChangeEvent*>& out);
