@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +156,79 @@ TEST_F(ProjectWindowTest, TheTreeFollowsTheProjectAndSortsFoldersFirstOnExpansio
     EXPECT_EQ(a, window->getSelectedItem());
     EXPECT_TRUE(window->showPath(real + L"\\zdir"));
     EXPECT_EQ(L"zdir", tree->getItemText(tree->getSelectedItem()));
+}
+
+// Counts the whole-folder sorts the tree is asked for while it lives.
+class SortCounter {
+public:
+    explicit SortCounter(HWND tree) {
+        s_tree = tree;
+        s_sorts = 0;
+        m_hook = SetWindowsHookExW(WH_CALLWNDPROC, &SortCounter::onCall, nullptr, GetCurrentThreadId());
+    }
+    ~SortCounter() {
+        if (m_hook)
+            UnhookWindowsHookEx(m_hook);
+        s_tree = nullptr;
+    }
+    bool isHooked() const { return m_hook != nullptr; }
+    int sorts() const { return s_sorts; }
+
+private:
+    static LRESULT CALLBACK onCall(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && call && call->hwnd == s_tree && call->message == TVM_SORTCHILDRENCB)
+            ++s_sorts;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static HWND s_tree;
+    static int s_sorts;
+    HHOOK m_hook;
+};
+HWND SortCounter::s_tree = nullptr;
+int SortCounter::s_sorts = 0;
+
+// Caught: a checkout that brought 3,000 files into an open folder held the window for a
+// minute and a half: the whole folder was sorted again for each new file.
+TEST_F(ProjectWindowTest, ABurstOfChildrenInABigOpenFolderIsSortedOnceWhenItIsOver) {
+    afControlTreeItem* folderEntry = window->entryOf(folder);
+    ASSERT_NE(nullptr, folderEntry);
+    std::vector<std::wstring> files;
+    auto add = [&](int n) {
+        // Arriving in no order, in both cases.
+        wchar_t name[32];
+        swprintf(name, 32, n % 2 ? L"File_%03d.txt" : L"file_%03d.c", n);
+        files.push_back(name);
+        project->attachItem(project->createItem(ProjectItem::KIND_FILE, name), folder);
+    };
+    for (int i = 0; i < 300; ++i)
+        add((i * 7919) % 900);
+    tree->expandItem(folderEntry, true);
+
+    SortCounter counter(tree->getHandle());
+    ASSERT_TRUE(counter.isHooked());
+    for (int i = 300; i < 900; ++i)
+        add((i * 7919) % 900);
+    project->attachItem(project->createItem(ProjectItem::KIND_FOLDER, L"zdir"), folder);
+    project->attachItem(project->createItem(ProjectItem::KIND_FOLDER, L"Adir"), folder);
+
+    // Folders first, then the files by their names in lower case.
+    std::sort(files.begin(), files.end(), [](const std::wstring& a, const std::wstring& b) {
+        return _wcsicmp(a.c_str(), b.c_str()) < 0;
+    });
+    std::vector<std::wstring> expected{L"Adir", L"zdir"};
+    expected.insert(expected.end(), files.begin(), files.end());
+    EXPECT_TRUE(widgetstest::pumpUntil([&] { return childTexts(tree, folderEntry) == expected; }));
+    EXPECT_EQ(1, counter.sorts());
+
+    // A small open folder still sorts a new child in at once.
+    ProjectItem* small = project->attachItem(project->createItem(ProjectItem::KIND_FOLDER, L"small"), folder);
+    afControlTreeItem* smallEntry = window->entryOf(small);
+    tree->expandItem(smallEntry, true);
+    project->attachItem(project->createItem(ProjectItem::KIND_FILE, L"b.txt"), static_cast<ProjectFolder*>(small));
+    project->attachItem(project->createItem(ProjectItem::KIND_FILE, L"a.txt"), static_cast<ProjectFolder*>(small));
+    EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt"}), childTexts(tree, smallEntry));
 }
 
 // Caught: a project opened again showed its real folders' sub-folders collapsed and nothing
@@ -372,3 +446,4 @@ TEST_F(ProjectWindowTest, DropsLandInTheFolderUnderTheCursorByTheirKind) {
 }
 
 } // namespace
+

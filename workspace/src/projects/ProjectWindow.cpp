@@ -19,8 +19,10 @@
 #include "corvel/widgets/afControlTreeState.h"
 #include "corvel/widgets/afImageList.h"
 #include "zem/base/Crc.h"
+#include "zem/base/Exception.h"
 #include "zem/log/LogManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 #include <vector>
@@ -32,6 +34,11 @@ namespace {
 const wchar_t TYPE_NAME[] = L"ui.container.project";
 constexpr uint32_t RESULT_DELETE = projectprompts::RESULT_YES;
 constexpr uint32_t RESULT_REMOVE = 0x8e3e0f1bu; // "remove"
+// An open folder of up to this many children is sorted again at once for a new one; a
+// bigger one once, when the burst of new children is over (the timer's first tick comes
+// when the message loop runs again).
+constexpr size_t SORT_AT_ONCE_LIMIT = 256;
+constexpr uint32_t SORT_DELAY_MS = 10;
 
 uint32_t tagKeyFor(const void* window) {
     char text[64];
@@ -182,6 +189,8 @@ int ProjectWindow::imageOf(const ProjectItem* item) const {
 void ProjectWindow::setProject(Project* project) {
     popUpdateNote();
     m_stateAfterScan.reset();
+    m_sortPending.clear();
+    m_sortTimer.stop();
     if (m_project) {
         m_project->itemAdded().remove(&ProjectWindow::onItemAdded, this);
         m_project->itemRemoving().remove(&ProjectWindow::onItemRemoving, this);
@@ -252,10 +261,50 @@ void ProjectWindow::onItemAdded(void* self, ProjectItem* item) {
     me->addEntry(item, parentEntry);
     if (!parentEntry)
         return; // the top level keeps the project's own order
-    if (me->m_tree->isExpanded(parentEntry))
-        me->m_tree->sortChildren(parentEntry, me->sorter());
-    else if (auto* data = dynamic_cast<TreeItemData*>(parentEntry->getData()))
+    auto* data = dynamic_cast<TreeItemData*>(parentEntry->getData());
+    if (!me->m_tree->isExpanded(parentEntry)) {
+        if (data)
+            data->needsSorting = true;
+        return;
+    }
+    // Each sort makes the tree measure every child again: a checkout that brought thousands
+    // of files into an open folder held the window for a minute, sorting them all for each.
+    if (data && static_cast<ProjectFolder*>(parent)->childCount() > SORT_AT_ONCE_LIMIT) {
         data->needsSorting = true;
+        me->sortLater(parent);
+        return;
+    }
+    me->m_tree->sortChildren(parentEntry, me->sorter());
+}
+
+void ProjectWindow::sortLater(ProjectItem* folder) {
+    if (std::find(m_sortPending.begin(), m_sortPending.end(), folder) == m_sortPending.end())
+        m_sortPending.push_back(folder);
+    if (!m_sortTimer.isRunning()) {
+        m_sortTimer.setHandler(this, &ProjectWindow::sortPending);
+        m_sortTimer.setInterval(SORT_DELAY_MS);
+        m_sortTimer.start();
+    }
+}
+
+bool ProjectWindow::sortPending(afTimer*) {
+    try {
+        std::vector<ProjectItem*> folders;
+        folders.swap(m_sortPending);
+        for (ProjectItem* folder : folders) {
+            afControlTreeItem* entry = entryOf(folder);
+            auto* data = entry ? dynamic_cast<TreeItemData*>(entry->getData()) : nullptr;
+            if (!data || !data->needsSorting || !m_tree->isExpanded(entry))
+                continue;
+            data->needsSorting = false;
+            m_tree->sortChildren(entry, sorter());
+        }
+    } catch (const zem::Exception& e) {
+        zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE, L"ProjectWindow: sort: %s\n", e.message().c_str());
+    } catch (...) {
+        zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE, L"ProjectWindow: sort: unknown exception\n");
+    }
+    return false;
 }
 
 void ProjectWindow::onItemRemoving(void* self, ProjectItem* item) {
@@ -271,6 +320,8 @@ void ProjectWindow::onItemRemoving(void* self, ProjectItem* item) {
         }
     }
     me->dropTags(item);
+    me->m_sortPending.erase(std::remove(me->m_sortPending.begin(), me->m_sortPending.end(), item),
+                            me->m_sortPending.end());
     if (me->m_tree)
         me->m_tree->removeItem(entry);
 }

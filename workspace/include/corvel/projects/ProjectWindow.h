@@ -4,6 +4,7 @@
 // menu contributors, items dragged out as files and files, folders and items dropped in.
 // Attached while its project is open.
 #pragma once
+#include "corvel/ui/afTimer.h"
 #include "corvel/widgets/afActionHandler.h"
 #include "corvel/widgets/afContainer.h"
 #include "zem/base/Object.h"
@@ -110,6 +111,8 @@ private:
     void dropTags(ProjectItem* item);
     void popUpdateNote();
     static void onItemAdded(void* self, ProjectItem* item);
+    void sortLater(ProjectItem* folder);
+    bool sortPending(afTimer* timer);
     static void onItemRemoving(void* self, ProjectItem* item);
     static void onItemNameChanged(void* self, ProjectItem* item);
     static void onUpdateStarted(void* self, Project* project);
@@ -148,6 +151,9 @@ private:
     afDataObjectText* m_dropText = nullptr;
     afControlTreeItem* m_dropHighlight = nullptr;
     std::unique_ptr<ProjectTreeState> m_stateAfterScan; // applied again when the update finishes
+    // Open folders too big to sort again for each new child: sorted once the burst is over.
+    std::vector<ProjectItem*> m_sortPending;
+    afTimer m_sortTimer;
 };
 
 } // namespace corvel
