@@ -158,12 +158,13 @@ TEST_F(ProjectWindowTest, TheTreeFollowsTheProjectAndSortsFoldersFirstOnExpansio
     EXPECT_EQ(L"zdir", tree->getItemText(tree->getSelectedItem()));
 }
 
-// Counts the whole-folder sorts the tree is asked for while it lives.
+// Counts the whole-folder sorts the tree is asked for while it lives, and how often its
+// drawing is held and let go.
 class SortCounter {
 public:
     explicit SortCounter(HWND tree) {
         s_tree = tree;
-        s_sorts = 0;
+        s_sorts = s_holds = s_releases = 0;
         m_hook = SetWindowsHookExW(WH_CALLWNDPROC, &SortCounter::onCall, nullptr, GetCurrentThreadId());
     }
     ~SortCounter() {
@@ -173,21 +174,31 @@ public:
     }
     bool isHooked() const { return m_hook != nullptr; }
     int sorts() const { return s_sorts; }
+    int holds() const { return s_holds; }
+    int releases() const { return s_releases; }
 
 private:
     static LRESULT CALLBACK onCall(int code, WPARAM wParam, LPARAM lParam) {
         const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code == HC_ACTION && call && call->hwnd == s_tree && call->message == TVM_SORTCHILDRENCB)
-            ++s_sorts;
+        if (code == HC_ACTION && call && call->hwnd == s_tree) {
+            if (call->message == TVM_SORTCHILDRENCB)
+                ++s_sorts;
+            else if (call->message == WM_SETREDRAW)
+                ++(call->wParam ? s_releases : s_holds);
+        }
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
 
     static HWND s_tree;
     static int s_sorts;
+    static int s_holds;
+    static int s_releases;
     HHOOK m_hook;
 };
 HWND SortCounter::s_tree = nullptr;
 int SortCounter::s_sorts = 0;
+int SortCounter::s_holds = 0;
+int SortCounter::s_releases = 0;
 
 // Caught: a checkout that brought 3,000 files into an open folder held the window for a
 // minute and a half: the whole folder was sorted again for each new file.
@@ -219,8 +230,17 @@ TEST_F(ProjectWindowTest, ABurstOfChildrenInABigOpenFolderIsSortedOnceWhenItIsOv
     });
     std::vector<std::wstring> expected{L"Adir", L"zdir"};
     expected.insert(expected.end(), files.begin(), files.end());
+    // Drawn once, when the burst is over: the tree measured itself again for every entry.
+    EXPECT_EQ(1, counter.holds());
     EXPECT_TRUE(widgetstest::pumpUntil([&] { return childTexts(tree, folderEntry) == expected; }));
     EXPECT_EQ(1, counter.sorts());
+    EXPECT_TRUE(widgetstest::pumpUntil([&] { return counter.releases() == 1; }));
+
+    // Leaving in thousands costs the same.
+    while (folder->childCount() > 100)
+        project->removeItem(folder->childAt(folder->childCount() - 1));
+    EXPECT_EQ(2, counter.holds());
+    EXPECT_TRUE(widgetstest::pumpUntil([&] { return counter.releases() == 2; }));
 
     // A small open folder still sorts a new child in at once.
     ProjectItem* small = project->attachItem(project->createItem(ProjectItem::KIND_FOLDER, L"small"), folder);

@@ -191,6 +191,7 @@ void ProjectWindow::setProject(Project* project) {
     m_stateAfterScan.reset();
     m_sortPending.clear();
     m_sortTimer.stop();
+    releaseRedraw();
     if (m_project) {
         m_project->itemAdded().remove(&ProjectWindow::onItemAdded, this);
         m_project->itemRemoving().remove(&ProjectWindow::onItemRemoving, this);
@@ -271,14 +272,31 @@ void ProjectWindow::onItemAdded(void* self, ProjectItem* item) {
     // of files into an open folder held the window for a minute, sorting them all for each.
     if (data && static_cast<ProjectFolder*>(parent)->childCount() > SORT_AT_ONCE_LIMIT) {
         data->needsSorting = true;
+        me->holdRedraw();
         me->sortLater(parent);
         return;
     }
     me->m_tree->sortChildren(parentEntry, me->sorter());
 }
 
+void ProjectWindow::holdRedraw() {
+    // An open tree measures and draws itself again for every entry that comes or goes in
+    // it: with thousands of them that alone took a minute and a half.
+    if (!m_redrawHeld && m_tree) {
+        m_redrawHeld = true;
+        m_tree->suspendRedraw();
+    }
+    sortLater(nullptr);
+}
+
+void ProjectWindow::releaseRedraw() {
+    if (m_redrawHeld && m_tree)
+        m_tree->resumeRedraw();
+    m_redrawHeld = false;
+}
+
 void ProjectWindow::sortLater(ProjectItem* folder) {
-    if (std::find(m_sortPending.begin(), m_sortPending.end(), folder) == m_sortPending.end())
+    if (folder && std::find(m_sortPending.begin(), m_sortPending.end(), folder) == m_sortPending.end())
         m_sortPending.push_back(folder);
     if (!m_sortTimer.isRunning()) {
         m_sortTimer.setHandler(this, &ProjectWindow::sortPending);
@@ -299,6 +317,7 @@ bool ProjectWindow::sortPending(afTimer*) {
             data->needsSorting = false;
             m_tree->sortChildren(entry, sorter());
         }
+        releaseRedraw();
     } catch (const zem::Exception& e) {
         zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE, L"ProjectWindow: sort: %s\n", e.message().c_str());
     } catch (...) {
@@ -319,6 +338,11 @@ void ProjectWindow::onItemRemoving(void* self, ProjectItem* item) {
             break;
         }
     }
+    // Thousands of entries leaving an open folder cost what thousands coming do.
+    afControlTreeItem* parentEntry = me->m_tree ? me->m_tree->getParentItem(entry) : nullptr;
+    if (parentEntry && item->getParent() && item->getParent()->childCount() > SORT_AT_ONCE_LIMIT &&
+        me->m_tree->isExpanded(parentEntry))
+        me->holdRedraw();
     me->dropTags(item);
     me->m_sortPending.erase(std::remove(me->m_sortPending.begin(), me->m_sortPending.end(), item),
                             me->m_sortPending.end());

@@ -112,6 +112,9 @@ private:
     void popUpdateNote();
     static void onItemAdded(void* self, ProjectItem* item);
     void sortLater(ProjectItem* folder);
+    // Keeps the tree from drawing (and measuring) until the burst is over.
+    void holdRedraw();
+    void releaseRedraw();
     bool sortPending(afTimer* timer);
     static void onItemRemoving(void* self, ProjectItem* item);
     static void onItemNameChanged(void* self, ProjectItem* item);
@@ -154,6 +157,7 @@ private:
     // Open folders too big to sort again for each new child: sorted once the burst is over.
     std::vector<ProjectItem*> m_sortPending;
     afTimer m_sortTimer;
+    bool m_redrawHeld = false;
 };
 
 } // namespace corvel
