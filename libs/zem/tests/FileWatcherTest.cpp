@@ -385,36 +385,20 @@ TEST_F(FileWatcherTest, CallbacksMayAddAndRemoveWatches) {
 
 } // namespace
 
-TEST_F(FileWatcherTest, ChangesLostInABurstReachTheFilesTheyTouchedAndTheFolder) {
+TEST_F(FileWatcherTest, ChangesLostInABurstReachAFolderWatch) {
     start(0);
-    writeFile(L"written.txt", "w");
-    writeFile(L"gone.txt", "g");
-    writeFile(L"kept.txt", "k");
-    FileWatchObject* folder = watcher->addObserver(dev(L"").c_str(), false, nullptr);
-    FileWatchObject* written = watcher->addObserver(dev(L"written.txt").c_str(), false, nullptr);
-    FileWatchObject* gone = watcher->addObserver(dev(L"gone.txt").c_str(), false, nullptr);
-    FileWatchObject* kept = watcher->addObserver(dev(L"kept.txt").c_str(), false, nullptr);
-    ASSERT_TRUE(folder && written && gone && kept);
-    for (FileWatchObject* file : {written, gone, kept})
-        watcher->changeFlags(file, FileWatchObject::CHECK_LAST_WRITE, 0);
-
+    makeFolder(L"dir");
+    FileWatchObject* folder = watcher->addObserver(dev(L"dir").c_str(), true, nullptr);
+    ASSERT_TRUE(folder);
+    // The watcher's read of the folder is shared: held, it leaves the burst below to pile up.
     zemtest::HeldWatch held;
-    zem::DirObserverHandle* holding = zem::fileOpenWatchHandle(dev(L"").c_str(), &held, false);
+    zem::DirObserverHandle* holding = zem::fileOpenWatchHandle(dev(L"dir").c_str(), &held, true);
     ASSERT_NE(nullptr, holding);
     held.closeWith([holding] { zem::fileCloseWatchHandle(holding); });
-    writeFile(L"first.txt", "x");
+    writeFile(L"dir\\first.txt", "x");
     ASSERT_TRUE(held.waitUntilHolding());
-    writeFile(L"written.txt", "changed", true);
-    zemtest::setNativeLastWriteLater(native(L"written.txt"), 10);
-    ASSERT_TRUE(DeleteFileW(native(L"gone.txt").c_str()));
     for (int i = 0; i < 600; ++i)
-        writeFile(L"a_burst_of_files_" + std::to_wstring(i) + L".txt", "x");
+        writeFile(L"dir\\a_burst_of_files_" + std::to_wstring(i) + L".txt", "x");
     held.letGo();
-
-    ASSERT_TRUE(waitFor(folder, FileChangeEvent::LOST));
-    EXPECT_TRUE(waitFor(written, FileChangeEvent::LOST));
-    EXPECT_TRUE(waitFor(gone, FileChangeEvent::LOST));
-    // The untouched file's last write tells that nothing of it was lost (one lost read
-    // reaches every watch of the folder in the same delivery).
-    EXPECT_EQ(0u, count(kept, FileChangeEvent::LOST));
+    EXPECT_TRUE(waitFor(folder, FileChangeEvent::LOST));
 }

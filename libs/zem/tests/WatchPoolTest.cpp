@@ -345,10 +345,10 @@ TEST_F(WatchPoolTest, OpeningUnderTheObserversLockDoesNotDeadlockWithADispatch) 
 TEST_F(WatchPoolTest, AReadThatOverflowedIsToldAsLostChanges) {
     std::wstring dir = folder(L"flood");
     Recorder& recorder = newRecorder();
-    ASSERT_NE(nullptr, watch(dir, recorder));
+    ASSERT_NE(nullptr, watch(dir, recorder, zem::WATCH_RECURSIVE));
     // The same folder's read is shared: held, it leaves the burst below to pile up.
     zemtest::HeldWatch held;
-    zem::DirObserverHandle* holding = watch(dir, held);
+    zem::DirObserverHandle* holding = watch(dir, held, zem::WATCH_RECURSIVE);
     ASSERT_NE(nullptr, holding);
     held.closeWith([this, holding] { unwatch(holding); });
     appendNativeFile(dir + L"first.txt", "x");

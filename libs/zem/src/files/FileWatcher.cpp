@@ -211,10 +211,6 @@ FileWatchObject* FileWatcher::addObserver(const wchar_t* path, bool recursive, v
             fileCloseWatchHandle(spare);
     }
     FileWatchObject* watch = new FileWatchObject(this, path, flags, record, nameHash, userData);
-    // The file as it is now is what the watch knows: a last-write check (a read whose changes
-    // were lost names no file) tells a file written since from one left alone.
-    if (!(flags & FileWatchObject::DIRECTORY))
-        watch->m_recordedLastWrite = info.lastWriteTime;
     CriticalSectionLock guard(m_lock);
     m_observers.emplace(record->handle, watch);
     return watch;
@@ -341,9 +337,7 @@ void FileWatcher::onEvent(DirObserverHandle* handle, FileChangeEvent* event) {
         for (auto it = range.first; it != range.second; ++it) {
             FileWatchObject* watch = it->second;
             if (!(watch->m_flags & FileWatchObject::CLOSING)) {
-                // Changes lost in the folder may have been this file's: its last write tells.
-                if (!(watch->m_flags & FileWatchObject::DIRECTORY) && event->getKind() != FileChangeEvent::LOST &&
-                    !concernsFile(*watch, *event))
+                if (!(watch->m_flags & FileWatchObject::DIRECTORY) && !concernsFile(*watch, *event))
                     continue;
                 if (event->getKind() == FileChangeEvent::MODIFIED) {
                     if (watch->m_flags & FileWatchObject::MODIFY_PENDING)

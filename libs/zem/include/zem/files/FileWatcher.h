@@ -63,7 +63,7 @@ private:
     // Guarded by the watcher's lock:
     uint32_t m_flags;
     uint64_t m_ignoreBefore = 0;      // FILETIME; events not newer are dropped
-    uint64_t m_recordedLastWrite = 0; // FILETIME read when made or last resumed (CHECK_LAST_WRITE)
+    uint64_t m_recordedLastWrite = 0; // FILETIME read at the last resume (CHECK_LAST_WRITE)
 };
 
 class FileWatcher {
