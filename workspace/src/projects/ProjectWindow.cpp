@@ -317,12 +317,13 @@ bool ProjectWindow::sortPending(afTimer*) {
             data->needsSorting = false;
             m_tree->sortChildren(entry, sorter());
         }
-        releaseRedraw();
     } catch (const zem::Exception& e) {
         zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE, L"ProjectWindow: sort: %s\n", e.message().c_str());
     } catch (...) {
         zem::logMessage(zem::LOG_ERROR, zem::LOG_UNKNOWN_SOURCE, L"ProjectWindow: sort: unknown exception\n");
     }
+    // Drawn again whatever happened above: a tree left without drawing would look frozen.
+    releaseRedraw();
     return false;
 }
 
