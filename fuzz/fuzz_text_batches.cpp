@@ -1,11 +1,12 @@
-// A row's text drawn in batches (one call for pieces that share a font and a colour) against
-// the same row drawn a piece at a time: the input's bytes choose the line (pieces of JSON and
-// code, words in Latin, Greek, Cyrillic, CJK, kana, Hangul, Arabic and Hebrew, combining marks,
-// emoji, blanks, tabs and controls), its style runs (faces: bold, italic, underlined; colours,
-// two of them a byte apart), the face (the made monospaced one, one whose letters reach into the
-// next cell, or a proportional one), the
-// wrapping, a selection, bars, cells past the text's end, the scroll, the clips, an overlay and
-// whether whitespace is shown.
+// A row's text drawn in batches (one call for pieces that share a font and a colour), into a
+// buffer whose faces have DCs of their own over its pixels as the editor's rows are, against
+// the same row drawn a piece at a time, each face selected in turn: the input's bytes choose
+// the line (pieces of JSON and code, words in Latin, Greek, Cyrillic, CJK, kana, Hangul, Arabic
+// and Hebrew, combining marks, emoji, blanks, tabs and controls), its style runs (faces: bold,
+// italic, underlined; colours, two of them a byte apart), the face (the made monospaced one,
+// one whose letters reach into the next cell, or a proportional one), the wrapping, a
+// selection, bars, cells past the text's end, the scroll, the clips (and whether the DC is
+// clipped to them), an overlay and whether whitespace is shown.
 // The first rows' pixels must be the same byte for byte.
 #include "FlagStyles.h"
 #include "FuzzHarness.h"
@@ -170,6 +171,7 @@ fuzz::Verdict run(const std::string& input) {
         view.rightClip = 60 + static_cast<int>(bytes.next()) * 2;
     if (clips & 4)
         view.overlay = corvel::ColorF(0.9f, 0.9f, 0.2f, 0.35f);
+    view.clipDC = clips & 8;
     corvel::afUnicodeContext& context = *face.context;
     const int width = shape & 32 ? 150 + static_cast<int>(bytes.next()) * 2 : 0;
     context.setWrap(width > 0, width);

@@ -186,7 +186,8 @@ afCanvasBuffer* Editor::rowBuffer(afCanvas& target, int width, int height, bool 
     // Making a memory DC and its bitmap for every paint cost more than painting a typed line.
     // The display's depth is asked only when a paint covers the whole client, as every
     // window's does after the display changes: under Wine each ask is three requests to the
-    // server, a good part of a typed key's paint.
+    // server, a good part of a typed key's paint. Its text is drawn a face at a time into
+    // DCs of their own over its pixels, no face selected into it per row.
     const bool sized =
         m_rowBuffer && m_rowBuffer->getRect().width() == width && m_rowBuffer->getRect().height() == height;
     const int bits = sized && !wholeClient ? m_rowBufferBits
@@ -194,7 +195,7 @@ afCanvasBuffer* Editor::rowBuffer(afCanvas& target, int width, int height, bool 
                                                  GetDeviceCaps(target.getDC(), PLANES);
     if (!sized || bits != m_rowBufferBits) {
         m_rowBuffer.reset();
-        m_rowBuffer = afCanvas::createBuffer(afRect(0, 0, width, height), target, false);
+        m_rowBuffer = afCanvas::createFaceBuffer(afRect(0, 0, width, height), target);
         m_rowBufferBits = bits;
     }
     return m_rowBuffer.get();

@@ -205,6 +205,8 @@ std::vector<uitest::RowView> viewsFor(std::mt19937& random) {
     views[3].scroll = static_cast<int>(random() % 40);
     views[3].rightClip = 100 + static_cast<int>(random() % 400);
     views[3].overlay = ColorF(0.9f, 0.9f, 0.2f, 0.35f);
+    views[2].clipDC = random() % 2 == 0;
+    views[3].clipDC = random() % 2 == 0;
     return views;
 }
 
@@ -365,4 +367,48 @@ TEST_F(GlyphBatchTest, ARunThePlatformAdvancesItselfLandsWhereTheLayoutPutIt) {
         }
     }
     EXPECT_LT(0, monospacedAlone);
+}
+
+// Rows of the editor's kind (Chinese, emoji, Arabic and a combining accent among Latin JSON, a
+// row after another as the editor paints them, its face left selected between rows) drawn into
+// a buffer whose faces have DCs of their own: no face but the buffer's own is ever selected
+// into it, and every row's pixels are those of the plain path.
+TEST_F(GlyphBatchTest, FallbackFacesAreDrawnFromDCsOfTheirOwn) {
+    const std::wstring text =
+        L"{\"k\":\"\x4FDD\x5B58\",\"e\":\"\xD83D\xDE00\",\"a\":\"\x0645\x0631\x062D\x0628\x0627\","
+        L"\"c\":\"e\x0301\",\"n\":[1,2,null]} {\"x\":\"\x6587\x4EF6 \x05D0\x05D1\x05E9\"}";
+    context->setWrap(true, 290);
+    ASSERT_TRUE(layStyled(*context, text, std::vector<uint16_t>(text.size(), 0)));
+    ASSERT_LT(1, line.rowCount());
+    const int height = context->lineHeight();
+    corveltest::DibTarget target(uitest::LAYOUT_DRAWN_WIDTH, height);
+    std::unique_ptr<corvel::afCanvas> canvas = corvel::afCanvas::create(target.dc());
+    std::unique_ptr<corvel::afCanvasBuffer> buffer =
+        corvel::afCanvas::createFaceBuffer(corvel::afRect(0, 0, uitest::LAYOUT_DRAWN_WIDTH, height), *canvas);
+    const HGDIOBJ own = GetCurrentObject(buffer->getDC(), OBJ_FONT);
+    corvel::afUnicodeRenderer renderer(context.get());
+    for (int row = 0; row < line.rowCount(); ++row) {
+        buffer->fillRect(RGB(255, 255, 255), RECT{0, 0, uitest::LAYOUT_DRAWN_WIDTH, height});
+        corvel::afUnicodeRenderer::Request request;
+        request.canvas = buffer.get();
+        request.row = row;
+        request.rightClip = uitest::LAYOUT_DRAWN_WIDTH;
+        request.rowBottom = height;
+        request.background = RECT{0, 0, uitest::LAYOUT_DRAWN_WIDTH, height};
+        request.layout = &line;
+        request.restoreFont = false;
+        renderer.drawLine(request);
+        EXPECT_EQ(own, GetCurrentObject(buffer->getDC(), OBJ_FONT)) << "row " << row;
+    }
+    context->setWrap(false, 0);
+    for (int width : {0, 290}) {
+        context->setWrap(width > 0, width);
+        ASSERT_TRUE(layStyled(*context, text, std::vector<uint16_t>(text.size(), 0)));
+        uitest::RowView clipped;
+        clipped.clipDC = true;
+        clipped.leftClip = 13;
+        clipped.rightClip = 250;
+        EXPECT_EQ("", uitest::batchesDiffer(*context, line, uitest::RowView(), 8));
+        EXPECT_EQ("", uitest::batchesDiffer(*context, line, clipped, 8));
+    }
 }

@@ -52,6 +52,10 @@ std::unique_ptr<afCanvasBuffer> afCanvas::createBuffer(const afRect& area, afCan
     return prepared(new afCanvasBuffer(source.getDC(), area, copyBack));
 }
 
+std::unique_ptr<afCanvasBuffer> afCanvas::createFaceBuffer(const afRect& area, afCanvas& source) {
+    return prepared(new afCanvasBuffer(source.getDC(), area, false, true));
+}
+
 std::unique_ptr<afCanvasBuffer> afCanvas::createBufferFor(const afRect& area, HDC target) {
     return prepared(new afCanvasBuffer(target, area, true));
 }

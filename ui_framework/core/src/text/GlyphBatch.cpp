@@ -4,7 +4,8 @@
 
 namespace corvel {
 
-void GlyphBatch::start(afUnicodeFont* font, const SCRIPT_ANALYSIS* analysis, COLORREF color, int pen, int top) {
+void GlyphBatch::start(HDC dc, afUnicodeFont* font, const SCRIPT_ANALYSIS* analysis, COLORREF color, int pen, int top) {
+    m_dc = dc;
     m_font = font;
     m_analysis = analysis;
     m_color = color;
@@ -20,9 +21,10 @@ void GlyphBatch::add(const WORD* glyphs, const int* advances, int count) {
         m_end += advances[g];
 }
 
-void GlyphBatch::flush(HDC dc) {
+void GlyphBatch::flush() {
     if (empty())
         return;
+    const HDC dc = m_dc;
     SetTextColor(dc, m_color);
     const int count = static_cast<int>(m_glyphs.size());
     if (m_font->drawsAlone(dc, m_glyphs.data(), m_advances.data(), count))

@@ -24,14 +24,16 @@ public:
     // Whether a piece in font at pen would continue the batch (in any colour).
     bool continuedBy(const afUnicodeFont* font, int pen) const { return !empty() && font == m_font && pen == m_end; }
     COLORREF color() const { return m_color; }
-    // Starts a batch at pen, in the font selected into the DC, drawn with the analysis of the
-    // batch's first item (only its direction matters, and every item in a batch is left to right).
-    void start(afUnicodeFont* font, const SCRIPT_ANALYSIS* analysis, COLORREF color, int pen, int top);
+    // Starts a batch at pen, to be drawn into dc (which has the font selected), with the
+    // analysis of the batch's first item (only its direction matters, and every item in a
+    // batch is left to right).
+    void start(HDC dc, afUnicodeFont* font, const SCRIPT_ANALYSIS* analysis, COLORREF color, int pen, int top);
     void add(const WORD* glyphs, const int* advances, int count);
-    // Draws what was gathered and empties the batch.
-    void flush(HDC dc);
+    // Draws what was gathered into the batch's DC and empties the batch.
+    void flush();
 
 private:
+    HDC m_dc = nullptr;
     afUnicodeFont* m_font = nullptr;
     const SCRIPT_ANALYSIS* m_analysis = nullptr;
     COLORREF m_color = 0;

@@ -46,9 +46,12 @@ struct afUnicodeRenderer::Pass {
     };
     uint64_t keptKey = NO_CELL;
     CellColours kept{};
-    // The face selected in dc while the text is drawn: asking the DC costs a call to the
-    // platform for every item.
+    // The face text is drawn in now, and the DC it is drawn into: dc, or one of the canvas's
+    // DCs over the same pixels with that face selected for good. Asking a DC its face costs a
+    // call to the platform for every item.
     HGDIOBJ font = nullptr;
+    HDC textDC = nullptr;
+    HGDIOBJ selected = nullptr; // the face selected into dc
 
     static constexpr uint64_t NO_CELL = ~uint64_t(0);
 
@@ -154,6 +157,8 @@ void afUnicodeRenderer::drawLine(const Request& request) {
     // Fonts and alignment change only between items that differ, and are put back once.
     HGDIOBJ previousFont = GetCurrentObject(pass.dc, OBJ_FONT);
     pass.font = previousFont;
+    pass.selected = previousFont;
+    pass.textDC = pass.dc;
     UINT previousAlign = GetTextAlign(pass.dc);
     // Under Wine selecting a face costs more than drawing a batch, and a row of Chinese or
     // emoji among Latin text changes face a dozen times. The row's items fall into groups
@@ -204,8 +209,8 @@ void afUnicodeRenderer::drawLine(const Request& request) {
         }
         m_later.resize(kept);
     }
-    m_batch->flush(pass.dc);
-    if (request.restoreFont && pass.font != previousFont)
+    m_batch->flush();
+    if (request.restoreFont && pass.selected != previousFont)
         SelectObject(pass.dc, previousFont);
     SetTextAlign(pass.dc, previousAlign);
     SetBkMode(pass.dc, previousMode);
@@ -215,14 +220,14 @@ void afUnicodeRenderer::drawItem(Pass& pass, const afUnicodeItem& item, int x) {
     switch (item.kind) {
     case afUnicodeItem::TAB:
         if (m_showWhitespace) {
-            m_batch->flush(pass.dc);
+            m_batch->flush();
             drawTabArrow(pass, item, x);
         }
         break;
     case afUnicodeItem::LINE_BREAK:
         break;
     case afUnicodeItem::CONTROL:
-        m_batch->flush(pass.dc);
+        m_batch->flush();
         drawControlBox(pass, item, x);
         break;
     default:
@@ -366,18 +371,26 @@ void afUnicodeRenderer::drawItemText(Pass& pass, const afUnicodeItem& item, int 
     const bool batching = !m_plainPath && !rightToLeft;
     GlyphBatch& batch = *m_batch;
     if (!batching || !batch.continuedBy(item.font, x))
-        batch.flush(dc);
+        batch.flush();
     // The face and alignment are set when a piece is drawn: a row of Arabic words has a blank
     // of the primary face between every two, which draws nothing, and selecting the faces in
-    // turn for them took most of a page's paint.
+    // turn for them took most of a page's paint. A face that has a DC of its own over the
+    // canvas's pixels is drawn through it, selected nowhere (not on the plain path, which the
+    // checks hold this to).
     const auto selectFace = [&]() {
-        if (pass.font != item.font->handle()) {
-            SelectObject(dc, item.font->handle());
-            pass.font = item.font->handle();
+        const HFONT face = item.font->handle();
+        if (pass.font != face) {
+            const HDC own = face == pass.selected || m_plainPath ? nullptr : request.canvas->faceDC(face);
+            if (!own && pass.selected != face) {
+                SelectObject(dc, face);
+                pass.selected = face;
+            }
+            pass.textDC = own ? own : dc;
+            pass.font = face;
         }
         const UINT align = rightToLeft ? TA_RIGHT : TA_LEFT;
-        if ((GetTextAlign(dc) & (TA_RIGHT | TA_CENTER)) != align)
-            SetTextAlign(dc, align);
+        if ((GetTextAlign(pass.textDC) & (TA_RIGHT | TA_CENTER)) != align)
+            SetTextAlign(pass.textDC, align);
     };
     const wchar_t* text = line.text().c_str() + item.firstChar;
     const WORD* clusters = line.clusters() + item.firstChar;
@@ -437,17 +450,17 @@ void afUnicodeRenderer::drawItemText(Pass& pass, const afUnicodeItem& item, int 
         if (count > 0 && batching && (coloured || batch.continuedBy(item.font, pen)) &&
             !hasGlyphOffsets(offsets, count)) {
             if (!batch.continuedBy(item.font, pen) || (coloured && color.toColorRef() != batch.color())) {
-                batch.flush(dc);
+                batch.flush();
                 selectFace();
-                batch.start(item.font, &item.analysis, color.toColorRef(), pen, glyphTop);
+                batch.start(pass.textDC, item.font, &item.analysis, color.toColorRef(), pen, glyphTop);
             }
             batch.add(glyphs, advances + firstGlyph, count);
         } else if (count > 0 && coloured) {
-            batch.flush(dc);
+            batch.flush();
             selectFace();
-            SetTextColor(dc, color.toColorRef());
-            ScriptTextOut(dc, item.font->scriptCache(), pen, glyphTop, 0, nullptr, &item.analysis, nullptr, 0, glyphs,
-                          count, advances + firstGlyph, nullptr, offsets);
+            SetTextColor(pass.textDC, color.toColorRef());
+            ScriptTextOut(pass.textDC, item.font->scriptCache(), pen, glyphTop, 0, nullptr, &item.analysis, nullptr, 0,
+                          glyphs, count, advances + firstGlyph, nullptr, offsets);
         }
         int pieceLeft = rightToLeft ? pen - width : pen;
         pen = rightToLeft ? pen - width : pen + width;
@@ -460,7 +473,7 @@ void afUnicodeRenderer::drawItemText(Pass& pass, const afUnicodeItem& item, int 
             int cx = spaceLeft + advance / 2;
             int cy = glyphTop + pass.lineHeight / 2;
             COLORREF dot = markOver(pass, space);
-            batch.flush(dc);
+            batch.flush();
             const POINT plus[5] = {{cx, cy}, {cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}};
             for (const POINT& p : plus)
                 SetPixel(dc, p.x, p.y, dot);

@@ -4,6 +4,7 @@
 #pragma once
 #include "DibTarget.h"
 #include "corvel/ui/afCanvas.h"
+#include "corvel/ui/afCanvasBuffer.h"
 #include "corvel/ui/afUnicode.h"
 #include "corvel/ui/afUnicodeContext.h"
 #include "corvel/ui/afUnicodeRenderer.h"
@@ -173,6 +174,9 @@ struct RowView {
     int rightClip = LAYOUT_DRAWN_WIDTH;
     corvel::ColorF overlay;
     bool whitespace = false; // dots, arrows and control boxes everywhere
+    // A clip region on the DC drawn into, from the left clip (or 0) to the right one, as the
+    // editor clips each row it paints.
+    bool clipDC = false;
 };
 
 inline void drawRow(afUnicodeContext& context, afUnicode& layout, int row, const RowView& view, bool pieceByPiece,
@@ -184,8 +188,23 @@ inline void drawRow(afUnicodeContext& context, afUnicode& layout, int row, const
     colors.colors[2] = corvel::ColorF(0.8f, 0.1f, 0.1f, 1); // marks
     renderer.setColors(colors);
     std::unique_ptr<corvel::afCanvas> canvas = corvel::afCanvas::create(target.dc());
+    // Drawn in batches, the row goes as the editor's rows go: into a buffer whose faces have
+    // DCs of their own over its pixels, copied onto the target after.
+    const int width = target.width();
+    const int height = target.height();
+    std::unique_ptr<corvel::afCanvasBuffer> buffer;
+    if (!pieceByPiece) {
+        buffer = corvel::afCanvas::createFaceBuffer(corvel::afRect(0, 0, width, height), *canvas);
+        BitBlt(buffer->getDC(), 0, 0, width, height, target.dc(), 0, 0, SRCCOPY);
+    }
+    corvel::afCanvas& drawn = buffer ? static_cast<corvel::afCanvas&>(*buffer) : *canvas;
+    HRGN clip = nullptr;
+    if (view.clipDC) {
+        clip = CreateRectRgn(std::max(0, view.leftClip), 0, view.rightClip, height);
+        SelectClipRgn(drawn.getDC(), clip);
+    }
     corvel::afUnicodeRenderer::Request request;
-    request.canvas = canvas.get();
+    request.canvas = &drawn;
     request.row = row;
     request.scroll = view.scroll;
     request.rightClip = view.rightClip;
@@ -195,6 +214,12 @@ inline void drawRow(afUnicodeContext& context, afUnicode& layout, int row, const
     request.overlay = view.overlay;
     request.layout = &layout;
     renderer.drawLine(request);
+    if (clip) {
+        SelectClipRgn(drawn.getDC(), nullptr);
+        DeleteObject(clip);
+    }
+    if (buffer)
+        buffer->flush(0, 0, nullptr);
     GdiFlush();
 }
 
@@ -212,7 +237,7 @@ inline std::string batchesDiffer(afUnicodeContext& context, afUnicode& layout, c
             return "row " + std::to_string(row) + ": " + std::to_string(differing) +
                    " pixels differ from the text drawn a piece at a time (scroll " + std::to_string(view.scroll) +
                    ", clips " + std::to_string(view.leftClip) + " to " + std::to_string(view.rightClip) +
-                   (view.whitespace ? ", whitespace shown" : "") + ")";
+                   (view.whitespace ? ", whitespace shown" : "") + (view.clipDC ? ", the DC clipped" : "") + ")";
     }
     return std::string();
 }

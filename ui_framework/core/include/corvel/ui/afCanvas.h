@@ -36,6 +36,12 @@ public:
     // buffer is the area's top-left. With copyBack it lands on the source when it ends.
     static std::unique_ptr<afCanvasBuffer> createBuffer(const afRect& area, afCanvas& source, bool copyBack);
     static std::unique_ptr<afCanvasBuffer> createBufferFor(const afRect& area, HDC target);
+    // A buffer (no copy-back) whose text is drawn a face at a time without selecting faces
+    // into it: under Wine selecting a face costs about 9 us, a row of Chinese, emoji or
+    // Arabic among Latin text selects two or more, and a key that moves words on repaints
+    // ten or twenty rows. Each face is selected once into a DC of its own over the same
+    // pixels (faceDC), where the platform supports it; else it is a plain buffer.
+    static std::unique_ptr<afCanvasBuffer> createFaceBuffer(const afRect& area, afCanvas& source);
     // The canvas of one WM_PAINT of window hwnd, drawing with font; with no dc the canvas
     // runs BeginPaint and EndPaint itself.
     static std::unique_ptr<afCanvasPaint> createPaint(HWND hwnd, HFONT font, HDC dc = nullptr);
@@ -46,6 +52,14 @@ public:
 
     HDC getDC() const { return m_dc; }
     const afRect& getRect() const { return m_rect; }
+    // A DC that draws into this canvas's pixels with font selected, its clip this canvas's
+    // clip as it stands now, its background mode transparent, in the default mapping; null
+    // when the canvas has none (then the font is selected into getDC() instead). Its text
+    // colour and alignment are the caller's to set.
+    virtual HDC faceDC(HFONT font) {
+        (void)font;
+        return nullptr;
+    }
 
     void saveState();
     void restoreState();
