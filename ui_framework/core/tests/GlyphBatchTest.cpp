@@ -412,3 +412,24 @@ TEST_F(GlyphBatchTest, FallbackFacesAreDrawnFromDCsOfTheirOwn) {
         EXPECT_EQ("", uitest::batchesDiffer(*context, line, clipped, 8));
     }
 }
+
+// The editor keeps its row buffer from paint to paint, and the DC of the paint that made it is
+// gone by the next: a face first drawn in a later paint still gets a DC of its own.
+TEST_F(GlyphBatchTest, AFaceBufferOutlivesTheDCItWasMadeFor) {
+    const std::wstring text = L"ab\x4FDD\x5B58";
+    ASSERT_TRUE(layStyled(*context, text, std::vector<uint16_t>(text.size(), 0)));
+    HFONT fallback = nullptr;
+    for (const corvel::afUnicodeItem& item : line.items()) {
+        if (item.kind == corvel::afUnicodeItem::TEXT && item.firstChar == 2)
+            fallback = item.font->handle();
+    }
+    ASSERT_NE(nullptr, fallback);
+    std::unique_ptr<corvel::afCanvasBuffer> buffer;
+    {
+        corveltest::DibTarget paint(uitest::LAYOUT_DRAWN_WIDTH, context->lineHeight());
+        std::unique_ptr<corvel::afCanvas> canvas = corvel::afCanvas::create(paint.dc());
+        buffer = corvel::afCanvas::createFaceBuffer(
+            corvel::afRect(0, 0, uitest::LAYOUT_DRAWN_WIDTH, context->lineHeight()), *canvas);
+    }
+    EXPECT_NE(nullptr, buffer->faceDC(fallback));
+}

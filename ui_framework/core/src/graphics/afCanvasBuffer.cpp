@@ -72,9 +72,10 @@ HDC afCanvasBuffer::faceDC(HFONT font) {
         }
     }
     if (!face) {
-        Face made{font, CreateCompatibleDC(m_target), nullptr, nullptr, nullptr};
+        // Made from the buffer's own DC: the target (a paint's DC) may be gone by a later paint.
+        Face made{font, CreateCompatibleDC(m_dc), nullptr, nullptr, nullptr};
         void* bits = nullptr;
-        made.bitmap = made.dc ? CreateDIBSection(m_target, &m_format, DIB_RGB_COLORS, &bits, m_section, 0) : nullptr;
+        made.bitmap = made.dc ? CreateDIBSection(m_dc, &m_format, DIB_RGB_COLORS, &bits, m_section, 0) : nullptr;
         if (!made.bitmap) {
             if (made.dc)
                 DeleteDC(made.dc);
