@@ -5,73 +5,25 @@
 // breaks) and scroll requests made to both. After some steps and at the end the waiting
 // editor draws what waits, and both windows must show the same bars (values and pixels)
 // and the same text (pixels).
+#include "EditorTwinsPlatform.h"
 #include "FuzzHarness.h"
 #include "InputBytes.h"
 
 #include "support/ScrollBarTwins.h"
 
-#include "corvel/document/DocumentControllerManager.h"
-#include "corvel/document/DocumentManager.h"
-#include "corvel/document/GrammarRegistry.h"
-#include "corvel/ui/afResources.h"
-#include "zem/files/FileDeviceWin32.h"
-#include "zem/files/FileIO.h"
-#include "zem/files/RamDisk.h"
-#include "zem/files/TempDevice.h"
-#include "zem/thread/MessageRegistry.h"
-#include "zem/thread/Thread.h"
-
 #include <windows.h>
 
-#include <memory>
 #include <string>
 
 namespace {
 
 using Bytes = fuzz::InputBytes;
 
-// The editors, their documents and what they need, made once: shown windows cost time.
-struct Platform {
-    Platform() {
-        zem::recordMainThread();
-        OleInitialize(nullptr);
-        wchar_t folder[MAX_PATH + 1];
-        GetTempPathW(MAX_PATH + 1, folder);
-        const std::wstring root = std::wstring(folder) + L"corvel-fuzz-scroll-bars";
-        CreateDirectoryW(root.c_str(), nullptr);
-        zem::fileAttachDevice(new zem::RamDisk(), L"mem", 100);
-        zem::fileAttachDevice(new zem::FileDeviceWin32(root.c_str()), L"tmp", 100);
-        zem::fileAttachDevice(new zem::TempDevice(L"mem:", L"tmp:"), L"vtmp", 100);
-        corvel::afResources::create();
-        window = CreateWindowExW(0, L"STATIC", L"fuzz", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        messages.init(window);
-        documents = std::make_unique<corvel::DocumentManager>(nullptr, &grammars);
-        controllers = std::make_unique<corvel::DocumentControllerManager>(documents.get());
-        twins = std::make_unique<edtest::ScrollBarTwins>(*controllers, 420, 260);
-    }
-
-    HWND window = nullptr;
-    zem::MessageRegistry messages;
-    corvel::GrammarRegistry grammars;
-    std::unique_ptr<corvel::DocumentManager> documents;
-    std::unique_ptr<corvel::DocumentControllerManager> controllers;
-    std::unique_ptr<edtest::ScrollBarTwins> twins;
-};
+using Platform = fuzz::EditorTwinsPlatform<edtest::ScrollBarTwins>;
 
 Platform& platform() {
-    static Platform* made = new Platform(); // lives to the process's end: windows go with it
+    static Platform* made = new Platform(L"corvel-fuzz-scroll-bars"); // lives to the process's end
     return *made;
-}
-
-std::wstring textFrom(Bytes& bytes) {
-    const unsigned lines = bytes.next() % 48;
-    std::wstring text;
-    for (unsigned i = 0; i < lines; ++i) {
-        const unsigned width = bytes.next() % 96;
-        text += std::wstring(width, static_cast<wchar_t>(L'a' + i % 26));
-        text += L'\n';
-    }
-    return text;
 }
 
 void check(edtest::ScrollBarTwins& twins, int step) {
@@ -83,7 +35,7 @@ void check(edtest::ScrollBarTwins& twins, int step) {
 fuzz::Verdict run(const std::string& input) {
     edtest::ScrollBarTwins& twins = *platform().twins;
     Bytes bytes(input);
-    twins.setText(textFrom(bytes));
+    twins.setText(fuzz::linesOfLetters(bytes, 48, 96));
     for (int step = 0; step < 24 && !bytes.done(); ++step) {
         const unsigned op = bytes.next();
         const int32_t length = twins.controller(0)->getTextLength();

@@ -13,21 +13,13 @@
 
 namespace {
 
-class ClientSizeTest : public edtest::EditorFixture {
-protected:
-    static std::wstring lines(int count, int width) {
-        std::wstring text;
-        for (int i = 0; i < count; ++i)
-            text += std::wstring(static_cast<size_t>(width + i % 7), static_cast<wchar_t>(L'a' + i % 26)) + L"\n";
-        return text;
-    }
-};
+class ClientSizeTest : public edtest::EditorFixture {};
 
 // Each change of the client alone, from a view whose bars show, with the text that makes
 // them show or go.
 TEST_F(ClientSizeTest, EachChangeOfTheClientKeepsTheWindowsSize) {
     edtest::ClientTwins twins(*controllers, 420, 260);
-    twins.edits().setText(lines(40, 50));
+    twins.edits().setText(letterLines(40, 50));
     const struct {
         const char* what;
         std::function<void()> run;
@@ -51,11 +43,11 @@ TEST_F(ClientSizeTest, EachChangeOfTheClientKeepsTheWindowsSize) {
         {"distraction-free off", [&] { twins.setDistractionFree(false); }},
         {"minimized while lines came", [&] { twins.minimizeAndRestore(0, std::wstring(30, L'\n')); }},
         {"bars gone with the text", [&] { twins.edits().remove(0, 1 << 20); }},
-        {"bars back with the text", [&] { twins.edits().insert(0, lines(50, 90)); }},
+        {"bars back with the text", [&] { twins.edits().insert(0, letterLines(50, 90)); }},
         {"edits around a resize in one update",
          [&] { twins.editAroundResize(100, std::wstring(20, L'\n'), 380, 240, 2000, SB_PAGEDOWN); }},
         {"a resize that brings the bars back in one update",
-         [&] { twins.editAroundResize(0, lines(30, 80), 500, 300, 0, SB_LINEDOWN); }},
+         [&] { twins.editAroundResize(0, letterLines(30, 80), 500, 300, 0, SB_LINEDOWN); }},
     };
     for (const auto& c : cases) {
         c.run();
@@ -67,7 +59,7 @@ TEST_F(ClientSizeTest, GeneratedChangesOfTheClientKeepTheWindowsSize) {
     edtest::ClientTwins twins(*controllers, 420, 260);
     std::mt19937 random(2026);
     for (int round = 0; round < 8; ++round) {
-        twins.edits().setText(lines(static_cast<int>(random() % 60), static_cast<int>(random() % 70)));
+        twins.edits().setText(letterLines(static_cast<int>(random() % 60), static_cast<int>(random() % 70)));
         for (int step = 0; step < 14; ++step) {
             const std::string what = twins.step([&] { return static_cast<unsigned>(random() % 256); });
             const std::string differs = twins.compare();

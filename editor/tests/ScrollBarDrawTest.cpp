@@ -12,12 +12,6 @@ namespace {
 
 class ScrollBarDrawTest : public edtest::EditorFixture {
 protected:
-    static std::wstring lines(int count, int width) {
-        std::wstring text;
-        for (int i = 0; i < count; ++i)
-            text += std::wstring(static_cast<size_t>(width + i % 7), static_cast<wchar_t>(L'a' + i % 26)) + L"\n";
-        return text;
-    }
     static SCROLLINFO barValues(HWND hwnd) {
         SCROLLINFO info{};
         info.cbSize = sizeof(info);
@@ -42,7 +36,7 @@ protected:
 
 TEST_F(ScrollBarDrawTest, TypingIntoTheWidestLineLetsTheHorizontalBarWaitUntilAPressOnIt) {
     edtest::ScrollBarTwins twins(*controllers, 420, 260);
-    twins.setText(lines(40, 20));
+    twins.setText(letterLines(40, 20));
     // The line grows past the page: the bar appears at once.
     twins.typeAt(3, 0, std::wstring(40, L'x'));
     ASSERT_EQ("", twins.compare());
@@ -66,7 +60,7 @@ TEST_F(ScrollBarDrawTest, TypingIntoTheWidestLineLetsTheHorizontalBarWaitUntilAP
 
 TEST_F(ScrollBarDrawTest, TypingAtTheRightEdgeLetsTheBarWaitWhileACaretMoveAloneDrawsAtOnce) {
     edtest::ScrollBarTwins twins(*controllers, 420, 260);
-    twins.setText(lines(40, 20));
+    twins.setText(letterLines(40, 20));
     twins.typeAt(3, 1000, std::wstring(40, L'x'));
     ASSERT_EQ("", twins.compare());
     SCROLLINFO before{};
@@ -88,7 +82,7 @@ TEST_F(ScrollBarDrawTest, TypingAtTheRightEdgeLetsTheBarWaitWhileACaretMoveAlone
 
 TEST_F(ScrollBarDrawTest, AScrollDrawsAtOnceAndTakesWhatWaitedWithIt) {
     edtest::ScrollBarTwins twins(*controllers, 420, 260);
-    twins.setText(lines(60, 20));
+    twins.setText(letterLines(60, 20));
     twins.insert(0, L"\n\n\n");
     EXPECT_TRUE(twins.waiting()->isScrollBarDrawWaiting());
     twins.scroll(true, SB_LINEDOWN);
@@ -100,7 +94,7 @@ TEST_F(ScrollBarDrawTest, WaitingBarsShowWhatDrawingAtOnceShowsOverGeneratedEdit
     edtest::ScrollBarTwins twins(*controllers, 420, 260);
     std::mt19937 random(4711);
     for (int round = 0; round < 12; ++round) {
-        twins.setText(lines(static_cast<int>(random() % 40), static_cast<int>(random() % 50)));
+        twins.setText(letterLines(static_cast<int>(random() % 40), static_cast<int>(random() % 50)));
         for (int step = 0; step < 10; ++step) {
             const int32_t length = twins.controller(0)->getTextLength();
             const int32_t at = length > 0 ? static_cast<int32_t>(random() % static_cast<uint32_t>(length + 1)) : 0;

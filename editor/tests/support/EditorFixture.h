@@ -31,6 +31,13 @@ class EditorFixture : public ::testing::Test {
 protected:
     static constexpr int CELL = uitest::MONO_CELL;
     static constexpr int ROW = uitest::MONO_HEIGHT;
+    // Lines of one letter each, `width` long and up to six more, each ended by a break.
+    static std::wstring letterLines(int count, int width) {
+        std::wstring text;
+        for (int i = 0; i < count; ++i)
+            text += std::wstring(static_cast<size_t>(width + i % 7), static_cast<wchar_t>(L'a' + i % 26)) + L"\n";
+        return text;
+    }
 
     void SetUp() override {
         documenttest::StandardDevices::ensure();
