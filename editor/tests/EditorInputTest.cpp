@@ -378,7 +378,8 @@ TEST_F(EditorInputTest, ShiftTabAfterTypingAtSeveralCaretsTakesEveryCaretsLine) 
     const Case cases[] = {
         {"Shift+Tab", {L'x', L'<'}, L"xa\nxb\nxc\n\td"},
         {"Tab, then Shift+Tab", {L'x', L'>', L'<'}, L"x\ta\nx\tb\nx\tc\n\td"},
-        {"Shift+Tab, then Tab on the lines it leaves selected", {L'x', L'<', L'>'}, L"\txa\n\txb\n\txc\n\td"},
+        {"Shift+Tab, then Tab at the carets it keeps", {L'x', L'<', L'>'}, L"x\ta\nx\tb\nx\tc\n\td"},
+        {"Shift+Tab, then a character at the carets it keeps", {L'x', L'<', L'y'}, L"xya\nxyb\nxyc\n\td"},
     };
     for (const Case& c : cases) {
         setText(L"\ta\n\tb\n\tc\n\td");

@@ -176,8 +176,12 @@ void Editor::unindentAtCarets(const DocumentController::LineRanges& lines) {
     // Shift+Tab at a caret selected its whole line, line break and all, and the next key
     // typed replaced the line: each caret stays where it stood in its line's text.
     Selection* selection = m_controller->getSelection();
+    // The carets typing at several keeps are where the keys go: each of them stays too.
+    std::vector<SelectionRange> ranges = m_controller->mirrorSelection();
+    if (ranges.empty())
+        ranges = selection->getRanges();
     std::vector<std::pair<int32_t, int32_t>> kept; // line, units before the line's end
-    for (const SelectionRange& range : selection->getRanges()) {
+    for (const SelectionRange& range : ranges) {
         const TextPosition at = m_controller->offsetToPosition(range.caret);
         kept.emplace_back(at.line, m_controller->getLineTextLength(at.line) - at.offset);
     }
