@@ -20,8 +20,9 @@ namespace edtest {
 
 class ClientTwins {
 public:
-    // Frames no wider than this keep the two windows apart on the screen.
-    static constexpr int MOST_WIDTH = 760;
+    // Frames no wider than this keep the two windows apart and whole on the smallest screen
+    // the tests run on (1280 by 1024): pixels off the screen are not drawn, and would differ.
+    static constexpr int MOST_WIDTH = 600;
     static constexpr int MOST_HEIGHT = 600;
 
     ClientTwins(corvel::DocumentControllerManager& controllers, int width, int height)
